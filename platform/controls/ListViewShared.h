@@ -1,25 +1,11 @@
-// Pieces shared by the tree, list, header and tab controls: the common
-// notification codes and records, custom draw, and small helpers.
+// Pieces shared by the tree, list, header and tab controls: records and
+// small helpers beside the common-control header.
 #pragma once
 
+#include "platform/controls/CommCtrl.h"
 #include "platform/gdi/GdiTypes.h"
-#include "platform/win/Notify.h"
 
 #include <string>
-
-#ifndef NM_FIRST
-#define NM_FIRST 0U
-#define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
-#define NM_HOVER (NM_FIRST - 13)
-#endif
 
 #ifndef CLR_NONE
 #define CLR_NONE 0xFFFFFFFFUL
@@ -27,50 +13,11 @@
 #ifndef CLR_DEFAULT
 #define CLR_DEFAULT 0xFF000000UL
 #endif
-#ifndef I_IMAGECALLBACK
 #define I_IMAGECALLBACK (-1)
-#endif
 #ifndef LPSTR_TEXTCALLBACKA
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(-1))
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<LONG_PTR>(-1)))
 #define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 #endif
-
-// Custom draw.
-#ifndef CDDS_PREPAINT
-#define CDRF_DODEFAULT 0x00000000
-#define CDRF_NEWFONT 0x00000002
-#define CDRF_SKIPDEFAULT 0x00000004
-#define CDRF_NOTIFYPOSTPAINT 0x00000010
-#define CDRF_NOTIFYITEMDRAW 0x00000020
-#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
-#define CDRF_NOTIFYPOSTERASE 0x00000040
-#define CDDS_PREPAINT 0x00000001
-#define CDDS_POSTPAINT 0x00000002
-#define CDDS_PREERASE 0x00000003
-#define CDDS_POSTERASE 0x00000004
-#define CDDS_ITEM 0x00010000
-#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
-#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
-#define CDDS_SUBITEM 0x00020000
-#define CDIS_SELECTED 0x0001
-#define CDIS_GRAYED 0x0002
-#define CDIS_DISABLED 0x0004
-#define CDIS_CHECKED 0x0008
-#define CDIS_FOCUS 0x0010
-#define CDIS_DEFAULT 0x0020
-#define CDIS_HOT 0x0040
-#endif
-
-struct NMCUSTOMDRAW {
-    NMHDR hdr;
-    DWORD dwDrawStage;
-    HDC hdc;
-    RECT rc;
-    DWORD_PTR dwItemSpec;
-    UINT uItemState;
-    LPARAM lItemlParam;
-};
-typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 
 struct NMMOUSE {
     NMHDR hdr;
