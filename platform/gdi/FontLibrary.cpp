@@ -370,7 +370,9 @@ bool ScaledFont::RenderFrom(FontFile* file, char32_t code, Glyph& out)
     FT_Pos extra = 0;
     if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         extra = std::max<FT_Pos>(64, FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
-        FT_Outline_Embolden(&slot->outline, extra);
+        // Thickened sideways only, as the classic bold synthesis does: thickening
+        // the horizontal strokes too fills dense CJK glyphs into blots at list sizes.
+        FT_Outline_EmboldenXY(&slot->outline, extra, 0);
         FT_Outline_Translate(&slot->outline, -extra / 2, 0);
     }
     if (FT_Render_Glyph(slot, m_antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
