@@ -50,6 +50,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_UPDATE_COMMAND_UI(ID_STYLE_OFFICE_2000, OnUpdateStyleOffice2000)
     ON_UPDATE_COMMAND_UI(ID_STYLE_GNOME, OnUpdateStyleGnome)
     ON_COMMAND(ID_ADD_ACCOUNT, OnAddAccount)
+    ON_UPDATE_COMMAND_UI(ID_SEARCH_COMBO, OnUpdateSearchCombo)
+    ON_UPDATE_COMMAND_UI(ID_SEARCH_WITHIN, OnUpdateSearchWithin)
+    ON_NOTIFY(CBN_XTP_EXECUTE, ID_SEARCH_COMBO, OnSearch)
 END_MESSAGE_MAP()
 
 namespace {
@@ -225,7 +228,7 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
         pInfo->controlType = xtpControlSplitButtonPopup;
         return TRUE;
     }
-    return FALSE;
+    return CreateSearchControl(pInfo);
 }
 
 void CMainFrame::StartUpdaterSilently()

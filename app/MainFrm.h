@@ -13,6 +13,7 @@
 #include "toolkit/controls/XTCaption.h"
 #include "toolkit/controls/XTStatusBar.h"
 
+#include <functional>
 #include <vector>
 
 class CTavrinView;
@@ -22,6 +23,8 @@ class CMsgDispView;
 class CMsgListView;
 class CTaskbarNotifier;
 class CXTPPaintManager;
+class CClassStore;
+struct CreateBarControlInfo;
 
 class CMainFrame : public CXTPCommandBarsFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -61,6 +64,20 @@ public:
     // The bars' request for a control of a toolbar item: the split buttons.
     LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT nType, int cx, int cy);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // The search toolbar (MainFrmSearch.cpp): the controls of toolbar 176,
+    // the search of the current list tab and its history.
+    BOOL CreateSearchControl(CreateBarControlInfo* pInfo);
+    // The store of the item lists' current tab for the selected class; null
+    // when there is none.
+    CClassStore* GetSearchStore();
+    // Stands in for the tree's class and the lists' tab where those are not
+    // at hand (the tests).
+    std::function<CClassStore*()> m_searchStoreSource;
+    void OnUpdateSearchCombo(CCmdUI* pCmdUI);
+    void OnUpdateSearchWithin(CCmdUI* pCmdUI);
+    void OnSearch(NMHDR* pNotifyStruct, LRESULT* pResult);
     void OnClose();
 
     // Commands
