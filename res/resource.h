@@ -45,6 +45,8 @@
 #define IDC_ACCESS_SITE 1080
 #define IDC_ACCESS_USERNAME 1081
 #define IDC_PROP_ACCESS_PASSWORD 1082
+#define IDD_READ_ALL 149
+#define IDC_READ_ALL_PAGES 1017
 
 // Toolbar split buttons carry their drop-down menu's id.
 #define ID_REFRESH_BUTTON IDR_REFRESH_DROPDOWN
