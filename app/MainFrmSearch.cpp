@@ -55,7 +55,7 @@ BOOL CMainFrame::CreateSearchControl(CreateBarControlInfo* pInfo)
     case ID_SEARCH_WITHIN: {
         // The toolkit may rebuild the bar; the check box keeps its state.
         if (!m_wndSearchWithin.m_hWnd &&
-            !m_wndSearchWithin.Create(nullptr, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 0, 13, 13), this,
+            !m_wndSearchWithin.Create("", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 0, 13, 13), this,
                                       ID_SEARCH_WITHIN))
             return FALSE;
         CXTPControlCustom* pCustom = CXTPControlCustom::CreateControlCustom(&m_wndSearchWithin);
@@ -124,7 +124,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_LBUTTONDOWN && m_wndSearchWithin.m_hWnd) {
         CXTPCommandBars* pCommandBars = GetCommandBars();
-        CXTPToolBar* pBar = pCommandBars ? pCommandBars->GetToolBar(IDR_SEARCH_TOOLBAR) : nullptr;
+        CXTPCommandBar* pBar = pCommandBars ? pCommandBars->GetToolBar(IDR_SEARCH_TOOLBAR) : nullptr;
         if (pBar && pBar->m_hWnd) {
             CRect rcBar;
             pBar->GetWindowRect(&rcBar);

@@ -46,8 +46,9 @@ TEST_F(ReadAllDlgTest, OpensWithZeroSelectedAndTakesACountInRange)
         const auto log = win::TakeMessageBoxLog();
         EXPECT_EQ(answer, c.refused ? IDCANCEL : IDOK) << c.typed;
         EXPECT_EQ(log.size(), c.refused ? 1u : 0u) << c.typed;
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_EQ(dlg.m_nPages, c.pages) << c.typed;
+        }
     }
     EXPECT_EQ(CReadAllDlg::PagesToRead(0), CReadAllDlg::kMaxPages);
     EXPECT_EQ(CReadAllDlg::PagesToRead(2), 2);

@@ -2,6 +2,7 @@
 // the box and the check box's label, and the frame's toolbar with its search.
 #include "app/SearchHistory.h"
 #include "core/model/ClassStore.h"
+#include "core/model/MessageStore.h"
 #include "core/model/SchoolClass.h"
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
@@ -196,7 +197,7 @@ TEST_F(SearchToolbarTest, TheToolbarHoldsItsControlsAndTheStoredHistory)
 TEST_F(SearchToolbarTest, TheBoxIsEnabledOnlyWithAStoreThatIsNotSearching)
 {
     auto enabled = [&] {
-        Bar()->OnUpdateCmdUI();
+        Bar()->OnUpdateCmdUI(TRUE);
         return Combo()->GetEnabled() != FALSE;
     };
     EXPECT_FALSE(enabled()); // no class
@@ -219,7 +220,7 @@ TEST(SearchToolbarRulesTest, EachTabSearchesItsOwnStore)
 TEST_F(SearchToolbarTest, ANewTextGoesFirstAndIntoTheFileOnce)
 {
     CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
-    m_frame->m_searchStoreSource = [&] { return schoolClass->GetMessageStore(); };
+    m_frame->m_searchStoreSource = [&]() -> CClassStore* { return schoolClass->GetMessageStore(); };
     const auto file = m_dir.Path() / "search.xml";
     Search("丙");
     EXPECT_EQ(Items(), (std::vector<std::string>{"丙", "甲", "乙"}));
@@ -235,7 +236,7 @@ TEST_F(SearchToolbarTest, ANewTextGoesFirstAndIntoTheFileOnce)
     Search("丁");
     EXPECT_EQ(Items().size(), 3u);
     // After sixty texts the box holds all of them, the file the fifty newest.
-    m_frame->m_searchStoreSource = [&] { return schoolClass->GetMessageStore(); };
+    m_frame->m_searchStoreSource = [&]() -> CClassStore* { return schoolClass->GetMessageStore(); };
     for (int i = 0; i < 60; ++i)
         Search(("n" + std::to_string(i)).c_str());
     EXPECT_EQ(Items().size(), 63u);
@@ -259,7 +260,7 @@ TEST_F(DamagedSearchFileTest, TheHistoryStaysInTheBoxAndTheFileIsLeftAlone)
 {
     EXPECT_TRUE(Items().empty());
     CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
-    m_frame->m_searchStoreSource = [&] { return schoolClass->GetMessageStore(); };
+    m_frame->m_searchStoreSource = [&]() -> CClassStore* { return schoolClass->GetMessageStore(); };
     Search("丙");
     EXPECT_EQ(Items(), std::vector<std::string>{"丙"});
     EXPECT_EQ(ReadAll(m_dir.Path() / "search.xml"), m_fileAtStart);
