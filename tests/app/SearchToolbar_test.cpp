@@ -64,7 +64,7 @@ TEST(SearchHistoryTest, ReadsTheItemsOfTheFirstTextElementOnly)
         {"empty text", "<search><text/></search>", {}},
         {"second text ignored", "<search><text><item>a</item></text><text><item>b</item></text></search>", {"a"}},
         {"other root", "<history><text><item>a</item></text></history>", {}},
-        {"damaged", "<search><text><item>a</item>", {}},
+        {"damaged", "<search><text><item>a</item></text></wrong>", {}},
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST(SearchHistoryTest, ADamagedFileIsNeverReplaced)
 {
     tavrin::test::TempDir dir;
     const auto path = dir.Path() / "search.xml";
-    const std::string damaged = "<search><text><item>a</item>";
+    const std::string damaged = "<search><text><item>a</item></text></wrong>";
     dir.Write("search.xml", damaged);
     EXPECT_FALSE(SaveSearchHistory(path.string().c_str(), {CString("b")}));
     EXPECT_EQ(ReadAll(path), damaged);
@@ -251,7 +251,7 @@ namespace {
 
 class DamagedSearchFileTest : public SearchToolbarTest {
 protected:
-    DamagedSearchFileTest() { m_fileAtStart = "<search><text><item>甲</item>"; }
+    DamagedSearchFileTest() { m_fileAtStart = "<search><text><item>甲</item></text></wrong>"; }
 };
 
 } // namespace
