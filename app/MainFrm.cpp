@@ -1,7 +1,12 @@
 #include "app/MainFrm.h"
 
+#include "app/ComposeView.h"
+#include "app/MiscView.h"
+#include "app/MsgDispView.h"
+#include "app/MsgListView.h"
 #include "app/PaneViews.h"
 #include "app/SplashWnd.h"
+#include "core/model/ModelEvents.h"
 #include "core/services/Config.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Path.h"
@@ -30,6 +35,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_MESSAGE(WM_CREATE_BAR_CONTROL, OnCreateControl)
     ON_WM_SIZE()
     ON_WM_CLOSE()
+    ON_MESSAGE(WM_CLASS_EVENT, OnClassEvent)
     ON_COMMAND(ID_REFRESH_BUTTON, OnRefreshButton)
     ON_COMMAND(ID_STOP_BUTTON, OnStopButton)
     ON_UPDATE_COMMAND_UI(ID_REFRESH_BUTTON, OnUpdateNeedsClass)
@@ -49,6 +55,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_UPDATE_COMMAND_UI(ID_STYLE_OFFICE_2003, OnUpdateStyleOffice2003)
     ON_UPDATE_COMMAND_UI(ID_STYLE_OFFICE_2000, OnUpdateStyleOffice2000)
     ON_UPDATE_COMMAND_UI(ID_STYLE_GNOME, OnUpdateStyleGnome)
+    ON_COMMAND(ID_EXPORT_DATA, OnExportData)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_DATA, OnUpdateNeedsClass)
+    ON_COMMAND(ID_MESSAGE_STATISTICS, OnMessageStatistics)
+    ON_UPDATE_COMMAND_UI(ID_MESSAGE_STATISTICS, OnUpdateNeedsClass)
     ON_COMMAND(ID_ADD_ACCOUNT, OnAddAccount)
     ON_UPDATE_COMMAND_UI(ID_SEARCH_COMBO, OnUpdateSearchCombo)
     ON_UPDATE_COMMAND_UI(ID_SEARCH_WITHIN, OnUpdateSearchWithin)
@@ -200,6 +210,9 @@ BOOL CMainFrame::CreateCommandBars()
     CXTPCommandBars* pCommandBars = GetCommandBars();
     pCommandBars->GetOptions()->bShowExpandButtonAlways = FALSE;
 
+    // The menu bar takes the frame's own menu and docks first, on its own row.
+    if (!pCommandBars->SetMenu("菜单条", IDR_MAINFRAME))
+        return FALSE;
     CXTPToolBar* pStandard = pCommandBars->Add("标准", xtpBarTop);
     if (!pStandard || !pStandard->LoadToolBar(IDR_MAINFRAME))
         return FALSE;
@@ -356,12 +369,24 @@ void CMainFrame::OnShowMainWindow()
 {
     m_wndTrayIcon.HideIcon();
     m_wndTrayIcon.RestoreFromTray(m_hWnd);
+    if (m_pComposeView)
+        m_pComposeView->SetMode();
+}
+
+LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
+{
+    auto* schoolClass = reinterpret_cast<CSchoolClass*>(lParam);
+    const int code = static_cast<int>(wParam);
+    if (!IsListedClass(schoolClass))
+        return 1;
+    if ((code >= 9 && code <= 12) || (code >= 14 && code <= 16))
+        OnComposeEvent(code, schoolClass);
+    return 1;
 }
 
 void CMainFrame::OnUpdateNeedsClass(CCmdUI* pCmdUI)
 {
-    // The tree's selection comes with the account tree; until then no class is current.
-    pCmdUI->Enable(FALSE);
+    pCmdUI->Enable(m_pTreeView && m_pTreeView->GetCurrentClass());
 }
 
 void CMainFrame::OnUpdateNeedsAccount(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }

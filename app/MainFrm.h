@@ -25,6 +25,7 @@ class CTaskbarNotifier;
 class CXTPPaintManager;
 class CClassStore;
 struct CreateBarControlInfo;
+class CSchoolClass;
 
 class CMainFrame : public CXTPCommandBarsFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -60,9 +61,22 @@ public:
     void SetCaption(LPCTSTR lpszText, HICON hIcon);
     HICON m_hCaptionIcon = nullptr;
 
+    // The item lists' tab: 0 messages, 1 photos, 2 contacts, 3 notes.
+    int GetCurrentListTab();
+    // Selects the row of a list again so that its page shows.
+    void ShowListRow(int nTab, int nIndex);
+    // A class still listed in the tree; events may outlive a deleted class.
+    BOOL IsListedClass(CSchoolClass* pClass);
+
     int OnCreate(LPCREATESTRUCT lpcs);
     // The bars' request for a control of a toolbar item: the split buttons.
     LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClassEvent(WPARAM wParam, LPARAM lParam);
+    // Class events of the compose pane: 9 to 12 the sends ended, 14 to 16 a
+    // code the provider rejected (MainFrmCompose.cpp).
+    void OnComposeEvent(int nCode, CSchoolClass* pClass);
+    // Asks for a new code and submits the kept texts again.
+    void AskCodeAgain(int nCode, CSchoolClass* pClass);
     void OnSize(UINT nType, int cx, int cy);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -93,6 +107,9 @@ public:
     // tree has none.
     void OnUpdateNeedsClass(CCmdUI* pCmdUI);
     void OnUpdateNeedsAccount(CCmdUI* pCmdUI);
+    // Reports of the current class (in MainFrmReports.cpp).
+    void OnExportData();
+    void OnMessageStatistics();
 
     // Styles: the look stored in key 0 (the style commands live in MainFrmStyles.cpp).
     // nStyle 0 Office XP, 1 Office 2000, 2 Office 2003.

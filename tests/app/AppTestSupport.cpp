@@ -10,6 +10,7 @@
 #include "platform/base/Path.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/OleControl.h"
 #include "platform/mfc/Resource.h"
 #include "platform/win/Hooks.h"
 #include "providers/5460/Provider5460.h"
@@ -107,6 +108,8 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
 void FrameFixture::SetUp()
 {
     ::InitCommonControls();
+    // As the application does at start: the browser panes host controls.
+    AfxEnableControlContainer();
     std::filesystem::copy(std::filesystem::path(TAVRIN_SOURCE_DIR) / "styles", m_dir.Path() / "styles",
                           std::filesystem::copy_options::recursive);
     SetProgramFolder(ProgramPath(m_dir.Path().string()));
@@ -114,6 +117,8 @@ void FrameFixture::SetUp()
     RegisterProvider5460();
     RegisterProviderChinaRen();
     AfxSetResourceHandle(::GetModuleHandle(nullptr));
+    // As the application does before its frame: the panes hold browser controls.
+    AfxEnableControlContainer();
     m_frame = new CMainFrame;
     CCreateContext context;
     ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));

@@ -5,7 +5,10 @@
 #include "platform/win/SystemProfile.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
+
+#include "tests/app/PanesTop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +21,24 @@ using namespace tavrin::test;
 
 namespace {
 
-// The top edge of the panes below the toolbars: the splitter's dark sunken
-// edge, the first dark line down the left column (bars are light there).
-int PanesTop(const std::vector<unsigned>& shot, int cw, int ch)
+// The first line below the tree's white area at x 20: the splitter bar
+// between the tree and the other-information pane.
+int BarBelowTree(const std::vector<unsigned>& shot, int cw, int ch, int top)
 {
-    const int x = cw / 4 - 20;
-    for (int y = 0; y < ch; ++y) {
-        const unsigned c = shot[static_cast<size_t>(y) * cw + x];
-        if ((c & 0xFF) < 160 && ((c >> 8) & 0xFF) < 160 && ((c >> 16) & 0xFF) < 160)
-            return y;
-    }
-    return 0;
+    int y = top + 60; // below the tree's items
+    while (y < ch && shot[static_cast<size_t>(y) * cw + 20] == 0xFFFFFF)
+        ++y;
+    return y;
 }
 
-class MainWindowEndToEnd : public ::testing::Test {
+
+class MainWindowEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no display";
-        if (BuiltProgram().empty())
-            GTEST_SKIP() << "the program is not built";
-        ASSERT_TRUE(m_x.IsOpen());
-        // The providers' sites behind the proxy setting, as every run has them.
-        m_folder.UseProxy(m_sim.ProxyHost(), m_sim.ProxyPort());
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // An account, so the first-run question stays away.
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
     }
@@ -70,9 +67,6 @@ protected:
         EXPECT_EQ(m_folder.ConfigValue("pane_1_2_visible"), "1");
     }
 
-    tavrin::sim::Simulator m_sim;
-    ProgramFolder m_folder;
-    XSession m_x;
 };
 
 TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresThePaneSizes)
@@ -112,8 +106,12 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
     EXPECT_GT(top, 40) << "two rows of toolbars";
     EXPECT_EQ(pixel(2 + cw / 4 + 3, ch * 3 / 4), face);
     EXPECT_EQ(pixel(2 + cw / 4 - 6, ch * 3 / 4), white);
-    EXPECT_EQ(pixel(20, top + 2 + ch / 2 + 1), face);
-    EXPECT_EQ(pixel(20, top + 2 + ch / 2 - 6), white);
+    // The tree takes half the client height the frame had when it made its
+    // panes (the menu bar then leaves the frame's own menu line to them).
+    const int bar = BarBelowTree(shot, cw, ch, top);
+    EXPECT_NEAR(bar, top + 2 + ch / 2, 24);
+    EXPECT_EQ(pixel(20, bar + 3), face) << "past the tree's border and the bar's light edge";
+    EXPECT_EQ(pixel(20, bar - 6), white);
     // The status bar's idle prompt, in its own font and colours.
     int tx = 0, ty = 0;
     EXPECT_TRUE(FindText(shot, cw, ch, "就绪", ::GetStockObject(DEFAULT_GUI_FONT), ::GetSysColor(COLOR_BTNTEXT),
@@ -124,11 +122,16 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
 
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
-    // Shares of the frame's client area at creation.
+    // Shares of the frame's client area at creation: H, a little less than
+    // the final height, by the menu line the frame had then.
     EXPECT_EQ(m_folder.ConfigValue("pane_1_w"), std::to_string(w / 4));
-    EXPECT_EQ(m_folder.ConfigValue("pane_1_1_h"), std::to_string(h / 2));
-    EXPECT_EQ(m_folder.ConfigValue("pane_2_2_h"), std::to_string(2 * h / 3));
-    EXPECT_EQ(m_folder.ConfigValue("pane_2_1_1_h"), std::to_string(h / 3));
+    const int half = std::stoi(m_folder.ConfigValue("pane_1_1_h"));
+    bool shares = false;
+    for (int H : {2 * half, 2 * half + 1})
+        shares = shares || (H <= h && H > h - 40 && m_folder.ConfigValue("pane_2_2_h") == std::to_string(2 * H / 3) &&
+                            m_folder.ConfigValue("pane_2_1_1_h") == std::to_string(H / 3));
+    EXPECT_TRUE(shares) << half << " " << m_folder.ConfigValue("pane_2_2_h") << " "
+                        << m_folder.ConfigValue("pane_2_1_1_h") << " of " << h;
     EXPECT_EQ(m_folder.ConfigValue("pane_1_2_visible"), "1");
     EXPECT_EQ(m_folder.ConfigValue("pane_2_2_visible"), "1");
     EXPECT_EQ(m_folder.ConfigValue("port"), m_sim.ProxyPort()) << "the other settings stay";
@@ -340,33 +343,36 @@ TEST_F(MainWindowEndToEnd, DraggingABarStopsAtThePanesMinimum)
     m_x.CapturePainted(window, cw, ch);
     m_x.Key("Escape"); // the splash
     std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
-    // The lowest white run of the column, above the status bar: the lower pane.
+    // The lower pane's height, whatever it shows: from the dark line of its
+    // sunken edge (the first below the tree's white inside) down to the
+    // status bar (the run of the bottom row's colour in the middle column).
     auto lowerPane = [&](const std::vector<unsigned>& pixels) {
-        auto white = [&](int y) { return pixels[static_cast<size_t>(y) * cw + 20] == 0xFFFFFF; };
-        // Single white lines of the bars' 3-D edges do not count.
-        for (int y = ch - 1; y > 0; --y) {
-            int run = 0;
-            for (; y > 0 && white(y); --y)
-                ++run;
-            if (run > 2)
-                return run;
-        }
-        return 0;
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * cw + x]; };
+        int statusTop = ch - 1;
+        while (statusTop > 0 && at(cw / 2, statusTop - 1) == at(cw / 2, ch - 1))
+            --statusTop;
+        int y = ch / 4;
+        while (y < statusTop && at(20, y) == 0xFFFFFF)
+            ++y;
+        while (y < statusTop && at(20, y) != 0x808080)
+            ++y;
+        return statusTop - y;
     };
     ASSERT_GT(lowerPane(shot), ch / 3);
     const int top = PanesTop(shot, cw, ch);
-    m_x.Drag(window, 20, top + 2 + ch / 2 + 1, 20, ch + 40);
+    const int bar = BarBelowTree(shot, cw, ch, top);
+    m_x.Drag(window, 20, bar + 1, 20, ch + 40);
     for (int i = 0; i < 50 && lowerPane(shot) > ch / 4; ++i) {
         usleep(100000);
         shot = m_x.Capture(window, cw, ch);
     }
     shot = m_x.CapturePainted(window, cw, ch, "app-main-window-bar-dragged-down");
     const int lower = lowerPane(shot);
-    EXPECT_GE(lower, 18 - 4) << "the pane keeps its minimum inside its edges";
-    EXPECT_LE(lower, 18 + 4);
+    EXPECT_GE(lower, 18) << "the pane keeps its minimum";
+    EXPECT_LE(lower, 18 + 6) << "and no more than its edges besides";
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
-    EXPECT_GT(std::stoi(m_folder.ConfigValue("pane_1_1_h")), ch / 2);
+    EXPECT_GT(std::stoi(m_folder.ConfigValue("pane_1_1_h")), ch / 2 + 100);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 // popup's screen capture equals what it drew, placed where the placement
 // rules put it.
 #include "tests/support/DisplayPump.h"
+#include "tests/toolkit/CaptureAsDrawn.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
 
 #include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Png.h"
-#include "platform/win/WindowSurface.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
@@ -51,23 +51,8 @@ protected:
     // The popup's capture once it shows what the popup drew.
     bool SameAsDrawn(CWnd* pWnd, const std::string& step)
     {
-        std::unique_ptr<Surface> shot;
-        const bool same = PumpUntil([&] {
-            pWnd->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW);
-            m_presenter->Flush();
-            shot = m_presenter->CaptureWindow(pWnd->m_hWnd);
-            auto own = win::GetWindowSurface(pWnd->m_hWnd);
-            if (!shot || !own)
-                return false;
-            CRect rc;
-            pWnd->GetClientRect(&rc);
-            for (int y = 0; y < rc.bottom; ++y)
-                for (int x = 0; x < rc.right; ++x)
-                    if ((shot->GetPixel(x, y) & 0xFFFFFF) != (own->GetPixel(x, y) & 0xFFFFFF))
-                        return false;
-            return true;
-        }, 5000);
-        if (shot)
+        bool same = false;
+        if (auto shot = test::CaptureAsDrawn(m_presenter, pWnd, &same))
             SavePng(*shot, ("popup-" + step + ".png").c_str());
         return same;
     }

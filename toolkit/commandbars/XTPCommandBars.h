@@ -13,10 +13,12 @@
 
 class CFrameWnd;
 class CMenu;
+class CWinApp;
 class CWnd;
 class CXTPCommandBar;
 class CXTPCommandBarsOptions;
 class CXTPControl;
+class CXTPCustomizeDropSource;
 class CXTPImageManager;
 class CXTPMenuBar;
 class CXTPDockBar;
@@ -60,7 +62,8 @@ public:
     // the position; null when it cannot be placed.
     CXTPToolBar* Add(LPCTSTR lpszName, int nBarPosition, CRuntimeClass* pToolbarClass = nullptr);
     // A bar the user made, or a popup torn off (floating).
-    CXTPToolBar* AddCustomBar(LPCTSTR lpszName, UINT nID, BOOL bTearOffBar = FALSE);
+    // Null when the bar cannot be made.
+    virtual CXTPToolBar* AddCustomBar(LPCTSTR lpszName, UINT nID, BOOL bTearOffBar = FALSE);
     void Remove(CXTPCommandBar* pBar);
     BOOL DockCommandBar(CXTPToolBar* pBar, int nPosition);
     BOOL DockCommandBar(CXTPToolBar* pBar, LPCRECT lpRect, CXTPDockBar* pDockBar);
@@ -81,6 +84,11 @@ public:
     // The first bar with the id; null for 0.
     CXTPCommandBar* GetToolBar(UINT nBarID) const;
     CXTPMenuBar* GetMenuBar() const { return m_pMenuBar; }
+    // The menu bar from the menu resource, docked at the top on its own
+    // row; null when the menu cannot be loaded (nothing is left behind).
+    CXTPMenuBar* SetMenu(LPCTSTR lpszName, UINT nID);
+    // With the guard on, Alt+Shift+letter does not reach the menu bar.
+    void SetIgnoreShiftMenuKey(BOOL bIgnore) { m_bIgnoreShiftMenuKey = bIgnore; }
     // Shows a hidden bar or hides a shown one; an index naming no bar is ignored.
     void ToggleVisible(int nIndex);
     // Every visible bar lays out at once, then the frame.
@@ -103,6 +111,10 @@ public:
     void SetCustomizeMode(BOOL bMode);
     CXTPControl* GetDragControl() const { return m_pDragControl; }
     void SetDragControl(CXTPControl* pControl);
+    // The drag of controls between bars in customize mode.
+    CXTPCustomizeDropSource* GetDropSource();
+    // Null until the first GetDropSource.
+    CXTPCustomizeDropSource* FindDropSource() const { return static_cast<CXTPCustomizeDropSource*>(m_pDropSource); }
 
     // A context menu of the menu's items, tracked until it closes: TRUE, or
     // with TPM_RETURNCMD the chosen id (0 when dismissed); FALSE when the
@@ -123,6 +135,22 @@ public:
     void SaveOptions(LPCTSTR lpszProfileName);
     void LoadOptions(LPCTSTR lpszProfileName);
 
+    // The bars' layout: a record per bar, the dock bars' rows and the status
+    // bar's visibility, under sections named from the profile name; with
+    // customisation on, the customised bars too. One registry write.
+    void SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
+    void LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
+    // A loaded toolbar the program did not make joins the bars (the caller
+    // keeps its reference).
+    void AddLoadedToolBar(CXTPToolBar* pBar);
+    // Where a blob too big for the registry goes; the program's path and
+    // the profile name when empty.
+    void SetCustomizationDataFileName(LPCTSTR lpszFile) { m_strBlobPath = lpszFile; }
+    CString GetBlobFileName(LPCTSTR lpszProfileName) const;
+    // The customised bars from a stored blob, merged with the program's;
+    // FALSE, with nothing merged, for a blob that does not load whole.
+    BOOL LoadCustomizedBars(const BYTE* pData, size_t nBytes, BOOL bSilent);
+
     // Every bar, for the frame's print preview.
     void OnSetPreviewMode(BOOL bPreview);
 
@@ -131,8 +159,14 @@ public:
 
 protected:
     void OnSystemSettingChanged(BOOL bColors);
+    // Alt+letter to the menu bar; TRUE when a title took it.
+    BOOL OnMenuMnemonic(const MSG* pMsg);
+    void DeleteDropSource();
     // The user options through the registry key of the application.
     void ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading);
+    // The "-Controls" section of the layout.
+    void SaveCustomizedBars(CWinApp* pApp, LPCTSTR lpszProfileName, BOOL bOnlyCustomized);
+    BOOL LoadCustomizedBars(CWinApp* pApp, LPCTSTR lpszProfileName, BOOL bSilent);
 
     void* m_pCustomizeContext = nullptr;
     HACCEL m_hDesignerAccels = nullptr;

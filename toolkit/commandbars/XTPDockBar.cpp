@@ -60,7 +60,9 @@ BOOL CXTPDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
     m_dwStyle = dwStyle & kBarStyleBits;
     LPCTSTR lpszClass = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW));
-    const DWORD dwWndStyle = (dwStyle & ~kBarStyleBits) | WS_CLIPSIBLINGS;
+    // The side bits stay in the window style too, where the paint themes look
+    // for them; only the gripper bit would mean a dialog frame there.
+    const DWORD dwWndStyle = (dwStyle & ~static_cast<DWORD>(CBRS_GRIPPER)) | WS_CLIPSIBLINGS;
     return CreateEx(0, lpszClass, nullptr, dwWndStyle, CRect(0, 0, 0, 0), pParentWnd, nID);
 }
 
@@ -175,6 +177,29 @@ int CXTPDockBar::InsertCommandBar(CXTPToolBar* pBar, CPoint pt)
     m_arrBars.push_back(pBar);
     m_arrBars.push_back(nullptr);
     return static_cast<int>(m_arrBars.size()) - 2;
+}
+
+void CXTPDockBar::InsertRowEntry(int nIndex, CXTPToolBar* pBar)
+{
+    const int nSize = static_cast<int>(m_arrBars.size());
+    const int nMax = nSize > 1 && !m_arrBars.back() ? nSize - 1 : nSize;
+    nIndex = std::clamp(nIndex, std::min(1, nMax), nMax);
+    m_arrBars.insert(m_arrBars.begin() + nIndex, pBar);
+}
+
+void CXTPDockBar::CompactRows()
+{
+    std::vector<CXTPToolBar*> arr;
+    arr.reserve(m_arrBars.size() + 1);
+    arr.push_back(nullptr);
+    for (CXTPToolBar* pBar : m_arrBars)
+        if (pBar || arr.back())
+            arr.push_back(pBar);
+    if (arr.back())
+        arr.push_back(nullptr);
+    m_arrBars.swap(arr);
+    PutStretchedOnOwnRows();
+    MarkFrameLayout();
 }
 
 BOOL CXTPDockBar::RemoveCommandBar(CXTPToolBar* pBar, int nExclude)
