@@ -1,7 +1,9 @@
 // The search toolbar of the main frame: its controls, the history kept in
 // search.xml, the search of the current list tab and the check box's label.
 #include "app/MainFrm.h"
+#include "app/MsgListView.h"
 #include "app/SearchHistory.h"
+#include "app/TavrinView.h"
 
 #include "core/model/ClassStore.h"
 #include "core/services/FolderUtil.h"
@@ -87,9 +89,9 @@ CClassStore* CMainFrame::GetSearchStore()
 {
     if (m_searchStoreSource)
         return m_searchStoreSource();
-    // The tree's selected class and the item lists' current tab come with
-    // those panes; until then there is nothing to search.
-    return nullptr;
+    if (!m_pTreeView || !m_pListView || !m_pListView->m_hWnd)
+        return nullptr;
+    return tavrin::app::SearchStoreOfTab(m_pTreeView->GetCurrentClass(), m_pListView->GetCurrentPage());
 }
 
 void CMainFrame::OnUpdateSearchCombo(CCmdUI* pCmdUI)

@@ -22,9 +22,10 @@ BOOL CReadAllDlg::OnInitDialog()
     CDialog::OnInitDialog();
     // The count is typed over at once.
     if (CWnd* pEdit = GetDlgItem(IDC_READ_ALL_PAGES)) {
-        pEdit->SetFocus();
+        // Selected before the focus moves: the focus activates the dialog.
         pEdit->SendMessage(EM_SETSEL, 0, -1);
         pEdit->SendMessage(EM_SCROLLCARET, 0, 0);
+        pEdit->SetFocus();
     }
     return FALSE;
 }

@@ -12,7 +12,14 @@ using test::DialogDriver;
 
 namespace {
 
-class ReadAllDlgTest : public test::FrameFixture {};
+class ReadAllDlgTest : public test::FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        DeclineFirstAccount();
+    }
+};
 
 } // namespace
 

@@ -2,7 +2,12 @@
 // the box and the check box's label, and the frame's toolbar with its search.
 #include "app/SearchHistory.h"
 #include "core/model/ClassStore.h"
+#include "app/MsgListView.h"
+#include "app/TavrinView.h"
+#include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
+#include "core/model/PictureStore.h"
+#include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
@@ -13,6 +18,7 @@
 #include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/res/ToolkitIds.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +70,6 @@ TEST(SearchHistoryTest, ReadsTheItemsOfTheFirstTextElementOnly)
         {"empty text", "<search><text/></search>", {}},
         {"second text ignored", "<search><text><item>a</item></text><text><item>b</item></text></search>", {"a"}},
         {"other root", "<history><text><item>a</item></text></history>", {}},
-        {"damaged", "<search><text><item>a</item></text></wrong>", {}},
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
@@ -74,6 +79,10 @@ TEST(SearchHistoryTest, ReadsTheItemsOfTheFirstTextElementOnly)
             dir.Write("search.xml", c.content);
         EXPECT_EQ(Strings(LoadSearchHistory(path.string().c_str())), c.expected) << c.name;
     }
+    // A search.xml that cannot be read at all (here a folder) gives no history.
+    tavrin::test::TempDir dir;
+    dir.Write("search.xml/item.txt", "<item>a</item>");
+    EXPECT_TRUE(LoadSearchHistory((dir.Path() / "search.xml").string().c_str()).empty());
 }
 
 TEST(SearchHistoryTest, SavingKeepsTheFiftyNewestAndRoundTrips)
@@ -104,14 +113,15 @@ TEST(SearchHistoryTest, SavingReplacesOnlyTheTextElement)
     EXPECT_EQ(Strings(LoadSearchHistory(path.string().c_str())), std::vector<std::string>{"new"});
 }
 
-TEST(SearchHistoryTest, ADamagedFileIsNeverReplaced)
+TEST(SearchHistoryTest, AFileThatCannotBeReadIsNeverReplaced)
 {
+    // A folder in the file's place: it exists, it cannot be read as a file.
     tavrin::test::TempDir dir;
     const auto path = dir.Path() / "search.xml";
-    const std::string damaged = "<search><text><item>a</item></text></wrong>";
-    dir.Write("search.xml", damaged);
+    dir.Write("search.xml/keep.txt", "kept");
     EXPECT_FALSE(SaveSearchHistory(path.string().c_str(), {CString("b")}));
-    EXPECT_EQ(ReadAll(path), damaged);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(ReadAll(path / "keep.txt"), "kept");
 }
 
 TEST(SearchToolbarRulesTest, TheLabelAreaOfTheToolbar)
@@ -135,8 +145,12 @@ class SearchToolbarTest : public tavrin::test::FrameFixture {
 protected:
     void SetUp() override
     {
-        m_dir.Write("search.xml", m_fileAtStart);
+        // An empty start text stands for a search.xml that cannot be read:
+        // a folder in its place.
+        m_dir.Write(m_fileAtStart.empty() ? "search.xml/keep.txt" : "search.xml",
+                    m_fileAtStart.empty() ? "kept" : m_fileAtStart);
         FrameFixture::SetUp();
+        DeclineFirstAccount();
     }
     CXTPToolBar* Bar()
     {
@@ -178,7 +192,10 @@ protected:
 TEST_F(SearchToolbarTest, TheToolbarHoldsItsControlsAndTheStoredHistory)
 {
     CXTPControls* controls = Bar()->GetControls();
-    ASSERT_EQ(controls->GetCount(), 4);
+    // Besides the bar's own chevron, which it adds when laid out.
+    ASSERT_GE(controls->GetCount(), 4);
+    for (int i = 4; i < controls->GetCount(); ++i)
+        EXPECT_EQ(controls->GetAt(i)->GetID(), XTP_ID_TOOLBAR_EXPAND);
     auto* label = DYNAMIC_DOWNCAST(CXTPControlStatic, controls->GetAt(0));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->GetCaption()), "搜索:");
@@ -194,21 +211,36 @@ TEST_F(SearchToolbarTest, TheToolbarHoldsItsControlsAndTheStoredHistory)
     EXPECT_EQ(Items(), (std::vector<std::string>{"甲", "乙"}));
 }
 
-TEST_F(SearchToolbarTest, TheBoxIsEnabledOnlyWithAStoreThatIsNotSearching)
+TEST_F(SearchToolbarTest, TheBoxIsEnabledOnlyWithAClassAndAListTab)
 {
+    // The bars update only while they are shown.
+    m_frame->ShowWindow(SW_SHOW);
+    Pump();
     auto enabled = [&] {
         Bar()->OnUpdateCmdUI(TRUE);
         return Combo()->GetEnabled() != FALSE;
     };
-    EXPECT_FALSE(enabled()); // no class
+    EXPECT_FALSE(enabled()); // no class selected in the tree
     CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
-    m_frame->m_searchStoreSource = [&] { return tavrin::app::SearchStoreOfTab(schoolClass, 0); };
+    Tree().RebuildTree();
+    Tree().SelectClass(schoolClass);
+    Pump();
+    ASSERT_EQ(Tree().GetCurrentClass(), schoolClass);
+    EXPECT_EQ(m_frame->GetSearchStore(), schoolClass->GetMessageStore());
     EXPECT_TRUE(enabled());
     // The check box's window answers too: it is not disabled at idle.
     EXPECT_TRUE(m_frame->m_wndSearchWithin.IsWindowEnabled());
-    m_frame->m_searchStoreSource = [&] { return tavrin::app::SearchStoreOfTab(schoolClass, 4); };
+    // Each list tab searches its own store.
+    CClassStore* const stores[] = {schoolClass->GetMessageStore(), schoolClass->GetPictureStore(),
+                                   schoolClass->GetContactStore(), schoolClass->GetPrivateStore()};
+    for (int tab = 0; tab < 4; ++tab) {
+        m_frame->m_pListView->m_wndTab.SetCurSel(tab);
+        EXPECT_EQ(m_frame->GetSearchStore(), stores[tab]) << tab;
+    }
+    // Selecting the account leaves no class.
+    Tree().SelectAccount(schoolClass->GetAccount());
+    Pump();
     EXPECT_FALSE(enabled());
-    m_frame->m_searchStoreSource = nullptr;
 }
 
 TEST(SearchToolbarRulesTest, EachTabSearchesItsOwnStore)
@@ -251,7 +283,7 @@ namespace {
 
 class DamagedSearchFileTest : public SearchToolbarTest {
 protected:
-    DamagedSearchFileTest() { m_fileAtStart = "<search><text><item>甲</item></text></wrong>"; }
+    DamagedSearchFileTest() { m_fileAtStart.clear(); }
 };
 
 } // namespace
@@ -263,7 +295,7 @@ TEST_F(DamagedSearchFileTest, TheHistoryStaysInTheBoxAndTheFileIsLeftAlone)
     m_frame->m_searchStoreSource = [&]() -> CClassStore* { return schoolClass->GetMessageStore(); };
     Search("丙");
     EXPECT_EQ(Items(), std::vector<std::string>{"丙"});
-    EXPECT_EQ(ReadAll(m_dir.Path() / "search.xml"), m_fileAtStart);
+    EXPECT_EQ(ReadAll(m_dir.Path() / "search.xml" / "keep.txt"), "kept");
     m_frame->m_searchStoreSource = nullptr;
 }
 
