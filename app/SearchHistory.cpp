@@ -1,11 +1,8 @@
 #include "app/SearchHistory.h"
 
+#include "app/ItemListRules.h"
+
 #include "core/model/ClassStore.h"
-#include "core/model/ContactStore.h"
-#include "core/model/MessageStore.h"
-#include "core/model/PictureStore.h"
-#include "core/model/PrivateStore.h"
-#include "core/model/SchoolClass.h"
 #include "core/services/XmlFile.h"
 
 namespace tavrin::app {
@@ -46,23 +43,7 @@ BOOL SaveSearchHistory(const char* fileName, const std::vector<CString>& entries
     return xml.Save();
 }
 
-CClassStore* SearchStoreOfTab(const CSchoolClass* pClass, int nTab)
-{
-    if (!pClass)
-        return nullptr;
-    switch (nTab) {
-    case 0:
-        return pClass->GetMessageStore();
-    case 1:
-        return pClass->GetPictureStore();
-    case 2:
-        return pClass->GetContactStore();
-    case 3:
-        return pClass->GetPrivateStore();
-    default:
-        return nullptr;
-    }
-}
+CClassStore* SearchStoreOfTab(CSchoolClass* pClass, int nTab) { return PageStore(pClass, nTab); }
 
 BOOL IsSearchBoxEnabled(BOOL bComboControl, const CClassStore* pStore)
 {

@@ -27,7 +27,7 @@ BOOL SaveSearchHistory(const char* fileName, const std::vector<CString>& entries
 
 // The store a search of the item lists' tab runs in: 0 messages, 1 photos,
 // 2 contacts, 3 private notes; null for other tabs or without a class.
-CClassStore* SearchStoreOfTab(const CSchoolClass* pClass, int nTab);
+CClassStore* SearchStoreOfTab(CSchoolClass* pClass, int nTab);
 // The search box takes input only as a combo box control whose store is
 // not searching already.
 BOOL IsSearchBoxEnabled(BOOL bComboControl, const CClassStore* pStore);

@@ -1,6 +1,7 @@
 // The frame's account, class and tool commands and the options dialog,
 // headless: their rules, what they write and what they start.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include "app/FrameCommandRules.h"
 #include "app/MsgDispView.h"
@@ -23,14 +24,6 @@ using namespace tavrin;
 using test::DialogDriver;
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool Checked(HWND dlg, int id) { return ::IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
 bool Enabled(HWND dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg, id)) != FALSE; }
@@ -57,7 +50,7 @@ protected:
         win::ClearMessageBoxAnswers();
         FrameFixture::TearDown();
     }
-    std::string Config() { return ReadAll(AppPath() / "config.xml"); }
+    std::string Config() { return tavrin::test::TempDir::Read(AppPath() / "config.xml"); }
     // Whether the frame's timer 0 runs; it is killed to find out.
     bool TimerRuns() { return ::KillTimer(m_hwnd, 0) != FALSE; }
 };
@@ -296,7 +289,7 @@ TEST_F(FrameCommandsTest, TheToolCommandsOpenThePagesAndStartTheUpdaterCopy)
     const win::ShellLaunch& upgrade = launcher.launches[2];
     EXPECT_EQ(upgrade.kind, win::ShellLaunch::Kind::StartProgram);
     EXPECT_EQ(upgrade.target, (home / "updater" / "Updater.exe").string());
-    EXPECT_EQ(ReadAll(upgrade.target), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(tavrin::test::TempDir::Read(upgrade.target), "#!/bin/sh\nexit 0\n");
     // The program folder is its only parameter, without "silience-".
     EXPECT_EQ(upgrade.arguments, std::vector<std::string>{AppPath().string()});
     // The silent run at start-up gives the same parameter after its prefix.
@@ -346,7 +339,7 @@ TEST_F(FrameCommandsTest, AnAccountWhoseFolderLiesElsewhereLeavesThatFolderAlone
     win::QueueMessageBoxAnswer(IDOK);
     m_frame->OnDeleteAccount();
     EXPECT_EQ(Tree().GetAccountList().GetCount(), 0);
-    EXPECT_EQ(ReadAll(outside / "precious.txt"), "keep");
+    EXPECT_EQ(tavrin::test::TempDir::Read(outside / "precious.txt"), "keep");
 }
 
 TEST_F(FrameCommandsTest, DeletingAClassKeepsItsDataOnDisk)
@@ -369,7 +362,7 @@ TEST_F(FrameCommandsTest, DeletingAClassKeepsItsDataOnDisk)
     EXPECT_EQ(log[1].text,
               "确定要删除选中的班级吗？\n\n注意：本操作不会删除已经下载的数据，你\n可以通过更新帐号恢复这些数据。");
     EXPECT_EQ(account->GetClassCount(), 1);
-    EXPECT_EQ(ReadAll(classFolder / "pictures" / "a.jpg"), "jpeg");
+    EXPECT_EQ(tavrin::test::TempDir::Read(classFolder / "pictures" / "a.jpg"), "jpeg");
     EXPECT_EQ(Outline().find("甲班"), std::string::npos) << Outline();
 }
 
@@ -383,7 +376,7 @@ TEST_F(FrameCommandsTest, TheUploadPageIsWrittenAndShownOnThePhotoTab)
     m_frame->OnUploadPhotos();
     EXPECT_EQ(m_frame->m_pListView->GetCurrentPage(), 1);
     ASSERT_TRUE(std::filesystem::is_regular_file(page));
-    EXPECT_EQ(ReadAll(page), std::string(schoolClass->GetPictureStore()->RenderUploadPage().GetString()));
+    EXPECT_EQ(tavrin::test::TempDir::Read(page), std::string(schoolClass->GetPictureStore()->RenderUploadPage().GetString()));
     EXPECT_NE(std::string(m_frame->m_pDispView->GetLocationURL().GetString()).find("upload_picture.htm"),
               std::string::npos);
     // A page that cannot be written: the empty page, not the older file.

@@ -30,14 +30,6 @@ using tavrin::app::SaveSearchHistory;
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::vector<std::string> Strings(const std::vector<CString>& entries)
 {
     std::vector<std::string> out;
@@ -106,7 +98,7 @@ TEST(SearchHistoryTest, SavingReplacesOnlyTheTextElement)
     const auto path = dir.Path() / "search.xml";
     dir.Write("search.xml", "<search><item>stray</item><note>kept</note><text><item>old</item></text></search>");
     ASSERT_TRUE(SaveSearchHistory(path.string().c_str(), {CString("new")}));
-    const std::string saved = ReadAll(path);
+    const std::string saved = tavrin::test::TempDir::Read(path);
     EXPECT_NE(saved.find("<note>kept</note>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("stray"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("old"), std::string::npos) << saved;
@@ -121,7 +113,7 @@ TEST(SearchHistoryTest, AFileThatCannotBeReadIsNeverReplaced)
     dir.Write("search.xml/keep.txt", "kept");
     EXPECT_FALSE(SaveSearchHistory(path.string().c_str(), {CString("b")}));
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(ReadAll(path / "keep.txt"), "kept");
+    EXPECT_EQ(tavrin::test::TempDir::Read(path / "keep.txt"), "kept");
 }
 
 TEST(SearchToolbarRulesTest, TheLabelAreaOfTheToolbar)
@@ -295,7 +287,7 @@ TEST_F(DamagedSearchFileTest, TheHistoryStaysInTheBoxAndTheFileIsLeftAlone)
     m_frame->m_searchStoreSource = [&]() -> CClassStore* { return schoolClass->GetMessageStore(); };
     Search("丙");
     EXPECT_EQ(Items(), std::vector<std::string>{"丙"});
-    EXPECT_EQ(ReadAll(m_dir.Path() / "search.xml" / "keep.txt"), "kept");
+    EXPECT_EQ(tavrin::test::TempDir::Read(m_dir.Path() / "search.xml" / "keep.txt"), "kept");
     m_frame->m_searchStoreSource = nullptr;
 }
 
