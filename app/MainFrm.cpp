@@ -60,6 +60,30 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_COMMAND(ID_MESSAGE_STATISTICS, OnMessageStatistics)
     ON_UPDATE_COMMAND_UI(ID_MESSAGE_STATISTICS, OnUpdateNeedsClass)
     ON_COMMAND(ID_ADD_ACCOUNT, OnAddAccount)
+    ON_UPDATE_COMMAND_UI(ID_SEARCH_COMBO, OnUpdateSearchCombo)
+    ON_UPDATE_COMMAND_UI(ID_SEARCH_WITHIN, OnUpdateSearchWithin)
+    ON_NOTIFY(CBN_XTP_EXECUTE, ID_SEARCH_COMBO, OnSearch)
+    ON_COMMAND(ID_DELETE_ACCOUNT, OnDeleteAccount)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_ACCOUNT, OnUpdateDeleteAccount)
+    ON_COMMAND(ID_READ_PROFILE, OnReadProfile)
+    ON_UPDATE_COMMAND_UI(ID_READ_PROFILE, OnUpdateReadProfile)
+    ON_COMMAND(ID_REFRESH_CLASS_INFO, OnRefreshClassInfo)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_CLASS_INFO, OnUpdateRefreshClassInfo)
+    ON_COMMAND(ID_ACCOUNT_PROPERTIES, OnAccountProperties)
+    ON_UPDATE_COMMAND_UI(ID_ACCOUNT_PROPERTIES, OnUpdateAccountProperties)
+    ON_COMMAND(ID_RENAME_CLASS, OnRenameClass)
+    ON_UPDATE_COMMAND_UI(ID_RENAME_CLASS, OnUpdateNeedsClass)
+    ON_COMMAND(ID_DELETE_CLASS, OnDeleteClass)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_CLASS, OnUpdateDeleteClass)
+    ON_COMMAND(ID_OPTIONS, OnOptions)
+    ON_COMMAND(ID_UPLOAD_PHOTOS, OnUploadPhotos)
+    ON_UPDATE_COMMAND_UI(ID_UPLOAD_PHOTOS, OnUpdateNeedsClass)
+    ON_COMMAND(ID_ONLINE_UPGRADE, OnOnlineUpgrade)
+    ON_COMMAND(ID_VISIT_HOME_PAGE, OnVisitHomePage)
+    ON_COMMAND(ID_VISIT_GUEST_BOOK, OnVisitGuestBook)
+    ON_COMMAND(ID_READ_ALL_MESSAGES, OnReadAllMessages)
+    ON_UPDATE_COMMAND_UI(ID_READ_ALL_MESSAGES, OnUpdateReadMessages)
+    ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 END_MESSAGE_MAP()
 
 namespace {
@@ -238,23 +262,14 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
         pInfo->controlType = xtpControlSplitButtonPopup;
         return TRUE;
     }
-    return FALSE;
+    return CreateSearchControl(pInfo);
 }
 
 void CMainFrame::StartUpdaterSilently()
 {
-    // Only when the updater is beside the program; its copy goes to a folder
-    // only this user can write, so no one else can swap what is started.
-    const CString folder = tavrin::GetProgramFolder();
-    const CString source = folder + "\\Updater.exe";
-    if (::GetFileAttributes(source) == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (!tavrin::win::EnsureUserConfigFolder("updater"))
-        return;
-    const CString target = tavrin::ProgramPath(tavrin::win::GetUserConfigFolder() + "/updater") + "\\Updater.exe";
-    if (!::CopyFile(source, target, FALSE))
-        return;
-    ::ShellExecute(nullptr, "open", target, "silience-" + folder, nullptr, SW_SHOWNORMAL);
+    const CString target = CopyUpdater();
+    if (!target.IsEmpty())
+        ::ShellExecute(nullptr, "open", target, UpdaterParameters("silience-"), nullptr, SW_SHOWNORMAL);
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)

@@ -13,6 +13,7 @@
 #include "toolkit/controls/XTCaption.h"
 #include "toolkit/controls/XTStatusBar.h"
 
+#include <functional>
 #include <vector>
 
 class CTavrinView;
@@ -22,7 +23,10 @@ class CMsgDispView;
 class CMsgListView;
 class CTaskbarNotifier;
 class CXTPPaintManager;
+class CClassStore;
+struct CreateBarControlInfo;
 class CSchoolClass;
+class CAccount;
 
 class CMainFrame : public CXTPCommandBarsFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -75,6 +79,20 @@ public:
     // Asks for a new code and submits the kept texts again.
     void AskCodeAgain(int nCode, CSchoolClass* pClass);
     void OnSize(UINT nType, int cx, int cy);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // The search toolbar (MainFrmSearch.cpp): the controls of toolbar 176,
+    // the search of the current list tab and its history.
+    BOOL CreateSearchControl(CreateBarControlInfo* pInfo);
+    // The store of the item lists' current tab for the selected class; null
+    // when there is none.
+    CClassStore* GetSearchStore();
+    // Stands in for the tree's class and the lists' tab where those are not
+    // at hand (the tests).
+    std::function<CClassStore*()> m_searchStoreSource;
+    void OnUpdateSearchCombo(CCmdUI* pCmdUI);
+    void OnUpdateSearchWithin(CCmdUI* pCmdUI);
+    void OnSearch(NMHDR* pNotifyStruct, LRESULT* pResult);
     void OnClose();
 
     // Commands
@@ -90,6 +108,32 @@ public:
     // tree has none.
     void OnUpdateNeedsClass(CCmdUI* pCmdUI);
     void OnUpdateNeedsAccount(CCmdUI* pCmdUI);
+    // Account, class and tool commands (MainFrmCommands.cpp).
+    CAccount* GetCommandAccount();
+    CSchoolClass* GetCommandClass();
+    void OnDeleteAccount();
+    void OnUpdateDeleteAccount(CCmdUI* pCmdUI);
+    void OnReadProfile();
+    void OnUpdateReadProfile(CCmdUI* pCmdUI);
+    void OnRefreshClassInfo();
+    void OnUpdateRefreshClassInfo(CCmdUI* pCmdUI);
+    void OnAccountProperties();
+    void OnUpdateAccountProperties(CCmdUI* pCmdUI);
+    void OnRenameClass();
+    void OnDeleteClass();
+    void OnUpdateDeleteClass(CCmdUI* pCmdUI);
+    void OnOptions();
+    void OnUploadPhotos();
+    void OnOnlineUpgrade();
+    void OnVisitHomePage();
+    void OnVisitGuestBook();
+    void OnReadAllMessages();
+    void OnUpdateReadMessages(CCmdUI* pCmdUI);
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // The updater's one parameter: the prefix and the program folder.
+    static CString UpdaterParameters(const char* prefix);
+    // Lets the thread's pump handle every waiting message.
+    void PumpMessages();
     // Reports of the current class (in MainFrmReports.cpp).
     void OnExportData();
     void OnMessageStatistics();
@@ -116,6 +160,10 @@ protected:
     BOOL CreateCommandBars();
     // The silent run of the updater at start-up.
     void StartUpdaterSilently();
+    // Copies the updater beside the program to the user's own folder; the
+    // copy's path, empty when there is none.
+    CString CopyUpdater();
+
     // ApplyStyle's steps with a paint theme of its own.
     void ApplyStyleSteps(int nPaintTheme, int nStyle);
     void InstallGnomeStyle(BOOL bRedraw);

@@ -1,5 +1,4 @@
 #include "tests/app/AppTestSupport.h"
-
 #include "core/model/Account.h"
 #include "core/model/AccountFactory.h"
 #include "core/model/MessageStore.h"
@@ -13,6 +12,7 @@
 #include "platform/mfc/OleControl.h"
 #include "platform/mfc/Resource.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/MessageBox.h"
 #include "providers/5460/Provider5460.h"
 #include "providers/chinaren/ProviderChinaRen.h"
 #include "res/resource.h"
@@ -136,6 +136,15 @@ void FrameFixture::TearDown()
     AfxSetResourceHandle(nullptr);
     SetProgramFolder("");
     ReloadConfig();
+}
+
+void FrameFixture::DeclineFirstAccount()
+{
+    win::ClearMessageBoxAnswers();
+    win::QueueMessageBoxAnswer(IDNO);
+    Pump();
+    win::ClearMessageBoxAnswers();
+    win::TakeMessageBoxLog();
 }
 
 CString FrameFixture::AppDir() const { return ProgramPath(m_dir.Path().string()); }

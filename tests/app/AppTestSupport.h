@@ -80,6 +80,9 @@ protected:
     std::string Outline(HTREEITEM item);
     std::string Outline() { return Outline(TreeCtrl().GetRootItem()); }
     void Pump();
+    // With no account listed the tree asks for one once the queue runs:
+    // answered no, and the box's record dropped.
+    void DeclineFirstAccount();
 
     TempDir m_dir;
     CWinApp m_app;

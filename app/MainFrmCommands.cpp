@@ -1,0 +1,290 @@
+// The frame's account, class and tool commands: deleting and configuring
+// accounts, the profile, the class list, renaming and deleting classes, the
+// options, the upload page, the online upgrade, the maker's pages, the read of
+// all messages and the tray icon's menu.
+#include "app/FrameCommandRules.h"
+#include "app/MainFrm.h"
+#include "app/MsgDispView.h"
+#include "app/MsgListView.h"
+#include "app/TavrinView.h"
+#include "app/dialogs/AccountPropertiesDlg.h"
+#include "app/dialogs/OptionsDlg.h"
+#include "app/dialogs/ReadAllDlg.h"
+#include "core/model/Account.h"
+#include "core/model/MessageStore.h"
+#include "core/model/PictureStore.h"
+#include "core/model/SchoolClass.h"
+#include "core/services/Config.h"
+#include "core/services/FolderUtil.h"
+#include "platform/base/AtomicWrite.h"
+#include "platform/base/Path.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Shell.h"
+#include "platform/win/UserFolder.h"
+#include "res/resource.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kHomePage = "http://www.tavrin.org/";
+constexpr const char* kGuestBook = "http://www.tavrin.org/guestbook/";
+constexpr const char* kBusyRefusal = "请先停止更新数据再删除！";
+
+// Guarded accounts take no command until their access password was typed.
+bool IsOpen(CAccount* pAccount) { return !pAccount->IsAccessEnabled() || !pAccount->IsLocked(); }
+
+} // namespace
+
+CAccount* CMainFrame::GetCommandAccount() { return m_pTreeView ? m_pTreeView->GetCurrentAccount() : nullptr; }
+
+CSchoolClass* CMainFrame::GetCommandClass() { return m_pTreeView ? m_pTreeView->GetCurrentClass() : nullptr; }
+
+void CMainFrame::OnDeleteAccount()
+{
+    CAccount* pAccount = GetCommandAccount();
+    if (!pAccount) {
+        ::MessageBox(m_hWnd, "请先选择希望删除的帐号！", "警告", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (pAccount->IsBusy()) {
+        ::MessageBox(m_hWnd, kBusyRefusal, "警告", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (::MessageBox(m_hWnd, "确定要删除选中的帐号及其班级吗？\n\n注意：本操作将永久删除此帐号的所有数据！", "警告",
+                     MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
+    const CString folder = pAccount->GetDataFolder();
+    m_pTreeView->GetAccountList().Remove(pAccount);
+    // Only a folder the program made for an account is removed with it.
+    if (tavrin::app::IsOwnAccountFolder(folder, GetAppDir()))
+        DeleteFolderTree(folder);
+    m_pTreeView->RebuildTree();
+}
+
+void CMainFrame::OnUpdateDeleteAccount(CCmdUI* pCmdUI)
+{
+    CAccount* pAccount = GetCommandAccount();
+    pCmdUI->Enable(pAccount && !pAccount->IsBusy() && IsOpen(pAccount));
+}
+
+void CMainFrame::OnReadProfile()
+{
+    if (CAccount* pAccount = GetCommandAccount())
+        pAccount->StartReadProfile(0);
+}
+
+void CMainFrame::OnUpdateReadProfile(CCmdUI* pCmdUI)
+{
+    CAccount* pAccount = GetCommandAccount();
+    pCmdUI->Enable(pAccount && !pAccount->IsReadingProfile() && !pAccount->IsUpdatingProfile() && IsOpen(pAccount));
+}
+
+void CMainFrame::OnRefreshClassInfo()
+{
+    CAccount* pAccount = GetCommandAccount();
+    if (!pAccount || pAccount->IsBusy())
+        return;
+    // The class items come back when the account reports its new list.
+    CTreeCtrl& tree = m_pTreeView->GetTreeCtrl();
+    if (HTREEITEM hAccount = tree.GetSelectedItem())
+        while (HTREEITEM hChild = tree.GetChildItem(hAccount))
+            tree.DeleteItem(hChild);
+    pAccount->StartUpdateClassList(0);
+}
+
+void CMainFrame::OnUpdateRefreshClassInfo(CCmdUI* pCmdUI)
+{
+    CAccount* pAccount = GetCommandAccount();
+    pCmdUI->Enable(pAccount && !pAccount->IsBusy() && IsOpen(pAccount));
+}
+
+void CMainFrame::OnAccountProperties()
+{
+    CAccount* pAccount = GetCommandAccount();
+    if (!pAccount)
+        return;
+    CAccountPropertiesDlg dlg;
+    dlg.SetAccount(pAccount);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnUpdateAccountProperties(CCmdUI* pCmdUI)
+{
+    CAccount* pAccount = GetCommandAccount();
+    pCmdUI->Enable(pAccount && IsOpen(pAccount));
+}
+
+void CMainFrame::OnRenameClass()
+{
+    if (!GetCommandClass())
+        return;
+    CTreeCtrl& tree = m_pTreeView->GetTreeCtrl();
+    if (HTREEITEM hItem = tree.GetSelectedItem()) {
+        tree.SetFocus();
+        tree.EditLabel(hItem);
+    }
+}
+
+void CMainFrame::OnDeleteClass()
+{
+    CSchoolClass* pClass = GetCommandClass();
+    if (!pClass)
+        return;
+    if (pClass->IsBusy()) {
+        ::MessageBox(m_hWnd, kBusyRefusal, "警告", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (::MessageBox(m_hWnd,
+                     "确定要删除选中的班级吗？\n\n注意：本操作不会删除已经下载的数据，你\n可以通过更新帐号恢复这些数据。",
+                     "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
+    CTreeCtrl& tree = m_pTreeView->GetTreeCtrl();
+    const HTREEITEM hItem = tree.GetSelectedItem();
+    // The class object goes; its folder and downloaded data stay on disk.
+    pClass->GetAccount()->DeleteClass(pClass->GetId());
+    if (hItem)
+        tree.DeleteItem(hItem);
+    m_pTreeView->UpdateItemStates();
+}
+
+void CMainFrame::OnUpdateDeleteClass(CCmdUI* pCmdUI)
+{
+    CSchoolClass* pClass = GetCommandClass();
+    pCmdUI->Enable(pClass && !pClass->IsBusy());
+}
+
+void CMainFrame::OnOptions()
+{
+    const CString viewNumber = GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER);
+    COptionsDlg dlg;
+    dlg.DoModal();
+    // The timer follows the settings after OK and after Cancel alike.
+    const tavrin::app::UpdateTimerPlan plan = tavrin::app::PlanUpdateTimer();
+    if (plan.action == tavrin::app::UpdateTimerPlan::Kill)
+        KillTimer(0);
+    else if (plan.action == tavrin::app::UpdateTimerPlan::Set)
+        SetTimer(0, plan.elapse, nullptr);
+    // A new count of messages shown at once: the shown message again.
+    if (std::atoi(viewNumber) == std::atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER)))
+        return;
+    CSchoolClass* pClass = GetCommandClass();
+    CMessageStore* pStore = pClass ? pClass->GetMessageStore() : nullptr;
+    if (!pStore || !m_pListView || !m_pListView->m_hWnd)
+        return;
+    const CString custoId = pStore->GetCurrentCustoId();
+    if (custoId.IsEmpty())
+        return;
+    int index = -1;
+    {
+        CClassStore::ItemsLock lock = pStore->LockItems();
+        if (!pStore->LookupItem(CString(), custoId, &index))
+            index = -1;
+    }
+    if (index < 0)
+        return;
+    CXTListCtrl& list = m_pListView->GetList(0);
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CMainFrame::OnUploadPhotos()
+{
+    CSchoolClass* pClass = GetCommandClass();
+    CAccount* pAccount = pClass ? pClass->GetAccount() : nullptr;
+    if (!pAccount || !pClass->GetPictureStore())
+        return;
+    const CString page = pClass->GetPictureStore()->RenderUploadPage();
+    CString folder;
+    folder.Format("%s\\%s", pAccount->GetDataFolder().GetString(), pClass->GetId().GetString());
+    CreateDirectoryPath(folder);
+    const CString path = folder + "\\upload_picture.htm";
+    // A page that cannot be written shows the empty page, never an older file.
+    const bool written = tavrin::WriteFileAtomic(path, page.GetString(), static_cast<size_t>(page.GetLength()));
+    if (m_pListView && m_pListView->m_wndTab.m_hWnd)
+        m_pListView->m_wndTab.SetActiveView(1);
+    if (m_pDispView)
+        m_pDispView->ShowPage(written ? path : CString());
+}
+
+CString CMainFrame::UpdaterParameters(const char* prefix)
+{
+    // The updater is a program of this system: it takes the folder as the
+    // file system names it, as one parameter.
+    return CString("\"") + prefix + tavrin::NativePath(GetAppDir().GetString()).c_str() + "\"";
+}
+
+CString CMainFrame::CopyUpdater()
+{
+    // The copy goes to a folder only this user can write, so no one else can
+    // swap what is started; a running updater can replace the original.
+    const CString source = GetAppDir() + "\\Updater.exe";
+    if (::GetFileAttributes(source) == INVALID_FILE_ATTRIBUTES || !tavrin::win::EnsureUserConfigFolder("updater"))
+        return CString();
+    const CString target = tavrin::ProgramPath(tavrin::win::GetUserConfigFolder() + "/updater") + "\\Updater.exe";
+    if (!::CopyFile(source, target, FALSE))
+        return CString();
+    return target;
+}
+
+void CMainFrame::OnOnlineUpgrade()
+{
+    const CString target = CopyUpdater();
+    if (!target.IsEmpty())
+        ::ShellExecute(m_hWnd, "open", target, UpdaterParameters(""), nullptr, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnVisitHomePage() { ::ShellExecute(m_hWnd, "open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL); }
+
+void CMainFrame::OnVisitGuestBook() { ::ShellExecute(m_hWnd, "open", kGuestBook, nullptr, nullptr, SW_SHOWNORMAL); }
+
+void CMainFrame::OnReadAllMessages()
+{
+    CSchoolClass* pClass = GetCommandClass();
+    if (!pClass || !pClass->GetMessageStore())
+        return;
+    CReadAllDlg dlg;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The class may have gone while the dialog was open.
+    if (GetCommandClass() == pClass)
+        pClass->GetMessageStore()->StartUpdate(CReadAllDlg::PagesToRead(dlg.m_nPages), 1);
+}
+
+void CMainFrame::OnUpdateReadMessages(CCmdUI* pCmdUI)
+{
+    CSchoolClass* pClass = GetCommandClass();
+    CMessageStore* pStore = pClass ? pClass->GetMessageStore() : nullptr;
+    pCmdUI->Enable(pStore && !pStore->IsUpdating());
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    if (LOWORD(lParam) != WM_RBUTTONUP)
+        return 0;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TRAY_MENU))
+        return 0;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup)
+        return 0;
+    pPopup->SetDefaultItem(ID_SHOW_MAIN_WINDOW);
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    SetForegroundWindow();
+    CXTPCommandBars::TrackPopupMenu(pPopup, 0, pt.x - 168, pt.y, this);
+    PostMessage(WM_NULL, 0, 0);
+    return 1;
+}
+
+void CMainFrame::PumpMessages()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        if (!AfxPumpMessage())
+            break;
+}

@@ -1,0 +1,59 @@
+#include "app/SearchHistory.h"
+
+#include "app/ItemListRules.h"
+
+#include "core/model/ClassStore.h"
+#include "core/services/XmlFile.h"
+
+namespace tavrin::app {
+
+std::vector<CString> LoadSearchHistory(const char* fileName)
+{
+    std::vector<CString> entries;
+    CXmlFile xml;
+    if (!xml.Load(fileName, FALSE) || !xml.FindChildElem("search") || !xml.FindChildElem("text") ||
+        !xml.FindChildElem("item"))
+        return entries;
+    do
+        entries.push_back(xml.GetData());
+    while (xml.FindNextElem());
+    return entries;
+}
+
+BOOL SaveSearchHistory(const char* fileName, const std::vector<CString>& entries)
+{
+    CXmlFile xml;
+    xml.Load(fileName, TRUE);
+    // An unreadable or damaged file may still hold someone's data.
+    if (xml.IsFileKept() || !xml.FindChildElem("search", TRUE))
+        return FALSE;
+    xml.RemoveChildElem("text");
+    if (!xml.CreateChildElem("text") || !xml.FindChildElem("text"))
+        return FALSE;
+    // The new element is the last "text" child.
+    while (xml.FindNextElem()) {
+    }
+    int written = 0;
+    for (const CString& entry : entries) {
+        if (written == kSearchHistoryLimit)
+            break;
+        xml.AddChildElem("item", entry);
+        ++written;
+    }
+    return xml.Save();
+}
+
+CClassStore* SearchStoreOfTab(CSchoolClass* pClass, int nTab) { return PageStore(pClass, nTab); }
+
+BOOL IsSearchBoxEnabled(BOOL bComboControl, const CClassStore* pStore)
+{
+    return bComboControl && pStore && !pStore->IsSearching();
+}
+
+BOOL IsOnSearchWithinLabel(const RECT& rcBarWindow, POINT ptScreen)
+{
+    return ptScreen.x >= rcBarWindow.left + 165 && ptScreen.x < rcBarWindow.left + 255 &&
+           ptScreen.y >= rcBarWindow.top + 11 && ptScreen.y < rcBarWindow.top + 24;
+}
+
+} // namespace tavrin::app
