@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPMenuBar.h"
 
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/FrameWnd.h"
 #include "platform/mfc/Menu.h"
 #include "platform/win/MessageBox.h"
