@@ -375,6 +375,8 @@ TEST_F(BarBlobTest, TheMenuBarKeepsItsResourceAndItsCachedMenus)
     pUnchanged->CreateInitialControls();
     m_pMenuBar->SetCachedMenu(301, pUnchanged);
     Bars()->SaveBarState(kPrefix);
+    // Written whole, the toolbars item of the menu ("工具栏") among its controls.
+    EXPECT_EQ(m_app->GetProfileInt("TavrinCommandBars-Controls", "LoadFromFile", 9), 0u) << "the blob is stored";
     EXPECT_EQ(m_pMenuBar->GetMenuCache().count(301), 0u) << "unchanged: dropped before saving";
 
     // The next start: the program's menu bar takes the cached menu back.

@@ -341,14 +341,22 @@ TEST_F(CustomizeTest, AQuitInsideEachLoopStaysQueued)
 
 namespace {
 
-// The customize dialog's stand-in: it takes the commands of its menu and,
-// while the menu is tracked, runs the test's step.
+// The customize dialog's stand-in: it takes the commands of its menu and
+// runs the test's step, again later while the step answers "not yet".
 class CDragWindow : public CWnd {
 public:
     static constexpr UINT kStep = WM_APP + 41;
     std::vector<UINT> m_commands;
-    std::function<void()> m_step;
+    std::function<bool()> m_step;
+    int m_nWaits = 0;
 
+    // Its menu's command has a handler here, so the item is enabled.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID == 35100)
+            return TRUE;
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_COMMAND) {
@@ -356,9 +364,12 @@ public:
             return 0;
         }
         if (message == kStep && m_step) {
-            auto step = std::move(m_step);
-            m_step = nullptr;
-            step();
+            if (m_step() || ++m_nWaits > 5000) {
+                m_step = nullptr;
+                m_nWaits = 0;
+            } else {
+                PostMessage(kStep);
+            }
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
@@ -371,7 +382,8 @@ TEST_F(CustomizeTest, ARightClickOpensTheDragWindowsMenuForAMovableControl)
 {
     CDragWindow drag;
     ASSERT_TRUE(drag.CreateEx(0, AfxRegisterWndClass(0), "customize", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-    CXTPPopupBar* pMenu = CXTPPopupBar::CreatePopupBar(Bars());
+    // The dialog's own menu, outside the bars' customize mode.
+    CXTPPopupBar* pMenu = CXTPPopupBar::CreatePopupBar(nullptr);
     pMenu->GetControls()->Add(xtpControlButton, 35100)->SetCaption("删除");
     CXTPCustomizeDropSource* pSource = Bars()->GetDropSource();
     pSource->SetDragWindow(&drag);
@@ -397,11 +409,13 @@ TEST_F(CustomizeTest, ARightClickOpensTheDragWindowsMenuForAMovableControl)
     CXTPControl* pSecond = m_pSearch->GetControl(1);
     CRect rcMenu;
     drag.m_step = [&] {
-        EXPECT_TRUE(pMenu->GetTrackingMode());
+        if (!pMenu->GetTrackingMode())
+            return false;
         rcMenu = windowOf(pMenu);
         EXPECT_EQ(Bars()->GetDragControl(), pSecond) << "chosen before the menu opens";
         pMenu->SetSelected(0, TRUE);
         pMenu->OnKeyDown(VK_RETURN);
+        return true;
     };
     drag.PostMessage(CDragWindow::kStep);
     const CPoint ptScreen = rightClick(pSecond);
@@ -415,6 +429,7 @@ TEST_F(CustomizeTest, ARightClickOpensTheDragWindowsMenuForAMovableControl)
     drag.m_step = [&] {
         bOpened = pMenu->GetTrackingMode();
         pMenu->OnKeyDown(VK_ESCAPE);
+        return true;
     };
     drag.PostMessage(CDragWindow::kStep);
     rightClick(pFirst);
