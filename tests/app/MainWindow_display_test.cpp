@@ -395,9 +395,12 @@ TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterAResta
         // left edge and dropped over the middle of the frame.
         m_x.Drag(window, 2, top - 8, cw / 2, ch / 2);
         const unsigned long bar = m_x.WaitForWindow(title, run.Pid());
-        ASSERT_NE(bar, 0u) << "floating in a window of its own";
+        ASSERT_NE(bar, 0u);
+        // Docked, the bar's window lies above the panes; floating, over the middle.
         int w = 0, h = 0;
-        ASSERT_TRUE(m_x.Geometry(bar, fx, fy, w, h));
+        for (int i = 0; i < 100 && m_x.Geometry(bar, fx, fy, w, h) && fy < ch / 4; ++i)
+            usleep(50000);
+        ASSERT_GT(fy, ch / 4) << "floating where it was dropped";
         m_x.CapturePainted(window, cw, ch, "app-bars-moved");
         EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     }
