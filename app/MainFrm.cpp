@@ -284,8 +284,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 void CMainFrame::OnClose()
 {
     // The layout is kept even when the close is then refused.
-    if (CXTPCommandBars* pCommandBars = GetCommandBars())
-        pCommandBars->SaveOptions(kCommandBarsProfile);
+    SaveCommandBars(kCommandBarsProfile);
     CAccountList* accounts = m_pTreeView ? &m_pTreeView->GetAccountList() : nullptr;
     if (accounts && accounts->IsAnyBusy() &&
         ::MessageBox(m_hWnd, "正在更新数据，确定要退出吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)

@@ -564,12 +564,16 @@ TEST_F(MainFrameCommands, TheFrameCarriesTheStandardAndSearchToolbarsWithTheComm
     }
 }
 
-TEST_F(MainFrameCommands, CloseSavesTheBarOptionsForTheNextStart)
+TEST_F(MainFrameCommands, CloseSavesTheBarOptionsAndLayoutForTheNextStart)
 {
     tavrin::test::UserConfigScope config;
     m_app.SetRegistryKey("Tavrin");
     // A user option, as the customize dialog would set it.
     m_frame->GetCommandBars()->GetOptions()->bToolBarAccelTips = TRUE;
+    // The search bar moved to the left edge.
+    auto* pSearch = static_cast<CXTPToolBar*>(m_frame->GetCommandBars()->GetToolBar(IDR_SEARCH_TOOLBAR));
+    ASSERT_NE(pSearch, nullptr);
+    ASSERT_TRUE(m_frame->GetCommandBars()->DockCommandBar(pSearch, xtpBarLeft));
     m_frame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(m_hwnd));
     // A second frame reads the saved options back.
@@ -580,6 +584,15 @@ TEST_F(MainFrameCommands, CloseSavesTheBarOptionsForTheNextStart)
     m_hwnd = pFrame->m_hWnd;
     EXPECT_TRUE(pFrame->GetCommandBars()->GetOptions()->bToolBarAccelTips);
     EXPECT_FALSE(pFrame->GetCommandBars()->GetOptions()->bShowExpandButtonAlways);
+    // And the layout: the search bar is back at the left, the menu bar still first at the top.
+    CXTPCommandBars* pBars = pFrame->GetCommandBars();
+    auto* pLoaded = static_cast<CXTPToolBar*>(pBars->GetToolBar(IDR_SEARCH_TOOLBAR));
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(pLoaded->GetPosition(), xtpBarLeft);
+    EXPECT_EQ(pLoaded->GetDockBar(), pBars->GetDockBar(xtpBarLeft));
+    const std::vector<CXTPToolBar*>& top = pBars->GetDockBar(xtpBarTop)->GetRowArray();
+    ASSERT_GE(top.size(), 2u);
+    EXPECT_EQ(top[1], pBars->GetMenuBar());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -519,6 +520,49 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     EXPECT_TRUE(std::filesystem::exists(Folder() / "accounts" / folders[0] / "tavrin.xml"));
     EXPECT_EQ(m_folder.ConfigValue("host"), m_sim.ProxyHost());
     EXPECT_FALSE(std::filesystem::exists(Folder() / "a"));
+}
+
+TEST_F(FirstRun, ACloseDuringAnUpdateAsksCancelKeepsRunningWithTheBarLayoutSaved)
+{
+    // The new account's class list waits at the site until the test opens it.
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", "/gy5460/jsp/class/class.jsp", tavrin::sim::Fault::StallAt(gate));
+    ProgramRun run;
+    unsigned long box = 0;
+    const unsigned long window = StartAsked(run, "en_US.UTF-8", &box);
+    ASSERT_NE(window, 0u) << run.Output();
+    ClickBoxButton(m_x, box, true);
+    ASSERT_NE(WaitFor(run, "添加新帐号"), 0u) << run.Output();
+    FillAddDialog("demo", "demo");
+    m_x.Key("Return");
+    ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Summary", "Bars"), -1) << "nothing saved before the close";
+
+    m_x.Close(window);
+    const unsigned long warning = WaitFor(run, "警告");
+    ASSERT_NE(warning, 0u) << run.Output();
+    int ww = 0, wh = 0;
+    m_x.CapturePainted(warning, ww, wh, "app-close-during-update"); // the desktop's own box
+    ClickBoxButton(m_x, warning, false);
+    EXPECT_FALSE(run.EndsWithin(1000)) << "Cancel keeps the program running";
+    int gx = 0, gy = 0, gw = 0, gh = 0;
+    EXPECT_TRUE(m_x.Geometry(window, gx, gy, gw, gh)) << "with its window";
+    // The layout was saved all the same: the menu bar and both toolbars,
+    // docked at the top in that order.
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Summary", "Bars"), 3);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar0", "BarID"), 1);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar1", "BarID"), 128);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "BarID"), 176);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-DockBar0", "Bar#1"), 1);
+
+    // Asked again, OK ends the program cleanly while the update still waits.
+    m_x.Close(window);
+    const unsigned long again = WaitFor(run, "警告");
+    ASSERT_NE(again, 0u) << run.Output();
+    ClickBoxButton(m_x, again, true);
+    gate->Open();
+    EXPECT_EQ(run.Wait(60000), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real program end to end: started in a temporary program folder on
 // the test's display, looked at through screenshots and driven through the
 // window manager and XTest as a user would.
+#include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/sim/Simulator.h"
@@ -376,3 +377,49 @@ TEST_F(MainWindowEndToEnd, DraggingABarStopsAtThePanesMinimum)
 }
 
 } // namespace
+
+TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterARestart)
+{
+    const std::string title = tavrin::GbkToUtf8("搜索");
+    int fx = 0, fy = 0, top = 0;
+    {
+        ProgramRun run;
+        const unsigned long window = StartAndWait(run);
+        ASSERT_NE(window, 0u) << run.Output();
+        m_x.Key("Escape"); // the splash goes
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-bars-before-move");
+        top = PanesTop(shot, cw, ch);
+        ASSERT_GT(top, 40) << "the menu bar and two toolbars";
+        // The search bar is the last row above the panes: grabbed by its
+        // left edge and dropped over the middle of the frame.
+        m_x.Drag(window, 2, top - 8, cw / 2, ch / 2);
+        const unsigned long bar = m_x.WaitForWindow(title, run.Pid());
+        ASSERT_NE(bar, 0u);
+        // Docked, the bar's window lies above the panes; floating, over the middle.
+        int w = 0, h = 0;
+        for (int i = 0; i < 100 && m_x.Geometry(bar, fx, fy, w, h) && fy < ch / 4; ++i)
+            usleep(50000);
+        ASSERT_GT(fy, ch / 4) << "floating where it was dropped";
+        m_x.CapturePainted(window, cw, ch, "app-bars-moved");
+        EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
+    }
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "BarID"), 176);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "Floating"), 1);
+
+    ProgramRun run;
+    const unsigned long window = StartAndWait(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long bar = m_x.WaitForWindow(title, run.Pid());
+    ASSERT_NE(bar, 0u) << "floating again";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(m_x.Geometry(bar, x, y, w, h));
+    EXPECT_NEAR(x, fx, 2);
+    EXPECT_NEAR(y, fy, 2);
+    m_x.Key("Escape");
+    int cw = 0, ch = 0;
+    const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-bars-restarted");
+    EXPECT_LT(PanesTop(shot, cw, ch), top) << "one row of bars less above the panes";
+    EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}

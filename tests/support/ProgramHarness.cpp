@@ -3,6 +3,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Png.h"
 #include "platform/gdi/Surface.h"
+#include "platform/win/Registry.h"
+#include "platform/win/RegistryFile.h"
 #include "tests/support/TempDir.h"
 
 #include <X11/Xatom.h>
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+namespace registry = tavrin::win::registry;
 
 namespace tavrin::test {
 
@@ -119,6 +122,43 @@ std::string ProgramFolder::ConfigValue(const std::string& key) const
         return "(none)";
     const size_t end = text.find("</" + key + ">", at);
     return text.substr(at + open.size(), end - at - open.size());
+}
+
+namespace {
+
+const registry::Key* FindKey(const registry::Key& key, const std::string& name)
+{
+    for (const auto& [folded, pSub] : key.subkeys) {
+        if (pSub->name == name)
+            return pSub.get();
+        if (const registry::Key* pFound = FindKey(*pSub, name))
+            return pFound;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+long ProgramFolder::RegistryInt(const std::string& key, const std::string& value) const
+{
+    // The program's user configuration folder is "cfg" (see ProgramRun::Start).
+    const fs::path file = m_dir->Path() / "cfg" / "tavrin" / "registry";
+    if (!fs::exists(file))
+        return -1;
+    registry::Key root;
+    if (!registry::Parse(TempDir::Read(file), root))
+        return -1;
+    const registry::Key* pKey = FindKey(root, key);
+    if (!pKey)
+        return -1;
+    for (const registry::Value& v : pKey->values) {
+        if (v.name == value && v.type == REG_DWORD && v.data.size() == 4) {
+            uint32_t n = 0;
+            std::memcpy(&n, v.data.data(), 4);
+            return static_cast<long>(static_cast<int32_t>(n));
+        }
+    }
+    return -1;
 }
 
 // Program run

@@ -35,6 +35,9 @@ public:
     std::string ConfigText() const;
     // The value of a key in config.xml ("<key>value</key>"); "(none)" when absent.
     std::string ConfigValue(const std::string& key) const;
+    // An integer value the program stored in its registry file, in the
+    // first key of that name at any depth; -1 when there is none.
+    long RegistryInt(const std::string& key, const std::string& value) const;
 
 private:
     std::unique_ptr<TempDir> m_dir;

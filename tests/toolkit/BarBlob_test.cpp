@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPPropExchange.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -126,8 +127,9 @@ protected:
         ToolkitTest::TearDown();
     }
 
-    // A frame that allows customisation, with toolbar 128 at the top.
-    void OpenFrame()
+    // A frame that allows customisation, with toolbar 128 at the top,
+    // optionally below the menu bar.
+    void OpenFrame(bool bMenuBar = false)
     {
         CloseFrame();
         m_pFrame = new CToolBarTestFrame;
@@ -136,6 +138,8 @@ protected:
         ASSERT_TRUE(m_pFrame->InitCommandBars(RUNTIME_CLASS(CXTPCommandBars)));
         ASSERT_TRUE(Bars()->IsCustomizeAvail());
         Bars()->SetCustomizationDataFileName((m_config->Dir().Path() / "bars.blob").string().c_str());
+        m_pMenuBar = bMenuBar ? Bars()->SetMenu("菜单条", IDM_MAIN) : nullptr;
+        ASSERT_EQ(m_pMenuBar != nullptr, bMenuBar);
         m_pStandard = Bars()->Add("标准", xtpBarTop);
         ASSERT_TRUE(m_pStandard && m_pStandard->LoadToolBar(IDT_STANDARD));
         m_pStandard->GetControls()->CreateInitialControls();
@@ -184,6 +188,7 @@ protected:
     std::unique_ptr<ScopedToolBarResources> m_pResources;
     std::unique_ptr<ScopedTestTheme> m_pTheme;
     CToolBarTestFrame* m_pFrame = nullptr;
+    CXTPMenuBar* m_pMenuBar = nullptr;
     CXTPToolBar* m_pStandard = nullptr;
 };
 
@@ -342,6 +347,63 @@ TEST_F(BarBlobTest, LinksFollowPendingIdsAndAnUnknownIdLeavesNoPopup)
     EXPECT_EQ(pKnown->GetCommandBar(), pPopupBar);
     EXPECT_EQ(pUnknown->GetCommandBar(), nullptr);
     EXPECT_EQ(pUnknown->m_nPendingBarID, 0u);
+}
+
+TEST_F(BarBlobTest, TheMenuBarKeepsItsResourceAndItsCachedMenus)
+{
+    EXPECT_EQ(RUNTIME_CLASS(CXTPMenuBar)->m_wSchema, static_cast<UINT>(VERSIONABLE_SCHEMA | 8))
+        << "a loaded menu bar reads every value of its stream";
+    OpenFrame(true);
+    CXTPCommandBarsPropExchangeParam param;
+    {
+        CXTPCommandBarList list;
+        tavrin::commandbars::GenerateCommandBarList(Bars(), list, param);
+        EXPECT_EQ(list.GetCount(), 0) << "an unchanged menu bar without cached menus is not saved";
+    }
+    // A changed menu of another document type, with a submenu, and an
+    // unchanged one, which the save drops.
+    auto* pChanged = new CXTPControls;
+    AddButton(pChanged, 700, "文档");
+    auto* pSubmenu = static_cast<CXTPControlPopup*>(pChanged->Add(xtpControlPopup, 710));
+    CXTPPopupBar* pPopupBar = CXTPPopupBar::CreatePopupBar(Bars());
+    AddButton(pPopupBar->GetControls(), 711, "子");
+    pSubmenu->SetCommandBar(pPopupBar);
+    pPopupBar->InternalRelease();
+    m_pMenuBar->SetCachedMenu(300, pChanged);
+    auto* pUnchanged = new CXTPControls;
+    AddButton(pUnchanged, 800, "旧");
+    pUnchanged->CreateInitialControls();
+    m_pMenuBar->SetCachedMenu(301, pUnchanged);
+    Bars()->SaveBarState(kPrefix);
+    // Written whole, the toolbars item of the menu ("工具栏") among its controls.
+    EXPECT_EQ(m_app->GetProfileInt("TavrinCommandBars-Controls", "LoadFromFile", 9), 0u) << "the blob is stored";
+    EXPECT_EQ(m_pMenuBar->GetMenuCache().count(301), 0u) << "unchanged: dropped before saving";
+
+    // The next start: the program's menu bar takes the cached menu back.
+    OpenFrame(true);
+    ASSERT_TRUE(m_pMenuBar->GetMenuCache().empty());
+    Bars()->LoadBarState(kPrefix);
+    EXPECT_EQ(Bars()->GetMenuBar(), m_pMenuBar);
+    ASSERT_EQ(m_pMenuBar->GetMenuCache().size(), 1u);
+    CXTPControls* pLoaded = m_pMenuBar->GetMenuCache().at(300);
+    ASSERT_EQ(pLoaded->GetCount(), 2);
+    EXPECT_EQ(pLoaded->GetAt(0)->GetID(), 700);
+    EXPECT_EQ(std::string(pLoaded->GetAt(0)->GetCaption()), "文档");
+    CXTPCommandBar* pLoadedPopup = pLoaded->GetAt(1)->GetCommandBar();
+    ASSERT_NE(pLoadedPopup, nullptr) << "the submenu is linked again";
+    EXPECT_EQ(Ids(pLoadedPopup), (std::vector<int>{711}));
+    EXPECT_EQ(m_pMenuBar->GetMenuResource(), static_cast<UINT>(IDM_MAIN));
+
+    // A frame without a menu bar gets the stored one as its menu bar.
+    OpenFrame(false);
+    ASSERT_EQ(Bars()->GetMenuBar(), nullptr);
+    Bars()->LoadBarState(kPrefix);
+    auto* pMenuBar = Bars()->GetMenuBar();
+    ASSERT_NE(pMenuBar, nullptr);
+    EXPECT_EQ(pMenuBar->GetBarID(), 1u);
+    EXPECT_EQ(pMenuBar->GetMenuResource(), static_cast<UINT>(IDM_MAIN));
+    EXPECT_EQ(pMenuBar->GetMenuCache().size(), 1u);
+    EXPECT_EQ(::GetMenu(m_pFrame->m_hWnd), nullptr);
 }
 
 TEST_F(BarBlobTest, SizeDecidesBetweenRegistryAndFile)

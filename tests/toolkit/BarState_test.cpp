@@ -13,9 +13,11 @@
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/SystemProfile.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPDialogBar.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPDockState.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
 #include <map>
@@ -39,11 +41,11 @@ struct App : CWinApp {
 // The values of one section: name to number (strings and blobs as -1).
 using Section = std::map<std::string, int>;
 
-// A frame with the program's bars: 128 and 176 docked at the top, 180 at
-// the left; a status bar at the bottom.
+// A frame with the program's bars: optionally the menu bar, then 128 and
+// 176 docked at the top, 180 at the left; a status bar at the bottom.
 class Frame {
 public:
-    Frame()
+    explicit Frame(bool bMenuBar = false)
     {
         m_pFrame = new CToolBarTestFrame;
         EXPECT_TRUE(m_pFrame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 400)));
@@ -52,6 +54,10 @@ public:
         EXPECT_TRUE(m_pStatus->Create(m_pFrame));
         m_pFrame->ShowWindow(SW_SHOWNA);
         Bars()->GetOptions()->bShowExpandButtonAlways = FALSE;
+        if (bMenuBar) {
+            m_pMenuBar = Bars()->SetMenu("菜单条", IDM_MAIN);
+            EXPECT_TRUE(m_pMenuBar);
+        }
         m_pStandard = Add("标准", IDT_STANDARD, xtpBarTop);
         m_pSearch = Add("搜索", IDT_SEARCH, xtpBarTop);
         m_pSmall = Add("小", IDT_STANDARD16, xtpBarLeft);
@@ -91,6 +97,7 @@ public:
 
     CToolBarTestFrame* m_pFrame = nullptr;
     CStatusBar* m_pStatus = nullptr;
+    CXTPMenuBar* m_pMenuBar = nullptr;
     CXTPToolBar* m_pStandard = nullptr;
     CXTPToolBar* m_pSearch = nullptr;
     CXTPToolBar* m_pSmall = nullptr;
@@ -165,41 +172,45 @@ protected:
 
 TEST_F(BarStateTest, SaveWritesOneSectionPerBarWithOnlyTheValuesThatDiffer)
 {
-    Frame frame;
+    Frame frame(true);
     frame.m_pSearch->SetVisible(FALSE);
     frame.Float(frame.m_pSmall, CPoint(300, 200));
     frame.m_pFrame->RecalcLayout();
     frame.Bars()->SaveBarState(kPrefix);
 
-    const Section summary{{"Bars", 3}, {"ScreenCX", 1024}, {"ScreenCY", 768}};
+    const Section summary{{"Bars", 4}, {"ScreenCX", 1024}, {"ScreenCY", 768}};
     ASSERT_TRUE(Read(Name("-Summary")));
     EXPECT_EQ(*Read(Name("-Summary")), summary);
 
-    const CPoint pt = frame.TopLeft(frame.m_pStandard);
-    CPoint ptDock = pt;
-    frame.Dock(0)->ScreenToClient(&ptDock);
-    // The visible docked bar: no "Visible", no "Floating", no dialog sizes.
-    const Section standard{{"BarID", 128},
-                           {"XPos", ptDock.x},
-                           {"YPos", ptDock.y},
-                           {"MRUDockID", 0},
-                           {"MRUDockLeftPos", 0},
-                           {"MRUDockTopPos", 0},
-                           {"MRUDockRightPos", 0},
-                           {"MRUDockBottomPos", 0},
-                           {"MRUFloatXPos", 100},
-                           {"MRUFloatYPos", 100},
-                           {"DialogBar", 0}};
+    // A visible docked bar: no "Visible", no "Floating", no dialog sizes.
+    auto docked = [&](CXTPToolBar* pBar) {
+        CPoint pt = frame.TopLeft(pBar);
+        frame.Dock(0)->ScreenToClient(&pt);
+        return Section{{"BarID", static_cast<int>(pBar->GetBarID())},
+                       {"XPos", pt.x},
+                       {"YPos", pt.y},
+                       {"MRUDockID", 0},
+                       {"MRUDockLeftPos", 0},
+                       {"MRUDockTopPos", 0},
+                       {"MRUDockRightPos", 0},
+                       {"MRUDockBottomPos", 0},
+                       {"MRUFloatXPos", 100},
+                       {"MRUFloatYPos", 100},
+                       {"DialogBar", 0}};
+    };
     ASSERT_TRUE(Read(Name("-Bar0")));
-    EXPECT_EQ(*Read(Name("-Bar0")), standard);
+    EXPECT_EQ(*Read(Name("-Bar0")), docked(frame.m_pMenuBar)) << "the menu bar, first in the bar list";
+    EXPECT_EQ(Read(Name("-Bar0"))->at("BarID"), 1);
+    ASSERT_TRUE(Read(Name("-Bar1")));
+    EXPECT_EQ(*Read(Name("-Bar1")), docked(frame.m_pStandard));
 
-    auto hidden = Read(Name("-Bar1"));
+    auto hidden = Read(Name("-Bar2"));
     ASSERT_TRUE(hidden);
     EXPECT_EQ(hidden->at("BarID"), 176);
     EXPECT_EQ(hidden->at("Visible"), 0);
     EXPECT_EQ(hidden->count("Floating"), 0u);
 
-    auto floating = Read(Name("-Bar2"));
+    auto floating = Read(Name("-Bar3"));
     ASSERT_TRUE(floating);
     EXPECT_EQ(floating->at("BarID"), 180);
     EXPECT_EQ(floating->at("Floating"), 1);
@@ -207,10 +218,13 @@ TEST_F(BarStateTest, SaveWritesOneSectionPerBarWithOnlyTheValuesThatDiffer)
     EXPECT_EQ(floating->at("YPos"), 200);
     EXPECT_EQ(floating->count("Visible"), 0u);
     EXPECT_EQ(floating->count("MRUWidth"), 0u) << "never set: 32767 is not written";
+    EXPECT_EQ(floating->count("DialogBarDockingClientCx"), 0u);
+    EXPECT_FALSE(Read(Name("-Bar4"))) << "one section per bar";
 
-    // The top dock bar's rows; the others hold only their leading break.
-    // Each bar the program added has a row of its own.
-    const Section top{{"Bar#0", 0}, {"Bar#1", 128}, {"Bar#2", 0}, {"Bar#3", 176}, {"Bar#4", 0}, {"Bars", 5}};
+    // The top dock bar's rows, the menu bar's first; the others hold only
+    // their leading break. Each bar the program added has a row of its own.
+    const Section top{{"Bar#0", 0},   {"Bar#1", 1}, {"Bar#2", 0},   {"Bar#3", 128},
+                      {"Bar#4", 0},   {"Bar#5", 176}, {"Bar#6", 0}, {"Bars", 7}};
     ASSERT_TRUE(Read(Name("-DockBar0")));
     EXPECT_EQ(*Read(Name("-DockBar0")), top);
     for (const char* empty : {"-DockBar1", "-DockBar2", "-DockBar3"}) {
@@ -219,6 +233,7 @@ TEST_F(BarStateTest, SaveWritesOneSectionPerBarWithOnlyTheValuesThatDiffer)
     }
     auto root = Read(kPrefix);
     EXPECT_TRUE(!root || root->count("StatusBar") == 0) << "the status bar is shown";
+    EXPECT_FALSE(Read(Name("-Controls"))) << "no customisation: no blob";
 }
 
 TEST_F(BarStateTest, DockBarRowsCollapseRunsOfBreaks)
@@ -266,26 +281,35 @@ TEST_F(BarStateTest, ANewFrameOnTheSameFileGetsTheSameLayout)
     std::vector<UINT> top, left;
     CPoint ptFloat;
     {
-        Frame frame;
-        // 176 first, 128 on a row of its own below, 180 floating and hidden.
+        Frame frame(true);
+        // 176 first, the menu bar and 128 on rows of their own below, 180
+        // floating and hidden.
         CXTPDockBar* pTop = frame.Dock(xtpBarTop);
-        pTop->RemoveCommandBar(frame.m_pStandard);
-        frame.Bars()->DockCommandBar(frame.m_pStandard, xtpBarTop);
+        for (CXTPToolBar* pBar : {static_cast<CXTPToolBar*>(frame.m_pMenuBar), frame.m_pStandard}) {
+            pTop->RemoveCommandBar(pBar);
+            frame.Bars()->DockCommandBar(pBar, xtpBarTop);
+        }
         frame.Float(frame.m_pSmall, CPoint(420, 260));
         frame.m_pSmall->SetVisible(FALSE);
         frame.m_pFrame->RecalcLayout();
         top = frame.Row(xtpBarTop);
         left = frame.Row(xtpBarLeft);
         ptFloat = frame.TopLeft(frame.m_pSmall);
-        ASSERT_EQ(top, (std::vector<UINT>{0, 176, 0, 128, 0}));
+        ASSERT_EQ(top, (std::vector<UINT>{0, 176, 0, 1, 0, 128, 0}));
         frame.m_pFrame->SaveCommandBars(kPrefix);
     }
     tavrin::win::ReloadRegistry(); // read back from the file
-    Frame frame;
+    Frame frame(true);
     ASSERT_NE(frame.Row(xtpBarTop), top) << "the program's own layout differs";
     frame.m_pFrame->LoadCommandBars(kPrefix);
     frame.m_pFrame->RecalcLayout();
     EXPECT_EQ(frame.Row(xtpBarTop), top);
+    EXPECT_EQ(frame.Bars()->GetMenuBar(), frame.m_pMenuBar);
+    EXPECT_EQ(frame.m_pMenuBar->GetParent(), frame.Dock(xtpBarTop));
+    EXPECT_TRUE(frame.m_pMenuBar->IsWindowVisible());
+    EXPECT_EQ(::GetMenu(frame.m_pFrame->m_hWnd), nullptr) << "the frame's own menu stays away";
+    EXPECT_LT(frame.TopLeft(frame.m_pSearch).y, frame.TopLeft(frame.m_pMenuBar).y);
+    EXPECT_LT(frame.TopLeft(frame.m_pMenuBar).y, frame.TopLeft(frame.m_pStandard).y);
     EXPECT_EQ(frame.Row(xtpBarLeft), left);
     EXPECT_EQ(frame.m_pSmall->GetPosition(), xtpBarFloating);
     EXPECT_FALSE(frame.m_pSmall->IsVisible());
@@ -323,6 +347,55 @@ TEST_F(BarStateTest, PositionsFollowTheScreenSizeAndStayWithinTheClipRectangle)
                               c.expected.y == -1 ? Clip().bottom : c.expected.y);
         EXPECT_EQ(frame.m_pSmall->GetPosition(), xtpBarFloating);
         EXPECT_EQ(frame.TopLeft(frame.m_pSmall), expected);
+    }
+}
+
+TEST_F(BarStateTest, ADialogBarGetsItsClientSizesBack)
+{
+    auto addDialogBar = [](Frame& frame) {
+        auto* pBar = static_cast<CXTPDialogBar*>(
+            frame.Bars()->Add("对话栏", xtpBarRight, RUNTIME_CLASS(CXTPDialogBar)));
+        EXPECT_TRUE(pBar);
+        pBar->SetBarID(300);
+        frame.m_pFrame->RecalcLayout();
+        return pBar;
+    };
+    {
+        Frame frame;
+        CXTPDialogBar* pBar = addDialogBar(frame);
+        pBar->SetDockingClientSize(CSize(260, 140));
+        pBar->SetFloatingClientSize(CSize(310, 220));
+        frame.Bars()->SaveBarState(kPrefix);
+        auto section = Read(Name("-Bar3"));
+        ASSERT_TRUE(section);
+        EXPECT_EQ(section->at("BarID"), 300);
+        EXPECT_EQ(section->at("DialogBar"), 1);
+        EXPECT_EQ(section->at("DialogBarDockingClientCx"), 260);
+        EXPECT_EQ(section->at("DialogBarDockingClientCy"), 140);
+        EXPECT_EQ(section->at("DialogBarFloatingClientCx"), 310);
+        EXPECT_EQ(section->at("DialogBarFloatingClientCy"), 220);
+    }
+    tavrin::win::ReloadRegistry();
+    {
+        Frame frame;
+        CXTPDialogBar* pBar = addDialogBar(frame);
+        ASSERT_EQ(pBar->GetDockingClientSize(), CSize(200, 200));
+        frame.Bars()->LoadBarState(kPrefix);
+        frame.m_pFrame->RecalcLayout();
+        EXPECT_EQ(pBar->GetDockingClientSize(), CSize(260, 140));
+        EXPECT_EQ(pBar->GetFloatingClientSize(), CSize(310, 220));
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width(), 260 + pBar->GetInsets().left + pBar->GetInsets().right) << "docked at the right";
+    }
+    {
+        SCOPED_TRACE("damaged sizes: from none to the whole screen");
+        Write(Name("-Bar3"), {{"DialogBarDockingClientCx", -7}, {"DialogBarFloatingClientCy", 999999}});
+        Frame frame;
+        CXTPDialogBar* pBar = addDialogBar(frame);
+        frame.Bars()->LoadBarState(kPrefix);
+        EXPECT_EQ(pBar->GetDockingClientSize(), CSize(0, 140));
+        EXPECT_EQ(pBar->GetFloatingClientSize(), CSize(310, 768));
     }
 }
 

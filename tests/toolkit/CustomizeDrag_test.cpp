@@ -19,6 +19,7 @@
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/controls/XTColorManager.h"
 
+#include <functional>
 #include <vector>
 
 using tavrin::test::CToolBarTestFrame;
@@ -336,4 +337,107 @@ TEST_F(CustomizeTest, AQuitInsideEachLoopStaysQueued)
     EXPECT_TRUE(pSizable->OnCustomizeResize(CPoint(rc.right, rc.CenterPoint().y)));
     EXPECT_EQ(pSizable->m_nWidth, 0);
     EXPECT_TRUE(quitStaysQueued()) << "resize";
+}
+
+namespace {
+
+// The customize dialog's stand-in: it takes the commands of its menu and
+// runs the test's step, again later while the step answers "not yet".
+class CDragWindow : public CWnd {
+public:
+    static constexpr UINT kStep = WM_APP + 41;
+    std::vector<UINT> m_commands;
+    std::function<bool()> m_step;
+    int m_nWaits = 0;
+
+    // Its menu's command has a handler here, so the item is enabled.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID == 35100)
+            return TRUE;
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND) {
+            m_commands.push_back(LOWORD(wParam));
+            return 0;
+        }
+        if (message == kStep && m_step) {
+            if (m_step() || ++m_nWaits > 5000) {
+                m_step = nullptr;
+                m_nWaits = 0;
+            } else {
+                PostMessage(kStep);
+            }
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST_F(CustomizeTest, ARightClickOpensTheDragWindowsMenuForAMovableControl)
+{
+    CDragWindow drag;
+    ASSERT_TRUE(drag.CreateEx(0, AfxRegisterWndClass(0), "customize", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    // The dialog's own menu, outside the bars' customize mode.
+    CXTPPopupBar* pMenu = CXTPPopupBar::CreatePopupBar(nullptr);
+    pMenu->GetControls()->Add(xtpControlButton, 35100)->SetCaption("删除");
+    CXTPCustomizeDropSource* pSource = Bars()->GetDropSource();
+    pSource->SetDragWindow(&drag);
+    auto windowOf = [](CWnd* pWnd) {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        return rc;
+    };
+    auto rightClick = [&](CXTPControl* pControl) {
+        CPoint pt = pControl->GetRect().CenterPoint();
+        m_pSearch->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+        m_pSearch->ClientToScreen(&pt);
+        return pt;
+    };
+
+    // Without a menu nothing opens; the control still becomes the drag control.
+    CXTPControl* pFirst = m_pSearch->GetControl(0);
+    rightClick(pFirst);
+    EXPECT_EQ(Bars()->GetDragControl(), pFirst);
+
+    pSource->SetContextPopup(pMenu);
+    pMenu->InternalRelease();
+    CXTPControl* pSecond = m_pSearch->GetControl(1);
+    CRect rcMenu;
+    drag.m_step = [&] {
+        if (!pMenu->GetTrackingMode())
+            return false;
+        rcMenu = windowOf(pMenu);
+        EXPECT_EQ(Bars()->GetDragControl(), pSecond) << "chosen before the menu opens";
+        pMenu->SetSelected(0, TRUE);
+        pMenu->OnKeyDown(VK_RETURN);
+        return true;
+    };
+    drag.PostMessage(CDragWindow::kStep);
+    const CPoint ptScreen = rightClick(pSecond);
+    EXPECT_EQ(rcMenu.TopLeft(), ptScreen) << "at the click";
+    EXPECT_EQ(drag.m_commands, (std::vector<UINT>{35100})) << "the command goes to the drag window";
+    EXPECT_FALSE(pMenu->GetTrackingMode());
+
+    // A control that cannot move opens nothing and stays undragged.
+    pFirst->SetFlags(pFirst->GetFlags() | xtpFlagNoMovable);
+    bool bOpened = false;
+    drag.m_step = [&] {
+        bOpened = pMenu->GetTrackingMode();
+        pMenu->OnKeyDown(VK_ESCAPE);
+        return true;
+    };
+    drag.PostMessage(CDragWindow::kStep);
+    rightClick(pFirst);
+    FlushQueue();
+    EXPECT_FALSE(bOpened);
+    EXPECT_EQ(Bars()->GetDragControl(), pSecond);
+
+    pSource->SetDragWindow(nullptr);
+    Bars()->SetDragControl(nullptr);
+    drag.DestroyWindow();
 }

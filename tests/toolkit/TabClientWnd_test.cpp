@@ -5,6 +5,7 @@
 
 #include "platform/mfc/FrameWnd.h"
 #include "platform/win/WindowPos.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPTabClientWnd.h"
 
 #include <memory>
@@ -213,4 +214,16 @@ TEST_F(TabClientTest, ScrollOffsetBringsTheSelectedTabIntoView)
         EXPECT_EQ(ws.m_nScrollOffset, step.nOffset) << step.nIndex;
         EXPECT_EQ(ws.m_arrItems[0]->rcItem.left, step.nOffset);
     }
+}
+
+TEST_F(TabClientTest, RedrawingTheCommandBarsRefreshesTheTabs)
+{
+    auto* pBars = static_cast<CXTPCommandBars*>(RUNTIME_CLASS(CXTPCommandBars)->CreateObject());
+    pBars->SetSite(&m_frame);
+    Open("甲");
+    EXPECT_EQ(m_tabs.GetWorkspaceCount(), 0) << "not refreshed yet";
+    // A style switch ends with this.
+    pBars->RedrawCommandBars();
+    EXPECT_EQ(Captions(), (Groups{{"甲"}}));
+    pBars->InternalRelease();
 }

@@ -77,6 +77,7 @@ ON_MESSAGE(WM_PRINTCLIENT, OnPrint)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
@@ -689,6 +690,21 @@ void CXTPCommandBar::OnLButtonDblClk(UINT, CPoint point)
         return;
     if (CXTPControl* pControl = HitTestControl(point))
         pControl->OnLButtonDblClk(point);
+}
+
+void CXTPCommandBar::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    // In customize mode a movable control becomes the drag control and the
+    // customize menu opens for it.
+    CXTPCommandBars* pCommandBars = GetCommandBars();
+    CXTPControl* pControl = IsCustomizeMode() && IsCustomizable() ? HitTestControl(point) : nullptr;
+    if (!pCommandBars || !pControl || !pControl->IsVisible() || (pControl->GetFlags() & xtpFlagNoMovable)) {
+        CWnd::OnRButtonDown(nFlags, point);
+        return;
+    }
+    pCommandBars->SetDragControl(pControl);
+    ClientToScreen(&point);
+    pCommandBars->GetDropSource()->ShowContextMenu(point);
 }
 
 void CXTPCommandBar::OnRButtonUp(UINT nFlags, CPoint point)

@@ -190,6 +190,7 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
     void OnRButtonUp(UINT nFlags, CPoint point);
     LRESULT OnNcHitTest(CPoint point);
     void OnNcLButtonDown(UINT nHitTest, CPoint point);

@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPropExchange.h"
 #include "toolkit/commandbars/XTPResourceManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -109,7 +110,9 @@ void AddBarAndPopups(CXTPCommandBar* pBar, CXTPCommandBarList& list, CXTPCommand
     AddPopupsOf(pBar->GetControls(), list, param);
     if (param.bSaveOriginalControls && pBar->GetControls())
         AddPopupsOf(pBar->GetControls()->GetOriginalControls(), list, param);
-    // The menu bar's template menus join here once the menu bar exists.
+    if (auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pBar))
+        for (const auto& entry : pMenuBar->GetMenuCache())
+            AddPopupsOf(entry.second, list, param);
 }
 
 // The popup bars a loaded control set opens; FALSE when one of them is on
@@ -133,6 +136,10 @@ BOOL LinkBar(CXTPCommandBar* pBar, LinkWalk& walk)
     BOOL bResult = LinkControls(pBar->GetControls(), walk);
     if (bResult && pBar->GetControls())
         bResult = LinkControls(pBar->GetControls()->GetOriginalControls(), walk);
+    if (auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pBar))
+        for (const auto& entry : pMenuBar->GetMenuCache())
+            if (bResult)
+                bResult = LinkControls(entry.second, walk);
     walk.path.pop_back();
     if (bResult)
         walk.done.insert(pBar);
@@ -186,6 +193,14 @@ void tavrin::commandbars::GenerateCommandBarList(CXTPCommandBars* pCommandBars, 
         if (param.bSaveOnlyCustomized && pToolBar && pToolBar->IsBuiltIn()) {
             if (!pBar->IsCustomizable())
                 continue;
+            // A menu bar with menus of other document types is always saved.
+            auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pBar);
+            if (pMenuBar)
+                pMenuBar->RefreshMenuCache();
+            if (pMenuBar && !pMenuBar->GetMenuCache().empty()) {
+                AddBarAndPopups(pBar, list, param);
+                continue;
+            }
             CXTPControls* pControls = pBar->GetControls();
             if (pControls && pControls->GetOriginalControls() && pControls->GetOriginalControls()->Compare(pControls))
                 continue; // unchanged
@@ -199,9 +214,13 @@ BOOL tavrin::commandbars::RestoreCommandBarLinks(CXTPCommandBarList& list)
     LinkWalk walk{list, {}, {}};
     for (int i = 0; i < list.GetCount(); ++i) {
         if (!LinkBar(list.GetAt(i), walk)) {
-            for (int j = 0; j < list.GetCount(); ++j)
+            for (int j = 0; j < list.GetCount(); ++j) {
                 if (list.GetAt(j)->GetControls())
                     UnlinkControls(list.GetAt(j)->GetControls());
+                if (auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, list.GetAt(j)))
+                    for (const auto& entry : pMenuBar->GetMenuCache())
+                        UnlinkControls(entry.second);
+            }
             return FALSE;
         }
     }
@@ -243,6 +262,15 @@ void tavrin::commandbars::RestoreCommandBarList(CXTPCommandBars* pCommandBars, C
         pCopy->SetOriginalControls(pOldOriginal);
         pCopy->SetCommandBars(pCommandBars);
         pExisting->SetControls(pCopy);
+        // The menus of other document types go with the menu bar's controls.
+        auto* pLoadedMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pLoaded);
+        auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pExisting);
+        if (pLoadedMenuBar && pMenuBar)
+            for (const auto& [nID, pControls] : pLoadedMenuBar->GetMenuCache()) {
+                CXTPControls* pMenu = pControls->Duplicate(TRUE);
+                pMenu->SetCommandBars(pCommandBars);
+                pMenuBar->SetCachedMenu(nID, pMenu);
+            }
         pExisting->OnControlsChanged();
     }
 }

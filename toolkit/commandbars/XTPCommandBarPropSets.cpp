@@ -10,10 +10,12 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPImageManager.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPPropExchange.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -220,6 +222,48 @@ void CXTPToolBar::DoPropExchange(CXTPPropExchange* pPX)
         ExchangeBool(pPX, "Closeable", m_bCloseable, TRUE);
     if (pPX->GetSchema() >= 8)
         ExchangeBool(pPX, "ContextMenuPresent", m_bContextMenuPresent, TRUE);
+}
+
+void CXTPMenuBar::DoPropExchange(CXTPPropExchange* pPX)
+{
+    CXTPToolBar::DoPropExchange(pPX);
+    ExchangeLong(pPX, "ResourceId", m_nIDResource, 0);
+    if (pPX->IsLoading() && m_nIDResourceCurrent == 0)
+        m_nIDResourceCurrent = m_nIDResource;
+    auto section = [&](DWORD n) {
+        char szName[32];
+        std::snprintf(szName, sizeof(szName), "MDIMenu%u", static_cast<unsigned>(n));
+        return std::unique_ptr<CXTPPropExchange>(pPX->GetSection(szName));
+    };
+    if (pPX->IsStoring()) {
+        RefreshMenuCache();
+        pPX->WriteCount(static_cast<DWORD>(m_mapMenus.size()));
+        DWORD n = 0;
+        for (const auto& [nID, pControls] : m_mapMenus) {
+            auto pSection = section(n++);
+            LONG nMenuID = static_cast<LONG>(nID);
+            PX_Long(pSection.get(), "Id", nMenuID, 0);
+            pControls->DoPropExchange(pSection.get());
+        }
+        return;
+    }
+    if (pPX->GetSchema() <= 4)
+        return;
+    RemoveCachedMenus();
+    const DWORD nCount = pPX->ReadCount();
+    for (DWORD n = 0; n < nCount; ++n) {
+        auto pSection = section(n);
+        LONG nMenuID = 0;
+        PX_Long(pSection.get(), "Id", nMenuID, 0);
+        // Every stored menu has a resource id: 0 is a damaged stream.
+        if (nMenuID == 0)
+            AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+        auto* pControls = new CXTPControls;
+        pControls->SetCommandBars(GetCommandBars());
+        // Cached from here, so a damaged rest frees it too.
+        SetCachedMenu(static_cast<UINT>(nMenuID), pControls);
+        pControls->DoPropExchange(pSection.get());
+    }
 }
 
 void CXTPPopupBar::DoPropExchange(CXTPPropExchange* pPX)

@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/XTPImageManager.h"
 #include "toolkit/commandbars/XTPKeyboardManager.h"
 #include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPTabClientWnd.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPaintManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
@@ -156,6 +157,11 @@ void CXTPCommandBars::RedrawCommandBars()
     for (CXTPCommandBar* pBar : m_barList)
         if (pBar->IsVisible())
             pBar->OnRecalcLayout();
+    // The tabs over the site's document client follow the new look.
+    if (m_pFrame && m_pFrame->GetSafeHwnd())
+        for (HWND hChild = ::GetWindow(m_pFrame->m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+            if (auto* pTabClient = DYNAMIC_DOWNCAST(CXTPTabClientWnd, CWnd::FromHandlePermanent(hChild)))
+                pTabClient->Refresh();
     m_bRecalcLayout = FALSE;
     if (m_pFrame && m_pFrame->GetSafeHwnd())
         m_pFrame->RecalcLayout(FALSE);

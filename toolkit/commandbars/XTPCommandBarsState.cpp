@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPDockState.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPropExchange.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
@@ -163,7 +164,12 @@ BOOL CXTPCommandBars::LoadCustomizedBars(const BYTE* pData, size_t nBytes, BOOL 
     if (!bLoaded)
         return FALSE;
     tavrin::commandbars::RestoreCommandBarList(this, list, bSilent);
-    // The menu bar becomes the loaded bar with id 1 once menu bars exist.
+    // A layout that brought its own menu bar makes it the frame's.
+    auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, GetToolBar(1));
+    if (pMenuBar && pMenuBar != m_pMenuBar) {
+        pMenuBar->LoadMenuBar(0);
+        m_pMenuBar = pMenuBar;
+    }
     return TRUE;
 }
 

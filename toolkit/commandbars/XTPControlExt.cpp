@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPControlExt.h"
 
+#include "platform/mfc/Archive.h"
 #include "platform/win/Input.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
@@ -11,12 +12,12 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CXTPControlWindowList, CXTPControlButton)
-IMPLEMENT_DYNCREATE(CXTPControlWorkspaceActions, CXTPControlButton)
-IMPLEMENT_DYNCREATE(CXTPControlToolbars, CXTPControlButton)
-IMPLEMENT_DYNCREATE(CXTPControlRecentFileList, CXTPControlButton)
-IMPLEMENT_DYNCREATE(CXTPControlOleItems, CXTPControlButton)
-IMPLEMENT_SERIAL(CXTPControlSelector, CXTPControl, 1)
+IMPLEMENT_SERIAL(CXTPControlWindowList, CXTPControlButton, VERSIONABLE_SCHEMA | 8)
+IMPLEMENT_SERIAL(CXTPControlWorkspaceActions, CXTPControlButton, VERSIONABLE_SCHEMA | 8)
+IMPLEMENT_SERIAL(CXTPControlToolbars, CXTPControlButton, VERSIONABLE_SCHEMA | 8)
+IMPLEMENT_SERIAL(CXTPControlRecentFileList, CXTPControlButton, VERSIONABLE_SCHEMA | 8)
+IMPLEMENT_SERIAL(CXTPControlOleItems, CXTPControlButton, VERSIONABLE_SCHEMA | 8)
+IMPLEMENT_SERIAL(CXTPControlSelector, CXTPControl, VERSIONABLE_SCHEMA | 8)
 
 namespace {
 

@@ -23,14 +23,14 @@ protected:
 
 // A frame without child windows lists none and shows the placeholder.
 class CXTPControlWindowList : public CXTPControlPlaceholder {
-    DECLARE_DYNCREATE(CXTPControlWindowList)
+    DECLARE_SERIAL(CXTPControlWindowList)
 public:
     void OnCalcDynamicSize(DWORD dwMode) override;
 };
 
 // Actions of a tabbed child-window workspace; none without one.
 class CXTPControlWorkspaceActions : public CXTPControlPlaceholder {
-    DECLARE_DYNCREATE(CXTPControlWorkspaceActions)
+    DECLARE_SERIAL(CXTPControlWorkspaceActions)
 public:
     void OnCalcDynamicSize(DWORD dwMode) override;
 };
@@ -38,21 +38,21 @@ public:
 // One check item per listed toolbar: checked while shown; choosing it shows
 // or hides the bar.
 class CXTPControlToolbars : public CXTPControlPlaceholder {
-    DECLARE_DYNCREATE(CXTPControlToolbars)
+    DECLARE_SERIAL(CXTPControlToolbars)
 public:
     void OnCalcDynamicSize(DWORD dwMode) override;
 };
 
 // The framework keeps no recent-file list: the placeholder stays hidden.
 class CXTPControlRecentFileList : public CXTPControlPlaceholder {
-    DECLARE_DYNCREATE(CXTPControlRecentFileList)
+    DECLARE_SERIAL(CXTPControlRecentFileList)
 public:
     void OnCalcDynamicSize(DWORD dwMode) override;
 };
 
 // The framework has no embedded documents: the placeholder stays hidden.
 class CXTPControlOleItems : public CXTPControlPlaceholder {
-    DECLARE_DYNCREATE(CXTPControlOleItems)
+    DECLARE_SERIAL(CXTPControlOleItems)
 public:
     void OnCalcDynamicSize(DWORD dwMode) override;
 };

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 
 #include <algorithm>
 
@@ -28,6 +29,37 @@ CXTPCustomizeDropSource::CXTPCustomizeDropSource(CXTPCommandBars* pCommandBars)
     : m_pCommandBars(pCommandBars), m_hcurNoDrop(Cursor(9303, IDC_NO)), m_hcurMove(Cursor(9302, IDC_ARROW)),
       m_hcurCopy(Cursor(9301, IDC_ARROW))
 {
+}
+
+CXTPCustomizeDropSource::~CXTPCustomizeDropSource()
+{
+    SetContextPopup(nullptr);
+}
+
+void CXTPCustomizeDropSource::SetContextPopup(CXTPPopupBar* pPopup)
+{
+    if (pPopup)
+        pPopup->InternalAddRef();
+    if (m_pContextPopup)
+        m_pContextPopup->InternalRelease();
+    m_pContextPopup = pPopup;
+}
+
+BOOL CXTPCustomizeDropSource::ShowContextMenu(CPoint ptScreen)
+{
+    if (!m_pDragWindow || !m_pContextPopup)
+        return FALSE;
+    CWnd* pOwner = m_pCommandBars->GetSite();
+    const UINT nFlags =
+        pOwner && pOwner->GetSafeHwnd() && (pOwner->GetExStyle() & WS_EX_LAYOUTRTL) ? TPM_RIGHTALIGN : 0;
+    // Held for the tracking: a command may replace the menu meanwhile.
+    CXTPPopupBar* pPopup = m_pContextPopup;
+    pPopup->InternalAddRef();
+    pPopup->SetOwner(pOwner);
+    pPopup->SetCommandTarget(m_pDragWindow);
+    CXTPCommandBars::TrackPopupBar(pPopup, nFlags, ptScreen.x, ptScreen.y);
+    pPopup->InternalRelease();
+    return TRUE;
 }
 
 void CXTPCustomizeDropSource::Register(CXTPCommandBar* pBar)

@@ -11,6 +11,7 @@ class CWnd;
 class CXTPCommandBar;
 class CXTPCommandBars;
 class CXTPControl;
+class CXTPPopupBar;
 
 // DoDragDrop's results.
 #define XTP_DROPEFFECT_NONE 0
@@ -21,6 +22,7 @@ class CXTPControl;
 class CXTPCustomizeDropSource {
 public:
     explicit CXTPCustomizeDropSource(CXTPCommandBars* pCommandBars);
+    ~CXTPCustomizeDropSource();
     CXTPCustomizeDropSource(const CXTPCustomizeDropSource&) = delete;
     CXTPCustomizeDropSource& operator=(const CXTPCustomizeDropSource&) = delete;
 
@@ -29,6 +31,13 @@ public:
     // The customize dialog while it is open; the drag captures the mouse there.
     CWnd* GetDragWindow() const { return m_pDragWindow; }
     void SetDragWindow(CWnd* pWnd) { m_pDragWindow = pWnd; }
+    // The drag window's menu for a right click on a control; the drop
+    // source keeps a reference of it.
+    void SetContextPopup(CXTPPopupBar* pPopup);
+    CXTPPopupBar* GetContextPopup() const { return m_pContextPopup; }
+    // The menu at the screen point, owned by the site frame, its commands
+    // to the drag window; FALSE without a drag window or a menu.
+    BOOL ShowContextMenu(CPoint ptScreen);
 
     // 5 when cancelled, 0 when nothing was dropped, else the drop's effect.
     int DoDragDrop(CXTPControl* pControl, BOOL bCopyOnly = FALSE);
@@ -45,6 +54,7 @@ private:
     BOOL m_bCopyOnly = FALSE;
     CXTPCommandBar* m_pTarget = nullptr;
     CWnd* m_pDragWindow = nullptr;
+    CXTPPopupBar* m_pContextPopup = nullptr;
     CPoint m_ptCursor{0, 0};
     std::vector<CXTPCommandBar*> m_arrTargets;
     CXTPCommandBars* m_pCommandBars;

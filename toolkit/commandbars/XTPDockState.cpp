@@ -7,6 +7,7 @@
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowPos.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPDialogBar.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -134,8 +135,11 @@ BOOL CXTPBarInfo::LoadState(CWinApp* pApp, LPCTSTR lpszSection)
 void CXTPBarInfo::SetBarInfo(CXTPCommandBar* pBar) const
 {
     pBar->SetWidth(m_nMRUWidth);
-    // The dialog bar's client sizes belong to the dialog bar class, which
-    // takes them from the record once it exists.
+    auto* pDialogBar = DYNAMIC_DOWNCAST(CXTPDialogBar, pBar);
+    if (m_bDialogBar && pDialogBar) {
+        pDialogBar->SetDockingClientSize(m_szDialogBarDocking);
+        pDialogBar->SetFloatingClientSize(m_szDialogBarFloating);
+    }
     CXTPToolBar* pToolBar = AsToolBar(pBar);
     if (pToolBar && pToolBar->GetDockContext()) {
         CXTPDockContext* pContext = pToolBar->GetDockContext();
@@ -190,6 +194,10 @@ void CXTPDockState::GetDockState(CXTPCommandBars* pCommandBars)
             pInfo->m_ptMRUFloatPos = pContext->m_ptMRUFloatPos;
         }
         pInfo->m_bDialogBar = pBar->IsDialogBar();
+        if (auto* pDialogBar = DYNAMIC_DOWNCAST(CXTPDialogBar, pBar)) {
+            pInfo->m_szDialogBarDocking = pDialogBar->GetDockingClientSize();
+            pInfo->m_szDialogBarFloating = pDialogBar->GetFloatingClientSize();
+        }
         m_arrBarInfo.push_back(std::move(pInfo));
     }
 }
@@ -222,6 +230,8 @@ void CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
         ScalePoint(pInfo->m_pointPos, pInfo->m_bFloating);
         ScaleRectPos(pInfo->m_rectMRUDockPos);
         ScalePoint(pInfo->m_ptMRUFloatPos, TRUE);
+        ClampClientSize(pInfo->m_szDialogBarDocking);
+        ClampClientSize(pInfo->m_szDialogBarFloating);
         m_arrBarInfo.push_back(std::move(pInfo));
     }
 }
@@ -326,6 +336,12 @@ void CXTPDockState::ScalePoint(CPoint& pt, BOOL bFloating) const
         pt.x = std::max(pt.x, static_cast<LONG>(m_rectClip.left));
         pt.y = std::max(pt.y, static_cast<LONG>(m_rectClip.top));
     }
+}
+
+void CXTPDockState::ClampClientSize(CSize& sz) const
+{
+    sz.cx = std::clamp(sz.cx, LONG(0), static_cast<LONG>(m_rectDevice.Width()));
+    sz.cy = std::clamp(sz.cy, LONG(0), static_cast<LONG>(m_rectDevice.Height()));
 }
 
 void CXTPDockState::ScaleRectPos(CRect& rc) const

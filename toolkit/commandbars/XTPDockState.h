@@ -55,6 +55,8 @@ public:
     // clip rectangle; bFloating keeps them off its left and top edges too.
     void ScalePoint(CPoint& pt, BOOL bFloating) const;
     void ScaleRectPos(CRect& rc) const;
+    // A dialog bar's stored client size, from none to the whole screen.
+    void ClampClientSize(CSize& sz) const;
     void Clear() { m_arrBarInfo.clear(); }
 
     std::vector<std::unique_ptr<CXTPBarInfo>> m_arrBarInfo;

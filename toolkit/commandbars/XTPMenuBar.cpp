@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPMenuBar.h"
 
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/FrameWnd.h"
 #include "platform/mfc/Menu.h"
 #include "platform/win/MessageBox.h"
@@ -14,7 +15,7 @@
 #include "toolkit/res/ToolkitIds.h"
 
 
-IMPLEMENT_SERIAL(CXTPMenuBar, CXTPToolBar, 1)
+IMPLEMENT_SERIAL(CXTPMenuBar, CXTPToolBar, VERSIONABLE_SCHEMA | 8)
 
 namespace {
 
@@ -35,6 +36,7 @@ CXTPMenuBar::CXTPMenuBar()
 CXTPMenuBar::~CXTPMenuBar()
 {
     XTPHookManager()->RemoveAll(this);
+    RemoveCachedMenus();
     if (m_hMenuDefault)
         ::DestroyMenu(m_hMenuDefault);
 }
@@ -173,5 +175,43 @@ void CXTPMenuBar::Copy(CXTPCommandBar* pCommandBar, BOOL bRecursive)
     if (auto* pMenuBar = DYNAMIC_DOWNCAST(CXTPMenuBar, pCommandBar)) {
         m_nIDResource = pMenuBar->m_nIDResource;
         m_nIDResourceCurrent = pMenuBar->m_nIDResourceCurrent;
+        if (pMenuBar != this) {
+            RemoveCachedMenus();
+            for (const auto& [nID, pControls] : pMenuBar->m_mapMenus)
+                SetCachedMenu(nID, pControls->Duplicate(TRUE));
+        }
+    }
+}
+
+void CXTPMenuBar::SetCachedMenu(UINT nIDMenu, CXTPControls* pControls)
+{
+    auto it = m_mapMenus.find(nIDMenu);
+    if (it != m_mapMenus.end()) {
+        if (it->second == pControls)
+            return;
+        it->second->InternalRelease();
+        m_mapMenus.erase(it);
+    }
+    if (pControls)
+        m_mapMenus[nIDMenu] = pControls;
+}
+
+void CXTPMenuBar::RemoveCachedMenus()
+{
+    std::map<UINT, CXTPControls*> map;
+    map.swap(m_mapMenus);
+    for (const auto& entry : map)
+        entry.second->InternalRelease();
+}
+
+void CXTPMenuBar::RefreshMenuCache()
+{
+    for (auto it = m_mapMenus.begin(); it != m_mapMenus.end();) {
+        if (it->second->IsChanged()) {
+            ++it;
+            continue;
+        }
+        it->second->InternalRelease();
+        it = m_mapMenus.erase(it);
     }
 }

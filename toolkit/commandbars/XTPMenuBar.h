@@ -7,6 +7,10 @@
 
 #include "toolkit/commandbars/XTPToolBar.h"
 
+#include <map>
+
+class CXTPControls;
+
 class CXTPMenuBar : public CXTPToolBar {
     DECLARE_SERIAL(CXTPMenuBar)
 public:
@@ -24,12 +28,25 @@ public:
     void UpdateMDIButtons();
     void Reset() override;
     void Copy(CXTPCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
+    // The toolbar's values, "ResourceId" and the cached menus.
+    void DoPropExchange(CXTPPropExchange* pPX) override;
     int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
 
     UINT GetMenuResource() const { return m_nIDResource; }
     UINT GetCurrentMenuResource() const { return m_nIDResourceCurrent; }
     // The menu the frame had before the bar replaced it (owned by the bar).
     HMENU GetDefaultMenu() const { return m_hMenuDefault; }
+
+    // The menus of other document types by resource id, each collection
+    // holding one reference. Without a multiple-document frame only a
+    // loaded layout fills it.
+    const std::map<UINT, CXTPControls*>& GetMenuCache() const { return m_mapMenus; }
+    // Takes over the caller's reference; an older entry is released.
+    void SetCachedMenu(UINT nIDMenu, CXTPControls* pControls);
+    void RemoveCachedMenus();
+    // Before the bars are collected for saving: cached menus that are not
+    // changed from their initial set are dropped.
+    void RefreshMenuCache();
 
     void OnTimer(UINT_PTR nIDEvent);
 
@@ -42,6 +59,7 @@ protected:
     HMENU m_hMenuDefault = nullptr;
     UINT m_nIDResource = 0;
     UINT m_nIDResourceCurrent = 0;
+    std::map<UINT, CXTPControls*> m_mapMenus;
 
     DECLARE_MESSAGE_MAP()
 };
