@@ -167,9 +167,6 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(Eventually([&] { return Preview().find("see you") != std::string::npos; })) << Preview();
     EXPECT_TRUE(WaitForPaneText(window, "字数: 7", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-typed");
-    // A click into the other field does not take the focus from the one the
-    // preview gave it back to; the rest waits for that to be found.
-    GTEST_SKIP() << "the second field does not take the focus by a click after a preview";
     m_x.Click(window, lx + 80, ly + 4);
     m_x.Type("Reunion");
     EXPECT_TRUE(Eventually([&] { return Preview().find("Reunion") != std::string::npos; })) << Preview();

@@ -459,6 +459,27 @@ void XSession::Click(unsigned long window, int x, int y, unsigned button)
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
+    WaitForClickDelivered();
+}
+
+// The window manager takes a click on a client with a synchronous grab and
+// replays it when it has focused and raised the window; meanwhile the pointer
+// is frozen but keys are not, so keys typed right after a click could reach
+// the program before the click. The pointer can be grabbed again only when
+// the press and release have gone on to the program.
+void XSession::WaitForClickDelivered()
+{
+    const Window root = DefaultRootWindow(m_display);
+    for (int waited = 0; waited < 3000; waited += 2) {
+        const int status =
+            XGrabPointer(m_display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (status == GrabSuccess) {
+            XUngrabPointer(m_display, CurrentTime);
+            XSync(m_display, False);
+            return;
+        }
+        Sleep(2);
+    }
 }
 
 void XSession::Drag(unsigned long window, int x0, int y0, int x1, int y1)

@@ -127,6 +127,8 @@ public:
     void PlayBottomPanel(int height);
 
 private:
+    void WaitForClickDelivered();
+
     ::_XDisplay* m_display = nullptr;
     unsigned long m_tray = 0;
     unsigned long m_panel = 0;
