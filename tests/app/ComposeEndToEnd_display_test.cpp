@@ -163,9 +163,11 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     Shot(window, w, h, "compose-class");
     // The body is below the subject's label, the subject box right of it.
     m_x.Click(window, lx + 80, ly + 60);
-    m_x.Type("see you");
-    EXPECT_TRUE(Eventually([&] { return Preview().find("see you") != std::string::npos; })) << Preview();
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 7", COLOR_BTNTEXT));
+    m_x.Type("see you ");
+    // Chinese comes as the input method's commit.
+    m_x.TypeUnicode(reinterpret_cast<const char*>(u8"再见"));
+    EXPECT_TRUE(Eventually([&] { return Preview().find("see you 再见") != std::string::npos; })) << Preview();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 10", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-typed");
     m_x.Click(window, lx + 80, ly + 4);
     m_x.Type("Reunion");
@@ -179,7 +181,7 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(Eventually([&] { return !WaitForPaneText(window, "发送", COLOR_BTNTEXT, nullptr, nullptr, 0); }));
     Shot(window, w, h, "compose-sending");
     gate->Open();
-    EXPECT_TRUE(Eventually([&] { return SiteMessage("Reunion") == "Reunion|see you"; })) << SiteMessages();
+    EXPECT_TRUE(Eventually([&] { return SiteMessage("Reunion") == "Reunion|see you 再见"; })) << SiteMessages();
     // The sent event empties the pane (its preview is written again empty)
     // and gives the controls back.
     EXPECT_TRUE(Eventually([&] { return Preview().find("see you") == std::string::npos; })) << Preview();
