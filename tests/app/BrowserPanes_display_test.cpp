@@ -92,9 +92,17 @@ protected:
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
         m_folder.Write("accounts/demo/profile.htm",
                        "<html><body style=\"margin:0;background:#2060c0\"></body></html>");
+        WriteClassPage("", "<body style=\"margin:0;background:#c02060\"></body>");
+    }
+
+    // The class page: the template's script block (its width statement and
+    // swap_size) after the script given, then the body.
+    void WriteClassPage(const std::string& script, const std::string& body)
+    {
         m_folder.Write("accounts/demo/20001/misc.htm",
-                       "<html><head><script>var width = 300;\nfunction swap_size(o) { o.width = width; }</script>"
-                       "</head><body style=\"margin:0;background:#c02060\"></body></html>");
+                       "<html><head><script>" + script +
+                           "\nvar width = 300;\nfunction swap_size(o) { o.width = width; }</script></head>" + body +
+                           "</html>");
     }
 
     // Pixels of the colour in the window once the count satisfies done, or
@@ -169,6 +177,17 @@ protected:
         CountWhen(window, kProfileColour, [](int n) { return n > 20000; }, name);
     }
 
+    // Starts the program and selects the demo account's class.
+    unsigned long StartAtClass(ProgramRun& run)
+    {
+        const unsigned long window = Start(run);
+        if (window) {
+            SelectAccount(window, "");
+            m_x.Key("Down");
+        }
+        return window;
+    }
+
     // Where the panes begin below the bars.
     int Top(unsigned long window)
     {
@@ -222,16 +241,14 @@ TEST_F(BrowserPanesEndToEnd, TheSelectedAccountShowsItsProfileAndItsClassShowsTh
 }
 
 // The other-information pane's own mouse handling over the engine's page:
-// the right click shows menu 142 (its "状态记录" entry clicked),
+// the right click shows menu 142 (its "状态记录" entry chosen by its key),
 // a double click toggles between the log and the class page, and the
 // caption's close button hides the pane, which the close stores.
 TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPage)
 {
     ProgramRun run;
-    const unsigned long window = Start(run);
+    const unsigned long window = StartAtClass(run);
     ASSERT_NE(window, 0u) << run.Output();
-    SelectAccount(window, "");
-    m_x.Key("Down");
     CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-class");
     RECT page{};
     ASSERT_TRUE(Bounds(window, kClassColour, page)) << "the class page";
@@ -303,14 +320,10 @@ TEST_F(BrowserPanesEndToEnd, AnOrdinaryLinkHoldingActionTextsIsOnlyFollowed)
 TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyWhileItIsShown)
 {
     m_folder.WriteConfig({{"misc", "cur_visible", "1"}});
-    m_folder.Write("accounts/demo/20001/misc.htm",
-                   "<html><head><script>var width = 300;\nfunction swap_size(o) { o.width = width; }</script></head>"
-                   "<body style=\"margin:0;background:#c02060;color:#ffffff\">Class news 2026</body></html>");
+    WriteClassPage("", "<body style=\"margin:0;background:#c02060;color:#ffffff\">Class news 2026</body>");
     ProgramRun run;
-    const unsigned long window = Start(run);
+    const unsigned long window = StartAtClass(run);
     ASSERT_NE(window, 0u) << run.Output();
-    SelectAccount(window, "");
-    m_x.Key("Down");
     // The log lies over the page: its middle is the pane's middle.
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "app-panes-copy-log");
@@ -413,15 +426,10 @@ TEST_F(BrowserPanesEndToEnd, AScriptStringHoldingTheWidthTextRunsNothingInTheCla
 {
     const std::string hostile =
         "var a = \"var width = x\"; var b = \";document.body.style.background='#ff0000';//\";";
-    m_folder.Write("accounts/demo/20001/misc.htm",
-                   "<html><head><script>" + hostile +
-                       "\nvar width = 300;\nfunction swap_size(o) { o.width = width; }</script>"
-                       "</head><body style=\"margin:0;background:#c02060\"></body></html>");
+    WriteClassPage(hostile, "<body style=\"margin:0;background:#c02060\"></body>");
     ProgramRun run;
-    const unsigned long window = Start(run);
+    const unsigned long window = StartAtClass(run);
     ASSERT_NE(window, 0u) << run.Output();
-    SelectAccount(window, "");
-    m_x.Key("Down");
     EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-hostile"), 2000)
         << "the page keeps its own colour";
     int cw = 0, ch = 0;
