@@ -8,18 +8,22 @@
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
+#include "platform/base/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -188,6 +192,123 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-sent");
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The ChinaRen code dialog in the real program: the pane's send asks for the
+// code over the class's picture; a wrong length keeps the dialog open with
+// its error; two double-byte characters pass; the site rejects them, the
+// provider fetches a new picture and the frame asks again over it; the code
+// of that picture resubmits the kept body, which the site then takes.
+class ChinaRenComposeEndToEnd : public ComposeEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ComposeEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
+        tavrin::sim::chinaren::SeedDemo(*m_site);
+        m_folder.WriteConfig({{"compose", "preview", "0"}});
+        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
+        // A picture stands in the class folder, as an earlier sign-in leaves it.
+        m_folder.Write("accounts/crdemo/8801/auth_message.gif", tavrin::sim::chinaren::DrawCode("0000"));
+    }
+    std::string PictureFile() const
+    {
+        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts" / "crdemo" / "8801" / "auth_message.gif");
+    }
+    // The code the site drew in the picture the class folder holds now.
+    std::string CodeOfPicture()
+    {
+        const std::string picture = PictureFile();
+        return m_site->Edit([&](tavrin::sim::chinaren::Data& d) {
+            for (const auto& [query, code] : d.codes)
+                if (tavrin::sim::chinaren::DrawCode(code) == picture)
+                    return code;
+            return std::string();
+        });
+    }
+    std::string Board()
+    {
+        return m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+            std::string out;
+            for (const auto& c : d.classes)
+                if (c.id == "8801")
+                    for (const auto& row : c.board)
+                        out += "[" + row.content + "]";
+            return out;
+        });
+    }
+    unsigned long WaitForDialog(ProgramRun& run, const char* title)
+    {
+        return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), 10000);
+    }
+
+    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
+};
+
+TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenRejectedAndTheBodyResubmitted)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    int w = 0, h = 0;
+    Shot(window, w, h);
+    m_x.Key("Escape");
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(WaitForText(window, "初三(4)班", COLOR_WINDOWTEXT, &cx, &cy));
+    m_x.Click(window, cx + 10, cy + 5);
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
+    ASSERT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT, &sx, &sy));
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("hello");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    m_x.Click(window, sx + 6, sy + 4);
+
+    unsigned long dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u) << run.Output();
+    // The picture's own two colours show in the dialog.
+    std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "compose-code-dialog");
+    EXPECT_GT(std::count(shot.begin(), shot.end(), 0xFFF8F0u), 50) << "the picture's ground";
+    EXPECT_GT(std::count(shot.begin(), shot.end(), 0x102080u), 20) << "its digits";
+    // Three characters: the error, and the dialog stays.
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.Type("123");
+    m_x.Key("Return");
+    const unsigned long error = WaitForDialog(run, "错误");
+    ASSERT_NE(error, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(error));
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_FALSE(m_x.FindWindows(tavrin::GbkToUtf8("认证信息")).empty());
+    // Two double-byte characters (the text is selected after the error) pass;
+    // the site has no such code and rejects them.
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.TypeUnicode(reinterpret_cast<const char*>(u8"甲乙"));
+    m_x.Key("Return");
+    // Asked again, in a dialog of its own, over the new picture the provider
+    // fetched (written before the frame hears of the rejection).
+    const unsigned long first = dialog;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned long> shown = m_x.FindWindows(tavrin::GbkToUtf8("认证信息"));
+        return !shown.empty() && shown[0] != first;
+    })) << run.Output();
+    const std::string code = CodeOfPicture();
+    ASSERT_EQ(code.size(), 4u);
+    dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u);
+    m_x.CapturePainted(dialog, w, h, "compose-code-again");
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    EXPECT_EQ(Board().find("[hello]"), std::string::npos) << Board();
+    m_x.Type(code);
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return Board().find("[hello]") != std::string::npos; })) << Board();
+    Shot(window, w, h, "compose-code-sent");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

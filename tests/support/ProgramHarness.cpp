@@ -532,6 +532,32 @@ void XSession::TypeUnicode(const std::string& utf8)
     }
 }
 
+bool XSession::WaitForFocus(unsigned long window, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        // The window itself or a window inside it (a toolkit's focus window).
+        for (Window w = focus; w && w != PointerRoot;) {
+            if (w == window)
+                return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, w, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+            w = parent;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
 std::string XSession::ClipboardText(int timeoutMs)
 {
     const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);

@@ -107,6 +107,8 @@ public:
     // characters, on keys the keyboard leaves unused; the program's input
     // method context commits them.
     void TypeUnicode(const std::string& utf8);
+    // Waits until the desktop's keyboard focus is in the window.
+    bool WaitForFocus(unsigned long window, int timeoutMs = 10000);
     // The clipboard's text as UTF-8, as another program pastes it; empty
     // when no one owns the clipboard or it has no text.
     std::string ClipboardText(int timeoutMs = 3000);
