@@ -242,6 +242,22 @@ protected:
             return out;
         });
     }
+    // The box around the pixels of a colour in the window as shown.
+    bool Bounds(unsigned long window, unsigned colour, RECT& box)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        box = RECT{w, h, -1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shot[static_cast<size_t>(y) * w + x] == colour) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x);
+                    box.bottom = std::max<LONG>(box.bottom, y);
+                }
+        return box.right >= 0;
+    }
     unsigned long WaitForDialog(ProgramRun& run, const char* title)
     {
         return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), 10000);
@@ -268,6 +284,19 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
     m_x.Click(window, lx + 80, ly + 60);
     m_x.Type("hello");
     EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    // A smiley from the picker: its popup opens above the button, framed in
+    // its own blue; a click on the first cell puts picture 0 (":)") at the caret.
+    int bx = 0, by = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "表情", COLOR_BTNTEXT, &bx, &by));
+    m_x.Click(window, bx + 6, by + 4);
+    RECT popup{};
+    EXPECT_TRUE(Eventually([&] { return Bounds(window, 0x4F6BA0, popup); }));
+    Shot(window, w, h, "compose-code-smileys");
+    EXPECT_EQ(popup.right - popup.left + 1, 200);
+    EXPECT_EQ(popup.bottom - popup.top + 1, 200);
+    EXPECT_LE(popup.bottom, by) << "above the button";
+    m_x.Click(window, popup.left + 12, popup.top + 12);
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 7", COLOR_BTNTEXT)) << "the picture stored as its code";
     m_x.Click(window, sx + 6, sy + 4);
 
     unsigned long dialog = WaitForDialog(run, "认证信息");
@@ -304,10 +333,10 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
     ASSERT_NE(dialog, 0u);
     m_x.CapturePainted(dialog, w, h, "compose-code-again");
     ASSERT_TRUE(m_x.WaitForFocus(dialog));
-    EXPECT_EQ(Board().find("[hello]"), std::string::npos) << Board();
+    EXPECT_EQ(Board().find("[hello:)]"), std::string::npos) << Board();
     m_x.Type(code);
     m_x.Key("Return");
-    EXPECT_TRUE(Eventually([&] { return Board().find("[hello]") != std::string::npos; })) << Board();
+    EXPECT_TRUE(Eventually([&] { return Board().find("[hello:)]") != std::string::npos; })) << Board();
     Shot(window, w, h, "compose-code-sent");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
