@@ -10,6 +10,7 @@
 #include "tests/sim/Simulator.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TempDir.h"
 
 #include "tests/app/PanesTop.h"
 
@@ -414,6 +415,12 @@ TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
         usleep(50000);
     EXPECT_EQ(m_sim.Count(read), 1u);
     EXPECT_EQ(m_sim.Count(update), 1u);
+    // The read writes the page it read: the account is idle again, and the
+    // close asks nothing.
+    const std::string profile = m_folder.Path() + "/accounts/demo/profile.htm";
+    for (int i = 0; i < 200 && TempDir::Read(profile).find("var c_name = \"张三\";") == std::string::npos; ++i)
+        usleep(50000);
+    EXPECT_NE(TempDir::Read(profile).find("var c_name = \"张三\";"), std::string::npos);
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
