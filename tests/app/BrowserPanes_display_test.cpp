@@ -144,16 +144,7 @@ protected:
     {
         int cw = 0, ch = 0;
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        box = RECT{cw, ch, -1, -1};
-        for (int y = 0; y < ch; ++y)
-            for (int x = 0; x < cw; ++x)
-                if (shot[static_cast<size_t>(y) * cw + x] == colour) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x);
-                    box.bottom = std::max<LONG>(box.bottom, y);
-                }
-        return box.right >= 0;
+        return ColourBounds(shot, cw, ch, colour, box);
     }
 
     // Waits until key 16 reads the value (stored at once by the pane).

@@ -11,6 +11,7 @@
 #include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
@@ -116,6 +117,25 @@ protected:
         return WaitForText(window, text, colour, x, y, 250, 400, timeoutMs);
     }
 
+    // Starts the program, takes the splash away and clicks the class in the
+    // tree; the main window, or 0 when it did not show.
+    unsigned long StartAtClass(ProgramRun& run, const char* className)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        if (!window)
+            return 0;
+        int w = 0, h = 0;
+        Shot(window, w, h);
+        m_x.Key("Escape");
+        int cx = 0, cy = 0;
+        if (!WaitForText(window, className, COLOR_WINDOWTEXT, &cx, &cy))
+            return 0;
+        m_x.Click(window, cx + 10, cy + 5);
+        return window;
+    }
+
     // The message the site holds with this title, as "title|content".
     std::string SiteMessage(const std::string& title)
     {
@@ -151,16 +171,9 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/input.jsp",
                    tavrin::sim::Fault::StallAt(gate));
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = StartAtClass(run, "高三(2)班");
     ASSERT_NE(window, 0u) << run.Output();
     int w = 0, h = 0;
-    Shot(window, w, h);
-    // The first key takes the splash away; then a click on the class.
-    m_x.Key("Escape");
-    int cx = 0, cy = 0;
-    ASSERT_TRUE(WaitForText(window, "高三(2)班", COLOR_WINDOWTEXT, &cx, &cy));
-    m_x.Click(window, cx + 10, cy + 5);
 
     int lx = 0, ly = 0;
     ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
@@ -247,16 +260,7 @@ protected:
     {
         int w = 0, h = 0;
         const std::vector<unsigned> shot = m_x.Capture(window, w, h);
-        box = RECT{w, h, -1, -1};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (shot[static_cast<size_t>(y) * w + x] == colour) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x);
-                    box.bottom = std::max<LONG>(box.bottom, y);
-                }
-        return box.right >= 0;
+        return ColourBounds(shot, w, h, colour, box);
     }
     unsigned long WaitForDialog(ProgramRun& run, const char* title)
     {
@@ -269,15 +273,9 @@ protected:
 TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenRejectedAndTheBodyResubmitted)
 {
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = StartAtClass(run, "初三(4)班");
     ASSERT_NE(window, 0u) << run.Output();
     int w = 0, h = 0;
-    Shot(window, w, h);
-    m_x.Key("Escape");
-    int cx = 0, cy = 0;
-    ASSERT_TRUE(WaitForText(window, "初三(4)班", COLOR_WINDOWTEXT, &cx, &cy));
-    m_x.Click(window, cx + 10, cy + 5);
     int lx = 0, ly = 0, sx = 0, sy = 0;
     ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
     ASSERT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT, &sx, &sy));
