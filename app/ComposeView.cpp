@@ -305,8 +305,11 @@ void CComposeView::SetModeSoon()
 
 void CComposeView::SetModeWhenIdle()
 {
+    // The flag is read before the refresh: a worker that lets go of it while
+    // the refresh runs leaves the controls off, and the timer then sees it clear.
+    const BOOL busy = IsTabBusy(GetCurrentClass(), GetCurrentTab());
     SetMode();
-    if (m_hWnd && IsTabBusy(GetCurrentClass(), GetCurrentTab()))
+    if (m_hWnd && busy)
         SetTimer(kIdleTimer, 100, nullptr);
 }
 

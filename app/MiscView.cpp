@@ -139,11 +139,15 @@ void CMiscView::OnSysColorChange()
 BOOL CMiscView::PreTranslateMessage(MSG* pMsg)
 {
     const bool ours = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
-    if (ours && pMsg->message == WM_RBUTTONDOWN) {
-        // The chosen command goes to the main window, which routes it to
-        // its active view: this pane, as the click makes it.
+    const bool press = pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN ||
+                       pMsg->message == WM_MBUTTONDOWN || pMsg->message == WM_LBUTTONDBLCLK;
+    // A click in the pane makes it the frame's active view, so the commands
+    // of its menu and of the copy and select-all keys reach it.
+    if (ours && press) {
         if (CFrameWnd* frame = GetParentFrame())
             frame->SetActiveView(this, FALSE);
+    }
+    if (ours && pMsg->message == WM_RBUTTONDOWN) {
         CMenu menu;
         if (menu.LoadMenu(IDR_MISC_MENU)) {
             if (CMenu* popup = menu.GetSubMenu(0)) {

@@ -78,31 +78,68 @@ void DialogDriver::SetText(HWND dialog, int id, const char* text) { ::SetDlgItem
 
 void DialogDriver::Press(HWND dialog, int id) { ::PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
-bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                    const char* custoName, const char* accessPassword)
+namespace {
+
+struct PreparedClass {
+    const char* id;
+    const char* name;
+    const char* school;
+};
+
+CAccount* MakeAccount(const char* provider, const std::filesystem::path& programFolder, const char* folderName,
+                      const char* userName, const char* password, const PreparedClass& c)
 {
-    RegisterProvider5460();
-    CAccount* account = CreateAccount("5460(电信用户)");
+    CAccount* account = CreateAccount(provider);
     if (!account)
-        return false;
-    account->SetUserNameAndPassword(userName, userName);
-    account->SetCustoName(custoName);
+        return nullptr;
+    account->SetUserNameAndPassword(userName, password);
     account->SetDataFolder(ProgramPath(programFolder.string()) + "\\accounts\\" + folderName);
     CSchoolClass* schoolClass = account->CreateClass();
     schoolClass->SetAccount(account);
-    schoolClass->SetId("20001");
-    schoolClass->SetName("高三(2)班");
-    schoolClass->SetSchoolName("北京市第一中学");
-    schoolClass->SetCustoName("高三(2)班");
+    schoolClass->SetId(c.id);
+    schoolClass->SetName(c.name);
+    schoolClass->SetSchoolName(c.school);
+    schoolClass->SetCustoName(c.name);
     account->AddClass(schoolClass);
-    if (accessPassword) {
-        account->SetAccessEnabled(TRUE);
-        account->SetAccessPassword(accessPassword);
-    }
+    return account;
+}
+
+bool SaveAndClose(CAccount* account)
+{
     const bool saved = account->SaveAccountFile() != FALSE;
     account->Close();
     delete account;
     return saved;
+}
+
+} // namespace
+
+bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
+                    const char* custoName, const char* accessPassword)
+{
+    RegisterProvider5460();
+    CAccount* account = MakeAccount("5460(电信用户)", programFolder, folderName, userName, userName,
+                                    {"20001", "高三(2)班", "北京市第一中学"});
+    if (!account)
+        return false;
+    account->SetCustoName(custoName);
+    if (accessPassword) {
+        account->SetAccessEnabled(TRUE);
+        account->SetAccessPassword(accessPassword);
+    }
+    return SaveAndClose(account);
+}
+
+bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
+                            const char* password)
+{
+    RegisterProviderChinaRen();
+    CAccount* account = MakeAccount("ChinaRen(ChinaRen用户)", programFolder, folderName, userName, password,
+                                    {"8801", "初三(4)班", "上海市实验中学"});
+    if (!account)
+        return false;
+    account->SetCustoName(userName);
+    return SaveAndClose(account);
 }
 
 void FrameFixture::SetUp()

@@ -54,6 +54,10 @@ private:
 // registered first. True when written.
 bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
                     const char* custoName, const char* accessPassword = nullptr);
+// A ChinaRen account of that user in the simulator's ChinaRen demo class
+// 8801 ("初三(4)班"); the ChinaRen provider is registered first.
+bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
+                            const char* password);
 
 // The main frame with its views, made headless in a temporary program
 // folder that holds a copy of the styles; the providers are registered.

@@ -1,16 +1,24 @@
 // The browser panes in the real program: the tree's selection brings the
 // account's profile page into the display pane and the class page, its width
 // statement set to the pane, into the other-information pane.
+#include "platform/base/Path.h"
+#include "providers/5460/site.h"
+#include "providers/common/PageTemplate.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TempDir.h"
 
 #include "tests/app/PanesTop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -25,6 +33,54 @@ namespace {
 // Colours no other part of the window uses.
 constexpr unsigned kProfileColour = 0x2060C0;
 constexpr unsigned kClassColour = 0xC02060;
+constexpr unsigned kSubmitColour = 0x30A050;
+// The profile template's title box.
+constexpr unsigned kProfileBoxColour = 0xF5F9FD;
+
+// Bytes as a urlencoded form sends them.
+std::string FormEncoded(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty())
+            out += '&';
+        out += name + '=';
+        for (const unsigned char c : value) {
+            if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+                out += static_cast<char>(c);
+            } else if (c == ' ') {
+                out += '+';
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+    }
+    return out;
+}
+
+// The demo account's profile page as the provider writes it: the template
+// filled with the values read. Only its submit button is made a large block
+// of its own colour, for the test to find and click.
+std::string FilledProfilePage(const std::string& programFolder)
+{
+    CString page;
+    if (!tavrin::ReadTemplateFile(tavrin::ProgramPath(programFolder) + "\\styles\\5460\\default\\profile.html", page))
+        return std::string();
+    const std::vector<CString> values = {
+        "2026年12月11日 08:00:00", "张三", "san", "男", "demo", "1985", "7", "9", "q", "a", "北京 1号", "checked",
+        "c", "", "", "", "", "", "", "", "", "", "", "", "3", "hello world"};
+    if (!tavrin::FillScriptDataBlock(page, "个人资料", values))
+        return std::string();
+    std::string text(page.GetString(), static_cast<size_t>(page.GetLength()));
+    const size_t head = text.find("</head>");
+    if (head == std::string::npos)
+        return std::string();
+    text.insert(head, "<style>input[type=submit]{position:fixed;right:0;bottom:0;width:160px;height:60px;"
+                      "border:0;background:#30a050;color:#30a050}</style>");
+    return text;
+}
 
 class BrowserPanesEndToEnd : public ProgramEndToEnd {
 protected:
@@ -37,9 +93,17 @@ protected:
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
         m_folder.Write("accounts/demo/profile.htm",
                        "<html><body style=\"margin:0;background:#2060c0\"></body></html>");
+        WriteClassPage("", "<body style=\"margin:0;background:#c02060\"></body>");
+    }
+
+    // The class page: the template's script block (its width statement and
+    // swap_size) after the script given, then the body.
+    void WriteClassPage(const std::string& script, const std::string& body)
+    {
         m_folder.Write("accounts/demo/20001/misc.htm",
-                       "<html><head><script>var width = 300;\nfunction swap_size(o) { o.width = width; }</script>"
-                       "</head><body style=\"margin:0;background:#c02060\"></body></html>");
+                       "<html><head><script>" + script +
+                           "\nvar width = 300;\nfunction swap_size(o) { o.width = width; }</script></head>" + body +
+                           "</html>");
     }
 
     // Pixels of the colour in the window once the count satisfies done, or
@@ -80,16 +144,7 @@ protected:
     {
         int cw = 0, ch = 0;
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        box = RECT{cw, ch, -1, -1};
-        for (int y = 0; y < ch; ++y)
-            for (int x = 0; x < cw; ++x)
-                if (shot[static_cast<size_t>(y) * cw + x] == colour) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x);
-                    box.bottom = std::max<LONG>(box.bottom, y);
-                }
-        return box.right >= 0;
+        return ColourBounds(shot, cw, ch, colour, box);
     }
 
     // Waits until key 16 reads the value (stored at once by the pane).
@@ -112,6 +167,17 @@ protected:
         m_x.CapturePainted(window, cw, ch);
         m_x.Key("Down");
         CountWhen(window, kProfileColour, [](int n) { return n > 20000; }, name);
+    }
+
+    // Starts the program and selects the demo account's class.
+    unsigned long StartAtClass(ProgramRun& run)
+    {
+        const unsigned long window = Start(run);
+        if (window) {
+            SelectAccount(window, "");
+            m_x.Key("Down");
+        }
+        return window;
     }
 
     // Where the panes begin below the bars.
@@ -167,16 +233,14 @@ TEST_F(BrowserPanesEndToEnd, TheSelectedAccountShowsItsProfileAndItsClassShowsTh
 }
 
 // The other-information pane's own mouse handling over the engine's page:
-// the right click shows menu 142 (its "状态记录" entry clicked),
+// the right click shows menu 142 (its "状态记录" entry chosen by its key),
 // a double click toggles between the log and the class page, and the
 // caption's close button hides the pane, which the close stores.
 TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPage)
 {
     ProgramRun run;
-    const unsigned long window = Start(run);
+    const unsigned long window = StartAtClass(run);
     ASSERT_NE(window, 0u) << run.Output();
-    SelectAccount(window, "");
-    m_x.Key("Down");
     CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-class");
     RECT page{};
     ASSERT_TRUE(Bounds(window, kClassColour, page)) << "the class page";
@@ -187,9 +251,9 @@ TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPa
     m_x.Click(window, px, py, 3);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "app-panes-misc-menu");
-    // Its first entry, "状态记录", on the row just below the click.
-    m_x.Click(window, px + 50, py + 12);
-    EXPECT_TRUE(WaitForKey16("1")) << "menu 142's entry, not the engine's menu";
+    // The key of its first entry, "状态记录(&S)", typed while the menu is open over the page.
+    m_x.Key("s");
+    EXPECT_TRUE(WaitForKey16("1")) << "menu 142 takes the keys, not the engine's page";
     EXPECT_EQ(CountWhen(window, kClassColour, [](int n) { return n == 0; }, "app-panes-misc-log"), 0)
         << "the log lies over the page";
 
@@ -240,6 +304,140 @@ TEST_F(BrowserPanesEndToEnd, AnOrdinaryLinkHoldingActionTextsIsOnlyFollowed)
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_TRUE(m_sim.Log().empty());
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// Copy (Ctrl+C) in the other-information pane copies from the class page
+// only while the page is shown: with the log shown it copies nothing.
+TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyWhileItIsShown)
+{
+    m_folder.WriteConfig({{"misc", "cur_visible", "1"}});
+    WriteClassPage("", "<body style=\"margin:0;background:#c02060;color:#ffffff\">Class news 2026</body>");
+    ProgramRun run;
+    const unsigned long window = StartAtClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    // The log lies over the page: its middle is the pane's middle.
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "app-panes-copy-log");
+    const int px = cw / 8;
+    const int py = ch * 3 / 4;
+    m_x.Click(window, px, py);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "c");
+    // The double click after the keys shows the page: the keys were handled by then.
+    m_x.Click(window, px, py);
+    m_x.Click(window, px, py);
+    ASSERT_TRUE(WaitForKey16("0"));
+    EXPECT_EQ(m_x.ClipboardText(), "") << "nothing copied while the log is shown";
+    EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-copy-page"), 2000);
+    // Away from the toggling clicks, which it would make a double click.
+    m_x.Click(window, px, py + 40);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "c");
+    std::string copied;
+    for (int i = 0; i < 100 && copied.find("Class news 2026") == std::string::npos; ++i) {
+        copied = m_x.ClipboardText();
+        usleep(50000);
+    }
+    EXPECT_NE(copied.find("Class news 2026"), std::string::npos) << copied;
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The profile form posted from the page reaches the site as the form's
+// bytes; posted again while the first waits at a gate, it sends nothing more.
+TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
+{
+    tavrin::sim::p5460::Install(m_sim);
+    tavrin::sim::SeedDemo(m_sim);
+    const std::string page = FilledProfilePage(m_folder.Path());
+    ASSERT_FALSE(page.empty());
+    m_folder.Write("accounts/demo/profile.htm", page);
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    const std::string update = std::string(tavrin::p5460::kBasePath) + "register/updateInfo.jsp";
+    m_sim.SetFault("", update, tavrin::sim::Fault::StallAt(gate));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    m_x.Click(window, 58, Top(window) + 10);
+    m_x.Key("Down");
+    EXPECT_GT(CountWhen(window, kSubmitColour, [](int n) { return n > 5000; }, "app-panes-profile"), 5000)
+        << "the profile page with its button";
+    EXPECT_GT(CountWhen(window, kProfileBoxColour, [](int n) { return n > 2000; }, ""), 2000)
+        << "the template's title box";
+    RECT button{};
+    ASSERT_TRUE(Bounds(window, kSubmitColour, button));
+    m_x.Click(window, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
+    const std::vector<tavrin::sim::Request> posts = m_sim.Requests(update);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(posts[0].body, FormEncoded({{"cName", "张三"},
+                                          {"NickName", "san"},
+                                          {"sex", "男"},
+                                          {"passwd1", "demo"},
+                                          {"year", "1985"},
+                                          {"month", "7"},
+                                          {"day", "9"},
+                                          {"question", "q"},
+                                          {"answer", "a"},
+                                          {"Address", "北京 1号"},
+                                          {"addPm", "保密"},
+                                          {"company", "c"},
+                                          {"Tele", ""},
+                                          {"mobileCode", ""},
+                                          {"Email", ""},
+                                          {"Icq", ""},
+                                          {"homePage", ""},
+                                          {"Info", "hello world"},
+                                          {"iconIndex", "3"}}));
+
+    // The second post while the first waits starts nothing.
+    m_x.Click(window, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    int waited = 0;
+    for (; waited < 1500 && m_sim.Count(update) == 1; waited += 50)
+        usleep(50000);
+    EXPECT_EQ(m_sim.Count(update), 1u);
+    gate->Open();
+    // The update read back the profile: the first post has ended.
+    const std::string read = std::string(tavrin::p5460::kBasePath) + "register/update.jsp";
+    for (int i = 0; i < 200 && m_sim.Count(read) == 0; ++i)
+        usleep(50000);
+    EXPECT_EQ(m_sim.Count(read), 1u);
+    EXPECT_EQ(m_sim.Count(update), 1u);
+    // The read writes the page it read: the account is idle again, and the
+    // close asks nothing.
+    const std::string profile = m_folder.Path() + "/accounts/demo/profile.htm";
+    for (int i = 0; i < 200 && TempDir::Read(profile).find("var c_name = \"张三\";") == std::string::npos; ++i)
+        usleep(50000);
+    EXPECT_NE(TempDir::Read(profile).find("var c_name = \"张三\";"), std::string::npos);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// A class page whose script string holds "var width = " before the
+// template's statement: the rewrite takes only the template's digits, so the
+// value that follows stays a string and the page runs none of it.
+TEST_F(BrowserPanesEndToEnd, AScriptStringHoldingTheWidthTextRunsNothingInTheClassPage)
+{
+    const std::string hostile =
+        "var a = \"var width = x\"; var b = \";document.body.style.background='#ff0000';//\";";
+    WriteClassPage(hostile, "<body style=\"margin:0;background:#c02060\"></body>");
+    ProgramRun run;
+    const unsigned long window = StartAtClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-hostile"), 2000)
+        << "the page keeps its own colour";
+    int cw = 0, ch = 0;
+    const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+    EXPECT_EQ(std::count(shot.begin(), shot.end(), 0xFF0000u), 0) << "no script of the value ran";
+    const std::string written = MiscPage();
+    EXPECT_NE(written.find(hostile), std::string::npos) << written;
+    EXPECT_EQ(written.find("var width = 300;"), std::string::npos) << written;
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 

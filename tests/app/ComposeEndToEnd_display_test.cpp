@@ -8,18 +8,23 @@
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
+#include "platform/base/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -112,6 +117,25 @@ protected:
         return WaitForText(window, text, colour, x, y, 250, 400, timeoutMs);
     }
 
+    // Starts the program, takes the splash away and clicks the class in the
+    // tree; the main window, or 0 when it did not show.
+    unsigned long StartAtClass(ProgramRun& run, const char* className)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        if (!window)
+            return 0;
+        int w = 0, h = 0;
+        Shot(window, w, h);
+        m_x.Key("Escape");
+        int cx = 0, cy = 0;
+        if (!WaitForText(window, className, COLOR_WINDOWTEXT, &cx, &cy))
+            return 0;
+        m_x.Click(window, cx + 10, cy + 5);
+        return window;
+    }
+
     // The message the site holds with this title, as "title|content".
     std::string SiteMessage(const std::string& title)
     {
@@ -147,29 +171,21 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/input.jsp",
                    tavrin::sim::Fault::StallAt(gate));
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = StartAtClass(run, "高三(2)班");
     ASSERT_NE(window, 0u) << run.Output();
     int w = 0, h = 0;
-    Shot(window, w, h);
-    // The first key takes the splash away; then a click on the class.
-    m_x.Key("Escape");
-    int cx = 0, cy = 0;
-    ASSERT_TRUE(WaitForText(window, "高三(2)班", COLOR_WINDOWTEXT, &cx, &cy));
-    m_x.Click(window, cx + 10, cy + 5);
 
     int lx = 0, ly = 0;
     ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
     Shot(window, w, h, "compose-class");
     // The body is below the subject's label, the subject box right of it.
     m_x.Click(window, lx + 80, ly + 60);
-    m_x.Type("see you");
-    EXPECT_TRUE(Eventually([&] { return Preview().find("see you") != std::string::npos; })) << Preview();
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 7", COLOR_BTNTEXT));
+    m_x.Type("see you ");
+    // Chinese comes as the input method's commit.
+    m_x.TypeUnicode(reinterpret_cast<const char*>(u8"再见"));
+    EXPECT_TRUE(Eventually([&] { return Preview().find("see you 再见") != std::string::npos; })) << Preview();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 10", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-typed");
-    // A click into the other field does not take the focus from the one the
-    // preview gave it back to; the rest waits for that to be found.
-    GTEST_SKIP() << "the second field does not take the focus by a click after a preview";
     m_x.Click(window, lx + 80, ly + 4);
     m_x.Type("Reunion");
     EXPECT_TRUE(Eventually([&] { return Preview().find("Reunion") != std::string::npos; })) << Preview();
@@ -182,13 +198,144 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(Eventually([&] { return !WaitForPaneText(window, "发送", COLOR_BTNTEXT, nullptr, nullptr, 0); }));
     Shot(window, w, h, "compose-sending");
     gate->Open();
-    EXPECT_TRUE(Eventually([&] { return SiteMessage("Reunion") == "Reunion|see you"; })) << SiteMessages();
+    EXPECT_TRUE(Eventually([&] { return SiteMessage("Reunion") == "Reunion|see you 再见"; })) << SiteMessages();
     // The sent event empties the pane (its preview is written again empty)
     // and gives the controls back.
     EXPECT_TRUE(Eventually([&] { return Preview().find("see you") == std::string::npos; })) << Preview();
     EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-sent");
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The ChinaRen code dialog in the real program: the pane's send asks for the
+// code over the class's picture; a wrong length keeps the dialog open with
+// its error; two double-byte characters pass; the site rejects them, the
+// provider fetches a new picture and the frame asks again over it; the code
+// of that picture resubmits the kept body, which the site then takes.
+class ChinaRenComposeEndToEnd : public ComposeEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ComposeEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
+        tavrin::sim::chinaren::SeedDemo(*m_site);
+        m_folder.WriteConfig({{"compose", "preview", "0"}});
+        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
+        // A picture stands in the class folder, as an earlier sign-in leaves it.
+        m_folder.Write("accounts/crdemo/8801/auth_message.gif", tavrin::sim::chinaren::DrawCode("0000"));
+    }
+    std::string PictureFile() const
+    {
+        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts" / "crdemo" / "8801" / "auth_message.gif");
+    }
+    // The code the site drew in the picture the class folder holds now.
+    std::string CodeOfPicture()
+    {
+        const std::string picture = PictureFile();
+        return m_site->Edit([&](tavrin::sim::chinaren::Data& d) {
+            for (const auto& [query, code] : d.codes)
+                if (tavrin::sim::chinaren::DrawCode(code) == picture)
+                    return code;
+            return std::string();
+        });
+    }
+    std::string Board()
+    {
+        return m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+            std::string out;
+            for (const auto& c : d.classes)
+                if (c.id == "8801")
+                    for (const auto& row : c.board)
+                        out += "[" + row.content + "]";
+            return out;
+        });
+    }
+    // The box around the pixels of a colour in the window as shown.
+    bool Bounds(unsigned long window, unsigned colour, RECT& box)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        return ColourBounds(shot, w, h, colour, box);
+    }
+    unsigned long WaitForDialog(ProgramRun& run, const char* title)
+    {
+        return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), 10000);
+    }
+
+    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
+};
+
+TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenRejectedAndTheBodyResubmitted)
+{
+    ProgramRun run;
+    const unsigned long window = StartAtClass(run, "初三(4)班");
+    ASSERT_NE(window, 0u) << run.Output();
+    int w = 0, h = 0;
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
+    ASSERT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT, &sx, &sy));
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("hello");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    // A smiley from the picker: its popup opens above the button, framed in
+    // its own blue; a click on the first cell puts picture 0 (":)") at the caret.
+    int bx = 0, by = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "表情", COLOR_BTNTEXT, &bx, &by));
+    m_x.Click(window, bx + 6, by + 4);
+    RECT popup{};
+    EXPECT_TRUE(Eventually([&] { return Bounds(window, 0x4F6BA0, popup); }));
+    Shot(window, w, h, "compose-code-smileys");
+    EXPECT_EQ(popup.right - popup.left + 1, 200);
+    EXPECT_EQ(popup.bottom - popup.top + 1, 200);
+    EXPECT_LE(popup.bottom, by) << "above the button";
+    m_x.Click(window, popup.left + 12, popup.top + 12);
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 7", COLOR_BTNTEXT)) << "the picture stored as its code";
+    m_x.Click(window, sx + 6, sy + 4);
+
+    unsigned long dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u) << run.Output();
+    // The picture's own two colours show in the dialog.
+    std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "compose-code-dialog");
+    EXPECT_GT(std::count(shot.begin(), shot.end(), 0xFFF8F0u), 50) << "the picture's ground";
+    EXPECT_GT(std::count(shot.begin(), shot.end(), 0x102080u), 20) << "its digits";
+    // Three characters: the error, and the dialog stays.
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.Type("123");
+    m_x.Key("Return");
+    const unsigned long error = WaitForDialog(run, "错误");
+    ASSERT_NE(error, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(error));
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_FALSE(m_x.FindWindows(tavrin::GbkToUtf8("认证信息")).empty());
+    // Two double-byte characters (the text is selected after the error) pass;
+    // the site has no such code and rejects them.
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.TypeUnicode(reinterpret_cast<const char*>(u8"甲乙"));
+    m_x.Key("Return");
+    // Asked again, in a dialog of its own, over the new picture the provider
+    // fetched (written before the frame hears of the rejection).
+    const unsigned long first = dialog;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned long> shown = m_x.FindWindows(tavrin::GbkToUtf8("认证信息"));
+        return !shown.empty() && shown[0] != first;
+    })) << run.Output();
+    const std::string code = CodeOfPicture();
+    ASSERT_EQ(code.size(), 4u);
+    dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u);
+    m_x.CapturePainted(dialog, w, h, "compose-code-again");
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    EXPECT_EQ(Board().find("[hello:)]"), std::string::npos) << Board();
+    m_x.Type(code);
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return Board().find("[hello:)]") != std::string::npos; })) << Board();
+    Shot(window, w, h, "compose-code-sent");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

@@ -29,6 +29,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +85,8 @@ std::string S(const CString& text) { return text.GetString(); }
 class CTestMessages : public CMessageStore {
 public:
     explicit CTestMessages(Calls* calls) : m_calls(calls) {}
+    // Runs inside the pane's refresh (its preview), on the UI thread.
+    std::function<void()> onPreview;
     ~CTestMessages() override { Close(); }
     void Send(CString subject, CString text, int param) override
     {
@@ -95,6 +98,8 @@ public:
     }
     CString RenderPreview(CString subject, CString text, int mode) override
     {
+        if (onPreview)
+            onPreview();
         return CString(("<p>" + S(subject) + "|" + S(text) + "|" + std::to_string(mode) + "</p>").c_str());
     }
 
@@ -678,6 +683,38 @@ TEST_F(ComposeViewTest, WhileASendWaitsTheControlsAreOffAndComeBackAfterIt)
         Pump();
         EXPECT_EQ(Enables(), idle);
     }
+}
+
+// The worker lets go of its flag while the refresh on the sent event runs
+// (the refresh saw the flag set and turned the controls off): they still
+// come back.
+TEST_F(ComposeViewTest, AFlagClearedDuringTheRefreshOnTheSentEventGivesTheControlsBack)
+{
+    clock::ManualScope manual(1700000000);
+    SetConfigInt(CFG_COMPOSE_PREVIEW, 1);
+    Select(plain, 0);
+    const std::string idle = Enables();
+    calls.Hold();
+    Send();
+    ASSERT_TRUE(calls.WaitFor(1));
+    clock::Advance(100);
+    Pump();
+    auto* messages = static_cast<CTestMessages*>(plain->GetMessageStore());
+    bool released = false;
+    messages->onPreview = [&] {
+        if (released)
+            return;
+        released = true;
+        calls.Release();
+        ASSERT_TRUE(WaitIdle(plain));
+    };
+    view->SetModeWhenIdle();
+    messages->onPreview = nullptr;
+    ASSERT_TRUE(released) << "the refresh previews the subject it sets";
+    EXPECT_EQ(Enables(), "000001");
+    clock::Advance(100);
+    Pump();
+    EXPECT_EQ(Enables(), idle);
 }
 
 // ---- The verification gate ----

@@ -491,6 +491,15 @@ void XSession::Key(const char* keysym)
     XFlush(m_display);
 }
 
+void XSession::Chord(const char* modifier, const char* keysym)
+{
+    const KeyCode held = XKeysymToKeycode(m_display, XStringToKeysym(modifier));
+    XTestFakeKeyEvent(m_display, held, True, CurrentTime);
+    Key(keysym);
+    XTestFakeKeyEvent(m_display, held, False, CurrentTime);
+    XFlush(m_display);
+}
+
 void XSession::Click(unsigned long window, int x, int y, unsigned button)
 {
     int wx = 0, wy = 0, w = 0, h = 0;
@@ -499,6 +508,128 @@ void XSession::Click(unsigned long window, int x, int y, unsigned button)
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
+    WaitForClickDelivered();
+}
+
+// The window manager takes a click on a client with a synchronous grab and
+// replays it when it has focused and raised the window; meanwhile the pointer
+// is frozen but keys are not, so keys typed right after a click could reach
+// the program before the click. The pointer can be grabbed again only when
+// the press and release have gone on to the program.
+void XSession::WaitForClickDelivered()
+{
+    const Window root = DefaultRootWindow(m_display);
+    for (int waited = 0; waited < 3000; waited += 2) {
+        const int status =
+            XGrabPointer(m_display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (status == GrabSuccess) {
+            XUngrabPointer(m_display, CurrentTime);
+            XSync(m_display, False);
+            return;
+        }
+        Sleep(2);
+    }
+}
+
+void XSession::TypeUnicode(const std::string& utf8)
+{
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(m_display, &minCode, &maxCode);
+    // Code points of the UTF-8 text.
+    std::vector<unsigned long> points;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        unsigned long point = extra ? (c & (0x3F >> extra)) : c;
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        points.push_back(point);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    int code = maxCode;
+    for (const unsigned long point : points) {
+        // A key the keyboard does not use, given the character's own keysym,
+        // as a desktop's character input does.
+        int perCode = 0;
+        KeySym* syms = nullptr;
+        for (; code >= minCode; --code) {
+            syms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(code), 1, &perCode);
+            const bool unused = syms && std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; });
+            if (syms)
+                XFree(syms);
+            if (unused)
+                break;
+        }
+        if (code < minCode)
+            return;
+        KeySym sym = point < 0x100 ? point : 0x01000000 | point;
+        XChangeKeyboardMapping(m_display, code, 1, &sym, 1);
+        XSync(m_display, False);
+        XTestFakeKeyEvent(m_display, static_cast<unsigned>(code), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, static_cast<unsigned>(code), False, CurrentTime);
+        XSync(m_display, False);
+        --code; // the next character takes another key: this one may not have been read yet
+    }
+}
+
+bool XSession::WaitForFocus(unsigned long window, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        // The window itself or a window inside it (a toolkit's focus window).
+        for (Window w = focus; w && w != PointerRoot;) {
+            if (w == window)
+                return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, w, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+            w = parent;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+std::string XSession::ClipboardText(int timeoutMs)
+{
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(m_display, "TAVRIN_TEST_CLIPBOARD", False);
+    const Window requestor = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(m_display, clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(m_display);
+    std::string text;
+    for (int waited = 0; waited < timeoutMs; waited += 5) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(m_display, requestor, SelectionNotify, &event)) {
+            if (event.xselection.property != None) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(m_display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                                       &format, &count, &after, &data) == Success &&
+                    data) {
+                    text.assign(reinterpret_cast<const char*>(data), count);
+                }
+                if (data)
+                    XFree(data);
+            }
+            break;
+        }
+        Sleep(5);
+    }
+    XDestroyWindow(m_display, requestor);
+    XFlush(m_display);
+    return text;
 }
 
 void XSession::Drag(unsigned long window, int x0, int y0, int x1, int y1)

@@ -99,11 +99,22 @@ public:
     // Asks the window to close as the window manager's close button does.
     void Close(unsigned long window);
     void Key(const char* keysym);
+    // A key with a modifier held ("Control_L", "c").
+    void Chord(const char* modifier, const char* keysym);
     // Button 1 (left) unless another is given (3: right).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
     // Presses the left button at one point of the window, moves in steps to
     // the other and lets go there.
     void Drag(unsigned long window, int x0, int y0, int x1, int y1);
+    // Types UTF-8 text (Chinese too) as keys whose keysyms are the
+    // characters, on keys the keyboard leaves unused; the program's input
+    // method context commits them.
+    void TypeUnicode(const std::string& utf8);
+    // Waits until the desktop's keyboard focus is in the window.
+    bool WaitForFocus(unsigned long window, int timeoutMs = 10000);
+    // The clipboard's text as UTF-8, as another program pastes it; empty
+    // when no one owns the clipboard or it has no text.
+    std::string ClipboardText(int timeoutMs = 3000);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void Type(const std::string& text);
     // The window's pixels as 0xRRGGBB rows; saved under the build tree as
@@ -130,6 +141,8 @@ public:
     void PlayBottomPanel(int height);
 
 private:
+    void WaitForClickDelivered();
+
     ::_XDisplay* m_display = nullptr;
     unsigned long m_tray = 0;
     unsigned long m_panel = 0;
