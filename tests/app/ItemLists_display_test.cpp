@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,43 @@ protected:
         }
         xml += "</message>\n";
         m_folder.Write(ClassFolder() + "/message.xml", xml);
+    }
+    // The box (left, top, right, bottom) of the second group of rows that
+    // hold the message page's link colour: the first is its title.
+    std::vector<int> LinkBox(unsigned long window)
+    {
+        constexpr unsigned kLink = 0x1F4E8C;
+        for (int i = 0; i < 100; ++i) {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            std::vector<int> box;
+            int group = 0;
+            bool inRow = false;
+            for (int y = 0; y < h && group < 3; ++y) {
+                int left = w, right = -1;
+                for (int x = 0; x < w; ++x)
+                    if (shot[static_cast<size_t>(y) * w + x] == kLink) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                if (right >= 0 && !inRow)
+                    ++group;
+                inRow = right >= 0;
+                if (inRow && group == 2) {
+                    if (box.empty())
+                        box = {left, y, right, y};
+                    box[0] = std::min(box[0], left);
+                    box[2] = std::max(box[2], right);
+                    box[3] = y;
+                }
+            }
+            if (group >= 2 && !box.empty()) {
+                m_x.Capture(window, w, h, "lists-message-page");
+                return box;
+            }
+            usleep(100000);
+        }
+        return {};
     }
     static std::string ClassFolder() { return "accounts/demo/20001"; }
     std::filesystem::path ClassPath() const { return std::filesystem::path(m_folder.Path()) / ClassFolder(); }
@@ -123,7 +161,7 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
                   std::to_string(i) + "</upload_time>\n\t\t<click>3</click>\n\t\t<comment_num>0</comment_num>\n\t</item>\n";
     m_folder.Write(ClassFolder() + "/picture.xml", photos + "</picture>\n");
     std::string contacts = "<contact>\n";
-    const char* names[] = {"李明", "王芳", "张伟", "刘洋"};
+    const char* names[] = {"李明", "张三", "张伟", "刘洋"};
     for (int i = 0; i < 4; ++i)
         contacts += "\t<item custo_id=\"" + std::to_string(i + 1) + "\" id=\"" + std::to_string(100001 + i) +
                     "\">\n\t\t<real_name>" + names[i] + "</real_name>\n\t\t<user_name>u" + std::to_string(i) +
@@ -178,6 +216,20 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     for (const char* title : {"主题38", "主题37", "主题36"})
         EXPECT_TRUE(WaitForText(window, title, false, kRows0, kRows1, "lists-three-read")) << title;
     EXPECT_TRUE(WaitForText(window, "主题35", true, kRows0, kRows1, "lists-three-read"));
+
+    // The author's link in the page WebKit shows (the page's link colour,
+    // below its title): the contacts come up with that member selected.
+    const std::vector<int> link = LinkBox(window);
+    ASSERT_EQ(link.size(), 4u) << "the author's link on the message page";
+    m_x.Click(window, (link[0] + link[2]) / 2, (link[1] + link[3]) / 2);
+    for (int i = 0; i < 100 && !std::filesystem::exists(ClassPath() / "contact.htm"); ++i)
+        usleep(100000);
+    EXPECT_TRUE(std::filesystem::exists(ClassPath() / "contact.htm")) << "the link selected a member";
+    EXPECT_TRUE(WaitForText(window, "张三", false, kRows0, kRows1, "lists-link-contact"));
+    int mx = 0, my = 0;
+    ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-link-contact", &mx, &my));
+    m_x.Click(window, mx + 10, my + 6);
+    EXPECT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows1, "lists-back-to-messages"));
 
     // The row's menu (143): its "统计报表" goes to the frame, which writes
     // the statistics pages.

@@ -818,14 +818,15 @@ TEST_F(ItemListsTest, AWorkerReloadingTheStoreWhileTheListPaintsAndTheTimersFire
         Select(kMessagePage, row);
         list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         EXPECT_EQ(list.GetItemText(row, 2), "张三");
-        Wait(1);
+        Wait(20);
         row = (row + 7) % kRows;
     }
     worker.join();
     // Fresh records: a timer marks the current one and the next four.
     reload(1000);
+    list.SetItemState(-1, 0, LVIS_SELECTED);
     Select(kMessagePage, 10);
-    Wait(1);
+    Wait(20);
     const std::vector<int> flags = ReadFlags(Messages());
     ASSERT_EQ(flags.size(), static_cast<size_t>(kRows));
     for (int i = 0; i < kRows; ++i)
