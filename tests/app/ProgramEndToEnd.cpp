@@ -12,7 +12,8 @@
 
 namespace tavrin::test {
 
-bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x, int* y)
+bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x, int* y,
+                 bool commonInks)
 {
     std::map<unsigned, int> counts;
     for (unsigned pixel : shot)
@@ -36,12 +37,22 @@ bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* te
         lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
         HFONT font = ::CreateFontIndirectA(&lf);
         bool found = false;
+        // The highlight comes as a colour reference, the shot's colours as 0xRRGGBB.
+        auto reference = [](int count, unsigned rgb) {
+            return count == 0 ? rgb : RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        };
+        std::vector<COLORREF> inks;
+        if (commonInks) {
+            for (const auto& [count, rgb] : common)
+                inks.push_back(reference(count, rgb));
+        } else {
+            inks = {RGB(0, 0, 0), ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT),
+                    XTGetColorManager()->GetColor(49)};
+        }
         for (const auto& [count, rgb] : common) {
-            // The highlight comes as a colour reference, the shot's colours as 0xRRGGBB.
-            const COLORREF back = count == 0 ? rgb : RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-            for (COLORREF ink : {RGB(0, 0, 0), ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT),
-                                 XTGetColorManager()->GetColor(49)})
-                found = found || FindText(shot, w, h, text, font, ink, back, x, y);
+            const COLORREF back = reference(count, rgb);
+            for (COLORREF ink : inks)
+                found = found || (ink != back && FindText(shot, w, h, text, font, ink, back, x, y));
         }
         ::DeleteObject(font);
         if (found)
@@ -96,7 +107,7 @@ bool ProgramEndToEnd::WaitForText(unsigned long window, const char* text, bool b
 }
 
 bool ProgramEndToEnd::ClickMenuItem(unsigned long window, const char* title, const char* item,
-                                    const std::string& shotName)
+                                    const std::string& shotName, bool* greyed)
 {
     int w = 0, h = 0;
     const std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
@@ -104,11 +115,11 @@ bool ProgramEndToEnd::ClickMenuItem(unsigned long window, const char* title, con
     int tx = 0, ty = 0;
     if (shot.empty() || !ShowsText(shot, w, h, title, false, 0, PanesTop(shot, w, h), &tx, &ty))
         return false;
-    return PopupItem(window, tx + 6, ty + 6, 1, ty + 12, item, shotName, true);
+    return PopupItem(window, tx + 6, ty + 6, 1, ty + 12, item, shotName, true, greyed);
 }
 
 bool ProgramEndToEnd::PopupItem(unsigned long window, int x, int y, unsigned button, int below, const char* item,
-                                const std::string& shotName, bool choose)
+                                const std::string& shotName, bool choose, bool* greyed)
 {
     int w = 0, h = 0;
     const std::vector<unsigned> before = m_x.CapturePainted(window, w, h);
@@ -138,8 +149,12 @@ bool ProgramEndToEnd::PopupItem(unsigned long window, int x, int y, unsigned but
             std::copy_n(shot.begin() + static_cast<std::ptrdiff_t>(top + py) * w + left, bw,
                         popup.begin() + static_cast<std::ptrdiff_t>(py) * bw);
         int ix = 0, iy = 0;
-        if (!ShowsTextIn(popup, bw, bh, item, false, &ix, &iy))
+        const bool plain = ShowsTextIn(popup, bw, bh, item, false, &ix, &iy);
+        // A disabled item: in one of the popup's own greys.
+        if (!plain && !(greyed && ShowsTextIn(popup, bw, bh, item, false, &ix, &iy, true)))
             continue;
+        if (greyed)
+            *greyed = !plain;
         m_x.Capture(window, w, h, shotName);
         if (choose)
             m_x.Click(window, left + ix + 6, top + iy + 6);
@@ -152,12 +167,22 @@ bool ProgramEndToEnd::PopupItem(unsigned long window, int x, int y, unsigned but
 
 bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
 {
-    int x = 0, y = 0;
-    if (!WaitForText(window, "高三(2)班", true, 0, 80, "app-tree-class", &x, &y) &&
-        !WaitForText(window, "高三(2)班", false, 0, 80, "app-tree-class", &x, &y))
-        return false;
-    m_x.Click(window, x + 10, y + 6);
-    return true;
+    // Bold while it holds unread items.
+    for (int i = 0; i < 50; ++i) {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+        int x = 0, y = 0;
+        for (bool bold : {true, false})
+            if (ShowsText(shot, w, h, "高三(2)班", bold, top, top + 80, &x, &y)) {
+                m_x.Click(window, x + 10, y + 6);
+                return true;
+            }
+        usleep(100000);
+    }
+    int w = 0, h = 0;
+    m_x.Capture(window, w, h, "app-tree-class-missing");
+    return false;
 }
 
 } // namespace tavrin::test

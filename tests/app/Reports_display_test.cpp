@@ -45,6 +45,18 @@ bool DialogShows(const std::vector<unsigned>& shot, int w, int h, const char* te
     return found;
 }
 
+// The statistics dialog's status line, in its own 8-point font.
+bool StatusShows(const std::vector<unsigned>& shot, int w, int h, const char* text)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -11;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "MS Shell Dlg");
+    HFONT font = ::CreateFontIndirectA(&lf);
+    const bool found = FindText(shot, w, h, text, font, ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE));
+    ::DeleteObject(font);
+    return found;
+}
+
 class ReportsEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
@@ -175,14 +187,17 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
 
-    // No class yet: the item is there but does nothing.
-    ASSERT_TRUE(ClickMenuItem(window, "班级", "导出数据", "app-export-menu-off"));
+    // No class yet: the item is greyed and does nothing.
+    bool greyed = false;
+    ASSERT_TRUE(ClickMenuItem(window, "班级", "导出数据", "app-export-menu-off", &greyed));
+    EXPECT_TRUE(greyed);
     EXPECT_FALSE(Shows("导出数据", run.Pid(), 1500)) << "disabled without a class";
     m_x.Key("Escape");
 
     ASSERT_TRUE(ClickDemoClass(window));
     ASSERT_TRUE(WaitForText(window, Caption().c_str(), false, 25, 60, "app-export-class"));
-    ASSERT_TRUE(ClickMenuItem(window, "班级", "导出数据", "app-export-menu"));
+    ASSERT_TRUE(ClickMenuItem(window, "班级", "导出数据", "app-export-menu", &greyed));
+    EXPECT_FALSE(greyed);
     const unsigned long dialog = m_x.WaitForWindow(Utf8("导出数据"), run.Pid());
     ASSERT_NE(dialog, 0u) << run.Output();
 
@@ -292,7 +307,9 @@ TEST_F(ReportsEndToEnd, TheMenusStatisticsShowTheFirstPageOnlyWhenThisRunWroteIt
         const unsigned long window = Start(run);
         ASSERT_NE(window, 0u) << run.Output();
         if (c.messages) {
-            ASSERT_TRUE(ClickMenuItem(window, "班级", "留言统计", "app-statistic-menu-off"));
+            bool greyed = false;
+            ASSERT_TRUE(ClickMenuItem(window, "班级", "留言统计", "app-statistic-menu-off", &greyed));
+            EXPECT_TRUE(greyed);
             EXPECT_FALSE(Shows("留言统计", run.Pid(), 1500)) << "disabled without a class";
             m_x.Key("Escape");
         }
@@ -326,7 +343,7 @@ TEST_F(ReportsEndToEnd, TheMenusStatisticsShowTheFirstPageOnlyWhenThisRunWroteIt
             for (int i = 0; i < 100 && !said; ++i) {
                 int w = 0, h = 0;
                 const std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
-                said = ShowsTextIn(shot, w, h, "没有写出任何统计页面", false);
+                said = StatusShows(shot, w, h, "没有写出任何统计页面");
                 if (!said)
                     usleep(100000);
             }
