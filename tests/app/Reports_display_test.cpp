@@ -45,6 +45,14 @@ bool DialogShows(const std::vector<unsigned>& shot, int w, int h, const char* te
     return found;
 }
 
+// A button's text, enabled, in the export dialog's bottom row.
+bool ButtonShows(const std::vector<unsigned>& shot, int w, int h, const char* text)
+{
+    const int rows = std::min(h, 60);
+    const std::vector<unsigned> bottom(shot.end() - static_cast<std::ptrdiff_t>(rows) * w, shot.end());
+    return DialogShows(bottom, w, rows, text, ::GetSysColor(COLOR_BTNTEXT));
+}
+
 // The statistics dialog's status line, in its own 8-point font.
 bool StatusShows(const std::vector<unsigned>& shot, int w, int h, const char* text)
 {
@@ -140,14 +148,23 @@ protected:
         }
         return false;
     }
-    // Clicks a text of a dialog window (normal ink); false when not shown.
-    bool ClickDialogText(unsigned long dialog, const char* text, const std::string& shotName)
+    // Clicks a text of a dialog window (normal ink) at or below the row
+    // `below`; false when not shown.
+    bool ClickDialogText(unsigned long dialog, const char* text, const std::string& shotName, int* px = nullptr,
+                         int* py = nullptr, int below = 0)
     {
         for (int i = 0; i < 50; ++i) {
             int w = 0, h = 0;
-            const std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
+            std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
+            below = std::clamp(below, 0, h);
+            shot.erase(shot.begin(), shot.begin() + static_cast<std::ptrdiff_t>(below) * w);
             int x = 0, y = 0;
-            if (DialogShows(shot, w, h, text, ::GetSysColor(COLOR_BTNTEXT), &x, &y)) {
+            if (DialogShows(shot, w, h - below, text, ::GetSysColor(COLOR_BTNTEXT), &x, &y)) {
+                y += below;
+                if (px)
+                    *px = x;
+                if (py)
+                    *py = y;
                 m_x.Click(dialog, x + 4, y + 6);
                 return true;
             }
@@ -156,6 +173,29 @@ protected:
         int w = 0, h = 0;
         m_x.Capture(dialog, w, h, shotName + "-missing");
         return false;
+    }
+    // Waits until the dialog shows the text (normal ink on its face).
+    bool WaitForDialogText(unsigned long dialog, const char* text, const std::string& shotName)
+    {
+        for (int i = 0; i < 50; ++i) {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
+            if (DialogShows(shot, w, h, text, ::GetSysColor(COLOR_BTNTEXT))) {
+                m_x.Capture(dialog, w, h, shotName);
+                return true;
+            }
+            usleep(100000);
+        }
+        int w = 0, h = 0;
+        m_x.Capture(dialog, w, h, shotName + "-missing");
+        return false;
+    }
+    // The export dialog's row of buttons, at its bottom.
+    int ButtonsRow(unsigned long dialog)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        m_x.Geometry(dialog, x, y, w, h);
+        return h - 60;
     }
     // The save dialog of the desktop: the path typed over the suggested name.
     bool AnswerSaveDialog(pid_t pid, const std::string& path)
@@ -205,30 +245,31 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     ASSERT_TRUE(ClickDialogText(dialog, "按作者过滤", "app-export-author"));
     m_x.Key("Tab");
     m_x.TypeUnicode(Utf8("张伟"));
-    ASSERT_TRUE(ClickDialogText(dialog, "按留言数量平均分成", "app-export-equal"));
-    m_x.Key("Tab");
-    m_x.Type("3");
-    int w = 0, h = 0;
     char counts[64];
     std::snprintf(counts, sizeof counts, "共有 %d 条留言", MessagesBy("张伟"));
-    bool planned = false;
-    for (int i = 0; i < 50 && !planned; ++i) {
-        const std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
-        planned = DialogShows(shot, w, h, counts, ::GetSysColor(COLOR_BTNTEXT)) &&
-                  DialogShows(shot, w, h, "共有 3 页留言", ::GetSysColor(COLOR_BTNTEXT));
-        if (!planned)
-            usleep(100000);
-    }
-    m_x.Capture(dialog, w, h, "app-export-planned");
-    EXPECT_TRUE(planned) << counts;
+    EXPECT_TRUE(WaitForDialogText(dialog, counts, "app-export-by-author"));
+    int ex = 0, ey = 0;
+    ASSERT_TRUE(ClickDialogText(dialog, "按留言数量平均分成", "app-export-equal", &ex, &ey));
+    EXPECT_TRUE(WaitForDialogText(dialog, "共有 1 页留言", "app-export-equal"));
+    // The count's edit right of the radio's label: "3" after its "1" makes
+    // 13 pages (one per message); then the "1" is taken away (an empty
+    // count would read as 1 again).
+    m_x.Click(dialog, ex + 150, ey + 6);
+    int w = 0, h = 0;
+    m_x.CapturePainted(dialog, w, h); // the click has moved the focus
+    m_x.Type("3");
+    EXPECT_TRUE(WaitForDialogText(dialog, "共有 9 页留言", "app-export-thirteen"));
+    m_x.Key("Left");
+    m_x.Key("BackSpace");
+    EXPECT_TRUE(WaitForDialogText(dialog, "共有 3 页留言", "app-export-planned"));
 
-    ASSERT_TRUE(ClickDialogText(dialog, "导出", "app-export-start"));
+    ASSERT_TRUE(ClickDialogText(dialog, "导出", "app-export-start", nullptr, nullptr, ButtonsRow(dialog)));
     ASSERT_TRUE(AnswerSaveDialog(run.Pid(), index));
     const unsigned long question = m_x.WaitForWindow(Utf8("提示"), run.Pid());
     ASSERT_NE(question, 0u) << run.Output();
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "app-export-question");
-    EXPECT_FALSE(DialogShows(shot, w, h, "导出", ::GetSysColor(COLOR_BTNTEXT))) << "导出 is off";
-    EXPECT_FALSE(DialogShows(shot, w, h, "退出", ::GetSysColor(COLOR_BTNTEXT))) << "退出 is off";
+    EXPECT_FALSE(ButtonShows(shot, w, h, "导出")) << "导出 is off";
+    EXPECT_FALSE(ButtonShows(shot, w, h, "退出")) << "退出 is off";
     const auto highlight = static_cast<unsigned>(::GetSysColor(COLOR_HIGHLIGHT));
     const unsigned bar = ((highlight & 0xFF) << 16) | (highlight & 0xFF00) | ((highlight >> 16) & 0xFF);
     EXPECT_GT(std::count(shot.begin(), shot.end(), bar), 100) << "the full bar";
@@ -239,8 +280,7 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     bool back = false;
     for (int i = 0; i < 50 && !back; ++i) {
         shot = m_x.Capture(dialog, w, h);
-        back = DialogShows(shot, w, h, "导出", ::GetSysColor(COLOR_BTNTEXT)) &&
-               DialogShows(shot, w, h, "退出", ::GetSysColor(COLOR_BTNTEXT));
+        back = ButtonShows(shot, w, h, "导出") && ButtonShows(shot, w, h, "退出");
         if (!back)
             usleep(100000);
     }
@@ -257,7 +297,7 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     EXPECT_NE(written.find("exportedMessages("), std::string::npos);
 
     // Into the styles folder: refused, nothing written there.
-    ASSERT_TRUE(ClickDialogText(dialog, "导出", "app-export-again"));
+    ASSERT_TRUE(ClickDialogText(dialog, "导出", "app-export-again", nullptr, nullptr, ButtonsRow(dialog)));
     const std::string inside = m_folder.Path() + "/styles/inside.htm";
     ASSERT_TRUE(AnswerSaveDialog(run.Pid(), inside));
     ASSERT_TRUE(Shows("错误", run.Pid())) << run.Output();
@@ -266,7 +306,7 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     EXPECT_FALSE(fs::exists(inside));
     EXPECT_FALSE(fs::exists(fs::path(m_folder.Path()) / "styles" / "tavrin_export"));
 
-    ASSERT_TRUE(ClickDialogText(dialog, "退出", "app-export-quit"));
+    ASSERT_TRUE(ClickDialogText(dialog, "退出", "app-export-quit", nullptr, nullptr, ButtonsRow(dialog)));
     EXPECT_TRUE(Gone("导出数据"));
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();

@@ -499,10 +499,13 @@ void XSession::Type(const std::string& text)
 void XSession::TypeUnicode(const std::string& utf8)
 {
     // Each character gets a keycode of its own that has no symbol, mapped
-    // to its Unicode keysym; the mapping stays, since a client may read the
-    // keyboard map again when it translates the key.
+    // to its Unicode keysym. All are mapped before the first key, and the
+    // mapping stays: a client reads the keyboard map again when told it
+    // changed, which may be after later keys arrived.
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(m_display, &minCode, &maxCode);
+    std::vector<KeyCode> keys;
+    bool changed = false;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
         const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
@@ -528,7 +531,13 @@ void XSession::TypeUnicode(const std::string& utf8)
             KeySym both[2] = {sym, sym};
             XChangeKeyboardMapping(m_display, code, 2, both, 1);
             XSync(m_display, False);
+            changed = true;
         }
+        keys.push_back(code);
+    }
+    if (changed)
+        Sleep(500); // the clients take the new map before the keys come
+    for (KeyCode code : keys) {
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         XFlush(m_display);
