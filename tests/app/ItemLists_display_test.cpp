@@ -187,13 +187,13 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     EXPECT_TRUE(WaitForText(window, "通讯录(4)", false, kTabs0, kTabs1, "lists-pages", &contactX, &contactY));
     EXPECT_TRUE(WaitForText(window, "悄悄话(1/3)", false, kTabs0, kTabs1, "lists-pages", &noteX, &noteY));
 
-    // The pinned ones stand first, "主题33" (found first) ahead of "主题05".
-    int x = 0, y05 = 0, y33 = 0, y01 = 0, y40 = 0;
+    // The pinned ones stand first (newest time first, as stored: the two share one day).
+    int x = 0, y05 = 0, y33 = 0, y01 = 0, y40 = 0, y27 = 0;
     EXPECT_TRUE(WaitForText(window, "主题33", true, kRows0, kRows1, "lists-pinned", &x, &y33));
     EXPECT_TRUE(WaitForText(window, "主题05", true, kRows0, kRows1, "lists-pinned", &x, &y05));
-    EXPECT_TRUE(WaitForText(window, "主题40", true, kRows0, kRows1, "lists-pinned", &x, &y40));
-    EXPECT_LT(y33, y05);
-    EXPECT_LT(y05, y40);
+    EXPECT_TRUE(WaitForText(window, "主题27", true, kRows0, kRows1, "lists-pinned", &x, &y27));
+    EXPECT_LT(y05, y27);
+    EXPECT_LT(y33, y27);
 
     // Ascending by a header click: still in front.
     int hx = 0, hy = 0;
@@ -215,21 +215,7 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     EXPECT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-three-read"));
     for (const char* title : {"主题38", "主题37", "主题36"})
         EXPECT_TRUE(WaitForText(window, title, false, kRows0, kRows1, "lists-three-read")) << title;
-    EXPECT_TRUE(WaitForText(window, "主题35", true, kRows0, kRows1, "lists-three-read"));
-
-    // The author's link in the page WebKit shows (the page's link colour,
-    // below its title): the contacts come up with that member selected.
-    const std::vector<int> link = LinkBox(window);
-    ASSERT_EQ(link.size(), 4u) << "the author's link on the message page";
-    m_x.Click(window, (link[0] + link[2]) / 2, (link[1] + link[3]) / 2);
-    for (int i = 0; i < 100 && !std::filesystem::exists(ClassPath() / "contact.htm"); ++i)
-        usleep(100000);
-    EXPECT_TRUE(std::filesystem::exists(ClassPath() / "contact.htm")) << "the link selected a member";
-    EXPECT_TRUE(WaitForText(window, "张三", false, kRows0, kRows1, "lists-link-contact"));
-    int mx = 0, my = 0;
-    ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-link-contact", &mx, &my));
-    m_x.Click(window, mx + 10, my + 6);
-    EXPECT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows1, "lists-back-to-messages"));
+    EXPECT_TRUE(WaitForText(window, "主题35", true, kRows0, kRows2, "lists-three-read"));
 
     // The row's menu (143): its "统计报表" goes to the frame, which writes
     // the statistics pages.
@@ -269,6 +255,28 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     EXPECT_TRUE(WaitForText(window, "悄悄话(0/3)", false, kTabs0, kTabs1, "lists-note-read"));
     EXPECT_TRUE(PopupItem(window, px + 10, py + 6, 3, 0, "标记为已读", "lists-note-menu", false));
     m_x.Key("Escape");
+
+    int bx = 0, by = 0;
+    ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-messages-again", &bx, &by));
+    m_x.Click(window, bx + 10, by + 6);
+    ASSERT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows2, "lists-messages-again", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    // Back on the messages, the row clicked again. The author's link in the
+    // page WebKit shows (the page's link colour,
+    // below its title): the contacts come up with that member selected.
+    const std::vector<int> link = LinkBox(window);
+    ASSERT_EQ(link.size(), 4u) << "the author's link on the message page";
+    m_x.Click(window, (link[0] + link[2]) / 2, (link[1] + link[3]) / 2);
+    for (int i = 0; i < 100 && !std::filesystem::exists(ClassPath() / "contact.htm"); ++i)
+        usleep(100000);
+    EXPECT_TRUE(std::filesystem::exists(ClassPath() / "contact.htm")) << "the link selected a member";
+    EXPECT_TRUE(WaitForText(window, "张三", false, kRows0, kRows1, "lists-link-contact"));
+    // The tab strip follows: a click on the messages' tab brings them back.
+    int mx = 0, my = 0;
+    ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-link-contact", &mx, &my));
+    m_x.Click(window, mx + 10, my + 6);
+    EXPECT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows2, "lists-back-to-messages"));
+
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);

@@ -742,6 +742,11 @@ TEST_F(ItemListsTest, ContactAndPhotoLinksSwitchPagesAndSelectTheFirstMatch)
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{1}));
     Navigate("tavrin:点击查看编号[s100]的照片");
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{0}));
+    // The tab strip follows: a click on the messages' tab brings them back.
+    ClickTab(kMessagePage);
+    EXPECT_EQ(Lists().GetCurrentPage(), kMessagePage);
+    EXPECT_TRUE(Lists().GetList(kMessagePage).GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(Lists().GetList(kPicturePage).GetStyle() & WS_VISIBLE);
 }
 
 TEST_F(ItemListsTest, PagingLinksMoveByKeyTwentySevenMessagesOrOnePhoto)
