@@ -87,6 +87,34 @@ protected:
         }
         return {};
     }
+    // Photos (2 of 5 unread), four members, notes (1 of 3 unread), messages
+    // "主题05" and "主题33" pinned, key 27 at "3".
+    void StoreOtherPages()
+    {
+        m_folder.WriteConfig({{"style", "view_message_number", "3"}});
+        StoreMessages("\t<top>\n\t\t<id>1005</id>\n\t\t<id>1033</id>\n\t</top>\n");
+        std::string photos = "<picture>\n";
+        for (int i = 5; i >= 1; --i)
+            photos += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(7000 + i) + "\" small_id=\"" +
+                      std::to_string(8000 + i) + "\" read=\"" + (i > 2 ? "1" : "0") + "\">\n\t\t<tile>相片" +
+                      std::to_string(i) + "</tile>\n\t\t<upload_user>王芳</upload_user>\n\t\t<upload_time>2006-06-0" +
+                      std::to_string(i) + "</upload_time>\n\t\t<click>3</click>\n\t\t<comment_num>0</comment_num>\n\t</item>\n";
+        m_folder.Write(ClassFolder() + "/picture.xml", photos + "</picture>\n");
+        std::string contacts = "<contact>\n";
+        const char* names[] = {"李明", "张三", "张伟", "刘洋"};
+        for (int i = 0; i < 4; ++i)
+            contacts += "\t<item custo_id=\"" + std::to_string(i + 1) + "\" id=\"" + std::to_string(100001 + i) +
+                        "\">\n\t\t<real_name>" + names[i] + "</real_name>\n\t\t<user_name>u" + std::to_string(i) +
+                        "</user_name>\n\t\t<last_visit>2006-06-01</last_visit>\n\t</item>\n";
+        m_folder.Write(ClassFolder() + "/contact.xml", contacts + "</contact>\n");
+        std::string notes = "<private>\n";
+        for (int i = 3; i >= 1; --i)
+            notes += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(9000 + i) + "\" read=\"" +
+                     (i == 3 ? "0" : "1") + "\">\n\t\t<title>纸条" + std::to_string(i) +
+                     "</title>\n\t\t<time>2006-06-0" + std::to_string(i) +
+                     "</time>\n\t\t<real_name>刘洋</real_name>\n\t\t<reply_status>yes</reply_status>\n\t</item>\n";
+        m_folder.Write(ClassFolder() + "/private.xml", notes + "</private>\n");
+    }
     static std::string ClassFolder() { return "accounts/demo/20001"; }
     std::filesystem::path ClassPath() const { return std::filesystem::path(m_folder.Path()) / ClassFolder(); }
 };
@@ -144,37 +172,12 @@ TEST_F(ItemListsEndToEnd, TheClassShowsItsCaptionsAndAClickedRowTurnsReadAfterIt
 }
 
 
-// The class's other pages with data and the lists' menus: the four captions
-// with their counts; pinned messages in front through a header click and the
-// header's own menu; key 27 at "3" marking three rows; the row's menu whose
-// "统计报表" reaches the frame; the menus of the other pages; a note read by
-// its timer.
-TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
+// The class's pages with data: the four captions with their counts; pinned
+// messages in front through a header click and the header's own menu; key 27
+// at "3" marking three rows; the row's menu whose "统计报表" reaches the frame.
+TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
 {
-    m_folder.WriteConfig({{"style", "view_message_number", "3"}});
-    StoreMessages("\t<top>\n\t\t<id>1005</id>\n\t\t<id>1033</id>\n\t</top>\n");
-    std::string photos = "<picture>\n";
-    for (int i = 5; i >= 1; --i)
-        photos += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(7000 + i) + "\" small_id=\"" +
-                  std::to_string(8000 + i) + "\" read=\"" + (i > 2 ? "1" : "0") + "\">\n\t\t<tile>相片" +
-                  std::to_string(i) + "</tile>\n\t\t<upload_user>王芳</upload_user>\n\t\t<upload_time>2006-06-0" +
-                  std::to_string(i) + "</upload_time>\n\t\t<click>3</click>\n\t\t<comment_num>0</comment_num>\n\t</item>\n";
-    m_folder.Write(ClassFolder() + "/picture.xml", photos + "</picture>\n");
-    std::string contacts = "<contact>\n";
-    const char* names[] = {"李明", "张三", "张伟", "刘洋"};
-    for (int i = 0; i < 4; ++i)
-        contacts += "\t<item custo_id=\"" + std::to_string(i + 1) + "\" id=\"" + std::to_string(100001 + i) +
-                    "\">\n\t\t<real_name>" + names[i] + "</real_name>\n\t\t<user_name>u" + std::to_string(i) +
-                    "</user_name>\n\t\t<last_visit>2006-06-01</last_visit>\n\t</item>\n";
-    m_folder.Write(ClassFolder() + "/contact.xml", contacts + "</contact>\n");
-    std::string notes = "<private>\n";
-    for (int i = 3; i >= 1; --i)
-        notes += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(9000 + i) + "\" read=\"" +
-                 (i == 3 ? "0" : "1") + "\">\n\t\t<title>纸条" + std::to_string(i) +
-                 "</title>\n\t\t<time>2006-06-0" + std::to_string(i) +
-                 "</time>\n\t\t<real_name>刘洋</real_name>\n\t\t<reply_status>yes</reply_status>\n\t</item>\n";
-    m_folder.Write(ClassFolder() + "/private.xml", notes + "</private>\n");
-
+    StoreOtherPages();
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -226,6 +229,40 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     for (int i = 0; i < 100 && !m_x.FindWindows(tavrin::GbkToUtf8("留言统计")).empty(); ++i)
         usleep(100000);
 
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    const std::string stored = TempDir::Read(ClassPath() / "message.xml");
+    for (const char* id : {"custo_id=\"38\"", "custo_id=\"37\"", "custo_id=\"36\"", "custo_id=\"35\""}) {
+        const size_t at = stored.find(id);
+        ASSERT_NE(at, std::string::npos);
+        const std::string tag = stored.substr(stored.rfind('<', at), stored.find('>', at) - stored.rfind('<', at));
+        EXPECT_EQ(tag.find("read=\"1\"") != std::string::npos, std::string(id) != "custo_id=\"35\"") << tag;
+    }
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The other pages through their tabs: a photo read by its timer and its menu
+// (none outside the rows), the contacts and their menu, a note read by its
+// timer and its menu; then the author's link of a message page in WebKit
+// brings up that member, and the messages' tab brings the messages back.
+TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
+{
+    StoreOtherPages();
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForSplashGone(window));
+    ASSERT_TRUE(ClickDemoClass(window));
+    int photoX = 0, photoY = 0, contactX = 0, contactY = 0, noteX = 0, noteY = 0;
+    EXPECT_TRUE(WaitForText(window, "照片(2/5)", false, kTabs0, kTabs1, "lists-other", &photoX, &photoY));
+    EXPECT_TRUE(WaitForText(window, "通讯录(4)", false, kTabs0, kTabs1, "lists-other", &contactX, &contactY));
+    EXPECT_TRUE(WaitForText(window, "悄悄话(1/3)", false, kTabs0, kTabs1, "lists-other", &noteX, &noteY));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "主题27", true, kRows0, kRows2, "lists-other", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    EXPECT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-other-read"));
+
     // The photo page and its menu (145); a right click outside the rows shows none.
     m_x.Click(window, photoX + 10, photoY + 6);
     int px = 0, py = 0;
@@ -259,7 +296,7 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     int bx = 0, by = 0;
     ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-messages-again", &bx, &by));
     m_x.Click(window, bx + 10, by + 6);
-    ASSERT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows2, "lists-messages-again", &rx, &ry));
+    ASSERT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows2, "lists-messages-again", &rx, &ry));
     m_x.Click(window, rx + 10, ry + 6);
     // Back on the messages, the row clicked again. The author's link in the
     // page WebKit shows (the page's link colour,
@@ -275,18 +312,11 @@ TEST_F(ItemListsEndToEnd, PinnedRowsHeaderMenuRowMenusAndTheOtherPages)
     int mx = 0, my = 0;
     ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-link-contact", &mx, &my));
     m_x.Click(window, mx + 10, my + 6);
-    EXPECT_TRUE(WaitForText(window, "主题38", false, kRows0, kRows2, "lists-back-to-messages"));
+    EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows2, "lists-back-to-messages"));
 
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
-    const std::string stored = TempDir::Read(ClassPath() / "message.xml");
-    for (const char* id : {"custo_id=\"38\"", "custo_id=\"37\"", "custo_id=\"36\"", "custo_id=\"35\""}) {
-        const size_t at = stored.find(id);
-        ASSERT_NE(at, std::string::npos);
-        const std::string tag = stored.substr(stored.rfind('<', at), stored.find('>', at) - stored.rfind('<', at));
-        EXPECT_EQ(tag.find("read=\"1\"") != std::string::npos, std::string(id) != "custo_id=\"35\"") << tag;
-    }
     EXPECT_NE(TempDir::Read(ClassPath() / "private.xml").find("custo_id=\"3\" id=\"9003\" read=\"1\""),
               std::string::npos);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
