@@ -272,7 +272,7 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     EXPECT_TRUE(WaitForText(window, "相片2", false, kRows0, kRows1, "lists-photo-read"));
     EXPECT_TRUE(PopupItem(window, px + 10, py + 6, 3, 0, "缩略图", "lists-photo-menu", false));
     m_x.Key("Escape");
-    EXPECT_FALSE(PopupItem(window, px + 10, py + 250, 3, 0, "缩略图", "lists-no-menu", false));
+    EXPECT_FALSE(PopupItem(window, px + 10, py + 100, 3, 0, "缩略图", "lists-no-menu", false));
 
     // The contacts (148): the page shown, plain rows.
     m_x.Click(window, contactX + 10, contactY + 6);
