@@ -243,7 +243,10 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
 
     // By author: the radio, then its edit by Tab; three equal pages.
     ASSERT_TRUE(ClickDialogText(dialog, "按作者过滤", "app-export-author"));
+    int w = 0, h = 0;
+    m_x.CapturePainted(dialog, w, h); // the click has moved the focus
     m_x.Key("Tab");
+    m_x.CapturePainted(dialog, w, h);
     m_x.TypeUnicode(Utf8("张伟"));
     char counts[64];
     std::snprintf(counts, sizeof counts, "共有 %d 条留言", MessagesBy("张伟"));
@@ -255,7 +258,6 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     // 13 pages (one per message); then the "1" is taken away (an empty
     // count would read as 1 again).
     m_x.Click(dialog, ex + 150, ey + 6);
-    int w = 0, h = 0;
     m_x.CapturePainted(dialog, w, h); // the click has moved the focus
     m_x.Type("3");
     EXPECT_TRUE(WaitForDialogText(dialog, "共有 9 页留言", "app-export-thirteen"));
