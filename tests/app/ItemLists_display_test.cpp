@@ -115,6 +115,15 @@ protected:
                      "</time>\n\t\t<real_name>刘洋</real_name>\n\t\t<reply_status>yes</reply_status>\n\t</item>\n";
         m_folder.Write(ClassFolder() + "/private.xml", notes + "</private>\n");
     }
+    // Starts the program, waits for the frame without the splash and clicks
+    // the class in the tree; 0 when any step failed.
+    unsigned long StartWithTheClass(ProgramRun& run)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        return window && WaitForSplashGone(window) && ClickDemoClass(window) ? window : 0;
+    }
     static std::string ClassFolder() { return "accounts/demo/20001"; }
     std::filesystem::path ClassPath() const { return std::filesystem::path(m_folder.Path()) / ClassFolder(); }
 };
@@ -179,11 +188,8 @@ TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
 {
     StoreOtherPages();
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitForSplashGone(window));
-    ASSERT_TRUE(ClickDemoClass(window));
+    const unsigned long window = StartWithTheClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
     int photoX = 0, photoY = 0, contactX = 0, contactY = 0, noteX = 0, noteY = 0;
     EXPECT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "lists-pages"));
     EXPECT_TRUE(WaitForText(window, "照片(2/5)", false, kTabs0, kTabs1, "lists-pages", &photoX, &photoY));
@@ -249,11 +255,8 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
 {
     StoreOtherPages();
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitForSplashGone(window));
-    ASSERT_TRUE(ClickDemoClass(window));
+    const unsigned long window = StartWithTheClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
     int photoX = 0, photoY = 0, contactX = 0, contactY = 0, noteX = 0, noteY = 0;
     EXPECT_TRUE(WaitForText(window, "照片(2/5)", false, kTabs0, kTabs1, "lists-other", &photoX, &photoY));
     EXPECT_TRUE(WaitForText(window, "通讯录(4)", false, kTabs0, kTabs1, "lists-other", &contactX, &contactY));

@@ -165,6 +165,23 @@ bool ProgramEndToEnd::PopupItem(unsigned long window, int x, int y, unsigned but
     return false;
 }
 
+int ProgramEndToEnd::CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done,
+                               const std::string& name)
+{
+    int count = 0;
+    for (int i = 0; i < 100; ++i) {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        count = static_cast<int>(std::count(shot.begin(), shot.end(), colour));
+        if (done(count))
+            break;
+        usleep(100000);
+    }
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, name);
+    return count;
+}
+
 bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
 {
     // Bold while it holds unread items.

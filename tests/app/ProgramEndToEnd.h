@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ protected:
     // when choose is set, else leaves the popup open.
     bool PopupItem(unsigned long window, int x, int y, unsigned button, int below, const char* item,
                    const std::string& shotName, bool choose, bool* greyed = nullptr);
+    // Pixels of the colour in the window once the count satisfies done, or
+    // after about ten seconds (the engine loads on its own time); the shot
+    // is saved under the name.
+    int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name);
     // Clicks the demo class "高三(2)班" in the tree.
     bool ClickDemoClass(unsigned long window);
 

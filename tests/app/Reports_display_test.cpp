@@ -117,23 +117,6 @@ protected:
         const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
         return window && WaitForSplashGone(window) ? window : 0;
     }
-    // Pixels of the colour in the window once the count satisfies done, or
-    // after about ten seconds (the engine loads on its own time).
-    int CountWhen(unsigned long window, unsigned colour, bool (*done)(int), const std::string& name)
-    {
-        int count = 0;
-        for (int i = 0; i < 100; ++i) {
-            int cw = 0, ch = 0;
-            const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-            count = static_cast<int>(std::count(shot.begin(), shot.end(), colour));
-            if (done(count))
-                break;
-            usleep(100000);
-        }
-        int cw = 0, ch = 0;
-        m_x.CapturePainted(window, cw, ch, name);
-        return count;
-    }
     // Whether a window of the title comes up (or stays away) within the time.
     bool Shows(const char* title, pid_t pid, int timeoutMs = 20000)
     {
