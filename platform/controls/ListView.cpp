@@ -1128,8 +1128,13 @@ void OnButtonUp(ListView& lv, LPARAM lParam, bool right)
     HitTest(lv, &hit, true);
     if (!(hit.flags & LVHT_ONITEM) || lv.pressItem < 0)
         hit.iItem = -1;
-    (void)lParam;
-    NotifyActivate(lv, right ? NM_RCLICK : NM_CLICK, hit);
+    // The parent may take the right click; else the list asks for a context
+    // menu at the point of the release.
+    if (NotifyActivate(lv, right ? NM_RCLICK : NM_CLICK, hit) || !right)
+        return;
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(lv.hwnd, &pt);
+    SendMessageA(lv.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lv.hwnd), MAKELPARAM(pt.x, pt.y));
 }
 
 void OnMouseMove(ListView& lv, LPARAM lParam)

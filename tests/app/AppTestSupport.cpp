@@ -164,10 +164,18 @@ void FrameFixture::SetUp()
     m_frame->InitialUpdateFrame(nullptr, FALSE);
 }
 
+void DestroyMainFrame(HWND frame)
+{
+    if (::IsWindow(frame))
+        ::DestroyWindow(frame);
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 void FrameFixture::TearDown()
 {
-    if (::IsWindow(m_hwnd))
-        ::DestroyWindow(m_hwnd);
+    DestroyMainFrame(m_hwnd);
     Pump();
     m_app.m_pMainWnd = nullptr;
     AfxSetResourceHandle(nullptr);

@@ -59,6 +59,11 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
 bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
                             const char* password);
 
+// Destroys the application's main frame. Its end posts the quit message, as
+// the program's end does; the quit is taken from the queue here, as the
+// program's loop takes it, so no later modal loop of the process ends on it.
+void DestroyMainFrame(HWND frame);
+
 // The main frame with its views, made headless in a temporary program
 // folder that holds a copy of the styles; the providers are registered.
 class FrameFixture : public ::testing::Test {

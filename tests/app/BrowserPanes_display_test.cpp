@@ -106,23 +106,6 @@ protected:
                            "</html>");
     }
 
-    // Pixels of the colour in the window once the count satisfies done, or
-    // after about ten seconds (the engine loads on its own time).
-    int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name)
-    {
-        int count = 0;
-        for (int i = 0; i < 100; ++i) {
-            int cw = 0, ch = 0;
-            const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-            count = static_cast<int>(std::count(shot.begin(), shot.end(), colour));
-            if (done(count))
-                break;
-            usleep(100000);
-        }
-        int cw = 0, ch = 0;
-        m_x.CapturePainted(window, cw, ch, name);
-        return count;
-    }
 
     // Starts the program and waits for the frame without the splash.
     unsigned long Start(ProgramRun& run)

@@ -19,6 +19,7 @@
 #include "platform/win/OptionalLibrary.h"
 #include "platform/win/Resource.h"
 #include "res/resource.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UserConfigScope.h"
 #include "toolkit/res/ToolkitIds.h"
@@ -395,8 +396,7 @@ protected:
     }
     void TearDown() override
     {
-        if (::IsWindow(m_hwnd))
-            ::DestroyWindow(m_hwnd);
+        tavrin::test::DestroyMainFrame(m_hwnd);
         m_app.m_pMainWnd = nullptr;
         AfxSetResourceHandle(nullptr);
         tavrin::SetProgramFolder("");

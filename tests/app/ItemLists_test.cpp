@@ -19,9 +19,11 @@
 #include "platform/win/MessageBox.h"
 #include "res/resource.h"
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrin;
@@ -740,6 +742,11 @@ TEST_F(ItemListsTest, ContactAndPhotoLinksSwitchPagesAndSelectTheFirstMatch)
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{1}));
     Navigate("tavrin:点击查看编号[s100]的照片");
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{0}));
+    // The tab strip follows: a click on the messages' tab brings them back.
+    ClickTab(kMessagePage);
+    EXPECT_EQ(Lists().GetCurrentPage(), kMessagePage);
+    EXPECT_TRUE(Lists().GetList(kMessagePage).GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(Lists().GetList(kPicturePage).GetStyle() & WS_VISIBLE);
 }
 
 TEST_F(ItemListsTest, PagingLinksMoveByKeyTwentySevenMessagesOrOnePhoto)
@@ -777,3 +784,57 @@ TEST_F(ItemListsTest, PagingLinksMoveByKeyTwentySevenMessagesOrOnePhoto)
 }
 
 } // namespace
+
+// A worker reloads the message store over and over (new records of the same
+// custo_ids, under the items lock as the stores' loads do) while the list
+// paints its rows, rows are selected and the read timers fire: no record is
+// read after the reload freed it (the sanitizers watch), and the marks land
+// on the records the store holds.
+TEST_F(ItemListsTest, AWorkerReloadingTheStoreWhileTheListPaintsAndTheTimersFire)
+{
+    SetConfig(CFG_READ_TIMEOUT, "0");
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "5");
+    constexpr int kRows = 40;
+    AddMessages(kRows);
+    SelectTheClass();
+    CXTListCtrl& list = Lists().GetList(kMessagePage);
+    ASSERT_EQ(list.GetItemCount(), kRows);
+    auto reload = [&](int round) {
+        CClassStore::ItemsLock lock = Messages()->LockItems();
+        Messages()->RemoveAllItems();
+        for (int i = 0; i < kRows; ++i) {
+            auto* item = new CMessageItem;
+            item->m_custoId = Custo(i + 1);
+            item->m_id = item->m_custoId;
+            item->m_title = ("r" + std::to_string(round)).c_str();
+            item->m_user = "张三";
+            item->m_pinned = i == 0;
+            Messages()->AddItem(item);
+        }
+    };
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int round = 0; round < 1000; ++round)
+            reload(round);
+        done = true;
+    });
+    int row = 0;
+    while (!done) {
+        Select(kMessagePage, row);
+        list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(list.GetItemText(row, 2), "张三");
+        Wait(20);
+        row = (row + 7) % kRows;
+    }
+    worker.join();
+    // Fresh records: a timer marks the current one and the next four.
+    reload(1000);
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    Select(kMessagePage, 10);
+    Wait(20);
+    const std::vector<int> flags = ReadFlags(Messages());
+    ASSERT_EQ(flags.size(), static_cast<size_t>(kRows));
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(flags[i], i >= 10 && i < 15 ? 1 : 0) << i;
+    EXPECT_EQ(list.GetItemText(10, 1), "r1000");
+}

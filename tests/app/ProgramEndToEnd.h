@@ -9,8 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tavrin::test {
+
+// A text in black, highlight or grey ink in one of the program's fonts (the
+// dialogs' and the toolkit's 宋体, the tree's), normal or bold, on one of the
+// shot's most common colours; the place found goes to *x, *y. With
+// commonInks the ink is one of those colours too (a greyed text).
+bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x = nullptr,
+                 int* y = nullptr, bool commonInks = false);
+// The same within the rows y0 to y1 of the shot.
+bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int y0, int y1,
+               int* x = nullptr, int* y = nullptr);
 
 class ProgramEndToEnd : public ::testing::Test {
 protected:
@@ -25,6 +38,30 @@ protected:
         ASSERT_TRUE(m_x.IsOpen());
         m_folder.UseProxy(m_sim.ProxyHost(), m_sim.ProxyPort());
     }
+
+    // Waits until the splash over the frame's middle is gone.
+    bool WaitForSplashGone(unsigned long window);
+    // Waits until the text shows in the window between y0 and y1, counted
+    // from the panes' top below the bars; its place goes to *x, *y. The
+    // shot is saved under the name (with "-missing" when not found).
+    bool WaitForText(unsigned long window, const char* text, bool bold, int y0, int y1, const std::string& shotName,
+                     int* x = nullptr, int* y = nullptr);
+    // Opens the menu bar's menu of this title with a click and clicks its
+    // item; false when either was not found on screen. With greyed given, a
+    // greyed item is found too and *greyed tells which it was.
+    bool ClickMenuItem(unsigned long window, const char* title, const char* item, const std::string& shotName,
+                       bool* greyed = nullptr);
+    // Clicks the point with the button and waits for a popup (the pixels
+    // that changed from row `below` down) showing the item; clicks the item
+    // when choose is set, else leaves the popup open.
+    bool PopupItem(unsigned long window, int x, int y, unsigned button, int below, const char* item,
+                   const std::string& shotName, bool choose, bool* greyed = nullptr);
+    // Pixels of the colour in the window once the count satisfies done, or
+    // after about ten seconds (the engine loads on its own time); the shot
+    // is saved under the name.
+    int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name);
+    // Clicks the demo class "高三(2)班" in the tree.
+    bool ClickDemoClass(unsigned long window);
 
     tavrin::sim::Simulator m_sim;
     ProgramFolder m_folder;

@@ -10,6 +10,7 @@
 #include "platform/mfc/Resource.h"
 #include "platform/mfc/WinApp.h"
 #include "res/resource.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/commandbars/XTPPaintManager.h"
 #include "toolkit/controls/XTCaption.h"
@@ -66,8 +67,7 @@ protected:
     }
     void CloseFrame()
     {
-        if (::IsWindow(m_hwnd))
-            ::DestroyWindow(m_hwnd);
+        tavrin::test::DestroyMainFrame(m_hwnd);
         m_hwnd = nullptr;
         m_frame = nullptr;
         m_app.m_pMainWnd = nullptr;

@@ -667,6 +667,54 @@ void XSession::Type(const std::string& text)
     XFlush(m_display);
 }
 
+void XSession::TypeUnicode(const std::string& utf8)
+{
+    // Each character gets a keycode of its own that has no symbol, mapped
+    // to its Unicode keysym. All are mapped before the first key, and the
+    // mapping stays: a client reads the keyboard map again when told it
+    // changed, which may be after later keys arrived.
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(m_display, &minCode, &maxCode);
+    std::vector<KeyCode> keys;
+    bool changed = false;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        unsigned point = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra) + 1;
+        KeySym sym = point < 0x100 ? point : 0x1000000 | point;
+        KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (!code) {
+            int perCode = 0;
+            KeySym* map = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+            for (int c = maxCode; c >= minCode && !code; --c) {
+                bool empty = true;
+                for (int k = 0; k < perCode; ++k)
+                    empty = empty && map[(c - minCode) * perCode + k] == NoSymbol;
+                if (empty)
+                    code = static_cast<KeyCode>(c);
+            }
+            XFree(map);
+            if (!code)
+                continue;
+            KeySym both[2] = {sym, sym};
+            XChangeKeyboardMapping(m_display, code, 2, both, 1);
+            XSync(m_display, False);
+            changed = true;
+        }
+        keys.push_back(code);
+    }
+    if (changed)
+        Sleep(500); // the clients take the new map before the keys come
+    for (KeyCode code : keys) {
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+    }
+}
+
 std::vector<unsigned> XSession::Capture(unsigned long window, int& width, int& height, const std::string& name)
 {
     std::vector<unsigned> pixels;

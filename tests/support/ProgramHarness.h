@@ -117,6 +117,9 @@ public:
     std::string ClipboardText(int timeoutMs = 3000);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void Type(const std::string& text);
+    // Types UTF-8 text through keys mapped to the characters' own keysyms,
+    // as a keyboard of that script would.
+    void TypeUnicode(const std::string& utf8);
     // The window's pixels as 0xRRGGBB rows; saved under the build tree as
     // name.png when a name is given (the path is printed).
     std::vector<unsigned> Capture(unsigned long window, int& width, int& height, const std::string& name = "");

@@ -110,8 +110,9 @@ BOOL CXTTabCtrl::OnSelChangeReflect(NMHDR*, LRESULT* pResult)
 {
     OnSelChange();
     SetRedraw(TRUE);
-    Invalidate();
-    UpdateWindow();
+    // The pages were shown and hidden while drawing was off: they are drawn
+    // again with the strip, or the old page's pixels stay on screen.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     *pResult = 0;
     return FALSE;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -276,6 +278,14 @@ TEST_F(ListFixture, MouseAndKeySelectionWithShiftAndCtrl)
     RightClickAt(list, 50, RowY(1));
     EXPECT_EQ(Selected(), (std::vector<int>{1}));
     EXPECT_EQ(host.Codes().back(), NM_RCLICK);
+    // Not taken by the parent: the list asks for its context menu, which
+    // reaches the parent.
+    EXPECT_EQ(std::count(host.m_other.begin(), host.m_other.end(), WM_CONTEXTMENU), 1);
+    host.m_other.clear();
+    host.m_answers[NM_RCLICK] = 1;
+    RightClickAt(list, 50, RowY(1));
+    EXPECT_EQ(std::count(host.m_other.begin(), host.m_other.end(), WM_CONTEXTMENU), 0);
+    host.m_answers.erase(NM_RCLICK);
     host.Clear();
     DoubleClickAt(list, 50, RowY(1));
     codes = host.Codes();

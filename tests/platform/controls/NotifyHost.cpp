@@ -8,7 +8,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto* host = reinterpret_cast<NotifyHost*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (host && message == WM_NOTIFY)
         return host->OnNotify(reinterpret_cast<NMHDR*>(lParam));
-    if (host && (message == WM_DRAWITEM || message == WM_HSCROLL || message == WM_VSCROLL))
+    if (host && (message == WM_DRAWITEM || message == WM_HSCROLL || message == WM_VSCROLL || message == WM_CONTEXTMENU))
         host->m_other.push_back(message);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

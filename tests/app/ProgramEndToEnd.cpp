@@ -1,0 +1,205 @@
+#include "tests/app/ProgramEndToEnd.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/SystemProfile.h"
+#include "tests/app/PanesTop.h"
+#include "toolkit/controls/XTColorManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace tavrin::test {
+
+bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x, int* y,
+                 bool commonInks)
+{
+    std::map<unsigned, int> counts;
+    for (unsigned pixel : shot)
+        ++counts[pixel];
+    std::vector<std::pair<int, unsigned>> common;
+    for (const auto& [colour, count] : counts)
+        common.emplace_back(count, colour);
+    std::sort(common.rbegin(), common.rend());
+    if (common.size() > 6)
+        common.resize(6);
+    // A selected row.
+    common.emplace_back(0, static_cast<unsigned>(::GetSysColor(COLOR_HIGHLIGHT)));
+    LOGFONT faces[3] = {};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof faces[0], &faces[0]);
+    for (int i : {1, 2}) {
+        faces[i].lfHeight = i == 1 ? -12 : 12;
+        faces[i].lfCharSet = 134;
+        std::snprintf(faces[i].lfFaceName, LF_FACESIZE, "%s", "宋体");
+    }
+    for (LOGFONT lf : faces) {
+        lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        HFONT font = ::CreateFontIndirectA(&lf);
+        bool found = false;
+        // The highlight comes as a colour reference, the shot's colours as 0xRRGGBB.
+        auto reference = [](int count, unsigned rgb) {
+            return count == 0 ? rgb : RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        };
+        std::vector<COLORREF> inks;
+        if (commonInks) {
+            for (const auto& [count, rgb] : common)
+                inks.push_back(reference(count, rgb));
+        } else {
+            inks = {RGB(0, 0, 0), ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT),
+                    XTGetColorManager()->GetColor(49)};
+        }
+        for (const auto& [count, rgb] : common) {
+            const COLORREF back = reference(count, rgb);
+            for (COLORREF ink : inks)
+                found = found || (ink != back && FindText(shot, w, h, text, font, ink, back, x, y));
+        }
+        ::DeleteObject(font);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int y0, int y1, int* x,
+               int* y)
+{
+    y0 = std::clamp(y0, 0, h);
+    y1 = std::clamp(y1, y0, h);
+    const std::vector<unsigned> band(shot.begin() + static_cast<std::ptrdiff_t>(y0) * w,
+                                     shot.begin() + static_cast<std::ptrdiff_t>(y1) * w);
+    if (!ShowsTextIn(band, w, y1 - y0, text, bold, x, y))
+        return false;
+    if (y)
+        *y += y0;
+    return true;
+}
+
+bool ProgramEndToEnd::WaitForSplashGone(unsigned long window)
+{
+    // Generous: a loaded machine paints late.
+    for (int i = 0; i < 600; ++i) {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        if (!shot.empty() && shot[static_cast<size_t>(ch / 2 - 110) * cw + cw / 2 - 190] == 0xFFFFFF)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+bool ProgramEndToEnd::WaitForText(unsigned long window, const char* text, bool bold, int y0, int y1,
+                                  const std::string& shotName, int* x, int* y)
+{
+    for (int i = 0; i < 50; ++i) {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+        if (ShowsText(shot, w, h, text, bold, top + y0, top + y1, x, y)) {
+            m_x.Capture(window, w, h, shotName);
+            return true;
+        }
+        usleep(100000);
+    }
+    int w = 0, h = 0;
+    m_x.Capture(window, w, h, shotName + "-missing");
+    return false;
+}
+
+bool ProgramEndToEnd::ClickMenuItem(unsigned long window, const char* title, const char* item,
+                                    const std::string& shotName, bool* greyed)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
+    // The menu bar lies above the toolbars.
+    int tx = 0, ty = 0;
+    if (shot.empty() || !ShowsText(shot, w, h, title, false, 0, PanesTop(shot, w, h), &tx, &ty))
+        return false;
+    return PopupItem(window, tx + 6, ty + 6, 1, ty + 12, item, shotName, true, greyed);
+}
+
+bool ProgramEndToEnd::PopupItem(unsigned long window, int x, int y, unsigned button, int below, const char* item,
+                                const std::string& shotName, bool choose, bool* greyed)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> before = m_x.CapturePainted(window, w, h);
+    if (before.empty())
+        return false;
+    m_x.Click(window, x, y, button);
+    // The popup: the box of the pixels that changed.
+    for (int i = 0; i < 50; ++i) {
+        usleep(100000);
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        if (shot.size() != before.size())
+            continue;
+        int left = w, top = h, right = -1, bottom = -1;
+        for (int py = std::max(below, 0); py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                if (shot[static_cast<size_t>(py) * w + px] != before[static_cast<size_t>(py) * w + px]) {
+                    left = std::min(left, px);
+                    top = std::min(top, py);
+                    right = std::max(right, px);
+                    bottom = std::max(bottom, py);
+                }
+        if (right - left < 40 || bottom - top < 40)
+            continue;
+        const int bw = right - left + 1, bh = bottom - top + 1;
+        std::vector<unsigned> popup(static_cast<size_t>(bw) * bh);
+        for (int py = 0; py < bh; ++py)
+            std::copy_n(shot.begin() + static_cast<std::ptrdiff_t>(top + py) * w + left, bw,
+                        popup.begin() + static_cast<std::ptrdiff_t>(py) * bw);
+        int ix = 0, iy = 0;
+        const bool plain = ShowsTextIn(popup, bw, bh, item, false, &ix, &iy);
+        // A disabled item: in one of the popup's own greys.
+        if (!plain && !(greyed && ShowsTextIn(popup, bw, bh, item, false, &ix, &iy, true)))
+            continue;
+        if (greyed)
+            *greyed = !plain;
+        m_x.Capture(window, w, h, shotName);
+        if (choose)
+            m_x.Click(window, left + ix + 6, top + iy + 6);
+        return true;
+    }
+    m_x.Capture(window, w, h, shotName + "-missing");
+    m_x.Key("Escape");
+    return false;
+}
+
+int ProgramEndToEnd::CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done,
+                               const std::string& name)
+{
+    int count = 0;
+    for (int i = 0; i < 100; ++i) {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        count = static_cast<int>(std::count(shot.begin(), shot.end(), colour));
+        if (done(count))
+            break;
+        usleep(100000);
+    }
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, name);
+    return count;
+}
+
+bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
+{
+    // Bold while it holds unread items.
+    for (int i = 0; i < 50; ++i) {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+        int x = 0, y = 0;
+        for (bool bold : {true, false})
+            if (ShowsText(shot, w, h, "高三(2)班", bold, top, top + 80, &x, &y)) {
+                m_x.Click(window, x + 10, y + 6);
+                return true;
+            }
+        usleep(100000);
+    }
+    int w = 0, h = 0;
+    m_x.Capture(window, w, h, "app-tree-class-missing");
+    return false;
+}
+
+} // namespace tavrin::test
