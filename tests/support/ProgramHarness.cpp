@@ -531,47 +531,6 @@ void XSession::WaitForClickDelivered()
     }
 }
 
-void XSession::TypeUnicode(const std::string& utf8)
-{
-    int minCode = 0, maxCode = 0;
-    XDisplayKeycodes(m_display, &minCode, &maxCode);
-    // Code points of the UTF-8 text.
-    std::vector<unsigned long> points;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        unsigned long point = extra ? (c & (0x3F >> extra)) : c;
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        points.push_back(point);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    int code = maxCode;
-    for (const unsigned long point : points) {
-        // A key the keyboard does not use, given the character's own keysym,
-        // as a desktop's character input does.
-        int perCode = 0;
-        KeySym* syms = nullptr;
-        for (; code >= minCode; --code) {
-            syms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(code), 1, &perCode);
-            const bool unused = syms && std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; });
-            if (syms)
-                XFree(syms);
-            if (unused)
-                break;
-        }
-        if (code < minCode)
-            return;
-        KeySym sym = point < 0x100 ? point : 0x01000000 | point;
-        XChangeKeyboardMapping(m_display, code, 1, &sym, 1);
-        XSync(m_display, False);
-        XTestFakeKeyEvent(m_display, static_cast<unsigned>(code), True, CurrentTime);
-        XTestFakeKeyEvent(m_display, static_cast<unsigned>(code), False, CurrentTime);
-        XSync(m_display, False);
-        --code; // the next character takes another key: this one may not have been read yet
-    }
-}
-
 bool XSession::WaitForFocus(unsigned long window, int timeoutMs)
 {
     for (int waited = 0; waited <= timeoutMs; waited += 10) {

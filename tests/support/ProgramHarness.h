@@ -106,10 +106,6 @@ public:
     // Presses the left button at one point of the window, moves in steps to
     // the other and lets go there.
     void Drag(unsigned long window, int x0, int y0, int x1, int y1);
-    // Types UTF-8 text (Chinese too) as keys whose keysyms are the
-    // characters, on keys the keyboard leaves unused; the program's input
-    // method context commits them.
-    void TypeUnicode(const std::string& utf8);
     // Waits until the desktop's keyboard focus is in the window.
     bool WaitForFocus(unsigned long window, int timeoutMs = 10000);
     // The clipboard's text as UTF-8, as another program pastes it; empty
