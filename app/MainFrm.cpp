@@ -6,6 +6,7 @@
 #include "app/MsgListView.h"
 #include "app/PaneViews.h"
 #include "app/SplashWnd.h"
+#include "app/TaskbarNotifier.h"
 #include "core/model/ModelEvents.h"
 #include "core/services/Config.h"
 #include "platform/base/FileApi.h"
@@ -36,6 +37,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(WM_CLASS_EVENT, OnClassEvent)
+    ON_MESSAGE(WM_ACCOUNT_EVENT, OnAccountEvent)
+    ON_MESSAGE(WM_SHOW_ITEM, OnShowItem)
     ON_COMMAND(ID_REFRESH_BUTTON, OnRefreshButton)
     ON_COMMAND(ID_STOP_BUTTON, OnStopButton)
     ON_UPDATE_COMMAND_UI(ID_REFRESH_BUTTON, OnUpdateNeedsClass)
@@ -160,12 +163,7 @@ int ConfigNumber(int id)
 
 CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-CMainFrame::~CMainFrame()
-{
-    for (CTaskbarNotifier* notifier : m_arrNotifiers)
-        (void)notifier; // notifiers come with the popups; none is made yet
-    m_arrNotifiers.clear();
-}
+CMainFrame::~CMainFrame() { DestroyNotifiers(); }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -377,7 +375,7 @@ void CMainFrame::OnClose()
         m_wndSplitterListDisp.GetRowInfo(0, cur, min);
         SetConfigInt(CFG_PLACEMENT_PANE_2_1_1_H, cur);
     }
-    m_arrNotifiers.clear();
+    DestroyNotifiers();
     m_wndTrayIcon.HideIcon();
     CXTPCommandBarsFrame::OnClose();
 }
@@ -441,25 +439,6 @@ void CMainFrame::OnUpdateViewCompose(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndSpl
 void CMainFrame::OnUpdateViewOtherInfo(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_wndSplitterLeft.GetHiddenRowIndex() < 0);
-}
-
-void CMainFrame::OnShowMainWindow()
-{
-    m_wndTrayIcon.HideIcon();
-    m_wndTrayIcon.RestoreFromTray(m_hWnd);
-    if (m_pComposeView)
-        m_pComposeView->SetMode();
-}
-
-LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
-{
-    auto* schoolClass = reinterpret_cast<CSchoolClass*>(lParam);
-    const int code = static_cast<int>(wParam);
-    if (!IsListedClass(schoolClass))
-        return 1;
-    if ((code >= 9 && code <= 12) || (code >= 14 && code <= 16))
-        OnComposeEvent(code, schoolClass);
-    return 1;
 }
 
 void CMainFrame::OnUpdateNeedsClass(CCmdUI* pCmdUI)

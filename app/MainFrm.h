@@ -23,6 +23,7 @@ class CMsgListView;
 class CTaskbarNotifier;
 class CXTPPaintManager;
 class CSchoolClass;
+class CAccount;
 
 class CMainFrame : public CXTPCommandBarsFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -64,11 +65,23 @@ public:
     void ShowListRow(int nTab, int nIndex);
     // A class still listed in the tree; events may outlive a deleted class.
     BOOL IsListedClass(CSchoolClass* pClass);
+    // An account still in the tree's list; a removed one is compared, never read.
+    BOOL IsListedAccount(CAccount* pAccount);
 
     int OnCreate(LPCREATESTRUCT lpcs);
     // The bars' request for a control of a toolbar item: the split buttons.
     LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+    // Background events and popups (MainFrmEvents.cpp).
+    LRESULT OnAccountEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnClassEvent(WPARAM wParam, LPARAM lParam);
+    // A popup's click: shows the frame, selects the class and the list tab.
+    LRESULT OnShowItem(WPARAM wParam, LPARAM lParam);
+    // A popup for the class and tab when key 25 is "1"; the tray icon
+    // animates while the frame is hidden, except for contacts.
+    void ShowNewInfoPopup(const CString& strText, CSchoolClass* pClass, int nTab);
+    // Handles every message waiting in the thread's queue.
+    void PumpMessages();
+    void DestroyNotifiers();
     // Class events of the compose pane: 9 to 12 the sends ended, 14 to 16 a
     // code the provider rejected (MainFrmCompose.cpp).
     void OnComposeEvent(int nCode, CSchoolClass* pClass);
@@ -203,6 +216,8 @@ protected:
     void MarkAllRead(int nPage);
     void DeleteSelected(int nPage, BOOL bLocalOnly);
     void UpdateMarkSelectedRead(CCmdUI* pCmdUI, int nPage);
+    // The title of one list from the class's store.
+    void SetListTitle(CSchoolClass* pClass, int nTab);
     // Menu bar, toolbars, the saved layout and the command icons; FALSE
     // when a bar cannot be made.
     BOOL CreateCommandBars();

@@ -3,6 +3,7 @@
 // store; the records are therefore read under the store's items lock.
 #pragma once
 
+#include "platform/base/Array.h"
 #include "platform/base/String.h"
 
 #include <vector>
