@@ -20,14 +20,14 @@
 #include "res/resource.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrin;
@@ -222,22 +222,19 @@ protected:
             }
             return true;
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::mutex m;
-        std::condition_variable never;
-        std::unique_lock<std::mutex> lock(m);
-        while (!(idle() && StoresIdle()) && std::chrono::steady_clock::now() < deadline)
-            never.wait_for(lock, std::chrono::milliseconds(1));
+        // Real seconds, not the manual clock: the workers run on their own.
+        const std::time_t deadline = std::time(nullptr) + 20;
+        while (!(idle() && StoresIdle()) && std::time(nullptr) < deadline)
+            std::this_thread::yield();
         Pump();
     }
     // Busy flags that are not held by the test: workers still running.
     bool StoresIdle()
     {
         for (CRecClass* c : m_classes) {
-            if (c->messages->IsUpdating() != m_held.count(c->messages) ||
-                c->pictures->IsUpdating() != m_held.count(c->pictures) ||
-                c->contacts->IsBusy() != m_held.count(c->contacts) ||
-                c->notes->IsUpdating() != m_held.count(c->notes))
+            if ((c->messages->IsUpdating() != FALSE) != Held(c->messages) ||
+                (c->pictures->IsUpdating() != FALSE) != Held(c->pictures) ||
+                (c->contacts->IsBusy() != FALSE) != Held(c->contacts) || (c->notes->IsUpdating() != FALSE) != Held(c->notes))
                 return false;
         }
         return true;
@@ -248,6 +245,7 @@ protected:
         m_held.insert(store);
         store->SetBusy(true);
     }
+    bool Held(const void* store) const { return m_held.count(store) != 0; }
     std::set<const void*> m_held;
 
     std::vector<std::string> Take()
@@ -812,8 +810,9 @@ TEST(UpdatePeriod, MinutesBecomeMillisecondsOrNoTimer)
     for (const Case& c : cases) {
         UINT ms = 0;
         EXPECT_EQ(UpdatePeriodMs(c.minutes, ms), c.armed) << c.minutes;
-        if (c.armed)
+        if (c.armed) {
             EXPECT_EQ(ms, c.ms) << c.minutes;
+        }
     }
     EXPECT_EQ(ConfigNumber64("abc"), 0);
     EXPECT_EQ(ConfigNumber64(""), 0);
