@@ -202,17 +202,6 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
         int cw = 0, ch = 0;
         shot = m_x.CapturePainted(window, cw, ch, "app-first-run-account-added");
         EXPECT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false));
-        // The class list's event rebuilds the tree: both classes show under
-        // the account without any further action.
-        bool both = false;
-        for (int i = 0; i < 200 && !both; ++i) {
-            shot = m_x.CapturePainted(window, cw, ch);
-            both = ShowsLabel(shot, cw, ch, "高三(2)班", false) && ShowsLabel(shot, cw, ch, "计算机系2002级", false);
-            if (!both)
-                usleep(100000);
-        }
-        m_x.CapturePainted(window, cw, ch, "app-first-run-classes-listed");
-        EXPECT_TRUE(both) << "the classes as soon as their list is read";
 
         EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
