@@ -111,6 +111,8 @@ protected:
     void SetUp() override
     {
         FrameFixture::SetUp();
+        // No timed pass here: its starts would reset the counts the tests set.
+        SetConfig(CFG_UPDATE_AFTER_STARTUP, "0");
         win::QueueMessageBoxAnswer(IDNO);
         Pump();
         win::TakeMessageBoxLog();
@@ -133,6 +135,9 @@ protected:
     }
     void TearDown() override
     {
+        // The flag set by hand: the store's close waits for it.
+        if (m_class)
+            m_class->messages->SetUpdating(false);
         win::ClearMessageBoxAnswers();
         FrameFixture::TearDown();
     }
@@ -443,6 +448,7 @@ TEST_F(BackgroundEventsTest, EventsAndClicksForAGoneClassOrAccountAreIgnored)
     EXPECT_EQ(Lists().GetCurrentPage(), 0);
 
     CAccount* removed = m_account;
+    m_class->messages->SetUpdating(false);
     Tree().GetAccountList().Remove(m_account);
     m_account = nullptr;
     m_class = nullptr;
