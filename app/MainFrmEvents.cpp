@@ -210,7 +210,8 @@ void CMainFrame::DestroyNotifiers()
 void CMainFrame::PumpMessages()
 {
     MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    // A quit waiting stays for the main loop, which ends on it.
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
         if (!AfxPumpMessage())
             break;
     }

@@ -126,6 +126,8 @@ void CTaskbarNotifier::Show(LPCTSTR lpszText, DWORD dwAppear, DWORD dwStay, DWOR
     if (!m_hWnd || m_nSkinWidth < kStep || m_nSkinHeight < kStep)
         return;
     m_strText = lpszText;
+    // The window's text is what it says, for whoever lists the windows.
+    SetWindowText(m_strText);
     m_dwAppear = dwAppear;
     m_dwStay = dwStay;
     m_dwDisappear = dwDisappear;

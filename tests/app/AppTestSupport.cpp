@@ -79,7 +79,7 @@ void DialogDriver::SetText(HWND dialog, int id, const char* text) { ::SetDlgItem
 void DialogDriver::Press(HWND dialog, int id) { ::PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
 bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                    const char* custoName, const char* accessPassword)
+                    const char* custoName, const char* accessPassword, const char* secondClassName)
 {
     RegisterProvider5460();
     CAccount* account = CreateAccount("5460(电信用户)");
@@ -95,6 +95,15 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
     schoolClass->SetSchoolName("北京市第一中学");
     schoolClass->SetCustoName("高三(2)班");
     account->AddClass(schoolClass);
+    if (secondClassName) {
+        CSchoolClass* second = account->CreateClass();
+        second->SetAccount(account);
+        second->SetId("20002");
+        second->SetName(secondClassName);
+        second->SetSchoolName("北京大学");
+        second->SetCustoName(secondClassName);
+        account->AddClass(second);
+    }
     if (accessPassword) {
         account->SetAccessEnabled(TRUE);
         account->SetAccessPassword(accessPassword);

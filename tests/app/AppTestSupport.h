@@ -52,8 +52,10 @@ private:
 // Writes an account file into the program folder the way the program does,
 // so a run finds an account and asks nothing at start. The 5460 provider is
 // registered first. True when written.
+// A second class "20002" of "北京大学" is added when its name is given.
 bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                    const char* custoName, const char* accessPassword = nullptr);
+                    const char* custoName, const char* accessPassword = nullptr,
+                    const char* secondClassName = nullptr);
 
 // The main frame with its views, made headless in a temporary program
 // folder that holds a copy of the styles; the providers are registered.
