@@ -765,6 +765,10 @@ TEST_F(UpdateTimerTest, PeriodsThatArmNoTimer)
         {"a negative period", "-5", "1", true},
         {"a period past 64 bits", "999999999999999999999999", "1", true},
     };
+    // The timer the fixture's rebuild armed keeps running until it fires;
+    // without a period it is not armed again.
+    SetConfig(CFG_UPDATE_PERIOD, "0");
+    After(1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetConfig(CFG_UPDATE_PERIOD, c.period);

@@ -10,6 +10,8 @@
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,69 @@ using tavrin::sim::Gate;
 namespace {
 
 constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
+
+// The toolbar's 24-pixel command icons as 0xRRGGBB rows, read from the
+// program's own bitmap; icon n spans columns 24n to 24n + 23.
+struct CommandIcons {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+
+    CommandIcons()
+    {
+        FILE* file = std::fopen(TAVRIN_SOURCE_DIR "/res/command_icons_24.bmp", "rb");
+        if (!file)
+            return;
+        std::vector<unsigned char> bytes;
+        unsigned char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(file);
+        auto le = [&](size_t at) {
+            return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+        };
+        if (bytes.size() < 54 || bytes[28] != 24)
+            return;
+        const int offset = le(10), w = le(18), h = le(22);
+        const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+        if (w <= 0 || h <= 0 || bytes.size() < offset + stride * h)
+            return;
+        pixels.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &bytes[offset + stride * (h - 1 - y) + x * 3];
+                pixels[static_cast<size_t>(y) * w + x] = p[2] << 16 | p[1] << 8 | p[0];
+            }
+        width = w;
+        height = h;
+    }
+
+    // Where icon n shows in its own colours (an enabled button) in the top
+    // rows of the shot; the magenta background is not compared.
+    bool Find(const std::vector<unsigned>& shot, int cw, int ch, int n, int& fx, int& fy) const
+    {
+        const int top = std::min(ch, 160);
+        for (int y = 0; y + 24 <= top; ++y)
+            for (int x = 0; x + 24 <= cw; ++x) {
+                bool same = true;
+                for (int iy = 0; iy < 24 && same; ++iy)
+                    for (int ix = 0; ix < 24 && same; ++ix) {
+                        const unsigned c = pixels[static_cast<size_t>(iy) * width + n * 24 + ix];
+                        same = c == 0xFF00FF || (shot[static_cast<size_t>(y + iy) * cw + x + ix] & 0xFFFFFF) == c;
+                    }
+                if (same) {
+                    fx = x;
+                    fy = y;
+                    return true;
+                }
+            }
+        return false;
+    }
+};
+
+// The icons' places on the toolbar "标准": add account, class information,
+// the refresh split button and the stop split button.
+enum { kRefreshIcon = 2, kStopIcon = 3 };
 
 class UpdatesEndToEnd : public ProgramEndToEnd {
 protected:
@@ -151,6 +216,48 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     second->Open();
     EXPECT_EQ(Close(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
+{
+    const CommandIcons icons;
+    ASSERT_EQ(icons.width, 192);
+    auto gate = std::make_shared<Gate>();
+    m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    SelectClass(window);
+    int cw = 0, ch = 0, rx = 0, ry = 0, sx = 0, sy = 0;
+    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-idle");
+    ASSERT_TRUE(icons.Find(shot, cw, ch, kRefreshIcon, rx, ry)) << "the refresh button is enabled";
+    EXPECT_FALSE(icons.Find(shot, cw, ch, kStopIcon, sx, sy)) << "nothing to stop yet";
+
+    // The button part of the refresh button: the class's four updates.
+    m_x.Click(window, rx + 12, ry + 12);
+    ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
+    EXPECT_TRUE(Eventually([&] {
+        return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/person/person.jsp") >= 1 &&
+               Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
+    })) << "photos, members and notes besides the board";
+    bool stoppable = false;
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return stoppable = icons.Find(shot, cw, ch, kStopIcon, sx, sy);
+    })) << "the stop button is enabled while the board stalls";
+    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
+    ASSERT_TRUE(stoppable);
+
+    // The button part of the stop button: the stalled update gives up.
+    m_x.Click(window, sx + 12, sy + 12);
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return !icons.Find(shot, cw, ch, kStopIcon, sx, sy);
+    })) << "nothing left to stop";
+    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped");
+    EXPECT_EQ(m_sim.Count(kBoard), 1u) << "the board's update ended at its stalled first page";
+    gate->Open();
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
 }
 
 TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
