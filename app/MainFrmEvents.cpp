@@ -207,13 +207,33 @@ void CMainFrame::DestroyNotifiers()
     m_arrNotifiers.clear();
 }
 
+namespace {
+
+// The next waiting message that is neither a timer nor a paint: those come
+// again as long as anything animates, and would keep the loop going.
+bool TakeWaitingMessage(MSG& msg)
+{
+    return ::PeekMessage(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           ::PeekMessage(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
+           ::PeekMessage(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
+} // namespace
+
 void CMainFrame::PumpMessages()
 {
     MSG msg;
-    // A quit waiting stays for the main loop, which ends on it.
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-        if (!AfxPumpMessage())
+    // Bounded: a stream of posted messages must not hold the click forever.
+    for (int handled = 0; handled < 10000 && TakeWaitingMessage(msg); ++handled) {
+        if (msg.message == WM_QUIT) {
+            // Left for the main loop, which ends on it.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
+        }
+        if (!AfxPreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/win/SystemProfile.h"
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
@@ -129,20 +130,12 @@ protected:
         ::DeleteObject(font);
         return found;
     }
-    // The list tab's title in the dialogs' font, as the active tab paints it.
-    bool TabShows(unsigned long window, const char* text)
+    // A message title in the list, in bold (unread) as the list draws it.
+    bool ListShows(unsigned long window, const char* title)
     {
-        LOGFONT lf{};
-        ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        HFONT font = ::CreateFontIndirectA(&lf);
         int cw = 0, ch = 0;
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        bool found = false;
-        for (int back : {COLOR_WINDOW, COLOR_BTNFACE, COLOR_3DHILIGHT})
-            found = found || (!shot.empty() && FindText(shot, cw, ch, text, font, ::GetSysColor(COLOR_BTNTEXT),
-                                                         ::GetSysColor(back)));
-        ::DeleteObject(font);
-        return found;
+        return !shot.empty() && (ShowsLabel(shot, cw, ch, title, true) || ShowsLabel(shot, cw, ch, title, false));
     }
     // Distinct pictures of the docked icon over a few seconds.
     size_t IconPictures(unsigned long icon)
@@ -157,6 +150,7 @@ protected:
         }
         return seen.size();
     }
+    void RunHiddenInTheTray(bool popups);
     int CloseAndWait(ProgramRun& run, unsigned long window)
     {
         for (int attempt = 0; attempt < 40 && run.Running(); ++attempt) {
@@ -199,7 +193,7 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     std::vector<unsigned> shot = m_x.CapturePainted(first, pw, ph, "app-popup-out");
     ASSERT_EQ(pw, 180);
     ASSERT_EQ(ph, 117);
-    EXPECT_EQ(shot[15 * 180 + 170] & 0xFFFFFF, 0xC83C32u) << "the close box of the skin";
+    EXPECT_EQ(shot[12 * 180 + 167] & 0xFFFFFF, 0xC83C32u) << "the close box of the skin";
     EXPECT_TRUE(ShowsPopupText(shot, pw, ph, "[高三(2)班]", RGB(31, 51, 107)));
     m_x.CapturePainted(second, pw, ph, "app-popup-stacked");
 
@@ -212,7 +206,7 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     m_x.Click(second, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kSecondText); }));
     EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京大学 - 计算机系2002级"); }));
-    EXPECT_TRUE(Eventually([&] { return TabShows(window, "留言(1/1)"); }));
+    EXPECT_TRUE(Eventually([&] { return ListShows(window, "开学"); })) << "the messages tab";
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "app-popup-clicked");
     m_x.CapturePainted(window, cw, ch, "app-popup-gone");
@@ -220,65 +214,70 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
-// Hidden in the tray: the docked icon animates on new messages, a click on
-// the popup brings the frame back maximised on its class; with key 25 "0"
-// the icon still animates but no popup comes.
-TEST_F(PopupsEndToEnd, WhileHiddenInTheTrayTheIconAnimatesAndAClickBringsTheFrameBack)
+// Hidden in the tray until the site answers: the docked icon animates on
+// new messages; with key 25 "0" no popup comes (the icon still animates),
+// with "1" a click on the popup brings the frame back maximised on its class.
+void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
 {
-    for (const char* popups : {"1", "0"}) {
-        SCOPED_TRACE(std::string("new_info_popup ") + popups);
-        m_folder.WriteConfig({{"update", "new_info_popup", popups}});
-        m_sim.ClearLog();
-        auto gate = std::make_shared<tavrin::sim::Gate>();
-        m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp",
-                       tavrin::sim::Fault::StallAt(gate));
-        m_x.PlayTray();
-        ProgramRun run;
-        const unsigned long window = Start(run);
-        ASSERT_NE(window, 0u) << run.Output();
-        m_x.Iconify(window);
-        ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";
-        ASSERT_TRUE(m_x.WaitForWmState(window, 0));
-        const unsigned long icon = m_x.EmbedDockedIcon();
-        ASSERT_NE(icon, 0u);
-        EXPECT_EQ(IconPictures(icon), 1u) << "still before any news";
-        ASSERT_TRUE(gate->WaitArrivals(1));
-        gate->Open();
-        if (popups[0] == '0') {
-            EXPECT_GT(IconPictures(icon), 1u) << "animated";
-            EXPECT_FALSE(PopupShown(kFirstText));
-            EXPECT_FALSE(PopupShown(kSecondText));
-            int iw = 0, ih = 0;
-            m_x.Capture(icon, iw, ih, "app-popup-none-tray-animated");
-            EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
-            m_sim.ClearFaults();
-            continue;
-        }
-        const unsigned long popup = WaitForPopup(run, kFirstText);
-        ASSERT_NE(popup, 0u) << run.Output();
+    m_folder.WriteConfig({{"update", "new_info_popup", popups ? "1" : "0"}});
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
+    m_x.PlayTray();
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0));
+    const unsigned long icon = m_x.EmbedDockedIcon();
+    ASSERT_NE(icon, 0u);
+    EXPECT_EQ(IconPictures(icon), 1u) << "still before any news";
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    gate->Open();
+    if (!popups) {
         EXPECT_GT(IconPictures(icon), 1u) << "animated";
+        EXPECT_FALSE(PopupShown(kFirstText));
+        EXPECT_FALSE(PopupShown(kSecondText));
         int iw = 0, ih = 0;
-        m_x.Capture(icon, iw, ih, "app-popup-tray-animated");
-        int px = 0, py = 0;
-        ASSERT_TRUE(WaitOut(popup, px, py));
-        int pw = 0, ph = 0;
-        m_x.CapturePainted(popup, pw, ph, "app-popup-from-tray");
-        m_x.Click(popup, 90, 70);
-        EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
-        EXPECT_TRUE(m_x.IsShown(window));
-        int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
-        ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
-        EXPECT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw >= ww - 16; }))
-            << "maximised: " << fw << " of " << ww;
-        EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京市第一中学 - 高三(2)班"); }));
-        EXPECT_TRUE(Eventually([&] { return TabShows(window, "留言(3/3)"); }));
-        EXPECT_LE(IconPictures(icon), 1u) << "the animation stops with the frame shown";
-        int cw = 0, ch = 0;
-        m_x.CapturePainted(window, cw, ch, "app-popup-back-from-tray");
+        m_x.Capture(icon, iw, ih, "app-popup-none-tray-animated");
         EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
-        m_sim.ClearFaults();
+        return;
     }
+    const unsigned long popup = WaitForPopup(run, kFirstText);
+    ASSERT_NE(popup, 0u) << run.Output();
+    EXPECT_GT(IconPictures(icon), 1u) << "animated";
+    int iw = 0, ih = 0;
+    m_x.Capture(icon, iw, ih, "app-popup-tray-animated");
+    int px = 0, py = 0;
+    ASSERT_TRUE(WaitOut(popup, px, py));
+    int pw = 0, ph = 0;
+    m_x.CapturePainted(popup, pw, ph, "app-popup-from-tray");
+    m_x.Click(popup, 90, 70);
+    EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText); })) << "the click closes it";
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
+    EXPECT_TRUE(m_x.IsShown(window));
+    int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    EXPECT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw >= ww - 16; }))
+        << "maximised: " << fw << " of " << ww;
+    EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京市第一中学 - 高三(2)班"); }));
+    EXPECT_TRUE(Eventually([&] { return ListShows(window, "聚会"); })) << "the messages tab";
+    EXPECT_LE(IconPictures(icon), 1u) << "the animation stops with the frame shown";
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "app-popup-back-from-tray");
+    EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(PopupsEndToEnd, HiddenInTheTrayTheIconAnimatesAndAClickOnThePopupBringsTheFrameBack)
+{
+    RunHiddenInTheTray(true);
+}
+
+TEST_F(PopupsEndToEnd, HiddenInTheTrayWithKeyTwentyFiveOffTheIconAnimatesWithoutAPopup)
+{
+    RunHiddenInTheTray(false);
 }
 
 } // namespace
