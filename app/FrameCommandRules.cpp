@@ -1,5 +1,6 @@
 #include "app/FrameCommandRules.h"
 
+#include "app/UpdateRules.h"
 #include "core/services/Config.h"
 
 #include <cstdlib>
@@ -17,22 +18,18 @@ BOOL IsOwnAccountFolder(const CString& folder, const CString& appDir)
 
 UpdateTimerPlan PlanUpdateTimer()
 {
-    auto number = [](int key) { return std::atoi(static_cast<LPCTSTR>(GetConfig(key))); };
+    auto number = [](int key) { return ConfigNumber64(GetConfig(key)); };
     UpdateTimerPlan plan;
     bool anyKind = false;
     for (int key = CFG_UPDATE_MESSAGE; key <= CFG_UPDATE_OTHER_INFO; ++key)
         anyKind = anyKind || number(key) != 0;
-    const int minutes = number(CFG_UPDATE_PERIOD);
-    if (!anyKind) {
+    const long long minutes = number(CFG_UPDATE_PERIOD);
+    if (!anyKind)
         plan.action = UpdateTimerPlan::Kill;
-    } else if (minutes != 0) {
-        // The options keep the period within 0..35791; a hand-edited file
-        // may not, and no timer is armed for weeks or overflowed.
-        if (minutes < 0 || minutes > 35791)
-            return plan;
+    // The options keep the period within 0..35791; a hand-edited file may
+    // not, and then no timer is armed rather than one that overflowed.
+    else if (minutes != 0 && UpdatePeriodMs(minutes, plan.elapse))
         plan.action = UpdateTimerPlan::Set;
-        plan.elapse = static_cast<UINT>(minutes) * 60000u;
-    }
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "app/MsgListView.h"
 #include "app/PaneViews.h"
 #include "app/SplashWnd.h"
+#include "app/TaskbarNotifier.h"
 #include "core/model/ModelEvents.h"
 #include "core/services/Config.h"
 #include "platform/base/FileApi.h"
@@ -36,10 +37,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(WM_CLASS_EVENT, OnClassEvent)
+    ON_MESSAGE(WM_ACCOUNT_EVENT, OnAccountEvent)
+    ON_MESSAGE(WM_SHOW_ITEM, OnShowItem)
     ON_COMMAND(ID_REFRESH_BUTTON, OnRefreshButton)
     ON_COMMAND(ID_STOP_BUTTON, OnStopButton)
     ON_UPDATE_COMMAND_UI(ID_REFRESH_BUTTON, OnUpdateNeedsClass)
-    ON_UPDATE_COMMAND_UI(ID_STOP_BUTTON, OnUpdateNeedsClass)
+    ON_UPDATE_COMMAND_UI(ID_STOP_BUTTON, OnUpdateStopButton)
     ON_COMMAND(ID_VIEW_COMPOSE, OnViewCompose)
     ON_UPDATE_COMMAND_UI(ID_VIEW_COMPOSE, OnUpdateViewCompose)
     ON_COMMAND(ID_VIEW_OTHER_INFO, OnViewOtherInfo)
@@ -84,6 +87,86 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPCommandBarsFrame)
     ON_COMMAND(ID_READ_ALL_MESSAGES, OnReadAllMessages)
     ON_UPDATE_COMMAND_UI(ID_READ_ALL_MESSAGES, OnUpdateReadMessages)
     ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    ON_WM_TIMER()
+    // Update commands (MainFrmUpdate.cpp)
+    ON_COMMAND(ID_REFRESH_CLASS_ALL, OnRefreshClassAll)
+    ON_COMMAND(ID_READ_NEWEST_MESSAGES, OnReadNewestMessages)
+    ON_COMMAND(ID_STOP_READING_MESSAGES, OnStopReadingMessages)
+    ON_COMMAND(ID_READ_NEWEST_PHOTO_INDEX, OnReadNewestPhotoIndex)
+    ON_COMMAND(ID_READ_ALL_PHOTO_INDEX, OnReadAllPhotoIndex)
+    ON_COMMAND(ID_READ_PHOTO_DETAILS, OnReadPhotoDetails)
+    ON_COMMAND(ID_READ_SELECTED_PHOTO_DETAILS, OnReadSelectedPhotoDetails)
+    ON_COMMAND(ID_STOP_READING_PHOTOS, OnStopReadingPhotos)
+    ON_COMMAND(ID_READ_ALL_CONTACTS, OnReadAllContacts)
+    ON_COMMAND(ID_READ_SELECTED_CONTACTS, OnReadSelectedContacts)
+    ON_COMMAND(ID_READ_VISIT_INFO, OnReadVisitInfo)
+    ON_COMMAND(ID_STOP_READING_CONTACTS, OnStopReadingContacts)
+    ON_COMMAND(ID_READ_ALL_ONLINE_INFO, OnReadAllOnlineInfo)
+    ON_COMMAND(ID_READ_NEWEST_ONLINE_INFO, OnReadNewestOnlineInfo)
+    ON_COMMAND(ID_STOP_READING_ONLINE_INFO, OnStopReadingOnlineInfo)
+    ON_COMMAND(ID_STOP_ALL, OnStopAll)
+    ON_COMMAND(ID_REFRESH_ACCOUNT_ALL, OnRefreshAccountAll)
+    ON_COMMAND(ID_REFRESH_ACCOUNT_MESSAGES, OnRefreshAccountMessages)
+    ON_COMMAND(ID_REFRESH_ACCOUNT_PHOTOS, OnRefreshAccountPhotos)
+    ON_COMMAND(ID_REFRESH_ACCOUNT_CONTACTS, OnRefreshAccountContacts)
+    ON_COMMAND(ID_REFRESH_ACCOUNT_ONLINE_INFO, OnRefreshAccountOnlineInfo)
+    ON_COMMAND(ID_REFRESH_ALL_MESSAGES, OnRefreshAllMessages)
+    ON_COMMAND(ID_REFRESH_ALL_PHOTOS, OnRefreshAllPhotos)
+    ON_COMMAND(ID_REFRESH_ALL_CONTACTS, OnRefreshAllContacts)
+    ON_COMMAND(ID_REFRESH_ALL_ONLINE_INFO, OnRefreshAllOnlineInfo)
+    ON_COMMAND(ID_REFRESH_ALL_ACCOUNTS, OnRefreshAllAccounts)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_CLASS_ALL, OnUpdateRefreshClassAll)
+    ON_UPDATE_COMMAND_UI(ID_READ_NEWEST_MESSAGES, OnUpdateReadMessages)
+    ON_UPDATE_COMMAND_UI(ID_STOP_READING_MESSAGES, OnUpdateStopReadingMessages)
+    ON_UPDATE_COMMAND_UI(ID_READ_NEWEST_PHOTO_INDEX, OnUpdateReadPhotoIndex)
+    ON_UPDATE_COMMAND_UI(ID_READ_ALL_PHOTO_INDEX, OnUpdateReadPhotoIndex)
+    ON_UPDATE_COMMAND_UI(ID_READ_PHOTO_DETAILS, OnUpdateReadPhotoIndex)
+    ON_UPDATE_COMMAND_UI(ID_READ_SELECTED_PHOTO_DETAILS, OnUpdateReadSelectedPhotoDetails)
+    ON_UPDATE_COMMAND_UI(ID_STOP_READING_PHOTOS, OnUpdateStopReadingPhotos)
+    ON_UPDATE_COMMAND_UI(ID_READ_ALL_CONTACTS, OnUpdateReadContacts)
+    ON_UPDATE_COMMAND_UI(ID_READ_VISIT_INFO, OnUpdateReadContacts)
+    ON_UPDATE_COMMAND_UI(ID_READ_SELECTED_CONTACTS, OnUpdateReadContacts)
+    ON_UPDATE_COMMAND_UI(ID_STOP_READING_CONTACTS, OnUpdateStopReadingContacts)
+    ON_UPDATE_COMMAND_UI(ID_READ_ALL_ONLINE_INFO, OnUpdateReadOnlineInfo)
+    ON_UPDATE_COMMAND_UI(ID_READ_NEWEST_ONLINE_INFO, OnUpdateReadOnlineInfo)
+    ON_UPDATE_COMMAND_UI(ID_STOP_READING_ONLINE_INFO, OnUpdateStopReadingOnlineInfo)
+    ON_UPDATE_COMMAND_UI(ID_STOP_ALL, OnUpdateStopAll)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ACCOUNT_ALL, OnUpdateRefreshAccountAll)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ACCOUNT_MESSAGES, OnUpdateRefreshAccountMessages)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ACCOUNT_PHOTOS, OnUpdateRefreshAccountPhotos)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ACCOUNT_CONTACTS, OnUpdateRefreshAccountContacts)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ACCOUNT_ONLINE_INFO, OnUpdateRefreshAccountOnlineInfo)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ALL_MESSAGES, OnUpdateRefreshAllMessages)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ALL_PHOTOS, OnUpdateRefreshAllPhotos)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ALL_CONTACTS, OnUpdateRefreshAllContacts)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ALL_ONLINE_INFO, OnUpdateRefreshAllOnlineInfo)
+    ON_UPDATE_COMMAND_UI(ID_REFRESH_ALL_ACCOUNTS, OnUpdateRefreshAllAccounts)
+    // List commands (MainFrmLists.cpp)
+    ON_COMMAND(ID_SELECT_ALL_MESSAGES, OnSelectAllMessages)
+    ON_COMMAND(ID_SELECT_ALL_PHOTOS, OnSelectAllPhotos)
+    ON_COMMAND(ID_SELECT_ALL_CONTACTS, OnSelectAllContacts)
+    ON_COMMAND(ID_SELECT_ALL_ONLINE_INFO, OnSelectAllOnlineInfo)
+    ON_COMMAND(ID_MARK_MESSAGES_READ, OnMarkMessagesRead)
+    ON_COMMAND(ID_MARK_PHOTOS_READ, OnMarkPhotosRead)
+    ON_COMMAND(ID_MARK_ONLINE_INFO_READ, OnMarkOnlineInfoRead)
+    ON_COMMAND(ID_MARK_ALL_MESSAGES_READ, OnMarkAllMessagesRead)
+    ON_COMMAND(ID_MARK_ALL_PHOTOS_READ, OnMarkAllPhotosRead)
+    ON_COMMAND(ID_MARK_ALL_ONLINE_INFO_READ, OnMarkAllOnlineInfoRead)
+    ON_COMMAND(ID_MARK_ALL_DATA_READ, OnMarkAllDataRead)
+    ON_COMMAND(ID_DELETE_MESSAGES, OnDeleteMessages)
+    ON_COMMAND(ID_DELETE_PHOTOS, OnDeletePhotos)
+    ON_COMMAND(ID_DELETE_ONLINE_INFO, OnDeleteOnlineInfo)
+    ON_COMMAND(ID_DELETE_CONTACTS, OnDeleteContacts)
+    ON_UPDATE_COMMAND_UI(ID_MARK_MESSAGES_READ, OnUpdateMarkMessagesRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_PHOTOS_READ, OnUpdateMarkPhotosRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_ONLINE_INFO_READ, OnUpdateMarkOnlineInfoRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_ALL_MESSAGES_READ, OnUpdateMarkAllMessagesRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_ALL_PHOTOS_READ, OnUpdateMarkAllPhotosRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_ALL_ONLINE_INFO_READ, OnUpdateMarkAllOnlineInfoRead)
+    ON_UPDATE_COMMAND_UI(ID_MARK_ALL_DATA_READ, OnUpdateMarkAllDataRead)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_MESSAGES, OnUpdateDeleteMessages)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_PHOTOS, OnUpdateDeletePhotos)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_ONLINE_INFO, OnUpdateDeleteOnlineInfo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -103,12 +186,7 @@ int ConfigNumber(int id)
 
 CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-CMainFrame::~CMainFrame()
-{
-    for (CTaskbarNotifier* notifier : m_arrNotifiers)
-        (void)notifier; // notifiers come with the popups; none is made yet
-    m_arrNotifiers.clear();
-}
+CMainFrame::~CMainFrame() { DestroyNotifiers(); }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -310,7 +388,7 @@ void CMainFrame::OnClose()
         m_wndSplitterListDisp.GetRowInfo(0, cur, min);
         SetConfigInt(CFG_PLACEMENT_PANE_2_1_1_H, cur);
     }
-    m_arrNotifiers.clear();
+    DestroyNotifiers();
     m_wndTrayIcon.HideIcon();
     CXTPCommandBarsFrame::OnClose();
 }
@@ -374,25 +452,6 @@ void CMainFrame::OnUpdateViewCompose(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndSpl
 void CMainFrame::OnUpdateViewOtherInfo(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_wndSplitterLeft.GetHiddenRowIndex() < 0);
-}
-
-void CMainFrame::OnShowMainWindow()
-{
-    m_wndTrayIcon.HideIcon();
-    m_wndTrayIcon.RestoreFromTray(m_hWnd);
-    if (m_pComposeView)
-        m_pComposeView->SetMode();
-}
-
-LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
-{
-    auto* schoolClass = reinterpret_cast<CSchoolClass*>(lParam);
-    const int code = static_cast<int>(wParam);
-    if (!IsListedClass(schoolClass))
-        return 1;
-    if ((code >= 9 && code <= 12) || (code >= 14 && code <= 16))
-        OnComposeEvent(code, schoolClass);
-    return 1;
 }
 
 void CMainFrame::OnUpdateNeedsClass(CCmdUI* pCmdUI)

@@ -68,11 +68,23 @@ public:
     void ShowListRow(int nTab, int nIndex);
     // A class still listed in the tree; events may outlive a deleted class.
     BOOL IsListedClass(CSchoolClass* pClass);
+    // An account still in the tree's list; a removed one is compared, never read.
+    BOOL IsListedAccount(CAccount* pAccount);
 
     int OnCreate(LPCREATESTRUCT lpcs);
     // The bars' request for a control of a toolbar item: the split buttons.
     LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+    // Background events and popups (MainFrmEvents.cpp).
+    LRESULT OnAccountEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnClassEvent(WPARAM wParam, LPARAM lParam);
+    // A popup's click: shows the frame, selects the class and the list tab.
+    LRESULT OnShowItem(WPARAM wParam, LPARAM lParam);
+    // A popup for the class and tab when key 25 is "1"; the tray icon
+    // animates while the frame is hidden, except for contacts.
+    void ShowNewInfoPopup(const CString& strText, CSchoolClass* pClass, int nTab);
+    // Handles every message waiting in the thread's queue.
+    void PumpMessages();
+    void DestroyNotifiers();
     // Class events of the compose pane: 9 to 12 the sends ended, 14 to 16 a
     // code the provider rejected (MainFrmCompose.cpp).
     void OnComposeEvent(int nCode, CSchoolClass* pClass);
@@ -128,7 +140,6 @@ public:
     void OnVisitHomePage();
     void OnVisitGuestBook();
     void OnReadAllMessages();
-    void OnUpdateReadMessages(CCmdUI* pCmdUI);
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     // The updater's one parameter: the prefix and the program folder.
     static CString UpdaterParameters(const char* prefix);
@@ -137,6 +148,89 @@ public:
     // Reports of the current class (in MainFrmReports.cpp).
     void OnExportData();
     void OnMessageStatistics();
+
+    // Update commands of the current class, account and all accounts, and
+    // their enabling rules (MainFrmUpdate.cpp).
+    void OnRefreshClassAll();
+    void OnReadNewestMessages();
+    void OnStopReadingMessages();
+    void OnReadNewestPhotoIndex();
+    void OnReadAllPhotoIndex();
+    void OnReadPhotoDetails();
+    void OnReadSelectedPhotoDetails();
+    void OnStopReadingPhotos();
+    void OnReadAllContacts();
+    void OnReadSelectedContacts();
+    void OnReadVisitInfo();
+    void OnStopReadingContacts();
+    void OnReadAllOnlineInfo();
+    void OnReadNewestOnlineInfo();
+    void OnStopReadingOnlineInfo();
+    void OnStopAll();
+    void OnRefreshAccountAll();
+    void OnRefreshAccountMessages();
+    void OnRefreshAccountPhotos();
+    void OnRefreshAccountContacts();
+    void OnRefreshAccountOnlineInfo();
+    void OnRefreshAllMessages();
+    void OnRefreshAllPhotos();
+    void OnRefreshAllContacts();
+    void OnRefreshAllOnlineInfo();
+    void OnRefreshAllAccounts();
+    void OnUpdateRefreshClassAll(CCmdUI* pCmdUI);
+    void OnUpdateReadMessages(CCmdUI* pCmdUI);
+    void OnUpdateStopReadingMessages(CCmdUI* pCmdUI);
+    void OnUpdateReadPhotoIndex(CCmdUI* pCmdUI);
+    void OnUpdateReadSelectedPhotoDetails(CCmdUI* pCmdUI);
+    void OnUpdateStopReadingPhotos(CCmdUI* pCmdUI);
+    void OnUpdateReadContacts(CCmdUI* pCmdUI);
+    void OnUpdateStopReadingContacts(CCmdUI* pCmdUI);
+    void OnUpdateReadOnlineInfo(CCmdUI* pCmdUI);
+    void OnUpdateStopReadingOnlineInfo(CCmdUI* pCmdUI);
+    void OnUpdateStopAll(CCmdUI* pCmdUI);
+    void OnUpdateStopButton(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAccountAll(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAccountMessages(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAccountPhotos(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAccountContacts(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAccountOnlineInfo(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAllMessages(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAllPhotos(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAllContacts(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAllOnlineInfo(CCmdUI* pCmdUI);
+    void OnUpdateRefreshAllAccounts(CCmdUI* pCmdUI);
+
+    // List commands on the rows of the item lists (MainFrmLists.cpp).
+    void OnSelectAllMessages();
+    void OnSelectAllPhotos();
+    void OnSelectAllContacts();
+    void OnSelectAllOnlineInfo();
+    void OnMarkMessagesRead();
+    void OnMarkPhotosRead();
+    void OnMarkOnlineInfoRead();
+    void OnMarkAllMessagesRead();
+    void OnMarkAllPhotosRead();
+    void OnMarkAllOnlineInfoRead();
+    void OnMarkAllDataRead();
+    void OnDeleteMessages();
+    void OnDeletePhotos();
+    void OnDeleteOnlineInfo();
+    void OnDeleteContacts();
+    void OnUpdateMarkMessagesRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkPhotosRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkOnlineInfoRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkAllMessagesRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkAllPhotosRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkAllOnlineInfoRead(CCmdUI* pCmdUI);
+    void OnUpdateMarkAllDataRead(CCmdUI* pCmdUI);
+    void OnUpdateDeleteMessages(CCmdUI* pCmdUI);
+    void OnUpdateDeletePhotos(CCmdUI* pCmdUI);
+    void OnUpdateDeleteOnlineInfo(CCmdUI* pCmdUI);
+
+    // The automatic update timer (MainFrmTimer.cpp): armed at every rebuild
+    // of the tree, which also asks every class for its class information.
+    void StartUpdateTimer();
+    void OnTimer(UINT_PTR nIDEvent);
 
     // Styles: the look stored in key 0 (the style commands live in MainFrmStyles.cpp).
     // nStyle 0 Office XP, 1 Office 2000, 2 Office 2003.
@@ -155,6 +249,17 @@ public:
     void OnUpdateStyleGnome(CCmdUI* pCmdUI);
 
 protected:
+    // The contacts-first question of 32829, 32830 and 32838 when the class
+    // has no member stored; TRUE when the command may go on.
+    BOOL HaveContactsOrAsk(CSchoolClass* pClass, LPCTSTR lpszQuestion);
+    // Marks the selected rows of a list page read; deletes the selected rows
+    // of a page from its store (MainFrmLists.cpp).
+    void MarkSelectedRead(int nPage);
+    void MarkAllRead(int nPage);
+    void DeleteSelected(int nPage, BOOL bLocalOnly);
+    void UpdateMarkSelectedRead(CCmdUI* pCmdUI, int nPage);
+    // The title of one list from the class's store.
+    void SetListTitle(CSchoolClass* pClass, int nTab);
     // Menu bar, toolbars, the saved layout and the command icons; FALSE
     // when a bar cannot be made.
     BOOL CreateCommandBars();

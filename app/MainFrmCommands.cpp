@@ -7,6 +7,7 @@
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
 #include "app/TavrinView.h"
+#include "app/UpdateRules.h"
 #include "app/dialogs/AccountPropertiesDlg.h"
 #include "app/dialogs/OptionsDlg.h"
 #include "app/dialogs/ReadAllDlg.h"
@@ -166,9 +167,9 @@ void CMainFrame::OnOptions()
     // The timer follows the settings after OK and after Cancel alike.
     const tavrin::app::UpdateTimerPlan plan = tavrin::app::PlanUpdateTimer();
     if (plan.action == tavrin::app::UpdateTimerPlan::Kill)
-        KillTimer(0);
+        KillTimer(tavrin::app::kUpdateTimerId);
     else if (plan.action == tavrin::app::UpdateTimerPlan::Set)
-        SetTimer(0, plan.elapse, nullptr);
+        SetTimer(tavrin::app::kUpdateTimerId, plan.elapse, nullptr);
     // A new count of messages shown at once: the shown message again.
     if (std::atoi(viewNumber) == std::atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER)))
         return;
@@ -253,13 +254,6 @@ void CMainFrame::OnReadAllMessages()
     // The class may have gone while the dialog was open.
     if (GetCommandClass() == pClass)
         pClass->GetMessageStore()->StartUpdate(CReadAllDlg::PagesToRead(dlg.m_nPages), 1);
-}
-
-void CMainFrame::OnUpdateReadMessages(CCmdUI* pCmdUI)
-{
-    CSchoolClass* pClass = GetCommandClass();
-    CMessageStore* pStore = pClass ? pClass->GetMessageStore() : nullptr;
-    pCmdUI->Enable(pStore && !pStore->IsUpdating());
 }
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)

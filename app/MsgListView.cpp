@@ -388,6 +388,14 @@ void CMsgListView::SelectRow(CXTListCtrl& list, int row)
     list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
+void CMsgListView::ShowListPage(int page)
+{
+    if (!m_wndTab.m_hWnd || page < 0 || page >= kListPageCount)
+        return;
+    m_wndTab.SetActiveView(page);
+    OnTabChanged();
+}
+
 void CMsgListView::OnTabChanged()
 {
     const int page = GetCurrentPage();

@@ -50,6 +50,8 @@ public:
 
     // The page the tab control shows.
     int GetCurrentPage() const;
+    // Shows the page as a click on its tab does.
+    void ShowListPage(int page);
     CXTListCtrl& GetList(int page);
     CXTFlatHeaderCtrl& GetHeader(int page);
 

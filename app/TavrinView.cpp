@@ -173,6 +173,9 @@ void CTavrinView::RebuildTree()
     tree.Expand(root, TVE_EXPAND);
     tree.SelectItem(root);
     UpdateItemStates();
+    // Every rebuild restarts the automatic updates.
+    if (CMainFrame* main = dynamic_cast<CMainFrame*>(frame))
+        main->StartUpdateTimer();
 }
 
 void CTavrinView::UpdateItemStates()

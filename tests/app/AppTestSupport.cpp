@@ -115,7 +115,7 @@ bool SaveAndClose(CAccount* account)
 } // namespace
 
 bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                    const char* custoName, const char* accessPassword)
+                    const char* custoName, const char* accessPassword, const char* secondClassName)
 {
     RegisterProvider5460();
     CAccount* account = MakeAccount("5460(电信用户)", programFolder, folderName, userName, userName,
@@ -123,6 +123,15 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
     if (!account)
         return false;
     account->SetCustoName(custoName);
+    if (secondClassName) {
+        CSchoolClass* second = account->CreateClass();
+        second->SetAccount(account);
+        second->SetId("20002");
+        second->SetName(secondClassName);
+        second->SetSchoolName("北京大学");
+        second->SetCustoName(secondClassName);
+        account->AddClass(second);
+    }
     if (accessPassword) {
         account->SetAccessEnabled(TRUE);
         account->SetAccessPassword(accessPassword);
@@ -154,8 +163,6 @@ void FrameFixture::SetUp()
     RegisterProvider5460();
     RegisterProviderChinaRen();
     AfxSetResourceHandle(::GetModuleHandle(nullptr));
-    // As the application does before its frame: the panes hold browser controls.
-    AfxEnableControlContainer();
     m_frame = new CMainFrame;
     CCreateContext context;
     ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));

@@ -52,8 +52,10 @@ private:
 // Writes an account file into the program folder the way the program does,
 // so a run finds an account and asks nothing at start. The 5460 provider is
 // registered first. True when written.
+// A second class "20002" of "北京大学" is added when its name is given.
 bool PrepareAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                    const char* custoName, const char* accessPassword = nullptr);
+                    const char* custoName, const char* accessPassword = nullptr,
+                    const char* secondClassName = nullptr);
 // A ChinaRen account of that user in the simulator's ChinaRen demo class
 // 8801 ("初三(4)班"); the ChinaRen provider is registered first.
 bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,

@@ -9,6 +9,7 @@
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -48,19 +49,7 @@ protected:
     {
         return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), timeoutMs);
     }
-    // Waits until the splash over the frame's middle is gone (its timer or a click).
-    bool WaitForSplashGone(unsigned long window)
-    {
-        // Generous: a loaded machine paints late.
-        for (int i = 0; i < 600; ++i) {
-            int cw = 0, ch = 0;
-            const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-            if (!shot.empty() && shot[static_cast<size_t>(ch / 2 - 110) * cw + cw / 2 - 190] == 0xFFFFFF)
-                return true;
-            usleep(50000);
-        }
-        return false;
-    }
+    bool WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }
     bool Shows(const char* title) { return !m_x.FindWindows(tavrin::GbkToUtf8(title)).empty(); }
     // Starts the program under a locale on the empty folder and waits for
     // the frame, the question and the end of the splash; the question box
@@ -88,25 +77,6 @@ protected:
     XSession m_x;
 };
 
-// Whether a label shows in the shot in the tree's font, plain or bold, in
-// one of the ways the tree paints an item.
-bool ShowsLabel(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x = nullptr,
-                int* y = nullptr)
-{
-    LOGFONT lf{};
-    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    HFONT font = ::CreateFontIndirectA(&lf);
-    const std::pair<int, int> looks[] = {{COLOR_WINDOWTEXT, COLOR_WINDOW},
-                                         {COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
-                                         {COLOR_WINDOWTEXT, COLOR_BTNFACE}};
-    bool found = false;
-    for (const auto& [text_, back] : looks)
-        found = found || FindText(shot, w, h, text, font, ::GetSysColor(text_), ::GetSysColor(back), x, y);
-    ::DeleteObject(font);
-    return found;
-}
-
 // A popup menu shown beside a point: many pixels below and right of it
 // changed between two captures of the frame.
 bool MenuShownBeside(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int h, int x,
@@ -121,42 +91,6 @@ bool MenuShownBeside(const std::vector<unsigned>& before, const std::vector<unsi
     return changed > 2000;
 }
 
-// A text in the dialogs' font (宋体, 9 points) in one of the ways a control
-// paints it.
-bool ShowsDialogText(const std::vector<unsigned>& shot, int w, int h, const char* text)
-{
-    LOGFONT lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = 134;
-    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
-    HFONT font = ::CreateFontIndirectA(&lf);
-    const std::pair<int, int> looks[] = {{COLOR_WINDOWTEXT, COLOR_WINDOW},
-                                         {COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
-                                         {COLOR_BTNTEXT, COLOR_BTNFACE}};
-    bool found = false;
-    for (const auto& [text_, back] : looks)
-        found = found || FindText(shot, w, h, text, font, ::GetSysColor(text_), ::GetSysColor(back));
-    ::DeleteObject(font);
-    return found;
-}
-
-// The two buttons of a desktop message box lie side by side along its bottom.
-void ClickBoxButton(XSession& x, unsigned long box, bool first)
-{
-    int bx = 0, by = 0, bw = 0, bh = 0;
-    x.Geometry(box, bx, by, bw, bh);
-    x.Click(box, first ? bw / 4 : bw * 3 / 4, bh - 15);
-}
-
-// Types letters, digits, dots and slashes as key presses.
-void Type(XSession& x, const std::string& text)
-{
-    for (char c : text) {
-        const std::string key = c == '.' ? "period" : c == '/' ? "slash" : std::string(1, c);
-        x.Key(key.c_str());
-    }
-}
-
 std::string FileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -168,13 +102,13 @@ void FirstRun::FillAddDialog(const std::string& userName, const std::string& pas
     for (int i = 0; i < 3; ++i)
         m_x.Key("Down");
     m_x.Key("Tab");
-    Type(m_x, userName);
+    TypeKeys(m_x, userName);
     m_x.Key("Tab");
-    Type(m_x, password);
+    TypeKeys(m_x, password);
     m_x.Key("Tab");
-    Type(m_x, m_sim.ProxyHost());
+    TypeKeys(m_x, m_sim.ProxyHost());
     m_x.Key("Tab");
-    Type(m_x, m_sim.ProxyPort());
+    TypeKeys(m_x, m_sim.ProxyPort());
 }
 
 int FirstRun::CloseWhenIdle(ProgramRun& run, unsigned long window)
@@ -309,6 +243,76 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }
 
+// The first run continued: the tree shows both classes as soon as the class
+// list is read, and the first timed pass a second later reads the newest
+// messages, photo details, visit information, newest notes and class
+// information of both classes; the lists fill with nothing more done.
+TEST_F(FirstRun, TheFirstTimedPassReadsBothClasses)
+{
+    ProgramRun run;
+    unsigned long box = 0;
+    const unsigned long window = StartAsked(run, "en_US.UTF-8", &box);
+    ASSERT_NE(window, 0u) << run.Output();
+    ClickBoxButton(m_x, box, true);
+    ASSERT_NE(WaitFor(run, "添加新帐号"), 0u) << run.Output();
+    FillAddDialog("demo", "demo");
+    m_x.Key("Return");
+
+    int cw = 0, ch = 0;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    bool both = false;
+    for (int i = 0; i < 400 && !both; ++i) {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        both = ShowsLabel(shot, cw, ch, "高三(2)班", false, &ax, &ay) &&
+               ShowsLabel(shot, cw, ch, "计算机系2002级", false, &bx, &by);
+        if (!both)
+            usleep(50000);
+    }
+    m_x.CapturePainted(window, cw, ch, "app-first-run-classes-listed");
+    EXPECT_TRUE(both) << "both classes under the account";
+
+    // Per class: the pages of the first timed pass, the class page twice
+    // (the class list and the class information).
+    auto asked = [&](const char* path, const char* classId) {
+        size_t n = 0;
+        for (const auto& request : m_sim.Requests(path))
+            n += request.Field("classID") == classId;
+        return n;
+    };
+    const std::pair<const char*, size_t> pages[] = {{"/gy5460/jsp/liuyan/liuyan.jsp", 1},
+                                                    {"/gy5460/jsp/picture/picture.jsp", 1},
+                                                    {"/gy5460/jsp/txlClass/visitCount.jsp", 1},
+                                                    {"/gy5460/jsp/privacy/privacyDisplay.jsp", 1},
+                                                    {"/gy5460/jsp/class/class.jsp", 2}};
+    auto passDone = [&] {
+        for (const char* classId : {"20001", "20002"})
+            for (const auto& [path, count] : pages)
+                if (asked(path, classId) < count)
+                    return false;
+        return true;
+    };
+    for (int i = 0; i < 600 && !passDone(); ++i)
+        usleep(50000);
+    for (const char* classId : {"20001", "20002"})
+        for (const auto& [path, count] : pages)
+            EXPECT_GE(asked(path, classId), count) << path << " " << classId;
+    EXPECT_EQ(m_sim.Count("/gy5460/jsp/person/person.jsp"), 0u) << "visits only, no member data";
+
+    // The messages of the first class show once it is chosen.
+    m_x.Click(window, ax + 10, ay + 5);
+    bool listed = false;
+    for (int i = 0; i < 400 && !listed; ++i) {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        listed = ShowsLabel(shot, cw, ch, "近况 19", true) || ShowsLabel(shot, cw, ch, "近况 19", false);
+        if (!listed)
+            usleep(50000);
+    }
+    m_x.CapturePainted(window, cw, ch, "app-first-run-first-pass");
+    EXPECT_TRUE(listed) << "the message list filled";
+    EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
 // A guarded account: an account file written by the model with protection on
 // and an access password, and one class under it.
 class GuardedAccount : public FirstRun {
@@ -377,7 +381,7 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
         const unsigned long access = WaitForAccess(run);
         ASSERT_NE(access, 0u) << run.Output();
         // The cursor is in the password field: typing shows there masked.
-        Type(m_x, a.typed);
+        TypeKeys(m_x, a.typed);
         int dw = 0, dh = 0;
         const std::vector<unsigned> shot = m_x.CapturePainted(access, dw, dh, std::string("app-guarded-asked-") + a.what);
         EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "5460(电信用户)"));
@@ -394,7 +398,7 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
     m_x.Click(window, buttonX, buttonY);
     const unsigned long access = WaitForAccess(run);
     ASSERT_NE(access, 0u);
-    Type(m_x, "key9");
+    TypeKeys(m_x, "key9");
     m_x.Key("Return");
     WaitGone("请输入访问密码");
     int cx = 0, cy = 0;
@@ -456,7 +460,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     ASSERT_EQ(m_x.FindWindows(title).size(), 1u);
     EXPECT_TRUE(m_x.IsShown(dlg));
     // Back in the user name, whole text selected: a new name replaces it.
-    Type(m_x, "demo");
+    TypeKeys(m_x, "demo");
     int dw = 0, dh = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(dlg, dw, dh, "app-add-account-slash-corrected");
     EXPECT_FALSE(ShowsDialogText(shot, dw, dh, "a/b"));
@@ -491,9 +495,9 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     for (int i = 0; i < 3; ++i)
         m_x.Key("Down");
     m_x.Key("Tab");
-    Type(m_x, "demo");
+    TypeKeys(m_x, "demo");
     m_x.Key("Tab");
-    Type(m_x, "other");
+    TypeKeys(m_x, "other");
     m_x.Key("Return");
     // The dialog closes and the refusal shows alone under the same title.
     unsigned long refusal = 0;

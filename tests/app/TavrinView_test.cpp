@@ -214,10 +214,20 @@ TEST_F(TavrinViewTest, SelectingFillsTheDisplayPaneAndTheOtherInformationPane)
     std::filesystem::create_directories(AccountFolder("a") / "7");
     std::ofstream(AccountFolder("a") / "7" / "misc.htm")
         << "<html><script>var width = 300;\nfunction swap_size(o) { o.width = width; }</script></html>";
+    Tree().RebuildTree();
+    // The rebuild asks the class for its class information; the lines of
+    // that update are in the logs before the test's own.
+    // Peeking serves what the worker sends; posted messages stay queued.
+    while (schoolClass->IsUpdatingClassInfo()) {
+        MSG msg;
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+    }
+    const int accountLines = account->GetLogCount();
+    const int classLines = schoolClass->GetLogCount();
     account->Log("account line 1.");
     account->Log("account line 2.");
     schoolClass->Log("class line.");
-    Tree().RebuildTree();
     CMsgDispView* display = m_frame->m_pDispView;
     CMiscView* misc = m_frame->m_pMiscView;
     ASSERT_NE(display, nullptr);
@@ -235,7 +245,7 @@ TEST_F(TavrinViewTest, SelectingFillsTheDisplayPaneAndTheOtherInformationPane)
     EXPECT_TRUE(endsWith(shown(display->m_wndBrowser.m_hWnd), "/accounts/a/profile.htm"))
         << shown(display->m_wndBrowser.m_hWnd);
     EXPECT_TRUE(endsWith(shown(misc->m_wndBrowser.m_hWnd), "/styles/common/empty.htm"));
-    ASSERT_EQ(misc->m_wndLog.GetItemCount(), 2);
+    ASSERT_EQ(misc->m_wndLog.GetItemCount(), accountLines + 2);
     EXPECT_TRUE(endsWith(firstLogLine(), "account line 2.")) << firstLogLine();
 
     Tree().SelectClass(schoolClass);
@@ -245,7 +255,7 @@ TEST_F(TavrinViewTest, SelectingFillsTheDisplayPaneAndTheOtherInformationPane)
     misc->GetClientRect(&client);
     EXPECT_NE(ReadFile(AccountFolder("a") / "7" / "misc.htm").find("var width = " + std::to_string(client.Width() - 15) + ";"),
               std::string::npos);
-    ASSERT_EQ(misc->m_wndLog.GetItemCount(), 1);
+    ASSERT_EQ(misc->m_wndLog.GetItemCount(), classLines + 1);
     EXPECT_TRUE(endsWith(firstLogLine(), "class line."));
 
     TreeCtrl().SelectItem(TreeCtrl().GetRootItem());

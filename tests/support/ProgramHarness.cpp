@@ -348,6 +348,8 @@ XSession::~XSession()
         XDestroyWindow(m_display, m_tray);
     if (m_display && m_panel)
         XDestroyWindow(m_display, m_panel);
+    if (m_display && m_dockHolder)
+        XDestroyWindow(m_display, m_dockHolder);
     if (m_display)
         XCloseDisplay(m_display);
 }
@@ -783,12 +785,58 @@ bool XSession::WaitForDockRequest(int timeoutMs)
             XEvent e{};
             XNextEvent(m_display, &e);
             if (e.type == ClientMessage && e.xclient.window == m_tray && e.xclient.message_type == opcode &&
-                e.xclient.data.l[1] == 0 /* SYSTEM_TRAY_REQUEST_DOCK */)
+                e.xclient.data.l[1] == 0 /* SYSTEM_TRAY_REQUEST_DOCK */) {
+                m_docked = static_cast<unsigned long>(e.xclient.data.l[2]);
                 return true;
+            }
         }
         Sleep(20);
     }
     return false;
+}
+
+unsigned long XSession::EmbedDockedIcon()
+{
+    if (!m_display || !m_docked)
+        return 0;
+    if (!m_dockHolder) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xFFFFFF;
+        m_dockHolder = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 32, 32, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(m_display, m_dockHolder);
+    }
+    XReparentWindow(m_display, m_docked, m_dockHolder, 0, 0);
+    XResizeWindow(m_display, m_docked, 32, 32);
+    XMapWindow(m_display, m_docked);
+    // The embedding protocol's first message: the icon now has its tray.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = m_docked;
+    e.xclient.message_type = XInternAtom(m_display, "_XEMBED", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+    e.xclient.data.l[3] = static_cast<long>(m_dockHolder);
+    XSendEvent(m_display, m_docked, False, NoEventMask, &e);
+    XFlush(m_display);
+    return m_docked;
+}
+
+bool XSession::WorkArea(int& x, int& y, int& width, int& height)
+{
+    if (!m_display)
+        return false;
+    const std::vector<long> area =
+        LongProperty(m_display, DefaultRootWindow(m_display), "_NET_WORKAREA", XA_CARDINAL, 4);
+    if (area.size() < 4)
+        return false;
+    x = static_cast<int>(area[0]);
+    y = static_cast<int>(area[1]);
+    width = static_cast<int>(area[2]);
+    height = static_cast<int>(area[3]);
+    return true;
 }
 
 void XSession::PlayBottomPanel(int height)

@@ -135,6 +135,11 @@ public:
     void PlayTray();
     // Waits for an icon's request to dock; false when none came.
     bool WaitForDockRequest(int timeoutMs = 10000);
+    // Embeds the icon of the last dock request in a 32x32 window at the
+    // screen's top left, so that its pixels can be captured; its window.
+    unsigned long EmbedDockedIcon();
+    // The desktop's work area (_NET_WORKAREA); false when none is set.
+    bool WorkArea(int& x, int& y, int& width, int& height);
     // Plays a desktop panel of this height along the bottom edge (a dock
     // window with a strut); the window manager shrinks the work area.
     void PlayBottomPanel(int height);
@@ -145,6 +150,8 @@ private:
     ::_XDisplay* m_display = nullptr;
     unsigned long m_tray = 0;
     unsigned long m_panel = 0;
+    unsigned long m_docked = 0;
+    unsigned long m_dockHolder = 0;
 };
 
 } // namespace tavrin::test

@@ -1,0 +1,87 @@
+// Checks and input shared by the end-to-end display tests of the program:
+// texts found in screenshots in the program's own fonts, the buttons of a
+// desktop message box, and typed keys.
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/SystemProfile.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tavrin::test {
+
+// Whether a label shows in the shot in the tree's font, plain or bold, in
+// one of the ways the tree paints an item.
+inline bool ShowsLabel(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int* x = nullptr,
+                       int* y = nullptr)
+{
+    LOGFONT lf{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    HFONT font = ::CreateFontIndirectA(&lf);
+    const std::pair<int, int> looks[] = {{COLOR_WINDOWTEXT, COLOR_WINDOW},
+                                         {COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+                                         {COLOR_WINDOWTEXT, COLOR_BTNFACE}};
+    bool found = false;
+    for (const auto& [text_, back] : looks)
+        found = found || FindText(shot, w, h, text, font, ::GetSysColor(text_), ::GetSysColor(back), x, y);
+    ::DeleteObject(font);
+    return found;
+}
+
+// A text in the dialogs' font (宋体, 9 points) in one of the ways a control
+// paints it.
+inline bool ShowsDialogText(const std::vector<unsigned>& shot, int w, int h, const char* text)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = 134;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
+    HFONT font = ::CreateFontIndirectA(&lf);
+    const std::pair<int, int> looks[] = {{COLOR_WINDOWTEXT, COLOR_WINDOW},
+                                         {COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+                                         {COLOR_BTNTEXT, COLOR_BTNFACE}};
+    bool found = false;
+    for (const auto& [text_, back] : looks)
+        found = found || FindText(shot, w, h, text, font, ::GetSysColor(text_), ::GetSysColor(back));
+    ::DeleteObject(font);
+    return found;
+}
+
+// The two buttons of a desktop message box lie side by side along its bottom.
+inline void ClickBoxButton(XSession& x, unsigned long box, bool first)
+{
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    x.Geometry(box, bx, by, bw, bh);
+    x.Click(box, first ? bw / 4 : bw * 3 / 4, bh - 15);
+}
+
+// Types letters, digits, dots and slashes as key presses.
+inline void TypeKeys(XSession& x, const std::string& text)
+{
+    for (char c : text) {
+        const std::string key = c == '.' ? "period" : c == '/' ? "slash" : std::string(1, c);
+        x.Key(key.c_str());
+    }
+}
+
+// Waits until the splash over the frame's middle is gone (its timer or a click).
+inline bool WaitForSplashGone(XSession& x, unsigned long window)
+{
+    // Generous: a loaded machine paints late.
+    for (int i = 0; i < 600; ++i) {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = x.Capture(window, cw, ch);
+        if (!shot.empty() && shot[static_cast<size_t>(ch / 2 - 110) * cw + cw / 2 - 190] == 0xFFFFFF)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+} // namespace tavrin::test

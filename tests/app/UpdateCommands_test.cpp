@@ -1,0 +1,828 @@
+// The update commands, the list commands and the automatic update timer over
+// a real frame built headless. The classes' stores record what their
+// workers are asked to do, so a command's starts show as the calls that
+// reach the pools; busy flags are set directly to stand for running updates.
+#include "tests/app/AppTestSupport.h"
+
+#include "app/ItemListRules.h"
+#include "app/MsgListView.h"
+#include "app/UpdateRules.h"
+#include "core/model/Account.h"
+#include "core/model/ContactStore.h"
+#include "core/model/MessageStore.h"
+#include "core/model/PictureStore.h"
+#include "core/model/PrivateStore.h"
+#include "core/model/SchoolClass.h"
+#include "core/services/Config.h"
+#include "core/services/XmlFile.h"
+#include "platform/base/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "res/resource.h"
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tavrin;
+using namespace tavrin::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the workers were asked, as "<class> <kind> <arguments>".
+std::mutex g_lock;
+std::vector<std::string> g_calls;
+
+void Record(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_calls.push_back(call);
+}
+
+std::string Ids(const CStringArray& ids)
+{
+    std::string text = "[";
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+        text += (i ? "," : "") + std::string(ids[i].GetString());
+    return text + "]";
+}
+
+template <class Base>
+class CRecStore : public Base {
+public:
+    ~CRecStore() override { this->Close(); }
+    std::string Name() const { return this->GetSchoolClass()->GetId().GetString(); }
+};
+
+class CRecMessageStore : public CRecStore<CMessageStore> {
+public:
+    void Update(int count, int mode) override
+    {
+        Record(Name() + " messages " + std::to_string(count) + " " + std::to_string(mode));
+    }
+    void Delete(CStringArray& ids, int) override { Record(Name() + " delete messages " + Ids(ids)); }
+    void SetBusy(bool busy) { m_updateBusy.store(busy); }
+    void SetDeleting(bool busy) { m_deleteBusy.store(busy); }
+};
+
+class CRecPictureStore : public CRecStore<CPictureStore> {
+public:
+    void UpdateIndex(CStringArray& ids, int mode) override
+    {
+        Record(Name() + " photos " + Ids(ids) + " " + std::to_string(mode));
+    }
+    void Delete(CStringArray& ids, int) override { Record(Name() + " delete photos " + Ids(ids)); }
+    void SetBusy(bool busy) { m_updateBusy.store(busy); }
+};
+
+class CRecContactStore : public CRecStore<CContactStore> {
+public:
+    void Update(CStringArray& ids, int mode) override
+    {
+        Record(Name() + " contacts " + Ids(ids) + " " + std::to_string(mode));
+    }
+    void SetBusy(bool busy) { m_busy.store(busy); }
+};
+
+class CRecPrivateStore : public CRecStore<CPrivateStore> {
+public:
+    void Update(int mode) override { Record(Name() + " notes " + std::to_string(mode)); }
+    void Delete(CStringArray& ids, int) override { Record(Name() + " delete notes " + Ids(ids)); }
+    void SetBusy(bool busy) { m_updating.store(busy); }
+};
+
+class CRecClass : public CSchoolClass {
+public:
+    ~CRecClass() override { Close(); }
+    void CreateStores() override
+    {
+        m_messageStore = messages = new CRecMessageStore;
+        m_pictureStore = pictures = new CRecPictureStore;
+        m_contactStore = contacts = new CRecContactStore;
+        m_privateStore = notes = new CRecPrivateStore;
+        for (CClassStore* store : {static_cast<CClassStore*>(m_messageStore), static_cast<CClassStore*>(m_pictureStore),
+                                   static_cast<CClassStore*>(m_contactStore),
+                                   static_cast<CClassStore*>(m_privateStore)})
+            store->SetSchoolClass(this);
+    }
+    void UpdateClassInfo(int param) override
+    {
+        Record(std::string(GetId().GetString()) + " info " + std::to_string(param));
+    }
+    void SetAllBusy(bool busy)
+    {
+        messages->SetBusy(busy);
+        pictures->SetBusy(busy);
+        contacts->SetBusy(busy);
+        notes->SetBusy(busy);
+    }
+    CRecMessageStore* messages = nullptr;
+    CRecPictureStore* pictures = nullptr;
+    CRecContactStore* contacts = nullptr;
+    CRecPrivateStore* notes = nullptr;
+};
+
+class CRecAccount : public CAccount {
+public:
+    ~CRecAccount() override { Close(); }
+};
+
+class UpdateCommandsTest : public test::FrameFixture {
+protected:
+    clock::ManualScope m_clock{1000000};
+    CRecAccount* m_first = nullptr;
+    CRecAccount* m_second = nullptr;
+    CRecClass* m_a = nullptr;
+    CRecClass* m_b = nullptr;
+    CRecClass* m_c = nullptr;
+    std::vector<CRecClass*> m_classes;
+
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        win::QueueMessageBoxAnswer(IDNO);
+        Pump();
+        win::TakeMessageBoxLog();
+        m_first = AddRecAccount("first");
+        m_second = AddRecAccount("second");
+        m_a = AddRecClass(m_first, "a");
+        m_b = AddRecClass(m_first, "b");
+        m_c = AddRecClass(m_second, "c");
+        // Members stored: the note and visit commands go ahead without asking.
+        for (CRecClass* c : {m_a, m_b, m_c})
+            AddRows(c, kContactPage, 3);
+        Tree().RebuildTree();
+        Settle();
+        Take();
+    }
+    void TearDown() override
+    {
+        for (CRecClass* c : m_classes) {
+            c->SetAllBusy(false);
+            c->messages->SetDeleting(false);
+        }
+        win::ClearMessageBoxAnswers();
+        FrameFixture::TearDown();
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_calls.clear();
+    }
+
+    CRecAccount* AddRecAccount(const char* name)
+    {
+        auto* account = new CRecAccount;
+        account->SetUserNameAndPassword(name, "pw");
+        account->SetDataFolder(AppDir() + "\\accounts\\" + name);
+        EXPECT_TRUE(Tree().GetAccountList().Add(account));
+        return account;
+    }
+    CRecClass* AddRecClass(CRecAccount* account, const char* id)
+    {
+        auto* c = new CRecClass;
+        c->SetAccount(account);
+        c->SetId(id);
+        c->SetCustoName(id);
+        c->CreateStores();
+        account->AddClass(c);
+        m_classes.push_back(c);
+        return c;
+    }
+    // Records with custo_ids 1.. on a page's store, unread.
+    void AddRows(CRecClass* c, int page, int count)
+    {
+        CClassStore* store = PageStore(c, page);
+        for (int i = 0; i < count; ++i) {
+            CStoreItem* item = nullptr;
+            switch (page) {
+            case kMessagePage: item = new CMessageItem; break;
+            case kPicturePage: item = new CPictureItem; break;
+            case kContactPage: item = new CContactItem; break;
+            default: item = new CPrivateItem; break;
+            }
+            item->m_custoId.Format("%d", store->GetItemCount() + 1);
+            item->m_id = item->m_custoId;
+            store->AddItem(item);
+        }
+    }
+
+    // Waits until every start has run on its pool: a start claims the busy
+    // flag at once and the worker clears it after the call was recorded.
+    void Settle()
+    {
+        auto idle = [&] {
+            for (CRecClass* c : m_classes) {
+                if (c->IsUpdatingClassInfo())
+                    return false;
+            }
+            return true;
+        };
+        // Real seconds, not the manual clock: the workers run on their own.
+        const std::time_t deadline = std::time(nullptr) + 20;
+        while (!(idle() && StoresIdle()) && std::time(nullptr) < deadline)
+            std::this_thread::yield();
+        Pump();
+    }
+    // Busy flags that are not held by the test: workers still running.
+    bool StoresIdle()
+    {
+        for (CRecClass* c : m_classes) {
+            if ((c->messages->IsUpdating() != FALSE) != Held(c->messages) ||
+                (c->pictures->IsUpdating() != FALSE) != Held(c->pictures) ||
+                (c->contacts->IsBusy() != FALSE) != Held(c->contacts) || (c->notes->IsUpdating() != FALSE) != Held(c->notes))
+                return false;
+        }
+        return true;
+    }
+    template <class Store>
+    void Hold(Store* store)
+    {
+        m_held.insert(store);
+        store->SetBusy(true);
+    }
+    bool Held(const void* store) const { return m_held.count(store) != 0; }
+    std::set<const void*> m_held;
+
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        std::vector<std::string> calls;
+        calls.swap(g_calls);
+        std::sort(calls.begin(), calls.end());
+        return calls;
+    }
+    // The command as a menu pick, then its workers' calls.
+    std::vector<std::string> Run(UINT id)
+    {
+        m_frame->SendMessage(WM_COMMAND, id, 0);
+        Pump();
+        Settle();
+        return Take();
+    }
+    bool Enabled(UINT id)
+    {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(m_frame, TRUE);
+        return ui.m_bEnabled != FALSE;
+    }
+    void SelectRows(CRecClass* c, int page, std::initializer_list<int> rows)
+    {
+        Tree().SelectClass(c);
+        Pump();
+        CXTListCtrl& list = m_frame->m_pListView->GetList(page);
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        for (int row : rows)
+            list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    std::vector<int> Selected(int page)
+    {
+        CXTListCtrl& list = m_frame->m_pListView->GetList(page);
+        std::vector<int> rows;
+        for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+            rows.push_back(row);
+        return rows;
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(UpdateCommandsTest, ClassCommandsPassTheirArguments)
+{
+    AddRows(m_a, kPicturePage, 5);
+    struct Case {
+        const char* what;
+        UINT id;
+        std::initializer_list<int> photoRows;
+        std::initializer_list<int> contactRows;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"all of the class", ID_REFRESH_CLASS_ALL, {}, {},
+         {"a contacts [] 0", "a messages 0 0", "a notes 1", "a photos [] 2"}},
+        {"newest messages", ID_READ_NEWEST_MESSAGES, {}, {}, {"a messages 841219 0"}},
+        {"newest photo index", ID_READ_NEWEST_PHOTO_INDEX, {}, {}, {"a photos [] 0"}},
+        {"whole photo index", ID_READ_ALL_PHOTO_INDEX, {}, {}, {"a photos [] 1"}},
+        {"photo details", ID_READ_PHOTO_DETAILS, {}, {}, {"a photos [] 2"}},
+        {"selected photos, none", ID_READ_SELECTED_PHOTO_DETAILS, {}, {}, {"a photos [] 2"}},
+        {"selected photos", ID_READ_SELECTED_PHOTO_DETAILS, {1, 3}, {}, {"a photos [2,4] 2"}},
+        {"all contacts", ID_READ_ALL_CONTACTS, {}, {}, {"a contacts [] 0"}},
+        {"selected contacts, none", ID_READ_SELECTED_CONTACTS, {}, {}, {"a contacts [] 0"}},
+        {"selected contacts", ID_READ_SELECTED_CONTACTS, {}, {0, 2}, {"a contacts [1,3] 0"}},
+        {"visit information", ID_READ_VISIT_INFO, {}, {}, {"a contacts [] 1"}},
+        {"all notes", ID_READ_ALL_ONLINE_INFO, {}, {}, {"a notes 0"}},
+        {"newest notes", ID_READ_NEWEST_ONLINE_INFO, {}, {}, {"a notes 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectRows(m_a, kPicturePage, c.photoRows);
+        SelectRows(m_a, kContactPage, c.contactRows);
+        EXPECT_EQ(Run(c.id), c.calls);
+    }
+    EXPECT_TRUE(win::TakeMessageBoxLog().empty()) << "members are stored: nothing asked";
+}
+
+TEST_F(UpdateCommandsTest, AccountAndTrayCommandsWalkTheirClasses)
+{
+    // The second account is guarded and locked: the tray still updates it.
+    m_second->SetAccessEnabled(TRUE);
+    m_second->SetLocked(TRUE);
+    Tree().SelectAccount(m_first);
+    Pump();
+    struct Case {
+        const char* what;
+        UINT id;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"account: all", ID_REFRESH_ACCOUNT_ALL,
+         {"a contacts [] 0", "a messages 0 0", "a notes 1", "a photos [] 2", "b contacts [] 0", "b messages 0 0",
+          "b notes 1", "b photos [] 2"}},
+        {"account: messages", ID_REFRESH_ACCOUNT_MESSAGES, {"a messages 0 0", "b messages 0 0"}},
+        {"account: photos", ID_REFRESH_ACCOUNT_PHOTOS, {"a photos [] 2", "b photos [] 2"}},
+        {"account: contacts", ID_REFRESH_ACCOUNT_CONTACTS, {"a contacts [] 0", "b contacts [] 0"}},
+        {"account: notes", ID_REFRESH_ACCOUNT_ONLINE_INFO, {"a notes 1", "b notes 1"}},
+        {"tray: messages", ID_REFRESH_ALL_MESSAGES, {"a messages 0 0", "b messages 0 0", "c messages 0 0"}},
+        {"tray: photos", ID_REFRESH_ALL_PHOTOS, {"a photos [] 2", "b photos [] 2", "c photos [] 2"}},
+        {"tray: contacts", ID_REFRESH_ALL_CONTACTS, {"a contacts [] 0", "b contacts [] 0", "c contacts [] 0"}},
+        {"tray: notes", ID_REFRESH_ALL_ONLINE_INFO, {"a notes 1", "b notes 1", "c notes 1"}},
+        {"tray: everything", ID_REFRESH_ALL_ACCOUNTS,
+         {"a contacts [] 0", "a messages 0 0", "a notes 1", "a photos [] 2", "b contacts [] 0", "b messages 0 0",
+          "b notes 1", "b photos [] 2", "c contacts [] 0", "c messages 0 0", "c notes 1", "c photos [] 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.id), c.calls);
+    }
+}
+
+TEST_F(UpdateCommandsTest, BusyStoresAreSkippedOrIgnored)
+{
+    Tree().SelectClass(m_a);
+    Pump();
+    // One of four busy: the class-wide update starts the other three.
+    Hold(m_a->messages);
+    EXPECT_EQ(Run(ID_REFRESH_CLASS_ALL), (Calls{"a contacts [] 0", "a notes 1", "a photos [] 2"}));
+    // The tray skips a busy store and still reaches the others.
+    Hold(m_b->messages);
+    EXPECT_EQ(Run(ID_REFRESH_ALL_MESSAGES), (Calls{"c messages 0 0"}));
+}
+
+TEST_F(UpdateCommandsTest, ContactsFirstQuestion)
+{
+    // A class without members: the note and visit commands ask first.
+    CRecClass* bare = AddRecClass(m_second, "d");
+    Tree().RebuildTree();
+    Settle();
+    Take();
+    Tree().SelectClass(bare);
+    Pump();
+    const std::string contactsFirst = "请先更新通讯录，再读取在线信息！\n\n现在就更新通讯录吗？";
+    struct Case {
+        const char* what;
+        UINT id;
+        int answer;
+        std::string question;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"visit, OK", ID_READ_VISIT_INFO, IDOK, "请先更新所有资料，再更新访问信息！\n\n现在就更新所有资料吗？",
+         {"d contacts [] 0"}},
+        {"all notes, OK", ID_READ_ALL_ONLINE_INFO, IDOK, contactsFirst, {"d contacts [] 0"}},
+        {"newest notes, OK", ID_READ_NEWEST_ONLINE_INFO, IDOK, contactsFirst, {"d contacts [] 0"}},
+        {"newest notes, Cancel", ID_READ_NEWEST_ONLINE_INFO, IDCANCEL, contactsFirst, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win::QueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(Run(c.id), c.calls);
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.question);
+        EXPECT_EQ(boxes[0].caption, "在线信息");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+    }
+    // Its store stays without members: the question comes again.
+    EXPECT_EQ(bare->contacts->GetItemCount(), 0);
+}
+
+TEST_F(UpdateCommandsTest, EnablingRules)
+{
+    struct Rule {
+        UINT id;
+        const char* name;
+    };
+    const Rule classRules[] = {{ID_REFRESH_CLASS_ALL, "32817"},       {ID_REFRESH_BUTTON, "151"},
+                               {ID_READ_NEWEST_MESSAGES, "32819"},    {ID_READ_ALL_MESSAGES, "32818"},
+                               {ID_STOP_READING_MESSAGES, "32820"},   {ID_READ_PHOTO_DETAILS, "32923"},
+                               {ID_STOP_READING_PHOTOS, "32825"},     {ID_READ_ALL_CONTACTS, "32827"},
+                               {ID_STOP_READING_CONTACTS, "32826"},   {ID_READ_NEWEST_ONLINE_INFO, "32830"},
+                               {ID_STOP_READING_ONLINE_INFO, "32831"}, {ID_STOP_ALL, "32864"},
+                               {ID_STOP_BUTTON, "154"},               {ID_REFRESH_ACCOUNT_ALL, "32833"},
+                               {ID_REFRESH_ACCOUNT_MESSAGES, "32834"}, {ID_REFRESH_ALL_MESSAGES, "32867"},
+                               {ID_REFRESH_ALL_ACCOUNTS, "32871"}};
+    auto states = [&] {
+        std::string out;
+        for (const Rule& r : classRules)
+            out += std::string(r.name) + (Enabled(r.id) ? "+ " : "- ");
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no class: the root", [&] { TreeCtrl().SelectItem(TreeCtrl().GetRootItem()); },
+         "32817- 151- 32819- 32818- 32820- 32923- 32825- 32827- 32826- 32830- 32831- 32864- 154- 32833- 32834- "
+         "32867+ 32871+ "},
+        {"an idle class", [&] { Tree().SelectClass(m_a); },
+         "32817+ 151+ 32819+ 32818+ 32820- 32923+ 32825- 32827+ 32826- 32830+ 32831- 32864- 154- 32833- 32834- "
+         "32867+ 32871+ "},
+        {"its messages busy", [&] { Hold(m_a->messages); },
+         "32817+ 151+ 32819- 32818- 32820+ 32923+ 32825- 32827+ 32826- 32830+ 32831- 32864+ 154+ 32833- 32834- "
+         "32867+ 32871+ "},
+        {"all four busy",
+         [&] {
+             Hold(m_a->pictures);
+             Hold(m_a->contacts);
+             Hold(m_a->notes);
+         },
+         "32817- 151+ 32819- 32818- 32820+ 32923- 32825+ 32827- 32826+ 32830- 32831+ 32864+ 154+ 32833- 32834- "
+         "32867+ 32871+ "},
+        {"the account, one class still idle", [&] { Tree().SelectAccount(m_first); },
+         "32817- 151- 32819- 32818- 32820- 32923- 32825- 32827- 32826- 32830- 32831- 32864- 154- 32833+ 32834+ "
+         "32867+ 32871+ "},
+        {"the account locked",
+         [&] {
+             m_first->SetAccessEnabled(TRUE);
+             m_first->SetLocked(TRUE);
+         },
+         "32817- 151- 32819- 32818- 32820- 32923- 32825- 32827- 32826- 32830- 32831- 32864- 154- 32833- 32834- "
+         "32867+ 32871+ "},
+        {"unlocked, its other class busy too",
+         [&] {
+             m_first->SetLocked(FALSE);
+             Hold(m_b->messages);
+         },
+         "32817- 151- 32819- 32818- 32820- 32923- 32825- 32827- 32826- 32830- 32831- 32864- 154- 32833+ 32834- "
+         "32867+ 32871+ "},
+        {"every message update busy", [&] { Hold(m_c->messages); },
+         "32817- 151- 32819- 32818- 32820- 32923- 32825- 32827- 32826- 32830- 32831- 32864- 154- 32833+ 32834- "
+         "32867- 32871+ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        Pump();
+        EXPECT_EQ(states(), c.expected);
+    }
+
+    // An account without classes: every account command is disabled.
+    CRecAccount* empty = AddRecAccount("empty");
+    Tree().RebuildTree();
+    Settle();
+    Tree().SelectAccount(empty);
+    Pump();
+    for (UINT id : {ID_REFRESH_ACCOUNT_ALL, ID_REFRESH_ACCOUNT_MESSAGES, ID_REFRESH_ACCOUNT_PHOTOS,
+                    ID_REFRESH_ACCOUNT_CONTACTS, ID_REFRESH_ACCOUNT_ONLINE_INFO})
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(UpdateCommandsTest, SplitButtonsActAsTheirCommands)
+{
+    Tree().SelectClass(m_a);
+    Pump();
+    EXPECT_EQ(Run(ID_REFRESH_BUTTON), (Calls{"a contacts [] 0", "a messages 0 0", "a notes 1", "a photos [] 2"}));
+    // The stop button stops through 32864, which needs a running update.
+    EXPECT_FALSE(Enabled(ID_STOP_BUTTON));
+    Hold(m_a->pictures);
+    EXPECT_TRUE(Enabled(ID_STOP_BUTTON));
+}
+
+// The list commands over the message page of class a.
+class ListCommandsTest : public UpdateCommandsTest {
+protected:
+    // Messages from a stored file, so the read marks reach a document.
+    void LoadMessages(int count, std::initializer_list<int> read)
+    {
+        std::string xml = "<message>\n";
+        for (int i = 1; i <= count; ++i) {
+            const bool isRead = std::find(read.begin(), read.end(), i) != read.end();
+            xml += "<item custo_id=\"" + std::to_string(i) + "\" id=\"m" + std::to_string(i) + "\"" +
+                   (isRead ? " read=\"1\"" : "") + "><title>t" + std::to_string(i) +
+                   "</title><time>2005-06-01 10:" + (i < 10 ? "0" : "") + std::to_string(i) + "</time></item>\n";
+        }
+        xml += "</message>\n";
+        const fs::path folder = m_dir.Path() / "cls";
+        fs::create_directories(folder);
+        std::ofstream(folder / "message.xml", std::ios::binary) << xml;
+        m_a->messages->SetClassFolder(AppDir() + "\\cls");
+        m_a->messages->LoadItems(TRUE);
+        Tree().SelectClass(m_a);
+        m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+    }
+    std::string CustoAt(int row)
+    {
+        CStoreItem* item = m_a->messages->GetItem(row);
+        return item ? item->m_custoId.GetString() : "";
+    }
+    int RowOf(const char* custoId)
+    {
+        for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
+            if (CustoAt(row) == custoId)
+                return row;
+        return -1;
+    }
+    CXTListCtrl& MessageList() { return m_frame->m_pListView->GetList(kMessagePage); }
+};
+
+TEST_F(ListCommandsTest, MarkSelectedReadClearsTheSelectionAndSavesWhenSomethingChanged)
+{
+    LoadMessages(5, {1, 2, 4});
+    ASSERT_EQ(m_a->messages->GetItemCount(), 5);
+    SelectRows(m_a, kMessagePage, {RowOf("1"), RowOf("2")});
+    EXPECT_FALSE(Enabled(ID_MARK_MESSAGES_READ)) << "all selected rows are read";
+    m_frame->SendMessage(WM_COMMAND, ID_MARK_MESSAGES_READ, 0);
+    EXPECT_FALSE(m_a->messages->GetXmlFile()->IsModified()) << "nothing changed: nothing saved";
+
+    SelectRows(m_a, kMessagePage, {RowOf("1"), RowOf("3"), RowOf("4")});
+    EXPECT_TRUE(Enabled(ID_MARK_MESSAGES_READ));
+    m_frame->SendMessage(WM_COMMAND, ID_MARK_MESSAGES_READ, 0);
+    EXPECT_TRUE(Selected(kMessagePage).empty()) << "every row leaves the selection";
+    EXPECT_EQ(m_a->messages->GetUnreadCount(), 1) << "only 5 is left";
+    EXPECT_TRUE(m_a->messages->GetXmlFile()->IsModified());
+    EXPECT_EQ(MessageList().GetItemCount(), 5) << "the rows stay";
+}
+
+TEST_F(ListCommandsTest, MarkAllReadAndItsRules)
+{
+    LoadMessages(4, {2});
+    EXPECT_TRUE(Enabled(ID_MARK_ALL_MESSAGES_READ));
+    EXPECT_TRUE(Enabled(ID_MARK_ALL_DATA_READ));
+    EXPECT_FALSE(Enabled(ID_MARK_ALL_PHOTOS_READ)) << "no photos";
+    m_frame->SendMessage(WM_COMMAND, ID_MARK_ALL_MESSAGES_READ, 0);
+    EXPECT_EQ(m_a->messages->GetUnreadCount(), 0);
+    EXPECT_TRUE(m_a->messages->GetXmlFile()->IsModified());
+    EXPECT_FALSE(Enabled(ID_MARK_ALL_MESSAGES_READ));
+    EXPECT_FALSE(Enabled(ID_MARK_ALL_DATA_READ));
+
+    // 32924 marks notes too; the empty photo store is harmless.
+    AddRows(m_a, kNotePage, 2);
+    EXPECT_TRUE(Enabled(ID_MARK_ALL_DATA_READ));
+    m_frame->SendMessage(WM_COMMAND, ID_MARK_ALL_DATA_READ, 0);
+    EXPECT_EQ(m_a->notes->GetUnreadCount(), 0);
+    // Without a class nothing is enabled.
+    TreeCtrl().SelectItem(TreeCtrl().GetRootItem());
+    AddRows(m_a, kNotePage, 1);
+    EXPECT_FALSE(Enabled(ID_MARK_ALL_DATA_READ));
+    EXPECT_FALSE(Enabled(ID_MARK_ONLINE_INFO_READ));
+}
+
+TEST_F(ListCommandsTest, SelectAllSelectsEveryRow)
+{
+    LoadMessages(4, {});
+    m_frame->SendMessage(WM_COMMAND, ID_SELECT_ALL_MESSAGES, 0);
+    EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(ListCommandsTest, DeleteThroughTheDialog)
+{
+    struct Case {
+        const char* what;
+        int press;       // the button pressed in the dialog
+        int radio;       // the choice clicked first, 0 for none
+        bool local;      // the records are gone here at once
+        Calls calls;     // what reached the server delete
+    };
+    const Case cases[] = {
+        {"first choice", IDOK, IDC_DELETE_LOCAL, true, {}},
+        {"second choice", IDOK, IDC_DELETE_SERVER, false, {"a delete messages [3,6,8]"}},
+        {"neither choice", IDOK, 0, true, {}},
+        {"cancel", IDCANCEL, IDC_DELETE_SERVER, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadMessages(10, {});
+        // A mark on row 9 shows which rows remain and where.
+        MessageList().SetItemState(9, LVIS_CUT, LVIS_CUT);
+        SelectRows(m_a, kMessagePage, {2, 5, 7});
+        const std::string at2 = CustoAt(2), at5 = CustoAt(5), at7 = CustoAt(7);
+        test::DialogDriver driver;
+        std::string text;
+        driver.Then("警告", [&](HWND dlg) {
+            if (c.radio)
+                ::SendMessageA(::GetDlgItem(dlg, c.radio), BM_CLICK, 0, 0);
+            test::DialogDriver::Press(dlg, c.press);
+        });
+        m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
+        Settle();
+        EXPECT_EQ(driver.Pending(), 0u);
+        if (c.local) {
+            EXPECT_EQ(m_a->messages->GetItemCount(), 7);
+            EXPECT_EQ(RowOf(at2.c_str()), -1);
+            EXPECT_EQ(RowOf(at5.c_str()), -1);
+            EXPECT_EQ(RowOf(at7.c_str()), -1);
+            // Removed from the last up: the marked row moved to 6 and no other row went.
+            EXPECT_EQ(MessageList().GetItemCount(), 7);
+            EXPECT_TRUE(Selected(kMessagePage).empty());
+            EXPECT_EQ(MessageList().GetItemState(6, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
+        } else {
+            EXPECT_EQ(m_a->messages->GetItemCount(), 10);
+            EXPECT_EQ(MessageList().GetItemCount(), 10);
+        }
+        std::vector<std::string> expected = c.calls;
+        if (!expected.empty())
+            expected = {"a delete messages [" + at2 + "," + at5 + "," + at7 + "]"};
+        EXPECT_EQ(Take(), expected);
+    }
+}
+
+TEST_F(ListCommandsTest, ContactsAreDeletedHereOnly)
+{
+    SelectRows(m_a, kContactPage, {0, 2});
+    win::QueueMessageBoxAnswer(IDOK);
+    m_frame->SendMessage(WM_COMMAND, ID_DELETE_CONTACTS, 0);
+    Settle();
+    const auto boxes = win::TakeMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "确定要删除选中的通讯录吗？");
+    EXPECT_EQ(boxes[0].caption, "警告");
+    EXPECT_EQ(m_a->contacts->GetItemCount(), 1);
+    EXPECT_EQ(m_frame->m_pListView->GetList(kContactPage).GetItemCount(), 1);
+    EXPECT_TRUE(Take().empty()) << "nothing on the server";
+
+    win::QueueMessageBoxAnswer(IDCANCEL);
+    SelectRows(m_a, kContactPage, {0});
+    m_frame->SendMessage(WM_COMMAND, ID_DELETE_CONTACTS, 0);
+    EXPECT_EQ(m_a->contacts->GetItemCount(), 1);
+}
+
+TEST_F(ListCommandsTest, DeleteIsDisabledWhileTheServerDeleteRuns)
+{
+    Tree().SelectClass(m_a);
+    Pump();
+    EXPECT_TRUE(Enabled(ID_DELETE_MESSAGES));
+    m_a->messages->SetDeleting(true);
+    EXPECT_FALSE(Enabled(ID_DELETE_MESSAGES));
+    EXPECT_TRUE(Enabled(ID_DELETE_PHOTOS));
+}
+
+// The timer: a pass on the manual clock after each rebuild of the tree.
+class UpdateTimerTest : public UpdateCommandsTest {
+protected:
+    // Moves the clock and lets the frame take its timer.
+    std::vector<std::string> After(int64_t ms)
+    {
+        clock::Advance(ms);
+        Pump();
+        Settle();
+        return Take();
+    }
+    static Calls Everywhere(std::vector<std::string> kinds)
+    {
+        Calls calls;
+        for (const char* c : {"a", "b", "c"})
+            for (const std::string& kind : kinds)
+                calls.push_back(std::string(c) + " " + kind);
+        std::sort(calls.begin(), calls.end());
+        return calls;
+    }
+    void Rebuild()
+    {
+        Tree().RebuildTree();
+        Settle();
+    }
+    // The options as a fresh program folder has them.
+    static void Defaults()
+    {
+        const std::pair<int, const char*> keys[] = {
+            {CFG_UPDATE_PERIOD, "30"},  {CFG_UPDATE_MESSAGE, "1"},         {CFG_UPDATE_PICTURE, "2"},
+            {CFG_UPDATE_CONTACT, "1"},  {CFG_UPDATE_PRIVATE_MESSAGE, "1"}, {CFG_UPDATE_OTHER_INFO, "1"},
+            {CFG_UPDATE_AFTER_STARTUP, "1"}};
+        for (const auto& [key, value] : keys)
+            SetConfig(key, value);
+    }
+};
+
+TEST_F(UpdateTimerTest, DefaultsRunAPassOneSecondAfterARebuildThenEveryThirtyMinutes)
+{
+    Rebuild();
+    EXPECT_EQ(Take(), Everywhere({"info 0"})) << "every rebuild asks for the class information";
+    EXPECT_TRUE(After(999).empty());
+    const Calls pass = Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"});
+    EXPECT_EQ(After(1), pass);
+    EXPECT_TRUE(After(30 * 60000 - 1).empty());
+    EXPECT_EQ(After(1), pass);
+    EXPECT_EQ(After(30 * 60000), pass);
+}
+
+TEST_F(UpdateTimerTest, KeysChooseWhatAPassReads)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, const char*>> keys;
+        Calls pass;
+    };
+    const Case cases[] = {
+        {"all messages", {{CFG_UPDATE_MESSAGE, "2"}},
+         Everywhere({"messages 841219 1", "photos [] 2", "contacts [] 1", "notes 1", "info 0"})},
+        {"the other choices",
+         {{CFG_UPDATE_MESSAGE, "0"}, {CFG_UPDATE_PICTURE, "1"}, {CFG_UPDATE_CONTACT, "2"},
+          {CFG_UPDATE_PRIVATE_MESSAGE, "2"}, {CFG_UPDATE_OTHER_INFO, "0"}},
+         Everywhere({"photos [] 0", "contacts [] 0", "notes 0"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, value] : c.keys)
+            SetConfig(key, value);
+        Rebuild();
+        Take();
+        EXPECT_EQ(After(1000), c.pass);
+        Defaults();
+    }
+}
+
+TEST_F(UpdateTimerTest, PeriodsThatArmNoTimer)
+{
+    struct Case {
+        const char* what;
+        const char* period;
+        const char* afterStartup;
+        bool firstPass;
+    };
+    const Case cases[] = {
+        {"both off", "0", "0", false},
+        {"no period, a pass after the rebuild", "0", "1", true},
+        {"a period that is no number", "abc", "1", true},
+        {"100000 minutes: too long for the timer", "100000", "1", true},
+        {"a negative period", "-5", "1", true},
+        {"a period past 64 bits", "999999999999999999999999", "1", true},
+    };
+    // The timer the fixture's rebuild armed keeps running until it fires;
+    // without a period it is not armed again.
+    SetConfig(CFG_UPDATE_PERIOD, "0");
+    After(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetConfig(CFG_UPDATE_PERIOD, c.period);
+        SetConfig(CFG_UPDATE_AFTER_STARTUP, c.afterStartup);
+        Rebuild();
+        EXPECT_EQ(Take(), Everywhere({"info 0"})) << "the class information is read anyway";
+        EXPECT_EQ(!After(1000).empty(), c.firstPass);
+        // No period: nothing afterwards, not even in seconds after an overflow.
+        EXPECT_TRUE(After(1000).empty());
+        EXPECT_TRUE(After(int64_t{60} * 60000).empty());
+        EXPECT_TRUE(After(int64_t{30} * 24 * 60 * 60000).empty());
+        Defaults();
+    }
+    // Key 24 off, a period set: only the period counts.
+    SetConfig(CFG_UPDATE_AFTER_STARTUP, "0");
+    SetConfig(CFG_UPDATE_PERIOD, "2");
+    Rebuild();
+    Take();
+    EXPECT_TRUE(After(2 * 60000 - 1).empty());
+    EXPECT_FALSE(After(1).empty());
+}
+
+TEST_F(UpdateTimerTest, ABusyStoreIsSkippedForThatPass)
+{
+    Hold(m_b->messages);
+    Rebuild();
+    Take();
+    Calls pass = Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"});
+    pass.erase(std::find(pass.begin(), pass.end(), "b messages 0 0"));
+    EXPECT_EQ(After(1000), pass);
+}
+
+TEST(UpdatePeriod, MinutesBecomeMillisecondsOrNoTimer)
+{
+    struct Case {
+        long long minutes;
+        bool armed;
+        UINT ms;
+    };
+    const Case cases[] = {{30, true, 1800000},  {1, true, 60000},      {0, false, 0},
+                          {-1, false, 0},       {35791, true, 2147460000}, {35792, false, 0},
+                          {100000, false, 0},   {LLONG_MAX, false, 0}};
+    for (const Case& c : cases) {
+        UINT ms = 0;
+        EXPECT_EQ(UpdatePeriodMs(c.minutes, ms), c.armed) << c.minutes;
+        if (c.armed) {
+            EXPECT_EQ(ms, c.ms) << c.minutes;
+        }
+    }
+    EXPECT_EQ(ConfigNumber64("abc"), 0);
+    EXPECT_EQ(ConfigNumber64(""), 0);
+    EXPECT_EQ(ConfigNumber64("30"), 30);
+    EXPECT_EQ(ConfigNumber64(" -5x"), -5);
+    EXPECT_GT(ConfigNumber64("99999999999999999999999"), 35791);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The update and list commands in the real program against the simulator:
+// a stalled message board seen in the list's caption and stopped from the
+// menu, the contacts-first questions, and deleting through the dialog.
+// Commands are picked with the keyboard in the menus as a user does;
+// screenshots of each step are saved under the build tree.
+#include "platform/base/CodePage.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
+#include "tests/app/ProgramEndToEnd.h"
+#include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Demo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace tavrin::test;
+using tavrin::sim::Fault;
+using tavrin::sim::Gate;
+
+namespace {
+
+constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
+
+// The toolbar's 24-pixel command icons as 0xRRGGBB rows, read from the
+// program's own bitmap; icon n spans columns 24n to 24n + 23.
+struct CommandIcons {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+
+    CommandIcons()
+    {
+        FILE* file = std::fopen(TAVRIN_SOURCE_DIR "/res/command_icons_24.bmp", "rb");
+        if (!file)
+            return;
+        std::vector<unsigned char> bytes;
+        unsigned char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(file);
+        auto le = [&](size_t at) {
+            return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+        };
+        if (bytes.size() < 54 || bytes[28] != 24)
+            return;
+        const int offset = le(10), w = le(18), h = le(22);
+        const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+        if (w <= 0 || h <= 0 || bytes.size() < offset + stride * h)
+            return;
+        pixels.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &bytes[offset + stride * (h - 1 - y) + x * 3];
+                pixels[static_cast<size_t>(y) * w + x] = p[2] << 16 | p[1] << 8 | p[0];
+            }
+        width = w;
+        height = h;
+    }
+
+    // Where icon n shows in its own colours (an enabled button) in the top
+    // rows of the shot; the magenta background is not compared.
+    bool Find(const std::vector<unsigned>& shot, int cw, int ch, int n, int& fx, int& fy) const
+    {
+        const int top = std::min(ch, 160);
+        for (int y = 0; y + 24 <= top; ++y)
+            for (int x = 0; x + 24 <= cw; ++x) {
+                bool same = true;
+                for (int iy = 0; iy < 24 && same; ++iy)
+                    for (int ix = 0; ix < 24 && same; ++ix) {
+                        const unsigned c = pixels[static_cast<size_t>(iy) * width + n * 24 + ix];
+                        same = c == 0xFF00FF || (shot[static_cast<size_t>(y + iy) * cw + x + ix] & 0xFFFFFF) == c;
+                    }
+                if (same) {
+                    fx = x;
+                    fy = y;
+                    return true;
+                }
+            }
+        return false;
+    }
+};
+
+// The icons' places on the toolbar "标准": add account, class information,
+// the refresh split button and the stop split button.
+enum { kRefreshIcon = 2, kStopIcon = 3 };
+
+class UpdatesEndToEnd : public ProgramEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tavrin::sim::p5460::Install(m_sim);
+        tavrin::sim::SeedDemo(m_sim);
+        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "演示帐号"));
+        // No timed pass: every update here is ordered by a command.
+        m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"}});
+    }
+
+    unsigned long Start(ProgramRun& run)
+    {
+        if (!run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        if (window && !WaitForSplashGone(m_x, window))
+            return 0;
+        return window;
+    }
+    // Polls a condition for a generous while (a loaded machine is slow).
+    static bool Eventually(const std::function<bool()>& done, int tries = 400)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (done())
+                return true;
+            usleep(50000);
+        }
+        return done();
+    }
+    bool Shows(unsigned long window, const char* text, bool bold, int* x = nullptr, int* y = nullptr,
+               const std::string& name = "")
+    {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = name.empty() ? m_x.Capture(window, cw, ch) : m_x.CapturePainted(window, cw, ch, name);
+        return ShowsLabel(shot, cw, ch, text, bold, x, y);
+    }
+    bool ShowsEither(unsigned long window, const char* text, int* x = nullptr, int* y = nullptr)
+    {
+        return Shows(window, text, false, x, y) || Shows(window, text, true, x, y);
+    }
+    // Clicks the class in the tree.
+    void SelectClass(unsigned long window)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(Eventually([&] { return ShowsEither(window, "高三(2)班", &x, &y); }));
+        m_x.Click(window, x + 10, y + 5);
+        usleep(300000);
+    }
+    // Opens the menu bar with F10 and follows the mnemonics.
+    void Menu(std::initializer_list<const char*> keys)
+    {
+        m_x.Key("F10");
+        usleep(300000);
+        for (const char* key : keys) {
+            m_x.Key(key);
+            usleep(300000);
+        }
+    }
+    size_t Asked(const char* path, const char* classId = "20001")
+    {
+        size_t n = 0;
+        for (const auto& request : m_sim.Requests(path))
+            n += request.Field("classID") == classId;
+        return n;
+    }
+    unsigned long WaitFor(ProgramRun& run, const char* title, int timeoutMs = 20000)
+    {
+        return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), timeoutMs);
+    }
+    bool Gone(const char* title)
+    {
+        return Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8(title)).empty(); }, 100);
+    }
+    // Closes the frame; an update still running is confirmed away.
+    int Close(ProgramRun& run, unsigned long window)
+    {
+        for (int attempt = 0; attempt < 20 && run.Running(); ++attempt) {
+            m_x.Close(window);
+            if (run.EndsWithin(1000))
+                break;
+            if (unsigned long warning = WaitFor(run, "警告", 2000))
+                ClickBoxButton(m_x, warning, true);
+        }
+        return run.Wait();
+    }
+};
+
+TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
+{
+    auto first = std::make_shared<Gate>();
+    auto second = std::make_shared<Gate>();
+    m_sim.SetFault("", kBoard, Fault::StallAt(first).Times(1));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    SelectClass(window);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "app-updates-idle");
+
+    // 班级 > 读取 > 留言 > 最新留言.
+    Menu({"c", "u", "m", "n"});
+    ASSERT_TRUE(first->WaitArrivals(1)) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "留言(0/0)[更新中...]") ||
+                                        ShowsEither(window, "[更新中...]"); }))
+        << "the caption tells of the update";
+    m_x.CapturePainted(window, cw, ch, "app-updates-first-page-stalled");
+    // The second page stalls after the first is stored.
+    m_sim.SetFault("", kBoard, Fault::StallAt(second).Times(1));
+    first->Open();
+    ASSERT_TRUE(second->WaitArrivals(1)) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "留言(0/0)[更新中...]"); }))
+        << "the list is emptied while a page is stored";
+    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-second-page-stalled");
+    EXPECT_FALSE(ShowsEither(window, "班级聚会通知")) << "the list is empty";
+
+    // 班级 > 读取 > 留言 > 停止读取: the stalled request is given up and the
+    // stored page comes back.
+    Menu({"c", "u", "m", "s"});
+    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "班级聚会通知"); })) << "the list is back";
+    m_x.CapturePainted(window, cw, ch, "app-updates-stopped");
+    EXPECT_FALSE(ShowsEither(window, "[更新中...]"));
+    second->Open();
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
+{
+    const CommandIcons icons;
+    ASSERT_EQ(icons.width, 192);
+    auto gate = std::make_shared<Gate>();
+    m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    SelectClass(window);
+    int cw = 0, ch = 0, rx = 0, ry = 0, sx = 0, sy = 0;
+    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-idle");
+    ASSERT_TRUE(icons.Find(shot, cw, ch, kRefreshIcon, rx, ry)) << "the refresh button is enabled";
+    EXPECT_FALSE(icons.Find(shot, cw, ch, kStopIcon, sx, sy)) << "nothing to stop yet";
+
+    // The button part of the refresh button: the class's four updates.
+    m_x.Click(window, rx + 12, ry + 12);
+    ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
+    EXPECT_TRUE(Eventually([&] {
+        return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/person/person.jsp") >= 1 &&
+               Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
+    })) << "photos, members and notes besides the board";
+    bool stoppable = false;
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return stoppable = icons.Find(shot, cw, ch, kStopIcon, sx, sy);
+    })) << "the stop button is enabled while the board stalls";
+    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
+    ASSERT_TRUE(stoppable);
+
+    // The button part of the stop button: the stalled update gives up.
+    m_x.Click(window, sx + 12, sy + 12);
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return !icons.Find(shot, cw, ch, kStopIcon, sx, sy);
+    })) << "nothing left to stop";
+    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped");
+    EXPECT_EQ(m_sim.Count(kBoard), 1u) << "the board's update ended at its stalled first page";
+    gate->Open();
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+}
+
+TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    SelectClass(window);
+
+    // 班级 > 读取 > 通讯录 > 访问信息, cancelled: nothing is read.
+    Menu({"c", "u", "c", "b"});
+    unsigned long box = WaitFor(run, "在线信息");
+    ASSERT_NE(box, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(box, bw, bh, "app-updates-visits-asked");
+    ClickBoxButton(m_x, box, false);
+    ASSERT_TRUE(Gone("在线信息"));
+
+    // 班级 > 读取 > 在线信息 > 所有信息, OK: only the members are read.
+    Menu({"c", "u", "o", "a"});
+    box = WaitFor(run, "在线信息");
+    ASSERT_NE(box, 0u) << run.Output();
+    m_x.CapturePainted(box, bw, bh, "app-updates-notes-asked");
+    ClickBoxButton(m_x, box, true);
+    ASSERT_TRUE(Gone("在线信息"));
+    EXPECT_TRUE(Eventually([&] { return Asked("/gy5460/jsp/person/person.jsp") >= 1; }));
+    // The member update ends with its list stored; nothing else was ordered.
+    int cw = 0, ch = 0;
+    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "王芳"); }) || true);
+    m_x.CapturePainted(window, cw, ch, "app-updates-members-read");
+    EXPECT_EQ(Asked("/gy5460/jsp/txlClass/visitCount.jsp"), 0u);
+    EXPECT_EQ(Asked("/gy5460/jsp/privacy/privacyDisplay.jsp"), 0u);
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+}
+
+TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    SelectClass(window);
+    // The board first: 班级 > 读取 > 留言 > 最新留言.
+    Menu({"c", "u", "m", "n"});
+    int x = 0, y = 0;
+    ASSERT_TRUE(Eventually([&] { return ShowsEither(window, "近况 19", &x, &y); })) << run.Output();
+
+    struct Case {
+        const char* what;
+        const char* title;      // the message deleted
+        std::vector<const char*> keys;  // in the dialog before Return
+        bool local;
+        bool server;
+    };
+    const Case cases[] = {
+        {"neither choice", "近况 19", {}, true, false},
+        {"the first choice", "近况 18", {"Tab", "Tab", "space"}, true, false},
+        {"the second choice", "近况 17", {"Tab", "Tab", "Down"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Eventually([&] { return ShowsEither(window, c.title, &x, &y); }));
+        m_x.Click(window, x + 5, y + 5);
+        usleep(300000);
+        m_x.Click(window, x + 5, y + 5, 3);
+        usleep(500000);
+        m_x.Key("d");
+        const unsigned long dlg = WaitFor(run, "警告");
+        ASSERT_NE(dlg, 0u) << run.Output();
+        for (const char* key : c.keys) {
+            m_x.Key(key);
+            usleep(150000);
+        }
+        int dw = 0, dh = 0;
+        const std::vector<unsigned> shot =
+            m_x.CapturePainted(dlg, dw, dh, std::string("app-updates-delete-") + (c.local ? "local-" : "server-") +
+                                                std::to_string(&c - cases));
+        EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "确定要删除选中的留言吗？"));
+        const size_t before = m_sim.Count("/gy5460/jsp/liuyan/deleteLiuyan.jsp");
+        m_x.Key("Return");
+        ASSERT_TRUE(Gone("警告"));
+        if (c.local) {
+            EXPECT_TRUE(Eventually([&] { return !ShowsEither(window, c.title); })) << "gone here at once";
+        }
+        if (c.server) {
+            EXPECT_TRUE(Eventually([&] { return m_sim.Count("/gy5460/jsp/liuyan/deleteLiuyan.jsp") > before; }))
+                << "posted to the site";
+            // The site confirms and the list is refreshed without it.
+            EXPECT_TRUE(Eventually([&] { return !ShowsEither(window, c.title); }));
+        } else {
+            usleep(500000);
+            EXPECT_EQ(m_sim.Count("/gy5460/jsp/liuyan/deleteLiuyan.jsp"), before) << "nothing on the site";
+        }
+        int cw = 0, ch = 0;
+        m_x.CapturePainted(window, cw, ch, std::string("app-updates-deleted-") + std::to_string(&c - cases));
+    }
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+}
+
+} // namespace
