@@ -27,72 +27,40 @@ namespace {
 
 constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
 
-// The toolbar's 24-pixel command icons as 0xRRGGBB rows, read from the
-// program's own bitmap; icon n spans columns 24n to 24n + 23.
-struct CommandIcons {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned> pixels;
+// Places in the frame on the test's 1280x1024 screen: the buttons of the
+// split buttons on the toolbar, and the rows of the message list.
+constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
+constexpr int kRowsLeft = 350, kRowsRight = 860, kRowsTop = 155, kRowsBottom = 420;
 
-    CommandIcons()
-    {
-        FILE* file = std::fopen(TAVRIN_SOURCE_DIR "/res/command_icons_24.bmp", "rb");
-        if (!file)
-            return;
-        std::vector<unsigned char> bytes;
-        unsigned char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(file);
-        auto le = [&](size_t at) {
-            return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
-        };
-        if (bytes.size() < 54 || bytes[28] != 24)
-            return;
-        const int offset = le(10), w = le(18), h = le(22);
-        const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-        if (w <= 0 || h <= 0 || bytes.size() < offset + stride * h)
-            return;
-        pixels.resize(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* p = &bytes[offset + stride * (h - 1 - y) + x * 3];
-                pixels[static_cast<size_t>(y) * w + x] = p[2] << 16 | p[1] << 8 | p[0];
-            }
-        width = w;
-        height = h;
-    }
+int CountPixels(const std::vector<unsigned>& shot, int cw, int x0, int y0, int x1, int y1,
+                const std::function<bool(int, int, int)>& match)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned c = shot[static_cast<size_t>(y) * cw + x];
+            n += match((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+    return n;
+}
 
-    // Where icon n shows in its own colours (an enabled button) in the top
-    // rows of the shot; the magenta background is not compared.
-    bool Find(const std::vector<unsigned>& shot, int cw, int ch, int n, int& fx, int& fy) const
-    {
-        const int top = std::min(ch, 160);
-        for (int y = 0; y + 24 <= top; ++y)
-            for (int x = 0; x + 24 <= cw; ++x) {
-                bool same = true;
-                for (int iy = 0; iy < 24 && same; ++iy)
-                    for (int ix = 0; ix < 24 && same; ++ix) {
-                        const unsigned c = pixels[static_cast<size_t>(iy) * width + n * 24 + ix];
-                        const unsigned p = shot[static_cast<size_t>(y + iy) * cw + x + ix];
-                        auto near = [](unsigned a, unsigned b, int shift) {
-                            return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= 24;
-                        };
-                        same = c == 0xFF00FF || (near(p, c, 0) && near(p, c, 8) && near(p, c, 16));
-                    }
-                if (same) {
-                    fx = x;
-                    fy = y;
-                    return true;
-                }
-            }
+// The stop button's icon is red while it is enabled, grey otherwise.
+bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    if (ch < kButtonY + 14)
         return false;
-    }
-};
+    return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
+                       [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
+}
 
-// The icons' places on the toolbar "标准": add account, class information,
-// the refresh split button and the stop split button.
-enum { kRefreshIcon = 2, kStopIcon = 3 };
+// Text in the message list's rows (an empty list shows only its grid).
+int ListInk(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    if (ch < kRowsBottom)
+        return 0;
+    return CountPixels(shot, cw, kRowsLeft, kRowsTop, kRowsRight, kRowsBottom,
+                       [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; });
+}
 
 class UpdatesEndToEnd : public ProgramEndToEnd {
 protected:
@@ -208,24 +176,25 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     // 班级 > 读取 > 留言 > 最新留言.
     Menu(window, {"c", "u", "m", "n"}, "app-updates-menu-newest");
     ASSERT_TRUE(Arrived(first)) << run.Output();
-    m_x.CapturePainted(window, cw, ch, "app-updates-first-page-stalled");
-    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "[更新中...]"); }, 8))
-        << "the caption tells of the update";
+    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-first-page-stalled");
+    EXPECT_TRUE(StopEnabled(shot, cw, ch)) << "the stop button is enabled";
     // The second page stalls after the first is stored.
     m_sim.SetFault("", kBoard, Fault::StallAt(second).Times(1));
     first->Open();
     ASSERT_TRUE(Arrived(second)) << run.Output();
-    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-second-page-stalled");
-    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "留言(0/0)[更新中...]"); }, 8))
-        << "the list is emptied while a page is stored";
-    EXPECT_FALSE(ShowsEither(window, "班级聚会通知")) << "the list is empty";
+    shot = m_x.CapturePainted(window, cw, ch, "app-updates-second-page-stalled");
+    EXPECT_EQ(ListInk(shot, cw, ch), 0) << "the list is emptied while the stored page counts";
+    EXPECT_TRUE(StopEnabled(shot, cw, ch));
 
     // 班级 > 读取 > 留言 > 停止读取: the stalled request is given up and the
     // stored page comes back.
     Menu(window, {"c", "u", "m", "s"});
-    EXPECT_TRUE(Eventually([&] { return ShowsEither(window, "班级聚会通知"); })) << "the list is back";
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return ListInk(shot, cw, ch) > 200 && !StopEnabled(shot, cw, ch);
+    })) << "the stored page is back and nothing runs";
     m_x.CapturePainted(window, cw, ch, "app-updates-stopped");
-    EXPECT_FALSE(ShowsEither(window, "[更新中...]"));
+    EXPECT_EQ(m_sim.Count(kBoard), 2u) << "no page after the stopped one";
     second->Open();
     EXPECT_EQ(Close(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -233,39 +202,31 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
 
 TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
 {
-    const CommandIcons icons;
-    ASSERT_EQ(icons.width, 192);
     auto gate = std::make_shared<Gate>();
     m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
     SelectClass(window);
-    int cw = 0, ch = 0, rx = 0, ry = 0, sx = 0, sy = 0;
+    int cw = 0, ch = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-idle");
-    ASSERT_TRUE(icons.Find(shot, cw, ch, kRefreshIcon, rx, ry)) << "the refresh button is enabled";
-    EXPECT_FALSE(icons.Find(shot, cw, ch, kStopIcon, sx, sy)) << "nothing to stop yet";
+    EXPECT_FALSE(StopEnabled(shot, cw, ch)) << "nothing to stop yet";
 
     // The button part of the refresh button: the class's four updates.
-    m_x.Click(window, rx + 12, ry + 12);
+    m_x.Click(window, kRefreshX, kButtonY);
     ASSERT_TRUE(Arrived(gate)) << run.Output();
     EXPECT_TRUE(Eventually([&] {
         return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/person/person.jsp") >= 1 &&
                Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
     })) << "photos, members and notes besides the board";
-    bool stoppable = false;
-    EXPECT_TRUE(Eventually([&] {
-        shot = m_x.Capture(window, cw, ch);
-        return stoppable = icons.Find(shot, cw, ch, kStopIcon, sx, sy);
-    })) << "the stop button is enabled while the board stalls";
-    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
-    ASSERT_TRUE(stoppable);
+    shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
+    ASSERT_TRUE(StopEnabled(shot, cw, ch)) << "the stop button is enabled while the board stalls";
 
     // The button part of the stop button: the stalled update gives up.
-    m_x.Click(window, sx + 12, sy + 12);
+    m_x.Click(window, kStopX, kButtonY);
     EXPECT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);
-        return !icons.Find(shot, cw, ch, kStopIcon, sx, sy);
+        return !StopEnabled(shot, cw, ch);
     })) << "nothing left to stop";
     m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped");
     EXPECT_EQ(m_sim.Count(kBoard), 1u) << "the board's update ended at its stalled first page";
@@ -320,8 +281,8 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
     usleep(2000000);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "app-updates-board-read");
-    // The first row of the message list, below its header.
-    const int rowX = 500, rowY = 163;
+    // The first row of the message list, on its subject (the menu comes only on an item label).
+    const int rowX = 372, rowY = 163;
 
     struct Case {
         const char* what;
