@@ -28,21 +28,8 @@ namespace {
 constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
 
 // Places in the frame on the test's 1280x1024 screen: the buttons of the
-// split buttons on the toolbar, and the rows of the message list.
+// split buttons on the toolbar.
 constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
-constexpr int kRowsLeft = 350, kRowsRight = 860, kRowsTop = 155, kRowsBottom = 420;
-
-int CountPixels(const std::vector<unsigned>& shot, int cw, int x0, int y0, int x1, int y1,
-                const std::function<bool(int, int, int)>& match)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned c = shot[static_cast<size_t>(y) * cw + x];
-            n += match((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-        }
-    return n;
-}
 
 // The stop button's icon is red while it is enabled, grey otherwise.
 bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)
@@ -51,15 +38,6 @@ bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)
         return false;
     return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
                        [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
-}
-
-// Text in the message list's rows (an empty list shows only its grid).
-int ListInk(const std::vector<unsigned>& shot, int cw, int ch)
-{
-    if (ch < kRowsBottom)
-        return 0;
-    return CountPixels(shot, cw, kRowsLeft, kRowsTop, kRowsRight, kRowsBottom,
-                       [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; });
 }
 
 class UpdatesEndToEnd : public ProgramEndToEnd {
