@@ -8,6 +8,7 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -82,6 +83,31 @@ inline bool WaitForSplashGone(XSession& x, unsigned long window)
         usleep(50000);
     }
     return false;
+}
+
+// Pixels of a box of the shot whose red, green and blue match.
+inline int CountPixels(const std::vector<unsigned>& shot, int cw, int x0, int y0, int x1, int y1,
+                const std::function<bool(int, int, int)>& match)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned c = shot[static_cast<size_t>(y) * cw + x];
+            n += match((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+    return n;
+}
+
+// The rows of the message list on the test's 1280x1024 screen.
+constexpr int kRowsLeft = 350, kRowsRight = 860, kRowsTop = 155, kRowsBottom = 420;
+
+// Text in the message list's rows (an empty list shows only its grid).
+inline int ListInk(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    if (ch < kRowsBottom)
+        return 0;
+    return CountPixels(shot, cw, kRowsLeft, kRowsTop, kRowsRight, kRowsBottom,
+                       [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; });
 }
 
 } // namespace tavrin::test
