@@ -3,6 +3,7 @@
 #include "app/CurrentSelection.h"
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
+#include "app/PictureViewerDlg.h"
 #include "app/TavrinView.h"
 #include "core/model/Account.h"
 #include "core/model/ClassStore.h"
@@ -38,6 +39,9 @@ BEGIN_MESSAGE_MAP(CMsgListView, CXTResizeFormView)
     ON_NOTIFY(NM_DBLCLK, IDC_CONTACT_LIST, OnDblClkList)
     ON_NOTIFY(NM_DBLCLK, IDC_NOTE_LIST, OnDblClkList)
     ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_BROWSE_PHOTOS, OnBrowsePictures)
+    ON_UPDATE_COMMAND_UI(ID_BROWSE_PHOTOS, OnUpdateBrowsePictures)
+    ON_COMMAND(ID_THUMBNAILS, OnThumbnails)
 END_MESSAGE_MAP()
 
 namespace {
@@ -158,8 +162,10 @@ void CMsgListView::OnInitialUpdate()
                                    MAKEINTRESOURCE(IDB_ACCOUNT_TREE));
     if (m_imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 9, 1) && hBitmap && bitmap.Attach(hBitmap))
         m_imageList.Add(&bitmap, RGB(255, 0, 255));
-    if (!m_wndTab.m_hWnd)
+    if (!m_wndTab.m_hWnd) {
+        CreatePictureViewer();
         return;
+    }
     CRect client;
     GetClientRect(&client);
     m_wndTab.MoveWindow(&client);
@@ -185,6 +191,7 @@ void CMsgListView::OnInitialUpdate()
             header.ShowSortArrow(TRUE);
         }
     }
+    CreatePictureViewer();
 }
 
 void CMsgListView::LayoutColumns(int page)
@@ -656,9 +663,10 @@ void CMsgListView::ShowPagedRow(bool bNext)
     if (!store)
         return;
     CMsgDispView* disp = GetDispView();
-    // Thumbnail pages are paged by the thumbnail view itself.
-    if (page == kPicturePage && disp && disp->IsShowingThumbnails())
+    if (page == kPicturePage && disp && disp->IsShowingThumbnails()) {
+        PageThumbnails(bNext ? 1 : -1);
         return;
+    }
     if (store->GetCurrentCustoId().IsEmpty()) {
         ShowEmptyPage();
         return;
