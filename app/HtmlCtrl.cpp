@@ -19,7 +19,8 @@ BOOL CHtmlCtrl::CreateFromStatic(UINT nID, CWnd* pParent)
     CRect rect;
     pStatic->GetWindowRect(&rect);
     pParent->ScreenToClient(&rect);
-    pStatic->DestroyWindow();
+    // By handle: the static's object is a temporary that goes with its window.
+    ::DestroyWindow(pStatic->m_hWnd);
     return Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, pParent, nID, nullptr);
 }
 
