@@ -386,7 +386,7 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     int tx = 0, ty = 0;
     ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "photos-class", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
-    ASSERT_TRUE(WaitForText(window, "照片100", true, kRows0, kRows1, "photos-list"));
+    ASSERT_TRUE(WaitForText(window, "照片0", true, kRows0, kRows1, "photos-list"));
 
     // No photo chosen: F7 opens the viewer maximised on the first one.
     m_x.Key("F7");
@@ -492,7 +492,7 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "thumbs-class", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
     int rx = 0, ry = 0;
-    ASSERT_TRUE(WaitForText(window, "照片100", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
+    ASSERT_TRUE(WaitForText(window, "照片0", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
 
     // Command 32940 from the photo list's menu.
     m_x.Click(window, rx + 10, ry + 6, 3);

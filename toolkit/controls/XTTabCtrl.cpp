@@ -110,8 +110,8 @@ BOOL CXTTabCtrl::OnSelChangeReflect(NMHDR*, LRESULT* pResult)
 {
     OnSelChange();
     SetRedraw(TRUE);
-    Invalidate();
-    UpdateWindow();
+    // The new page was shown while drawing was off: it is drawn with the tab.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     *pResult = 0;
     return FALSE;
 }
