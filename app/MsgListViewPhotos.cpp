@@ -1,3 +1,4 @@
+#include <cstdio>
 // The item lists' photo browsing: the photo viewer opened on the current
 // photo, and the paged thumbnail page in the display pane.
 #include "app/CurrentSelection.h"
@@ -36,6 +37,7 @@ void CMsgListView::OnUpdateBrowsePictures(CCmdUI*) {}
 
 void CMsgListView::OnBrowsePictures()
 {
+    fprintf(stderr, "TRACE OnBrowsePictures class=%p viewer=%p\n", (void*)GetCurrentClass(), (void*)m_pPictureViewer.get());
     CSchoolClass* schoolClass = GetCurrentClass();
     CPictureStore* store = PhotosToBrowse(schoolClass);
     CPictureViewerDlg* viewer = m_pPictureViewer.get();

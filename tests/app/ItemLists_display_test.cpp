@@ -386,12 +386,17 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     int tx = 0, ty = 0;
     ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "photos-class", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
-    ASSERT_TRUE(WaitForText(window, "照片0", true, kRows0, kRows1, "photos-list"));
+    ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "photos-list"));
+    // A click on a photo's row makes the list the active view and the photo the current one.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "photos-row", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture.htm") != 0; }));
 
-    // No photo chosen: F7 opens the viewer maximised on the first one.
+    // F7 opens the viewer maximised on the current photo.
     m_x.Key("F7");
     const unsigned long viewer = WaitForViewer(run.Pid());
-    ASSERT_NE(viewer, 0u);
+    ASSERT_NE(viewer, 0u) << run.Output();
     int vx = 0, vy = 0, vw = 0, vh = 0, sw = 0, sh = 0;
     ASSERT_TRUE(m_x.Geometry(viewer, vx, vy, vw, vh));
     m_x.ScreenSize(sw, sh);
@@ -492,7 +497,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "thumbs-class", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
     int rx = 0, ry = 0;
-    ASSERT_TRUE(WaitForText(window, "照片0", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
+    ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "thumbs-list"));
+    ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
 
     // Command 32940 from the photo list's menu.
     m_x.Click(window, rx + 10, ry + 6, 3);

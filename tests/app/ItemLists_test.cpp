@@ -951,6 +951,21 @@ TEST_F(PhotoBrowsingTest, F7OpensTheViewerMaximisedOnTheFirstPhotoAndF8F9StepAnd
     EXPECT_FALSE(ViewerShown());
 }
 
+TEST_F(PhotoBrowsingTest, F7InThePhotoListReachesTheListsThroughTheFramesAccelerators)
+{
+    AddPictures(3);
+    SelectTheClass();
+    ClickTab(kPicturePage);
+    Select(kPicturePage, 2);
+    m_frame->SetActiveView(&Lists());
+    CXTListCtrl& list = Lists().GetList(kPicturePage);
+    MSG msg{list.m_hWnd, WM_KEYDOWN, VK_F7, 0, 0, {}};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_hwnd, &msg));
+    Pump();
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(3));
+}
+
 TEST_F(PhotoBrowsingTest, WithoutAClassOrPhotosNothingOpens)
 {
     Lists().OnBrowsePictures();
