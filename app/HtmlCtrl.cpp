@@ -24,6 +24,13 @@ BOOL CHtmlCtrl::CreateFromStatic(UINT nID, CWnd* pParent)
     return Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, pParent, nID, nullptr);
 }
 
+BOOL CHtmlCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+        return FALSE;
+    return CDocHostHtmlView::PreTranslateMessage(pMsg);
+}
+
 void CHtmlCtrl::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray&, LPCTSTR, BOOL* pbCancel)
 {
     if (CWnd* pParent = GetParent())

@@ -151,13 +151,10 @@ BOOL CPictureViewerDlg::PreTranslateMessage(MSG* pMsg)
         }
         if (pMsg->wParam == VK_F8 || pMsg->wParam == VK_F9) {
             const int direction = pMsg->wParam == VK_F9 ? 1 : -1;
-            if (CheckedClass()) {
-                // A photo step is consumed; a page step goes on as well.
-                if (!m_bThumbnails && StepPicture(direction))
-                    return TRUE;
-                if (m_bThumbnails)
-                    StepThumbnailPage(direction);
-            }
+            // A key that stepped is consumed: handed on, the page's own
+            // handling would bring it back as a second step.
+            if (CheckedClass() && (m_bThumbnails ? StepThumbnailPage(direction) : StepPicture(direction)))
+                return TRUE;
         }
     }
     return CXTResizeDialog::PreTranslateMessage(pMsg);

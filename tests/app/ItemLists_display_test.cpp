@@ -365,9 +365,26 @@ protected:
             const std::vector<unsigned> shot = m_x.Capture(window, w, h);
             return CentreOf(shot, w, rgb, &x, &y);
         });
+        int w = 0, h = 0;
+        m_x.Capture(window, w, h, found ? "block-clicked" : "block-missing");
         if (found)
             m_x.Click(window, x, y);
         return found;
+    }
+    // Clicks the class in the tree until the photo tab shows its count (a
+    // click while the tree is still being filled may miss); the tab's place.
+    bool SelectTheClass(unsigned long window, const std::string& shot, int* tx, int* ty)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int x = 0, y = 0;
+            if (!WaitForText(window, "高三(2)班", true, 0, 80, shot + "-tree", &x, &y) &&
+                !WaitForText(window, "高三(2)班", false, 0, 80, shot + "-tree", &x, &y))
+                return false;
+            m_x.Click(window, x + 10, y + 6);
+            if (WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, shot + "-class", tx, ty))
+                return true;
+        }
+        return false;
     }
     unsigned long WaitForViewer(pid_t pid) { return m_x.WaitForWindow(tavrin::GbkToUtf8("照片查看"), pid); }
 };
@@ -379,12 +396,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForSplashGone(window));
-    int x = 0, y = 0;
-    ASSERT_TRUE(WaitForText(window, "高三(2)班", true, 0, 80, "photos-tree", &x, &y) ||
-                WaitForText(window, "高三(2)班", false, 0, 80, "photos-tree", &x, &y));
-    m_x.Click(window, x + 10, y + 6);
     int tx = 0, ty = 0;
-    ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "photos-class", &tx, &ty));
+    ASSERT_TRUE(SelectTheClass(window, "photos", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
     ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "photos-list"));
     // A click on a photo's row makes the list the active view and the photo the current one.
@@ -445,7 +458,12 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
 
-    // The thumbnail link: a page of thumbnails, paged by its links.
+    // The thumbnail link: a page of thumbnails, paged by its links. The
+    // page of a window just shown loses its first click: a click on the
+    // blank part of the page goes first.
+    int bw = 0, bh = 0;
+    m_x.Capture(viewer, bw, bh);
+    m_x.Click(viewer, bw / 2, bh - 40);
     ASSERT_TRUE(ClickBlock(viewer, kThumbnailsBlock));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();
@@ -468,7 +486,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     // A thumbnail shows its photo; the photo page's contact link hides the
     // viewer and shows the member in the main window.
     int w = 0, h = 0, px = 0, py = 0;
-    ASSERT_TRUE(CentreOf(m_x.Capture(viewer, w, h), w, PhotoColour(last), &px, &py, false));
+    const std::vector<unsigned> thumbs = m_x.Capture(viewer, w, h);
+    ASSERT_TRUE(CentreOf(thumbs, w, PhotoColour(last), &px, &py, false));
     m_x.Click(viewer, px, py);
     EXPECT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") == last && ClassFile("thumbnail.html").size() > 0; }));
     EXPECT_TRUE(ShowsPhoto(viewer, last, 20000, "viewer-from-thumbnail"));
@@ -489,20 +508,19 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForSplashGone(window));
-    int x = 0, y = 0;
-    ASSERT_TRUE(WaitForText(window, "高三(2)班", true, 0, 80, "thumbs-tree", &x, &y) ||
-                WaitForText(window, "高三(2)班", false, 0, 80, "thumbs-tree", &x, &y));
-    m_x.Click(window, x + 10, y + 6);
     int tx = 0, ty = 0;
-    ASSERT_TRUE(WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, "thumbs-class", &tx, &ty));
+    ASSERT_TRUE(SelectTheClass(window, "thumbs", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
     int rx = 0, ry = 0;
     ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "thumbs-list"));
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
 
     // Command 32940 from the photo list's menu.
-    m_x.Click(window, rx + 10, ry + 6, 3);
+    // On the row's title, where the list's menu opens.
+    m_x.Click(window, tx + 10, ry + 6, 3);
     usleep(500000);
+    int mw = 0, mh = 0;
+    m_x.Capture(window, mw, mh, "thumbs-menu");
     m_x.Key("t");
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();
@@ -523,7 +541,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     // A thumbnail's photo, then its page's thumbnail link.
     int w = 0, h = 0, px = 0, py = 0;
     const int target = PagePhotos().front();
-    ASSERT_TRUE(CentreOf(m_x.Capture(window, w, h), w, PhotoColour(target), &px, &py, false));
+    const std::vector<unsigned> thumbs = m_x.Capture(window, w, h);
+    ASSERT_TRUE(CentreOf(thumbs, w, PhotoColour(target), &px, &py, false));
     m_x.Click(window, px, py);
     EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == target; }));
     EXPECT_TRUE(ShowsPhoto(window, target, 10000, "thumbs-photo"));
