@@ -515,13 +515,10 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "thumbs-list"));
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
 
-    // Command 32940 from the photo list's menu.
-    // On the row's title, where the list's menu opens.
-    m_x.Click(window, tx + 10, ry + 6, 3);
-    usleep(500000);
-    int mw = 0, mh = 0;
-    m_x.Capture(window, mw, mh, "thumbs-menu");
-    m_x.Key("t");
+    // The photo's page in the display pane, then its thumbnail link.
+    m_x.Click(window, rx + 10, ry + 6);
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture.htm") != 0; }));
+    ASSERT_TRUE(ClickBlock(window, kThumbnailsBlock));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();
     ASSERT_LT(page1.size(), static_cast<size_t>(kPhotoCount));
