@@ -58,6 +58,9 @@ public:
     void OnUpdateBrowsePictures(CCmdUI* pCmdUI);
     void OnThumbnails();
     void PageThumbnails(int direction);
+    // A list that takes the focus makes the lists the frame's active view,
+    // so the commands they handle (F7) reach them.
+    void OnListSetFocus(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
     // The page the tab control shows.
     int GetCurrentPage() const;

@@ -1,9 +1,9 @@
-#include <cstdio>
 // The item lists' photo browsing: the photo viewer opened on the current
 // photo, and the paged thumbnail page in the display pane.
 #include "app/CurrentSelection.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
+#include "platform/mfc/FrameWnd.h"
 #include "app/PageFiles.h"
 #include "app/PictureViewerDlg.h"
 #include "app/Thumbnails.h"
@@ -35,9 +35,16 @@ void CMsgListView::CreatePictureViewer()
 
 void CMsgListView::OnUpdateBrowsePictures(CCmdUI*) {}
 
+void CMsgListView::OnListSetFocus(UINT, NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame->GetActiveView() != this)
+        frame->SetActiveView(this);
+}
+
 void CMsgListView::OnBrowsePictures()
 {
-    fprintf(stderr, "TRACE OnBrowsePictures class=%p viewer=%p\n", (void*)GetCurrentClass(), (void*)m_pPictureViewer.get());
     CSchoolClass* schoolClass = GetCurrentClass();
     CPictureStore* store = PhotosToBrowse(schoolClass);
     CPictureViewerDlg* viewer = m_pPictureViewer.get();

@@ -513,12 +513,10 @@ bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool r
             if (IsButtonDown(t.msg.message) && !t.captured) {
                 HWND top = GetAncestor(t.msg.hwnd, GA_ROOT);
                 auto topWindow = Window::FromHandle(top);
-                // Asked on every press below the active window too: a frame learns from
-                // it which of its views the user works in.
-                if (topWindow && t.msg.hwnd != GetActiveWindow()) {
+                if (topWindow && GetActiveWindow() != top) {
                     LRESULT answer = SendMessageA(t.msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                                   MAKELPARAM(t.hit, t.msg.message));
-                    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && GetActiveWindow() != top &&
+                    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) &&
                         !(topWindow->GetExStyle() & WS_EX_NOACTIVATE) && IsWindow(top))
                         ActivateByMouse(top);
                     if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)

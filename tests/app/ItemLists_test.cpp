@@ -957,8 +957,12 @@ TEST_F(PhotoBrowsingTest, F7InThePhotoListReachesTheListsThroughTheFramesAcceler
     SelectTheClass();
     ClickTab(kPicturePage);
     Select(kPicturePage, 2);
-    m_frame->SetActiveView(&Lists());
+    // The tree is the active view until the photo list takes the focus.
+    m_frame->SetActiveView(&Tree());
     CXTListCtrl& list = Lists().GetList(kPicturePage);
+    list.SetFocus();
+    Pump();
+    EXPECT_EQ(m_frame->GetActiveView(), &Lists());
     MSG msg{list.m_hWnd, WM_KEYDOWN, VK_F7, 0, 0, {}};
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_hwnd, &msg));
     Pump();
