@@ -3,8 +3,10 @@
 #include "app/CurrentSelection.h"
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
+#include "app/PageFiles.h"
 #include "app/PictureViewerDlg.h"
 #include "app/TavrinView.h"
+#include "app/Thumbnails.h"
 #include "core/model/Account.h"
 #include "core/model/ClassStore.h"
 #include "core/model/ContactStore.h"
@@ -57,31 +59,11 @@ const int kHeaderOfPage[kListPageCount] = {0, 2, 1, 3};
 const int kTimerOfPage[kListPageCount] = {CMsgListView::kMessageTimer, CMsgListView::kPictureTimer, -1,
                                           CMsgListView::kNoteTimer};
 
-CString ClassFolder(CSchoolClass* schoolClass)
-{
-    CString folder;
-    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
-    if (account)
-        folder.Format("%s\\%s", account->GetDataFolder().GetString(), schoolClass->GetId().GetString());
-    return folder;
-}
-
 // The read delay of key 17 in milliseconds; a negative value reads as 0.
 UINT ReadDelayMs()
 {
     const long long seconds = std::max(LeadingNumber(GetConfig(CFG_READ_TIMEOUT)), 0);
     return static_cast<UINT>(std::min<long long>(seconds * 1000, 0x7FFFFFFF));
-}
-
-// The row of the store's current item; -1 when there is none or it is gone.
-int CurrentRow(CClassStore* store)
-{
-    const CString custoId = store->GetCurrentCustoId();
-    if (custoId.IsEmpty())
-        return -1;
-    int row = -1;
-    store->LookupItem(CString(), custoId, &row);
-    return row;
 }
 
 } // namespace
@@ -367,7 +349,7 @@ void CMsgListView::ShowItemPage(int page, int row)
 
 void CMsgListView::WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text)
 {
-    const CString folder = ClassFolder(pClass);
+    const CString folder = ClassFolderPath(pClass);
     const CString path = folder + kPageFiles[page];
     CreateDirectoryPath(folder);
     // Byte for byte as the store rendered it; a page that cannot be written
@@ -408,7 +390,7 @@ void CMsgListView::OnTabChanged()
         return;
     }
     CXTListCtrl& list = GetList(page);
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     if (row < 0) {
         // The current item was deleted or the store reloaded.
         ShowEmptyPage();
@@ -464,7 +446,7 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
         list.SetItemCountEx(store->GetItemCount(), 0);
         m_wndTab.SetTabText(page, PageCaption(page, ReadCaptionState(schoolClass, page)));
         ClearSelection(list);
-        const int row = CurrentRow(store);
+        const int row = CurrentItemRow(store);
         if (page != current)
             continue;
         if (row >= 0)
@@ -490,7 +472,7 @@ void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)
     store->SortItems(column, ascending);
     GetHeader(page).SetSortColumn(store->GetSortColumn(), store->GetSortAscending());
     UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     if (row >= 0)
         SelectRow(GetList(page), row);
 }
@@ -612,7 +594,7 @@ void CMsgListView::OnDblClkMessageList(NMHDR*, LRESULT* pResult)
     } else {
         frame->ShowComposePane(FALSE);
         if (CMsgDispView* disp = GetDispView())
-            disp->ShowPage(ClassFolder(schoolClass) + "\\message.htm");
+            disp->ShowPage(ClassFolderPath(schoolClass) + "\\message.htm");
     }
 }
 
@@ -672,7 +654,7 @@ void CMsgListView::ShowPagedRow(bool bNext)
         ShowEmptyPage();
         return;
     }
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     const int count = store->GetItemCount();
     int target = 0;
     if (page == kMessagePage) {

@@ -386,20 +386,27 @@ protected:
         }
         return false;
     }
+    // Starts the program and shows the class's photo list: the main window
+    // (0 when that failed), the photo tab's place in *tx, *ty.
+    unsigned long OpenPhotoList(ProgramRun& run, const std::string& shot, int* tx, int* ty)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        if (!window || !WaitForSplashGone(window) || !SelectTheClass(window, shot, tx, ty))
+            return 0;
+        m_x.Click(window, *tx + 10, *ty + 6);
+        return WaitForText(window, "上传者", false, kHeader0, kHeader1, shot + "-list") ? window : 0;
+    }
     unsigned long WaitForViewer(pid_t pid) { return m_x.WaitForWindow(tavrin::GbkToUtf8("照片查看"), pid); }
 };
 
 TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAndPagesItsThumbnails)
 {
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitForSplashGone(window));
     int tx = 0, ty = 0;
-    ASSERT_TRUE(SelectTheClass(window, "photos", &tx, &ty));
-    m_x.Click(window, tx + 10, ty + 6);
-    ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "photos-list"));
+    const unsigned long window = OpenPhotoList(run, "photos", &tx, &ty);
+    ASSERT_NE(window, 0u);
     // A click on a photo's row makes the list the active view and the photo the current one.
     int rx = 0, ry = 0;
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "photos-row", &rx, &ry));
@@ -504,15 +511,10 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
 TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPagesThem)
 {
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitForSplashGone(window));
     int tx = 0, ty = 0;
-    ASSERT_TRUE(SelectTheClass(window, "thumbs", &tx, &ty));
-    m_x.Click(window, tx + 10, ty + 6);
+    const unsigned long window = OpenPhotoList(run, "thumbs", &tx, &ty);
+    ASSERT_NE(window, 0u);
     int rx = 0, ry = 0;
-    ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "thumbs-list"));
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
 
     // The photo's page in the display pane, then its thumbnail link.

@@ -34,6 +34,11 @@ protected:
             return;
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
     }
+    // Starts the program; its main window, 0 when none came.
+    unsigned long Start(ProgramRun& run)
+    {
+        return run.Start(m_folder) ? m_x.WaitForWindow("Tavrin", run.Pid()) : 0;
+    }
     // The window once the splash is gone (the lists' white where it stood).
     std::vector<unsigned> Painted(unsigned long window, int& w, int& h, const std::string& name)
     {
@@ -101,8 +106,7 @@ TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparators
 {
     m_folder.WriteConfig({{"style", "cur_style", "Gnome"}});
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = Start(run);
     ASSERT_NE(window, 0u);
     int w = 0, h = 0;
     const std::vector<unsigned> shot = Painted(window, w, h, "style-gnome");
@@ -134,8 +138,7 @@ TEST_F(UiStylesEndToEnd, AStoredNameOfAnotherCaseStartsTheDefaultLook)
 {
     m_folder.WriteConfig({{"style", "cur_style", "office xp"}});
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = Start(run);
     ASSERT_NE(window, 0u);
     int w = 0, h = 0;
     const std::vector<unsigned> shot = Painted(window, w, h, "style-office-xp-lower");
@@ -148,8 +151,7 @@ TEST_F(UiStylesEndToEnd, AStoredNameOfAnotherCaseStartsTheDefaultLook)
 TEST_F(UiStylesEndToEnd, TheMenuStoresEachStyleAndGnomeGreysTheBars)
 {
     ProgramRun run;
-    ASSERT_TRUE(run.Start(m_folder));
-    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    const unsigned long window = Start(run);
     ASSERT_NE(window, 0u);
     int w = 0, h = 0;
     std::vector<unsigned> shot = Painted(window, w, h, "style-menu-start");
