@@ -19,8 +19,16 @@ BOOL CHtmlCtrl::CreateFromStatic(UINT nID, CWnd* pParent)
     CRect rect;
     pStatic->GetWindowRect(&rect);
     pParent->ScreenToClient(&rect);
-    pStatic->DestroyWindow();
+    // By handle: the static's object is a temporary that goes with its window.
+    ::DestroyWindow(pStatic->m_hWnd);
     return Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, pParent, nID, nullptr);
+}
+
+BOOL CHtmlCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+        return FALSE;
+    return CDocHostHtmlView::PreTranslateMessage(pMsg);
 }
 
 void CHtmlCtrl::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray&, LPCTSTR, BOOL* pbCancel)

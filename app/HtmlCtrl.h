@@ -18,6 +18,10 @@ public:
     // there is none or the browser cannot be made.
     BOOL CreateFromStatic(UINT nID, CWnd* pParent);
 
+    // Keys in the page belong to the dialog, not to the frame of the
+    // dialog's owner, whose accelerators would take them first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
     void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, CByteArray& baPostedData,
                            LPCTSTR lpszHeaders, BOOL* pbCancel) override;
 

@@ -64,13 +64,7 @@ CMsgDispView::Link CMsgDispView::MatchLink(const CString& url, CString* subMatch
     return LinkNone;
 }
 
-void CMsgDispView::ShowPage(CString path)
-{
-    if (!tavrin::app::PageFileExists(path))
-        path = tavrin::app::EmptyPagePath();
-    if (tavrin::app::PageFileExists(path))
-        Navigate2(path, 0, nullptr, nullptr, nullptr, 0);
-}
+void CMsgDispView::ShowPage(CString path) { tavrin::app::NavigateToPage(*this, path); }
 
 BOOL CMsgDispView::IsShowingThumbnails() const
 {
@@ -131,8 +125,11 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
         if (CMsgListView* lists = GetListView())
             lists->ShowNextPage();
         break;
+    case LinkThumbnails:
+        if (CMsgListView* lists = GetListView())
+            lists->PageThumbnails(0);
+        break;
     default:
-        // Thumbnails come with the thumbnail pages: the page stays.
         break;
     }
 }

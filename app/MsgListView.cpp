@@ -3,7 +3,10 @@
 #include "app/CurrentSelection.h"
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
+#include "app/PageFiles.h"
+#include "app/PictureViewerDlg.h"
 #include "app/TavrinView.h"
+#include "app/Thumbnails.h"
 #include "core/model/Account.h"
 #include "core/model/ClassStore.h"
 #include "core/model/ContactStore.h"
@@ -38,6 +41,10 @@ BEGIN_MESSAGE_MAP(CMsgListView, CXTResizeFormView)
     ON_NOTIFY(NM_DBLCLK, IDC_CONTACT_LIST, OnDblClkList)
     ON_NOTIFY(NM_DBLCLK, IDC_NOTE_LIST, OnDblClkList)
     ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_BROWSE_PHOTOS, OnBrowsePictures)
+    ON_UPDATE_COMMAND_UI(ID_BROWSE_PHOTOS, OnUpdateBrowsePictures)
+    ON_COMMAND(ID_THUMBNAILS, OnThumbnails)
+    ON_NOTIFY_RANGE(NM_SETFOCUS, IDC_MESSAGE_LIST, IDC_NOTE_LIST, OnListSetFocus)
 END_MESSAGE_MAP()
 
 namespace {
@@ -52,31 +59,11 @@ const int kHeaderOfPage[kListPageCount] = {0, 2, 1, 3};
 const int kTimerOfPage[kListPageCount] = {CMsgListView::kMessageTimer, CMsgListView::kPictureTimer, -1,
                                           CMsgListView::kNoteTimer};
 
-CString ClassFolder(CSchoolClass* schoolClass)
-{
-    CString folder;
-    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
-    if (account)
-        folder.Format("%s\\%s", account->GetDataFolder().GetString(), schoolClass->GetId().GetString());
-    return folder;
-}
-
 // The read delay of key 17 in milliseconds; a negative value reads as 0.
 UINT ReadDelayMs()
 {
     const long long seconds = std::max(LeadingNumber(GetConfig(CFG_READ_TIMEOUT)), 0);
     return static_cast<UINT>(std::min<long long>(seconds * 1000, 0x7FFFFFFF));
-}
-
-// The row of the store's current item; -1 when there is none or it is gone.
-int CurrentRow(CClassStore* store)
-{
-    const CString custoId = store->GetCurrentCustoId();
-    if (custoId.IsEmpty())
-        return -1;
-    int row = -1;
-    store->LookupItem(CString(), custoId, &row);
-    return row;
 }
 
 } // namespace
@@ -158,8 +145,10 @@ void CMsgListView::OnInitialUpdate()
                                    MAKEINTRESOURCE(IDB_ACCOUNT_TREE));
     if (m_imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 9, 1) && hBitmap && bitmap.Attach(hBitmap))
         m_imageList.Add(&bitmap, RGB(255, 0, 255));
-    if (!m_wndTab.m_hWnd)
+    if (!m_wndTab.m_hWnd) {
+        CreatePictureViewer();
         return;
+    }
     CRect client;
     GetClientRect(&client);
     m_wndTab.MoveWindow(&client);
@@ -185,6 +174,7 @@ void CMsgListView::OnInitialUpdate()
             header.ShowSortArrow(TRUE);
         }
     }
+    CreatePictureViewer();
 }
 
 void CMsgListView::LayoutColumns(int page)
@@ -359,7 +349,7 @@ void CMsgListView::ShowItemPage(int page, int row)
 
 void CMsgListView::WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text)
 {
-    const CString folder = ClassFolder(pClass);
+    const CString folder = ClassFolderPath(pClass);
     const CString path = folder + kPageFiles[page];
     CreateDirectoryPath(folder);
     // Byte for byte as the store rendered it; a page that cannot be written
@@ -408,7 +398,7 @@ void CMsgListView::OnTabChanged()
         return;
     }
     CXTListCtrl& list = GetList(page);
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     if (row < 0) {
         // The current item was deleted or the store reloaded.
         ShowEmptyPage();
@@ -464,7 +454,7 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
         list.SetItemCountEx(store->GetItemCount(), 0);
         m_wndTab.SetTabText(page, PageCaption(page, ReadCaptionState(schoolClass, page)));
         ClearSelection(list);
-        const int row = CurrentRow(store);
+        const int row = CurrentItemRow(store);
         if (page != current)
             continue;
         if (row >= 0)
@@ -490,7 +480,7 @@ void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)
     store->SortItems(column, ascending);
     GetHeader(page).SetSortColumn(store->GetSortColumn(), store->GetSortAscending());
     UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     if (row >= 0)
         SelectRow(GetList(page), row);
 }
@@ -612,7 +602,7 @@ void CMsgListView::OnDblClkMessageList(NMHDR*, LRESULT* pResult)
     } else {
         frame->ShowComposePane(FALSE);
         if (CMsgDispView* disp = GetDispView())
-            disp->ShowPage(ClassFolder(schoolClass) + "\\message.htm");
+            disp->ShowPage(ClassFolderPath(schoolClass) + "\\message.htm");
     }
 }
 
@@ -664,14 +654,15 @@ void CMsgListView::ShowPagedRow(bool bNext)
     if (!store)
         return;
     CMsgDispView* disp = GetDispView();
-    // Thumbnail pages are paged by the thumbnail view itself.
-    if (page == kPicturePage && disp && disp->IsShowingThumbnails())
+    if (page == kPicturePage && disp && disp->IsShowingThumbnails()) {
+        PageThumbnails(bNext ? 1 : -1);
         return;
+    }
     if (store->GetCurrentCustoId().IsEmpty()) {
         ShowEmptyPage();
         return;
     }
-    const int row = CurrentRow(store);
+    const int row = CurrentItemRow(store);
     const int count = store->GetItemCount();
     int target = 0;
     if (page == kMessagePage) {

@@ -14,7 +14,10 @@
 #include "toolkit/controls/XTResizeFormView.h"
 #include "toolkit/controls/XTTabCtrl.h"
 
+#include <memory>
+
 class CMsgDispView;
+class CPictureViewerDlg;
 class CSchoolClass;
 
 // The lists' tab control. The lists become its pages, so their
@@ -48,6 +51,17 @@ public:
     void ShowPreviousPage();
     void ShowNextPage();
 
+    // Photo browsing (MsgListViewPhotos.cpp): command 32914 opens the viewer
+    // on the current photo, 32940 shows the thumbnail page in the display
+    // pane; PageThumbnails pages it (-1, +1) or shows it (0).
+    void OnBrowsePictures();
+    void OnUpdateBrowsePictures(CCmdUI* pCmdUI);
+    void OnThumbnails();
+    void PageThumbnails(int direction);
+    // A list that takes the focus makes the lists the frame's active view,
+    // so the commands they handle (F7) reach them.
+    void OnListSetFocus(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+
     // The page the tab control shows.
     int GetCurrentPage() const;
     // Shows the page as a click on its tab does.
@@ -68,6 +82,8 @@ public:
     CXTFlatHeaderCtrl m_wndHeaders[4];
     int m_nThumbnailPageSize = 0;
     BOOL m_bThumbnailPageCurrent = FALSE;
+    // Created hidden with the lists; lives until they are destroyed.
+    std::unique_ptr<CPictureViewerDlg> m_pPictureViewer;
 
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -106,6 +122,7 @@ protected:
     CMsgDispView* GetDispView() const;
     int GetDispWidth() const;
     void MakeRowFonts(CXTListCtrl& list);
+    void CreatePictureViewer();
 
     CFont m_fontNormal;
     CFont m_fontBold;

@@ -7,6 +7,7 @@
 #include "app/MiscView.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
+#include "app/PictureViewerDlg.h"
 #include "app/dialogs/AccountAccessDlg.h"
 #include "app/dialogs/AddAccountDlg.h"
 #include "core/model/Account.h"
@@ -352,6 +353,8 @@ void CTavrinView::OnSelChanged(NMHDR*, LRESULT* pResult)
         frame->SetCaption(caption, icon);
     if (frame && frame->m_pDispView)
         frame->m_pDispView->ShowPage(page);
+    if (schoolClass && frame && frame->m_pListView && frame->m_pListView->m_pPictureViewer)
+        frame->m_pListView->m_pPictureViewer->SetSchoolClass(schoolClass);
     if (frame && frame->m_pMiscView) {
         frame->m_pMiscView->RefreshLog();
         frame->m_pMiscView->ShowClassPage();

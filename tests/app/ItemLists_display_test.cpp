@@ -1,7 +1,15 @@
 // The item lists in the real program: a prepared class of 40 stored
 // messages, the class clicked in the tree, the captions and rows read from
-// the screenshots, a message row clicked and marked read by its timer.
+// the screenshots, a message row clicked and marked read by its timer; the
+// other pages, pinned rows and the menus; photo
+// browsing: a class of photos on disk, the viewer opened with F7 and stepped
+// with F8/F9, its thumbnail pages and those of the display pane paged by
+// real clicks on their links, each photo seen by its colour.
+#include "imaging/ImageMemoryStream.h"
+#include "imaging/ImageObj.h"
 #include "platform/base/CodePage.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/SystemProfile.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
@@ -11,6 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <regex>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -326,3 +337,351 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
 }
 
 } // namespace
+
+// Photo browsing
+
+namespace {
+
+constexpr int kPhotoCount = 100;
+
+// Photo n is one flat colour: red and green step by 22 with the units and
+// the tens, blue stays 128, so no two photos (nor the link blocks) share it.
+unsigned PhotoColour(int n) { return (30u + n % 10 * 22u) << 16 | (30u + n / 10 % 11 * 22u) << 8 | 128u; }
+
+std::string FlatJpeg(int width, int height, unsigned rgb)
+{
+    CImageObj image(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, IMAGE_TYPE_JPEG);
+    const RGBQUAD quad{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>(rgb >> 8 & 0xFF),
+                       static_cast<BYTE>(rgb >> 16 & 0xFF), 0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixelColor(x, y, quad);
+    tavrin::ImageMemoryStream stream;
+    EXPECT_TRUE(image.Encode(stream, IMAGE_TYPE_JPEG));
+    return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+// Within a few steps of the colour (JPEG moves flat colours a little).
+bool Near(unsigned c, unsigned rgb)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(c >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) > 8)
+            return false;
+    }
+    return true;
+}
+
+int CountNear(const std::vector<unsigned>& shot, unsigned rgb)
+{
+    return static_cast<int>(std::count_if(shot.begin(), shot.end(), [rgb](unsigned c) { return Near(c, rgb); }));
+}
+
+// The centre of the pixels of that colour (exactly, or near it); false when
+// there are too few.
+bool CentreOf(const std::vector<unsigned>& shot, int w, unsigned rgb, int* x, int* y, bool exact = true)
+{
+    long sx = 0, sy = 0, n = 0;
+    for (size_t i = 0; i < shot.size(); ++i) {
+        if (exact ? shot[i] == rgb : Near(shot[i], rgb)) {
+            sx += static_cast<long>(i % w);
+            sy += static_cast<long>(i / w);
+            ++n;
+        }
+    }
+    if (n < 50)
+        return false;
+    *x = static_cast<int>(sx / n);
+    *y = static_cast<int>(sy / n);
+    return true;
+}
+
+// The link blocks the test's page templates add: flat colours a click can find.
+constexpr unsigned kPreviousBlock = 0xFF0000, kNextBlock = 0x00FF00, kThumbnailsBlock = 0x0000FF,
+                   kContactBlock = 0xFF00FF;
+
+std::string Block(const char* href, unsigned rgb)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
+                  href, rgb);
+    return text;
+}
+
+} // namespace
+
+class PhotoBrowsingEndToEnd : public ItemListsEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ItemListsEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // More photos than a maximised viewer's thumbnail page holds on this screen.
+        std::string xml = "<picture>\n";
+        for (int n = kPhotoCount; n >= 1; --n) {
+            char item[640];
+            std::snprintf(item, sizeof item,
+                          "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\" small_id=\"s%d\" status=\"download\">\n"
+                          "\t\t<click>1</click>\n\t\t<comment_num>0</comment_num>\n\t\t<upload_time>05-12-31 10:20</upload_time>\n"
+                          "\t\t<tile>照片%03d</tile>\n\t\t<upload_user>张三</upload_user>\n\t\t<file_name>p%d.jpg</file_name>\n"
+                          "\t\t<rank>7</rank>\n\t</item>\n",
+                          n, 3000 + n, n, n, n);
+            xml += item;
+            m_folder.Write(ClassFolder() + "/pictures/p" + std::to_string(n) + ".jpg", FlatJpeg(200, 150, PhotoColour(n)));
+        }
+        xml += "</picture>\n";
+        m_folder.Write(ClassFolder() + "/picture.xml", xml);
+        m_folder.Write(ClassFolder() + "/contact.xml",
+                       "<contact>\n\t<item custo_id=\"1\" id=\"77\" read=\"1\">\n\t\t<real_name>张三</real_name>\n"
+                       "\t\t<user_name>zs</user_name>\n\t</item>\n</contact>\n");
+        // The photo and thumbnail pages get blocks for their links.
+        AddBlocks("styles/5460/default/picture.html",
+                  Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) +
+                      Block("tavrin:缩略图", kThumbnailsBlock) + Block("tavrin:点击查看[张三]的通讯录", kContactBlock));
+        AddBlocks("styles/common/thumbnail.html", Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock));
+    }
+    void AddBlocks(const std::string& relative, const std::string& blocks)
+    {
+        std::string page = TempDir::Read(std::filesystem::path(TAVRIN_SOURCE_DIR) / relative);
+        const size_t body = page.find("<body>");
+        ASSERT_NE(body, std::string::npos) << relative;
+        page.insert(body + 6, "<div>" + blocks + "</div>");
+        m_folder.Write(relative, page);
+    }
+    std::string ClassFile(const char* name) const { return TempDir::Read(ClassPath() / name); }
+    // The photo a page shows ("p<n>.jpg" of its data), 0 when none.
+    int PagePhoto(const char* name) const
+    {
+        std::smatch m;
+        const std::string page = ClassFile(name);
+        return std::regex_search(page, m, std::regex("file_name = \"p([0-9]+)\\.jpg\"")) ? std::stoi(m[1]) : 0;
+    }
+    // The photos of a thumbnail page, in page order.
+    std::vector<int> PagePhotos() const
+    {
+        std::vector<int> photos;
+        const std::string page = ClassFile("thumbnail.html");
+        const std::regex thumb("s_p([0-9]+)\\.jpg");
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), thumb); it != std::sregex_iterator(); ++it)
+            photos.push_back(std::stoi((*it)[1]));
+        return photos;
+    }
+    bool Eventually(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (condition())
+                return true;
+            usleep(50000);
+        }
+        return condition();
+    }
+    // Waits until the window shows the photo's colour over an area.
+    bool ShowsPhoto(unsigned long window, int n, int minPixels, const std::string& name)
+    {
+        const bool shown = Eventually([&] {
+            int w = 0, h = 0;
+            return CountNear(m_x.Capture(window, w, h), PhotoColour(n)) >= minPixels;
+        });
+        int w = 0, h = 0;
+        m_x.Capture(window, w, h, shown ? name : name + "-missing");
+        return shown;
+    }
+    // Clicks the link block of that colour once it shows.
+    bool ClickBlock(unsigned long window, unsigned rgb)
+    {
+        int x = 0, y = 0;
+        const bool found = Eventually([&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            return CentreOf(shot, w, rgb, &x, &y);
+        });
+        int w = 0, h = 0;
+        m_x.Capture(window, w, h, found ? "block-clicked" : "block-missing");
+        if (found)
+            m_x.Click(window, x, y);
+        return found;
+    }
+    // Clicks the class in the tree until the photo tab shows its count (a
+    // click while the tree is still being filled may miss); the tab's place.
+    bool SelectTheClass(unsigned long window, const std::string& shot, int* tx, int* ty)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int x = 0, y = 0;
+            if (!WaitForText(window, "高三(2)班", true, 0, 80, shot + "-tree", &x, &y) &&
+                !WaitForText(window, "高三(2)班", false, 0, 80, shot + "-tree", &x, &y))
+                return false;
+            m_x.Click(window, x + 10, y + 6);
+            if (WaitForText(window, "照片(100/100)", false, kTabs0, kTabs1, shot + "-class", tx, ty))
+                return true;
+        }
+        return false;
+    }
+    // Starts the program and shows the class's photo list: the main window
+    // (0 when that failed), the photo tab's place in *tx, *ty.
+    unsigned long OpenPhotoList(ProgramRun& run, const std::string& shot, int* tx, int* ty)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        if (!window || !WaitForSplashGone(window) || !SelectTheClass(window, shot, tx, ty))
+            return 0;
+        m_x.Click(window, *tx + 10, *ty + 6);
+        return WaitForText(window, "上传者", false, kHeader0, kHeader1, shot + "-list") ? window : 0;
+    }
+    unsigned long WaitForViewer(pid_t pid) { return m_x.WaitForWindow(tavrin::GbkToUtf8("照片查看"), pid); }
+};
+
+TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAndPagesItsThumbnails)
+{
+    ProgramRun run;
+    int tx = 0, ty = 0;
+    const unsigned long window = OpenPhotoList(run, "photos", &tx, &ty);
+    ASSERT_NE(window, 0u);
+    // A click on a photo's row makes the list the active view and the photo the current one.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "photos-row", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture.htm") != 0; }));
+
+    // F7 opens the viewer maximised on the current photo.
+    m_x.Key("F7");
+    const unsigned long viewer = WaitForViewer(run.Pid());
+    ASSERT_NE(viewer, 0u) << run.Output();
+    int vx = 0, vy = 0, vw = 0, vh = 0, sw = 0, sh = 0;
+    ASSERT_TRUE(m_x.Geometry(viewer, vx, vy, vw, vh));
+    m_x.ScreenSize(sw, sh);
+    EXPECT_GE(vw, sw * 9 / 10);
+    EXPECT_GE(vh, sh * 8 / 10);
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") != 0; }));
+    const int first = PagePhoto("picture_viewer.htm");
+    EXPECT_TRUE(ShowsPhoto(viewer, first, 20000, "viewer-first"));
+
+    // F9 and F8 step and wrap; the photo list selects the same photo, whose
+    // page the display pane shows.
+    int shown = first;
+    for (const char* key : {"F9", "F8", "F8", "F9", "F9"}) {
+        m_x.Key(key);
+        ASSERT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") != shown; })) << key;
+        shown = PagePhoto("picture_viewer.htm");
+        EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == shown; })) << key << " " << shown;
+        EXPECT_TRUE(ShowsPhoto(viewer, shown, 20000, std::string("viewer-") + key));
+    }
+    // Back past the first: the last; on past the last: the first again.
+    const int second = shown;
+    m_x.Key("F8");
+    m_x.Key("F8");
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") != second && PagePhoto("picture_viewer.htm") != first; }));
+    const int last = PagePhoto("picture_viewer.htm");
+    EXPECT_TRUE(ShowsPhoto(viewer, last, 20000, "viewer-wrapped-back"));
+    m_x.Key("F9");
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") == first; }));
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == first; }));
+
+    // Enter and Esc leave it open; F7 hides it and F7 in the list opens it again.
+    m_x.Key("Return");
+    m_x.Key("Escape");
+    usleep(300000);
+    EXPECT_TRUE(m_x.IsShown(viewer));
+    m_x.Key("F7");
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(viewer); }));
+    m_x.Click(window, tx + 10, ty + 6);
+    m_x.Key("F7");
+    EXPECT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
+    EXPECT_TRUE(ShowsPhoto(viewer, first, 20000, "viewer-again"));
+    // The close box hides it.
+    m_x.Close(viewer);
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(viewer); }));
+    m_x.Click(window, tx + 10, ty + 6);
+    m_x.Key("F7");
+    ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
+
+    // The thumbnail link: a page of thumbnails, paged by its links. The
+    // page of a window just shown loses its first click: a click on the
+    // blank part of the page goes first.
+    int bw = 0, bh = 0;
+    m_x.Capture(viewer, bw, bh);
+    m_x.Click(viewer, bw / 2, bh - 40);
+    ASSERT_TRUE(ClickBlock(viewer, kThumbnailsBlock));
+    ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
+    const std::vector<int> page1 = PagePhotos();
+    ASSERT_LT(page1.size(), static_cast<size_t>(kPhotoCount));
+    EXPECT_TRUE(ShowsPhoto(viewer, page1.front(), 5000, "viewer-thumbnails"));
+    EXPECT_TRUE(ShowsPhoto(viewer, page1.back(), 5000, "viewer-thumbnails"));
+    ASSERT_TRUE(ClickBlock(viewer, kNextBlock));
+    ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty() && PagePhotos() != page1; }));
+    const std::vector<int> page2 = PagePhotos();
+    EXPECT_TRUE(ShowsPhoto(viewer, page2.front(), 5000, "viewer-thumbnails-next"));
+    // The list selected the page's first photo.
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == page2.front(); }));
+    ASSERT_TRUE(ClickBlock(viewer, kPreviousBlock));
+    EXPECT_TRUE(Eventually([&] { return PagePhotos() == page1; }));
+    // Back from the first page: the page that holds the last photo.
+    m_x.Key("F8");
+    EXPECT_TRUE(Eventually([&] { return !PagePhotos().empty() && PagePhotos().back() == last; }));
+    EXPECT_TRUE(ShowsPhoto(viewer, last, 5000, "viewer-thumbnails-wrapped"));
+
+    // A thumbnail shows its photo; the photo page's contact link hides the
+    // viewer and shows the member in the main window.
+    int w = 0, h = 0, px = 0, py = 0;
+    const std::vector<unsigned> thumbs = m_x.Capture(viewer, w, h);
+    ASSERT_TRUE(CentreOf(thumbs, w, PhotoColour(last), &px, &py, false));
+    m_x.Click(viewer, px, py);
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") == last && ClassFile("thumbnail.html").size() > 0; }));
+    EXPECT_TRUE(ShowsPhoto(viewer, last, 20000, "viewer-from-thumbnail"));
+    ASSERT_TRUE(ClickBlock(viewer, kContactBlock));
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(viewer); }));
+    EXPECT_TRUE(Eventually([&] { return ClassFile("contact.htm").size() > 0; }));
+    EXPECT_TRUE(WaitForText(window, "zs", false, kRows0, kRows1, "photos-contact"));
+
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPagesThem)
+{
+    ProgramRun run;
+    int tx = 0, ty = 0;
+    const unsigned long window = OpenPhotoList(run, "thumbs", &tx, &ty);
+    ASSERT_NE(window, 0u);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
+
+    // The photo's page in the display pane, then its thumbnail link.
+    m_x.Click(window, rx + 10, ry + 6);
+    ASSERT_TRUE(Eventually([&] { return PagePhoto("picture.htm") != 0; }));
+    ASSERT_TRUE(ClickBlock(window, kThumbnailsBlock));
+    ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
+    const std::vector<int> page1 = PagePhotos();
+    ASSERT_LT(page1.size(), static_cast<size_t>(kPhotoCount));
+    EXPECT_TRUE(ShowsPhoto(window, page1.front(), 3000, "thumbs-page"));
+    ASSERT_TRUE(ClickBlock(window, kNextBlock));
+    ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty() && PagePhotos() != page1; }));
+    const std::vector<int> page2 = PagePhotos();
+    EXPECT_EQ(page2.size(), page1.size());
+    EXPECT_TRUE(ShowsPhoto(window, page2.front(), 3000, "thumbs-next"));
+    ASSERT_TRUE(ClickBlock(window, kPreviousBlock));
+    EXPECT_TRUE(Eventually([&] { return PagePhotos() == page1; }));
+    ASSERT_TRUE(ClickBlock(window, kPreviousBlock));
+    // Before the first page: the page that holds the last photo of the list.
+    EXPECT_TRUE(Eventually([&] { return !PagePhotos().empty() && PagePhotos() != page1 && PagePhotos().size() <= page1.size(); }));
+    EXPECT_TRUE(ShowsPhoto(window, PagePhotos().back(), 3000, "thumbs-wrapped"));
+
+    // A thumbnail's photo, then its page's thumbnail link.
+    int w = 0, h = 0, px = 0, py = 0;
+    const int target = PagePhotos().front();
+    const std::vector<unsigned> thumbs = m_x.Capture(window, w, h);
+    ASSERT_TRUE(CentreOf(thumbs, w, PhotoColour(target), &px, &py, false));
+    m_x.Click(window, px, py);
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == target; }));
+    EXPECT_TRUE(ShowsPhoto(window, target, 10000, "thumbs-photo"));
+    std::filesystem::remove(ClassPath() / "thumbnail.html");
+    ASSERT_TRUE(ClickBlock(window, kThumbnailsBlock));
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(ClassPath() / "thumbnail.html"); }));
+    EXPECT_TRUE(ShowsPhoto(window, target, 3000, "thumbs-again"));
+
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}

@@ -2,12 +2,15 @@
 // images of the owner-data lists, the page captions (also those the tree
 // sets), the selection path with its page files and read timers on the
 // manual clock, the change of tab, sorting by header click, the photo
-// viewer's selection and the display pane's list links.
+// viewer's selection and the display pane's list links; photo browsing: the
+// viewer's keys, links and pages, and the paged thumbnail pages.
 #include "tests/app/AppTestSupport.h"
 
 #include "app/ItemListRules.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
+#include "app/PictureViewerDlg.h"
+#include "app/Thumbnails.h"
 #include "core/model/Account.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
@@ -55,13 +58,27 @@ public:
     }
 };
 
+int g_thumbnailRenders = 0;
+
+// Thumbnail pages rendered as "thumbs <first> <page size> <columns>".
+class CPhotoPageStore : public CPageStore<CPictureStore> {
+public:
+    CString RenderThumbnails(int first, int pageSize, int columns) override
+    {
+        ++g_thumbnailRenders;
+        CString page;
+        page.Format("thumbs %d %d %d", first, pageSize, columns);
+        return page;
+    }
+};
+
 class CListsClass : public CSchoolClass {
 public:
     ~CListsClass() override { Close(); }
     void CreateStores() override
     {
         m_messageStore = new CPageStore<CMessageStore>;
-        m_pictureStore = new CPageStore<CPictureStore>;
+        m_pictureStore = new CPhotoPageStore;
         m_contactStore = new CPageStore<CContactStore>;
         m_privateStore = new CPageStore<CPrivateStore>;
         for (CClassStore* store : {static_cast<CClassStore*>(m_messageStore), static_cast<CClassStore*>(m_pictureStore),
@@ -781,6 +798,391 @@ TEST_F(ItemListsTest, PagingLinksMoveByKeyTwentySevenMessagesOrOnePhoto)
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{2}));
     Navigate("tavrin:下一页");
     EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{0}));
+}
+
+// Photo browsing
+
+TEST(ThumbnailRules, PageGeometryOfTheDisplayPaneAndTheViewer)
+{
+    struct Case {
+        bool viewer;
+        int width, height;
+        int columns, pageSize;
+    };
+    const Case cases[] = {
+        {false, 600, 500, 4, 12}, {false, 293, 500, 1, 3},  {false, 294, 500, 2, 6},
+        {false, 600, 189, 4, 1},  {false, 600, 190, 4, 4},  {false, 0, 0, 1, 1},
+        {true, 1024, 768, 8, 32}, {true, 179, 768, 1, 1},   {true, 180, 768, 1, 4},
+        {true, 1024, 287, 8, 1},  {true, 1024, 288, 8, 8},  {true, 0, 0, 1, 1},
+        // Lower than the margins: the row count is negative, the page still one photo.
+        {true, 1024, 5, 8, 1},
+    };
+    for (const Case& c : cases) {
+        const ThumbnailGrid grid =
+            c.viewer ? ViewerThumbnailGrid(c.width, c.height) : PaneThumbnailGrid(c.width, c.height);
+        EXPECT_EQ(grid.columns, c.columns) << c.viewer << " " << c.width << "x" << c.height;
+        EXPECT_EQ(grid.pageSize, c.pageSize) << c.viewer << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST(ThumbnailRules, FirstPhotoOfAPageAndPagingBothWaysWithWrap)
+{
+    EXPECT_EQ(FirstPhotoOfPage(13, 12), 12);
+    EXPECT_EQ(FirstPhotoOfPage(11, 12), 0);
+    EXPECT_EQ(FirstPhotoOfPage(39, 32), 32);
+    EXPECT_EQ(FirstPhotoOfPage(-1, 12), 0);
+    EXPECT_EQ(FirstPhotoOfPage(-1, 1), 0);
+    struct Case {
+        int row, count, pageSize;
+        int next, previous;
+    };
+    const Case cases[] = {
+        {35, 40, 32, 0, 0},  {5, 40, 32, 32, 39}, {24, 30, 12, 0, 12}, {0, 30, 12, 12, 29},
+        {13, 30, 12, 24, 0}, {-1, 30, 12, 12, 29}, {-1, 30, 1, 0, 29},  {29, 30, 1, 0, 28},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NextThumbnailPageRow(c.row, c.count, c.pageSize), c.next) << c.row << " " << c.pageSize;
+        EXPECT_EQ(PreviousThumbnailPageRow(c.row, c.count, c.pageSize), c.previous) << c.row << " " << c.pageSize;
+    }
+    // Back from the first page of 30 in pages of 12: row 29, on the page from 24.
+    EXPECT_EQ(FirstPhotoOfPage(PreviousThumbnailPageRow(0, 30, 12), 12), 24);
+}
+
+class PhotoBrowsingTest : public ItemListsTest {
+protected:
+    void SetUp() override
+    {
+        ItemListsTest::SetUp();
+        g_thumbnailRenders = 0;
+    }
+    void AddPictures(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(Pictures()->GetItemCount() + 1);
+            AddPicture(id.c_str(), ("s" + id).c_str());
+        }
+    }
+    CPictureViewerDlg& Viewer() { return *Lists().m_pPictureViewer; }
+    std::string ViewerShows() { return Viewer().m_wndPage.GetLocationURL().GetString(); }
+    CRect ViewerClient()
+    {
+        CRect client;
+        Viewer().GetClientRect(&client);
+        return client;
+    }
+    std::string ViewerPhoto(int custo) { return "photo " + std::to_string(custo) + " " + std::to_string(ViewerClient().Width()); }
+    // A key as the viewer's message loop sees it; TRUE when consumed at once.
+    BOOL ViewerKey(UINT key)
+    {
+        MSG msg{Viewer().m_wndPage.m_hWnd, WM_KEYDOWN, key, 0, 0, {}};
+        const BOOL consumed = Viewer().PreTranslateMessage(&msg);
+        Pump();
+        return consumed;
+    }
+    // A link followed in the viewer's page; true when the viewer cancelled it.
+    bool ViewerLink(const char* url)
+    {
+        BOOL cancel = FALSE;
+        Viewer().SendMessage(WM_LINK_CLICKED, reinterpret_cast<WPARAM>(url), reinterpret_cast<LPARAM>(&cancel));
+        Pump();
+        return cancel != FALSE;
+    }
+    bool ViewerShown() { return ::IsWindowVisible(Viewer().m_hWnd) != FALSE; }
+    std::string Current() { return Pictures()->GetCurrentCustoId().GetString(); }
+    std::string Thumbs(int first, const ThumbnailGrid& grid)
+    {
+        return "thumbs " + std::to_string(first) + " " + std::to_string(grid.pageSize) + " " +
+               std::to_string(grid.columns);
+    }
+    ThumbnailGrid PaneGrid()
+    {
+        CRect pane;
+        Disp().GetClientRect(&pane);
+        return PaneThumbnailGrid(pane.Width(), pane.Height());
+    }
+};
+
+TEST_F(PhotoBrowsingTest, F7OpensTheViewerMaximisedOnTheFirstPhotoAndF8F9StepAndWrapWithThePhotoList)
+{
+    AddMessages(1);
+    AddPictures(5);
+    SelectTheClass();
+    ASSERT_TRUE(Lists().m_pPictureViewer);
+    EXPECT_FALSE(ViewerShown());
+    // The message page is current: F7 still opens the viewer, on the first photo.
+    Lists().OnBrowsePictures();
+    Pump();
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_TRUE(Viewer().IsZoomed());
+    EXPECT_EQ(Viewer().GetSchoolClass(), m_class);
+    EXPECT_EQ(Current(), "1");
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(1));
+    EXPECT_TRUE(EndsWith(ViewerShows(), "/picture_viewer.htm")) << ViewerShows();
+
+    struct Step {
+        UINT key;
+        int row;
+    };
+    const Step steps[] = {{VK_F9, 1}, {VK_F8, 0}, {VK_F8, 4}, {VK_F9, 0}, {VK_F9, 1}};
+    for (const Step& step : steps) {
+        EXPECT_TRUE(ViewerKey(step.key));
+        EXPECT_EQ(Current(), Custo(step.row + 1).GetString()) << step.key;
+        EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(step.row + 1));
+        EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{step.row}));
+    }
+    // The links of the photo page step too.
+    EXPECT_TRUE(ViewerLink("tavrin:下一页"));
+    EXPECT_EQ(Current(), "3");
+    EXPECT_TRUE(ViewerLink("tavrin:上一页"));
+    EXPECT_EQ(Current(), "2");
+
+    // Enter and Esc leave it open; F7, the close box and minimising hide it.
+    Viewer().SendMessage(WM_COMMAND, IDOK);
+    Viewer().SendMessage(WM_COMMAND, IDCANCEL);
+    Pump();
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_TRUE(ViewerKey(VK_F7));
+    EXPECT_FALSE(ViewerShown());
+    Lists().OnBrowsePictures();
+    Pump();
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_EQ(Current(), "2");
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(2));
+    Viewer().SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(ViewerShown());
+    Lists().OnBrowsePictures();
+    Pump();
+    Viewer().ShowWindow(SW_MINIMIZE);
+    Pump();
+    EXPECT_FALSE(ViewerShown());
+}
+
+TEST_F(PhotoBrowsingTest, F7InThePhotoListReachesTheListsThroughTheFramesAccelerators)
+{
+    AddPictures(3);
+    SelectTheClass();
+    ClickTab(kPicturePage);
+    Select(kPicturePage, 2);
+    // The tree is the active view until the photo list takes the focus.
+    m_frame->SetActiveView(&Tree());
+    CXTListCtrl& list = Lists().GetList(kPicturePage);
+    list.SetFocus();
+    Pump();
+    EXPECT_EQ(m_frame->GetActiveView(), &Lists());
+    MSG msg{list.m_hWnd, WM_KEYDOWN, VK_F7, 0, 0, {}};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_hwnd, &msg));
+    Pump();
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(3));
+}
+
+TEST_F(PhotoBrowsingTest, WithoutAClassOrPhotosNothingOpens)
+{
+    Lists().OnBrowsePictures();
+    Lists().OnThumbnails();
+    Lists().PageThumbnails(1);
+    Pump();
+    EXPECT_FALSE(ViewerShown());
+    SelectTheClass();
+    Lists().OnBrowsePictures();
+    Lists().OnThumbnails();
+    Pump();
+    EXPECT_FALSE(ViewerShown());
+    EXPECT_EQ(g_thumbnailRenders, 0);
+    EXPECT_FALSE(fs::exists(ClassPath() / "thumbnail.html"));
+}
+
+TEST_F(PhotoBrowsingTest, TheViewerPagesItsThumbnailsInStepWithTheList)
+{
+    AddPictures(3);
+    SelectTheClass();
+    ClickTab(kPicturePage);
+    Lists().OnBrowsePictures();
+    Pump();
+    const CRect client = ViewerClient();
+    const ThumbnailGrid grid = ViewerThumbnailGrid(client.Width(), client.Height());
+    // Two pages and a bit.
+    AddPictures(2 * grid.pageSize + 1 - 3);
+    Lists().UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+    Pump();
+    const int count = Pictures()->GetItemCount();
+
+    EXPECT_TRUE(ViewerLink("tavrin:缩略图"));
+    EXPECT_TRUE(Viewer().IsShowingThumbnails());
+    EXPECT_EQ(Viewer().GetThumbnailPageSize(), grid.pageSize);
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(0, grid));
+    EXPECT_TRUE(EndsWith(ViewerShows(), "/thumbnail.html")) << ViewerShows();
+    // Shown already: not built again.
+    EXPECT_TRUE(ViewerLink("tavrin:缩略图"));
+    EXPECT_EQ(g_thumbnailRenders, 1);
+
+    ViewerKey(VK_F9);
+    EXPECT_EQ(Current(), Custo(grid.pageSize + 1).GetString());
+    EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{grid.pageSize}));
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(grid.pageSize, grid));
+    EXPECT_TRUE(Viewer().IsShowingThumbnails());
+    EXPECT_TRUE(ViewerLink("tavrin:下一页"));
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(2 * grid.pageSize, grid));
+    // After the last page the first.
+    ViewerKey(VK_F9);
+    EXPECT_EQ(Current(), "1");
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(0, grid));
+    // Before the first page the last photo's.
+    ViewerKey(VK_F8);
+    EXPECT_EQ(Current(), Custo(count).GetString());
+    EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{count - 1}));
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(2 * grid.pageSize, grid));
+
+    // A thumbnail's photo link shows that photo and selects its row.
+    EXPECT_TRUE(ViewerLink("tavrin:点击查看编号[s2]的照片"));
+    EXPECT_FALSE(Viewer().IsShowingThumbnails());
+    EXPECT_EQ(Current(), "2");
+    EXPECT_EQ(SelectedRows(kPicturePage), (std::vector<int>{1}));
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(2));
+    // No such photo: nothing changes.
+    EXPECT_TRUE(ViewerLink("tavrin:点击查看编号[999]的照片"));
+    EXPECT_EQ(Current(), "2");
+}
+
+TEST_F(PhotoBrowsingTest, WithNoMorePhotosThanAViewerPageF8AndF9ChangeNothing)
+{
+    AddPictures(1);
+    SelectTheClass();
+    Lists().OnBrowsePictures();
+    Pump();
+    EXPECT_TRUE(ViewerLink("tavrin:缩略图"));
+    ASSERT_TRUE(Viewer().IsShowingThumbnails());
+    ViewerKey(VK_F9);
+    ViewerKey(VK_F8);
+    EXPECT_EQ(g_thumbnailRenders, 1);
+    EXPECT_EQ(Current(), "1");
+    // F7 hides it; opened again it shows the photo, not the thumbnails.
+    ViewerKey(VK_F7);
+    Lists().OnBrowsePictures();
+    Pump();
+    EXPECT_FALSE(Viewer().IsShowingThumbnails());
+    EXPECT_TRUE(EndsWith(ViewerShows(), "/picture_viewer.htm")) << ViewerShows();
+}
+
+TEST_F(PhotoBrowsingTest, ViewerLinksCountOnlyFromTheStartOfTheUrl)
+{
+    AddPictures(3);
+    AddContact("赵六", "a");
+    SelectTheClass();
+    Lists().OnBrowsePictures();
+    Pump();
+    for (const char* url : {"http://example.com/?tavrin:下一页", "file:///tmp/tavrin:缩略图", " tavrin:上一页",
+                            "x:tavrin:点击查看编号[s2]的照片"}) {
+        EXPECT_FALSE(ViewerLink(url)) << url;
+        EXPECT_EQ(Current(), "1") << url;
+        EXPECT_FALSE(Viewer().IsShowingThumbnails()) << url;
+    }
+    // A contact of no such name leaves the viewer open; a known one hides it
+    // and shows the contact in the main window.
+    EXPECT_TRUE(ViewerLink("tavrin:点击查看[孙八]的通讯录"));
+    EXPECT_TRUE(ViewerShown());
+    EXPECT_TRUE(ViewerLink("tavrin:点击查看[赵六]的通讯录"));
+    EXPECT_FALSE(ViewerShown());
+    EXPECT_EQ(Lists().GetCurrentPage(), kContactPage);
+    EXPECT_EQ(SelectedRows(kContactPage), (std::vector<int>{0}));
+    EXPECT_EQ(ReadPage("contact.htm"), "page 1");
+}
+
+TEST_F(PhotoBrowsingTest, TheViewerForgetsAClassThatIsGoneAndHides)
+{
+    AddPictures(3);
+    SelectTheClass();
+    Lists().OnBrowsePictures();
+    Pump();
+    ASSERT_TRUE(ViewerShown());
+    // Deleted as the class command deletes it: the tree is rebuilt without it.
+    m_account->DeleteClass("c1");
+    m_class = nullptr;
+    Tree().RebuildTree();
+    Pump();
+    ViewerKey(VK_F9);
+    EXPECT_FALSE(ViewerShown());
+    EXPECT_EQ(Viewer().GetSchoolClass(), nullptr);
+    // The links of the page still on show do nothing more.
+    EXPECT_TRUE(ViewerLink("tavrin:下一页"));
+    EXPECT_TRUE(ViewerLink("tavrin:缩略图"));
+    EXPECT_FALSE(ViewerShown());
+}
+
+TEST_F(PhotoBrowsingTest, AViewerPageThatCannotBeWrittenShowsTheEmptyPage)
+{
+    AddPictures(3);
+    SelectTheClass();
+    Lists().OnBrowsePictures();
+    Pump();
+    ASSERT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(1));
+    fs::create_directories(ClassPath() / ".picture_viewer.htm.tmp" / "x");
+    ViewerKey(VK_F9);
+    EXPECT_EQ(ReadPage("picture_viewer.htm"), ViewerPhoto(1));
+    EXPECT_TRUE(EndsWith(ViewerShows(), "/empty.htm")) << ViewerShows();
+    EXPECT_EQ(Current(), "2");
+    fs::create_directories(ClassPath() / ".thumbnail.html.tmp" / "x");
+    EXPECT_TRUE(ViewerLink("tavrin:缩略图"));
+    EXPECT_FALSE(fs::exists(ClassPath() / "thumbnail.html"));
+    EXPECT_TRUE(EndsWith(ViewerShows(), "/empty.htm")) << ViewerShows();
+}
+
+TEST_F(PhotoBrowsingTest, TheDisplayPaneBuildsTheThumbnailPageOnceAndItsLinksPageIt)
+{
+    AddPictures(1);
+    SelectTheClass();
+    ClickTab(kPicturePage);
+    const ThumbnailGrid grid = PaneGrid();
+    AddPictures(2 * grid.pageSize + 1 - 1);
+    Lists().UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+    Pump();
+    const int count = Pictures()->GetItemCount();
+
+    // No current photo: the first page.
+    Lists().OnThumbnails();
+    Pump();
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(0, grid));
+    EXPECT_TRUE(EndsWith(Shown(), "/thumbnail.html")) << Shown();
+    EXPECT_EQ(Lists().m_nThumbnailPageSize, grid.pageSize);
+    Lists().OnThumbnails();
+    Navigate("tavrin:缩略图");
+    EXPECT_EQ(g_thumbnailRenders, 1);
+
+    // While the thumbnails show, the paging links page them.
+    Navigate("tavrin:下一页");
+    EXPECT_EQ(Current(), Custo(grid.pageSize + 1).GetString());
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(grid.pageSize, grid));
+    Navigate("tavrin:下一页");
+    Navigate("tavrin:下一页");
+    EXPECT_EQ(Current(), "1");
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(0, grid));
+    Navigate("tavrin:上一页");
+    EXPECT_EQ(Current(), Custo(count).GetString());
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(2 * grid.pageSize, grid));
+    EXPECT_EQ(g_thumbnailRenders, 5);
+
+    // Another page shown: the thumbnails are built again.
+    Select(kPicturePage, 1);
+    EXPECT_TRUE(EndsWith(Shown(), "/picture.htm")) << Shown();
+    Navigate("tavrin:缩略图");
+    EXPECT_EQ(g_thumbnailRenders, 6);
+    EXPECT_EQ(ReadPage("thumbnail.html"), Thumbs(FirstPhotoOfPage(1, grid.pageSize), grid));
+}
+
+TEST_F(PhotoBrowsingTest, WithNoMorePhotosThanAPaneThePagingLinksDoNothing)
+{
+    AddPictures(1);
+    SelectTheClass();
+    ClickTab(kPicturePage);
+    Lists().OnThumbnails();
+    Pump();
+    ASSERT_EQ(g_thumbnailRenders, 1);
+    Navigate("tavrin:下一页");
+    Navigate("tavrin:上一页");
+    EXPECT_EQ(g_thumbnailRenders, 1);
+    EXPECT_TRUE(EndsWith(Shown(), "/thumbnail.html")) << Shown();
+    EXPECT_TRUE(Current().empty());
 }
 
 } // namespace

@@ -593,6 +593,14 @@ std::string XSession::ClipboardText(int timeoutMs)
     return text;
 }
 
+void XSession::Hover(unsigned long window, int x, int y)
+{
+    int wx = 0, wy = 0, w = 0, h = 0;
+    Geometry(window, wx, wy, w, h);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), wx + x, wy + y, CurrentTime);
+    XFlush(m_display);
+}
+
 void XSession::Drag(unsigned long window, int x0, int y0, int x1, int y1)
 {
     int wx = 0, wy = 0, w = 0, h = 0;

@@ -103,6 +103,8 @@ public:
     void Chord(const char* modifier, const char* keysym);
     // Button 1 (left) unless another is given (3: right).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
+    // Moves the pointer to a point of the window, pressing nothing.
+    void Hover(unsigned long window, int x, int y);
     // Presses the left button at one point of the window, moves in steps to
     // the other and lets go there.
     void Drag(unsigned long window, int x0, int y0, int x1, int y1);

@@ -1,0 +1,175 @@
+// The UI styles in the real program: the Gnome look seen by its pixels on
+// the bars, the docks and the status bar, and the style stored in key 0
+// applied at the next start.
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramEndToEnd.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+
+using namespace tavrin::test;
+
+namespace {
+
+int Count(const std::vector<unsigned>& shot, int w, int x0, int y0, int x1, int y1, unsigned rgb)
+{
+    int n = 0;
+    const int h = w ? static_cast<int>(shot.size()) / w : 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
+            n += shot[static_cast<size_t>(y) * w + x] == rgb;
+    return n;
+}
+
+class UiStylesEndToEnd : public ProgramEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
+    }
+    // Starts the program; its main window, 0 when none came.
+    unsigned long Start(ProgramRun& run)
+    {
+        return run.Start(m_folder) ? m_x.WaitForWindow("Tavrin", run.Pid()) : 0;
+    }
+    // The window once the splash is gone (the lists' white where it stood).
+    std::vector<unsigned> Painted(unsigned long window, int& w, int& h, const std::string& name)
+    {
+        std::vector<unsigned> shot;
+        for (int i = 0; i < 100; ++i) {
+            shot = m_x.CapturePainted(window, w, h);
+            if (!shot.empty() && shot[static_cast<size_t>(h / 2 - 110) * w + w / 2 - 190] == 0xFFFFFF)
+                break;
+            usleep(100000);
+        }
+        m_x.Capture(window, w, h, name);
+        return shot;
+    }
+    // The left edges of the menu bar's titles: runs of dark ink in the top rows.
+    std::vector<int> MenuTitles(const std::vector<unsigned>& shot, int w)
+    {
+        std::vector<int> starts;
+        int gap = 100;
+        for (int x = 0; x < w; ++x) {
+            bool ink = false;
+            for (int y = 4; y < 18; ++y)
+                ink = ink || (shot[static_cast<size_t>(y) * w + x] & 0xFF) < 90;
+            if (ink && gap > 8)
+                starts.push_back(x);
+            gap = ink ? 0 : gap + 1;
+        }
+        return starts;
+    }
+    // Chooses a style through 视图 > 界面风格 with the keys of the menus.
+    void ChooseStyle(unsigned long window, const std::vector<const char*>& keys)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const std::vector<int> titles = MenuTitles(shot, w);
+        ASSERT_GE(titles.size(), 4u);
+        // 视图 is the last title but one (a gripper may come before 文件).
+        m_x.Click(window, titles[titles.size() - 2] + 10, 11);
+        usleep(400000);
+        m_x.Key("y");
+        usleep(400000);
+        // The open menu shows the tick of the style in force, and only that one.
+        m_x.Capture(window, w, h, "style-menu-open-" + std::to_string(++m_menus));
+        for (const char* key : keys) {
+            m_x.Key(key);
+            usleep(200000);
+        }
+    }
+    int m_menus = 0;
+    bool StoredStyleIs(const std::string& name)
+    {
+        for (int i = 0; i < 50; ++i) {
+            // The configuration file writes a space as "&nbsp;".
+            std::string value = m_folder.ConfigValue("cur_style");
+            for (size_t at; (at = value.find("&nbsp;")) != std::string::npos;)
+                value.replace(at, 6, " ");
+            if (value == name)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+};
+
+TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparatorsAndTheHotFrame)
+{
+    m_folder.WriteConfig({{"style", "cur_style", "Gnome"}});
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u);
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = Painted(window, w, h, "style-gnome");
+    // Bars and docks: the flat grey over most of the band above the panes.
+    EXPECT_GT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 40);
+    // Toolbar separators.
+    EXPECT_GT(Count(shot, w, 0, 20, w / 2, 80, 0xA1A1A1), 20);
+    // The hot frame of a toolbar button under the pointer.
+    EXPECT_EQ(Count(shot, w, 0, 20, w / 2, 80, 0x5C5C5C), 0);
+    // The frame made active by a click on its status bar, then the pointer moves onto the first button.
+    m_x.Click(window, w / 2, h - 8);
+    usleep(200000);
+    m_x.Hover(window, 14, 40);
+    usleep(100000);
+    m_x.Hover(window, 24, 40);
+    int hot = 0;
+    for (int i = 0; i < 50 && hot < 20; ++i) {
+        usleep(100000);
+        hot = Count(m_x.Capture(window, w, h), w, 0, 20, 80, 80, 0x5C5C5C);
+    }
+    m_x.Capture(window, w, h, "style-gnome-hot");
+    EXPECT_GE(hot, 20);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(UiStylesEndToEnd, AStoredNameOfAnotherCaseStartsTheDefaultLook)
+{
+    m_folder.WriteConfig({{"style", "cur_style", "office xp"}});
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u);
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = Painted(window, w, h, "style-office-xp-lower");
+    EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(m_folder.ConfigValue("cur_style"), "office xp");
+}
+
+TEST_F(UiStylesEndToEnd, TheMenuStoresEachStyleAndGnomeGreysTheBars)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u);
+    int w = 0, h = 0;
+    std::vector<unsigned> shot = Painted(window, w, h, "style-menu-start");
+    EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    // Gnome is the second entry and has no mnemonic.
+    ChooseStyle(window, {"Down", "Return"});
+    EXPECT_TRUE(StoredStyleIs("Gnome")) << m_folder.ConfigValue("cur_style");
+    shot = Painted(window, w, h, "style-menu-gnome");
+    EXPECT_GT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 40);
+    ChooseStyle(window, {"Down", "Down", "Down", "Return"});
+    EXPECT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
+    ChooseStyle(window, {"Return"});
+    EXPECT_TRUE(StoredStyleIs("default")) << m_folder.ConfigValue("cur_style");
+    shot = Painted(window, w, h, "style-menu-default");
+    EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+} // namespace
