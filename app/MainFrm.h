@@ -143,8 +143,6 @@ public:
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     // The updater's one parameter: the prefix and the program folder.
     static CString UpdaterParameters(const char* prefix);
-    // Lets the thread's pump handle every waiting message.
-    void PumpMessages();
     // Reports of the current class (in MainFrmReports.cpp).
     void OnExportData();
     void OnMessageStatistics();

@@ -275,10 +275,3 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     return 1;
 }
 
-void CMainFrame::PumpMessages()
-{
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
-        if (!AfxPumpMessage())
-            break;
-}

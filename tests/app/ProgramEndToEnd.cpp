@@ -1,5 +1,7 @@
 #include "tests/app/ProgramEndToEnd.h"
 
+#include "tests/app/EndToEndChecks.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/app/PanesTop.h"
@@ -75,18 +77,7 @@ bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text
     return true;
 }
 
-bool ProgramEndToEnd::WaitForSplashGone(unsigned long window)
-{
-    // Generous: a loaded machine paints late.
-    for (int i = 0; i < 600; ++i) {
-        int cw = 0, ch = 0;
-        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        if (!shot.empty() && shot[static_cast<size_t>(ch / 2 - 110) * cw + cw / 2 - 190] == 0xFFFFFF)
-            return true;
-        usleep(50000);
-    }
-    return false;
-}
+bool ProgramEndToEnd::WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }
 
 bool ProgramEndToEnd::WaitForText(unsigned long window, const char* text, bool bold, int y0, int y1,
                                   const std::string& shotName, int* x, int* y)

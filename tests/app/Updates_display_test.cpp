@@ -59,7 +59,7 @@ protected:
         if (!run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}))
             return 0;
         const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
-        if (window && !WaitForSplashGone(m_x, window))
+        if (window && !tavrin::test::WaitForSplashGone(m_x, window))
             return 0;
         return window;
     }
