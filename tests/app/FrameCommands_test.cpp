@@ -51,6 +51,27 @@ protected:
         FrameFixture::TearDown();
     }
     std::string Config() { return tavrin::test::TempDir::Read(AppPath() / "config.xml"); }
+    // Every rebuild asks each class for its class information; the
+    // commands refuse busy accounts, so the reads are let end first. No
+    // timed pass, and a closed loopback port refuses the reads at once.
+    void RebuildTree()
+    {
+        SetConfig(CFG_UPDATE_AFTER_STARTUP, "0");
+        SetConfig(CFG_PROXY_HOST, "127.0.0.1");
+        SetConfig(CFG_PROXY_PORT, "1");
+        Tree().RebuildTree();
+        CAccountList& accounts = Tree().GetAccountList();
+        for (int waited = 0; waited < 20000; waited += 10) {
+            bool busy = false;
+            for (int i = 0; i < accounts.GetCount(); ++i)
+                busy = busy || accounts.GetAt(i)->IsBusy();
+            if (!busy)
+                break;
+            Pump();
+            ::Sleep(10);
+        }
+        Pump();
+    }
     // Whether the frame's timer 0 runs; it is killed to find out.
     bool TimerRuns() { return ::KillTimer(m_hwnd, 0) != FALSE; }
 };
@@ -303,7 +324,7 @@ TEST_F(FrameCommandsTest, DeletingAnAccountRemovesItsOwnFolderAfterTheQuestion)
     AddClass(kept, "c1", "甲班");
     const auto folder = AppPath() / "accounts" / "u1";
     std::filesystem::create_directories(folder / "c1");
-    Tree().RebuildTree();
+    RebuildTree();
     // No account selected: the refusal.
     m_frame->OnDeleteAccount();
     auto log = win::TakeMessageBoxLog();
@@ -334,7 +355,7 @@ TEST_F(FrameCommandsTest, AnAccountWhoseFolderLiesElsewhereLeavesThatFolderAlone
     std::filesystem::create_directories(outside);
     { std::ofstream(outside / "precious.txt") << "keep"; }
     account->SetDataFolder(AppDir() + "\\elsewhere");
-    Tree().RebuildTree();
+    RebuildTree();
     Tree().SelectAccount(account);
     win::QueueMessageBoxAnswer(IDOK);
     m_frame->OnDeleteAccount();
@@ -350,7 +371,7 @@ TEST_F(FrameCommandsTest, DeletingAClassKeepsItsDataOnDisk)
     const auto classFolder = AppPath() / "accounts" / "u1" / "c1";
     std::filesystem::create_directories(classFolder / "pictures");
     { std::ofstream(classFolder / "pictures" / "a.jpg") << "jpeg"; }
-    Tree().RebuildTree();
+    RebuildTree();
     Tree().SelectClass(first);
     win::QueueMessageBoxAnswer(IDCANCEL);
     m_frame->OnDeleteClass();
@@ -370,7 +391,7 @@ TEST_F(FrameCommandsTest, TheUploadPageIsWrittenAndShownOnThePhotoTab)
 {
     CAccount* account = AddAccount("u1");
     CSchoolClass* schoolClass = AddClass(account, "c1", "甲班");
-    Tree().RebuildTree();
+    RebuildTree();
     Tree().SelectClass(schoolClass);
     const auto page = AppPath() / "accounts" / "u1" / "c1" / "upload_picture.htm";
     m_frame->OnUploadPhotos();
@@ -393,7 +414,7 @@ TEST_F(FrameCommandsTest, ReadAllStartsNothingOnCancelAndTheEnablingRules)
 {
     CAccount* account = AddAccount("u1");
     CSchoolClass* schoolClass = AddClass(account, "c1", "甲班");
-    Tree().RebuildTree();
+    RebuildTree();
     DialogDriver driver;
     driver.Then("读取全部", [&](HWND dlg) { DialogDriver::Press(dlg, IDCANCEL); });
     // Without a class no dialog opens.
