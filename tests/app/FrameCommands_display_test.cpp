@@ -155,16 +155,6 @@ protected:
             usleep(300000);
         }
     }
-    static bool Eventually(const std::function<bool()>& done, int seconds = 30)
-    {
-        const std::time_t deadline = std::time(nullptr) + seconds;
-        while (std::time(nullptr) < deadline) {
-            if (done())
-                return true;
-            usleep(100000);
-        }
-        return done();
-    }
     // The label in the tree (plain or bold) in one capture, above the lists' rows.
     bool TreeShows(unsigned long window, const char* label, int* x = nullptr, int* y = nullptr)
     {
