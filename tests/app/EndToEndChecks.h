@@ -8,6 +8,7 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -83,6 +84,19 @@ inline bool WaitForSplashGone(XSession& x, unsigned long window)
         usleep(50000);
     }
     return false;
+}
+
+// Polls a condition for a generous while (a loaded machine is slow); each
+// check may take a while itself, so the limit is in seconds.
+inline bool Eventually(const std::function<bool()>& done, int seconds = 30)
+{
+    const std::time_t deadline = std::time(nullptr) + seconds;
+    while (std::time(nullptr) < deadline) {
+        if (done())
+            return true;
+        usleep(50000);
+    }
+    return done();
 }
 
 // Pixels of a box of the shot whose red, green and blue match.

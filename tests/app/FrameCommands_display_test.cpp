@@ -1,13 +1,24 @@
 // The options command in the real program: opened from the menu bar by its
 // keys, a reading interval beyond the timer refused with the framework's
-// message, the corrected one written to config.xml on OK.
+// message, the corrected one written to config.xml on OK. The search box,
+// read all and delete class against the simulator, by keys and clicks.
 #include "platform/base/CodePage.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
+#include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Demo.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -90,5 +101,256 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The search box, read all and delete class in the real program against the
+// simulator's demo class "高三(2)班" (20001) of account "演示帐号".
+namespace {
+
+// Bands below the panes' top: the list's tab strip and its first rows.
+constexpr int kTabs0 = 25, kTabs1 = 60, kRows0 = 55, kRows1 = 350;
+constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
+
+class ClassCommandsEndToEnd : public ProgramEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tavrin::sim::p5460::Install(m_sim);
+        tavrin::sim::SeedDemo(m_sim);
+        m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"},
+                              {"app_update", "startup", "0"}});
+        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "演示帐号"));
+        // 40 stored messages "主题01".."主题40", newest first.
+        std::string xml = "<message>\n";
+        for (int i = 40; i >= 1; --i) {
+            char item[512];
+            std::snprintf(item, sizeof item,
+                          "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\">\n\t\t<title>主题%02d</title>\n"
+                          "\t\t<time>2005-06-%02d 10:00</time>\n\t\t<user>张三</user>\n\t\t<content>内容%d</content>\n"
+                          "\t</item>\n",
+                          i, 1000 + i, i, 1 + i % 28, i);
+            xml += item;
+        }
+        m_folder.Write("accounts/demo/20001/message.xml", xml + "</message>\n");
+    }
+
+    unsigned long Start(ProgramRun& run)
+    {
+        if (!run.Start(m_folder))
+            return 0;
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+        return window && WaitForSplashGone(window) ? window : 0;
+    }
+    // Opens the menu bar with F10 and presses the keys in turn.
+    void Menu(std::initializer_list<const char*> keys)
+    {
+        m_x.Key("F10");
+        usleep(300000);
+        for (const char* key : keys) {
+            m_x.Key(key);
+            usleep(300000);
+        }
+    }
+    // The label in the tree (plain or bold) in one capture, above the lists' rows.
+    bool TreeShows(unsigned long window, const char* label, int* x = nullptr, int* y = nullptr)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+        return ShowsText(shot, w, h, label, true, top, top + 120, x, y) ||
+               ShowsText(shot, w, h, label, false, top, top + 120, x, y);
+    }
+    // The place of the search box: right of its label "搜索:" on the bars.
+    bool SearchBox(unsigned long window, int& x, int& y)
+    {
+        for (int i = 0; i < 50; ++i) {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            int lx = 0, ly = 0;
+            if (!shot.empty() && ShowsText(shot, w, h, "搜索:", false, 0, PanesTop(shot, w, h), &lx, &ly)) {
+                x = lx + 60;
+                y = ly + 6;
+                return true;
+            }
+            usleep(100000);
+        }
+        int w = 0, h = 0;
+        m_x.Capture(window, w, h, "search-box-missing");
+        return false;
+    }
+    std::string SearchFile() const
+    {
+        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "search.xml");
+    }
+    int Close(ProgramRun& run, unsigned long window)
+    {
+        m_x.Close(window);
+        return run.Wait();
+    }
+};
+
+} // namespace
+
+TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesARestart)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "search-class"));
+
+    int bx = 0, by = 0;
+    ASSERT_TRUE(SearchBox(window, bx, by));
+    m_x.Click(window, bx, by);
+    usleep(300000);
+    // "33" is in one message only: its title 主题33 and its content.
+    m_x.Type("33");
+    usleep(300000);
+    int w = 0, h = 0;
+    m_x.CapturePainted(window, w, h, "search-typed");
+    m_x.Key("Return");
+    EXPECT_TRUE(WaitForText(window, "留言(1/1)[搜索]", false, kTabs0, kTabs1, "search-result"));
+    EXPECT_TRUE(WaitForText(window, "主题33", true, kRows0, kRows1, "search-result"));
+    std::vector<unsigned> shot = m_x.Capture(window, w, h);
+    const int top = PanesTop(shot, w, h);
+    EXPECT_FALSE(ShowsText(shot, w, h, "主题40", true, top + kRows0, top + kRows1)) << "only the match is listed";
+    ASSERT_TRUE(Eventually([&] { return SearchFile().find("<item>33</item>") != std::string::npos; }, 10))
+        << SearchFile();
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+
+    // After a restart the box's drop-down holds the text.
+    ProgramRun again;
+    const unsigned long second = Start(again);
+    ASSERT_NE(second, 0u) << again.Output();
+    ASSERT_TRUE(ClickDemoClass(second));
+    ASSERT_TRUE(WaitForText(second, "留言(40/40)", false, kTabs0, kTabs1, "search-restarted"));
+    ASSERT_TRUE(SearchBox(second, bx, by));
+    m_x.Click(second, bx, by);
+    usleep(300000);
+    const std::vector<unsigned> before = m_x.CapturePainted(second, w, h);
+    m_x.Key("F4");
+    bool listed = false;
+    for (int i = 0; i < 50 && !listed; ++i) {
+        usleep(100000);
+        shot = m_x.Capture(second, w, h);
+        if (shot.size() != before.size())
+            continue;
+        // The drop-down: the box of the pixels that changed below the box.
+        int left = w, upper = h, right = -1, bottom = -1;
+        for (int py = by + 8; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                if (shot[static_cast<size_t>(py) * w + px] != before[static_cast<size_t>(py) * w + px]) {
+                    left = std::min(left, px);
+                    upper = std::min(upper, py);
+                    right = std::max(right, px);
+                    bottom = std::max(bottom, py);
+                }
+        if (right - left < 20 || bottom - upper < 10)
+            continue;
+        const int dw = right - left + 1, dh = bottom - upper + 1;
+        std::vector<unsigned> drop(static_cast<size_t>(dw) * dh);
+        for (int py = 0; py < dh; ++py)
+            std::copy_n(shot.begin() + static_cast<std::ptrdiff_t>(upper + py) * w + left, dw,
+                        drop.begin() + static_cast<std::ptrdiff_t>(py) * dw);
+        listed = ShowsTextIn(drop, dw, dh, "33", false);
+    }
+    m_x.Capture(second, w, h, listed ? "search-history" : "search-history-missing");
+    EXPECT_TRUE(listed) << "the drop-down lists the stored text";
+    m_x.Key("Escape");
+    EXPECT_EQ(Close(again, second), 0) << again.Output();
+    EXPECT_FALSE(again.SanitizerReported()) << again.Output();
+}
+
+TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
+{
+    // Five messages a page: the demo board's 19 regular ones fill four pages.
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        for (auto& c : s.classes)
+            c.messagesPerPage = 5;
+        return 0;
+    });
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    usleep(300000);
+
+    // 班级 > 读取 > 留言 > 所有留言: the dialog opens with "0" selected.
+    Menu({"c", "u", "m", "a"});
+    unsigned long dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("读取全部"), run.Pid());
+    ASSERT_NE(dialog, 0u) << run.Output();
+    int dw = 0, dh = 0;
+    std::vector<unsigned> shot = m_x.CapturePainted(dialog, dw, dh, "readall-dialog");
+    EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "请输入最大读取页面的数量:"));
+    EXPECT_TRUE(ShowsTextIn(shot, dw, dh, "0", false)) << "the count shows";
+    // The selected "0" is replaced by the typed count.
+    m_x.Type("2");
+    usleep(300000);
+    m_x.CapturePainted(dialog, dw, dh, "readall-two");
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 2; })) << run.Output();
+    // The update ends after its second page: nothing more is asked.
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 5));
+    usleep(1500000);
+    std::vector<std::string> pages;
+    for (const auto& request : m_sim.Requests(kBoard))
+        pages.push_back(request.Field("PageNum"));
+    EXPECT_EQ(pages.size(), 2u) << ::testing::PrintToString(pages);
+
+    // Again with 0: every page of the board.
+    Menu({"c", "u", "m", "a"});
+    dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("读取全部"), run.Pid());
+    ASSERT_NE(dialog, 0u) << run.Output();
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 6; })) << run.Output();
+    usleep(1500000);
+    pages.clear();
+    for (const auto& request : m_sim.Requests(kBoard))
+        pages.push_back(request.Field("PageNum"));
+    EXPECT_EQ(pages.size(), 6u) << ::testing::PrintToString(pages);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "readall-done");
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataOnReadingTheClassList)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "delclass-class"));
+
+    // 班级 > 删除: the question, confirmed.
+    Menu({"c", "d"});
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid());
+    ASSERT_NE(box, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    // A desktop message box, in the desktop's own font.
+    m_x.CapturePainted(box, bw, bh, "delclass-question");
+    ClickBoxButton(m_x, box, true);
+    EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "the class left the tree";
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "delclass-gone");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/message.xml"))
+        << "the downloaded data stays";
+
+    // The account, then 帐号 > 设置 > 更新班级信息 (32810).
+    int ax = 0, ay = 0;
+    ASSERT_TRUE(Eventually([&] { return TreeShows(window, "演示帐号", &ax, &ay); }, 10));
+    m_x.Click(window, ax + 10, ay + 6);
+    usleep(300000);
+    Menu({"Right", "Down", "s", "c"});
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); })) << "the class is back";
+    m_x.CapturePainted(window, cw, ch, "delclass-back");
+    ASSERT_TRUE(ClickDemoClass(window));
+    EXPECT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "delclass-data")) << "with its stored data";
+    EXPECT_EQ(Close(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

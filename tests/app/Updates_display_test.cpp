@@ -63,18 +63,6 @@ protected:
             return 0;
         return window;
     }
-    // Polls a condition for a generous while (a loaded machine is slow);
-    // each check may take a while itself, so the limit is in seconds.
-    static bool Eventually(const std::function<bool()>& done, int seconds = 30)
-    {
-        const std::time_t deadline = std::time(nullptr) + seconds;
-        while (std::time(nullptr) < deadline) {
-            if (done())
-                return true;
-            usleep(50000);
-        }
-        return done();
-    }
     // A label in the tree's font, plain or bold, in one capture.
     bool ShowsEither(unsigned long window, const char* text, int* x = nullptr, int* y = nullptr)
     {
