@@ -5,7 +5,6 @@
 
 CAccount::CAccount() : m_cookieTime(2004, 11, 8, 0, 0, 0)
 {
-    m_pool.Start();
 }
 
 CAccount::~CAccount()

@@ -42,7 +42,6 @@ const char* FeatureName(const CString& rootName)
 
 CClassStore::CClassStore()
 {
-    m_pool.Start();
 }
 
 CClassStore::~CClassStore()

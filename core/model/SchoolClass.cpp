@@ -11,7 +11,6 @@
 
 CSchoolClass::CSchoolClass()
 {
-    m_pool.Start();
 }
 
 CSchoolClass::~CSchoolClass()

@@ -100,24 +100,28 @@ ThreadPool::~ThreadPool()
 
 int ThreadPool::Start()
 {
-    if (m_started.load() || m_shutDown)
-        return static_cast<int>(m_threads.size());
-    for (int i = 0; i < m_threadCount; ++i) {
-        auto* block = new StartBlock{this, 0};
-        uintptr_t handle = _beginthreadex(nullptr, 0, &ThreadPool::ThreadEntry, block, CREATE_SUSPENDED,
-                                          &block->threadId);
-        if (handle == 0) {
-            delete block;
-            continue;
-        }
-        m_threads.push_back(reinterpret_cast<HANDLE>(handle));
-    }
-    for (HANDLE thread : m_threads)
-        ResumeThread(thread);
+    // Under the queue lock: owners start their pool at the first post, which
+    // may come from several threads or race a shutdown. The workers wait for
+    // the semaphore before they take the lock, so none blocks here.
     EnterCriticalSection(&m_queueLock);
-    m_started.store(true);
+    if (!m_started.load() && !m_shutDown) {
+        for (int i = 0; i < m_threadCount; ++i) {
+            auto* block = new StartBlock{this, 0};
+            uintptr_t handle = _beginthreadex(nullptr, 0, &ThreadPool::ThreadEntry, block, CREATE_SUSPENDED,
+                                              &block->threadId);
+            if (handle == 0) {
+                delete block;
+                continue;
+            }
+            m_threads.push_back(reinterpret_cast<HANDLE>(handle));
+        }
+        for (HANDLE thread : m_threads)
+            ResumeThread(thread);
+        m_started.store(true);
+    }
+    const int running = static_cast<int>(m_threads.size());
     LeaveCriticalSection(&m_queueLock);
-    return static_cast<int>(m_threads.size());
+    return running;
 }
 
 unsigned WINAPI ThreadPool::ThreadEntry(void* argument)

@@ -115,6 +115,30 @@ TEST_F(ThreadPoolTest, StartTwiceCreatesTheWorkersOnce)
     EXPECT_EQ(pool.exited.load(), 5);
 }
 
+// Owners start their pool at the first task, which may come from several
+// threads at once: one set of workers, every task run.
+TEST_F(ThreadPoolTest, StartFromSeveralThreadsAtOnceCreatesTheWorkersOnce)
+{
+    constexpr int kThreads = 8;
+    CountingPool pool(5, 100);
+    std::atomic<int> ran{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&] {
+            start.arrive_and_wait();
+            EXPECT_EQ(pool.Start(), 5);
+            pool.Post(new FunctionTask([&ran](unsigned) { ++ran; }));
+        });
+    }
+    for (std::thread& poster : posters)
+        poster.join();
+    pool.Shutdown();
+    EXPECT_EQ(ran.load(), kThreads);
+    EXPECT_EQ(pool.started.load(), 5);
+    EXPECT_EQ(pool.exited.load(), 5);
+}
+
 TEST_F(ThreadPoolTest, OneWorkerRunsTasksInPostingOrder)
 {
     ThreadPool pool(1, 100);
