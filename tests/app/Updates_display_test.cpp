@@ -246,10 +246,10 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
     EXPECT_EQ(Close(run, window), 0) << run.Output();
 }
 
-// Disabled: a right click on a row of the message list opens no context menu in
-// the running program yet (the lists' menus), so the dialog cannot be reached
-// the way a user does; the dialog itself is proven by ListCommandsTest.
-TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
+// Each choice of the delete dialog reached through the row's menu (a real
+// right click): neither choice and the first delete here only, the second
+// posts the delete to the site.
+TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
 {
     const char* deletePage = "/gy5460/jsp/liuyan/deleteLiuyan.jsp";
     ProgramRun run;
@@ -280,10 +280,8 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
         SCOPED_TRACE(c.what);
         m_x.Click(window, rowX, rowY);
         usleep(500000);
-        m_x.Click(window, rowX, rowY, 3);
-        usleep(700000);
-        m_x.CapturePainted(window, cw, ch, "app-updates-delete-menu-" + std::to_string(n + 1));
-        m_x.Key("d");
+        ASSERT_TRUE(PopupItem(window, rowX, rowY, 3, 0, "删除", "app-updates-delete-menu-" + std::to_string(n + 1),
+                              true));
         const unsigned long dlg = WaitFor(run, "警告");
         ASSERT_NE(dlg, 0u) << run.Output();
         for (const char* key : c.keys) {
