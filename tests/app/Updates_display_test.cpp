@@ -267,13 +267,13 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
 
     struct Case {
         const char* what;
-        std::vector<const char*> keys; // in the dialog before Return
+        int radioY; // the radio clicked in the dialog before Return, 0 for none
         bool server;
     };
     const Case cases[] = {
-        {"neither choice", {}, false},
-        {"the first choice", {"Tab", "Tab", "space"}, false},
-        {"the second choice", {"Tab", "Tab", "Down"}, true},
+        {"neither choice", 0, false},
+        {"the first choice", 88, false},
+        {"the second choice", 111, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -284,9 +284,9 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
                               true));
         const unsigned long dlg = WaitFor(run, "警告");
         ASSERT_NE(dlg, 0u) << run.Output();
-        for (const char* key : c.keys) {
-            m_x.Key(key);
-            usleep(200000);
+        if (c.radioY) {
+            m_x.Click(dlg, 130, c.radioY);
+            usleep(300000);
         }
         int dw = 0, dh = 0;
         const std::vector<unsigned> shot =
