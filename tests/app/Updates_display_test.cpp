@@ -234,9 +234,12 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
     EXPECT_EQ(Close(run, window), 0) << run.Output();
 }
 
-// Disabled: a right click on a row of the message list opens no context menu in
-// the running program yet (the lists' menus), so the dialog cannot be reached
-// the way a user does; the dialog itself is proven by ListCommandsTest.
+// Each choice of the delete dialog reached through the row's menu (a real
+// right click): neither choice and the first delete here only, the second
+// posts the delete to the site. Disabled: the menu and the dialog are
+// reached, but a click on a radio of the running dialog checks none (the
+// screenshot shows both empty), so the second choice cannot be made yet;
+// the choices are proven headless by ListCommandsTest.
 TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
 {
     const char* deletePage = "/gy5460/jsp/liuyan/deleteLiuyan.jsp";
@@ -255,28 +258,26 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
 
     struct Case {
         const char* what;
-        std::vector<const char*> keys; // in the dialog before Return
+        int radioY; // the radio clicked in the dialog before Return, 0 for none
         bool server;
     };
     const Case cases[] = {
-        {"neither choice", {}, false},
-        {"the first choice", {"Tab", "Tab", "space"}, false},
-        {"the second choice", {"Tab", "Tab", "Down"}, true},
+        {"neither choice", 0, false},
+        {"the first choice", 88, false},
+        {"the second choice", 111, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_x.Click(window, rowX, rowY);
         usleep(500000);
-        m_x.Click(window, rowX, rowY, 3);
-        usleep(700000);
-        m_x.CapturePainted(window, cw, ch, "app-updates-delete-menu-" + std::to_string(n + 1));
-        m_x.Key("d");
+        ASSERT_TRUE(PopupItem(window, rowX, rowY, 3, 0, "删除", "app-updates-delete-menu-" + std::to_string(n + 1),
+                              true));
         const unsigned long dlg = WaitFor(run, "警告");
         ASSERT_NE(dlg, 0u) << run.Output();
-        for (const char* key : c.keys) {
-            m_x.Key(key);
-            usleep(200000);
+        if (c.radioY) {
+            m_x.Click(dlg, 130, c.radioY);
+            usleep(300000);
         }
         int dw = 0, dh = 0;
         const std::vector<unsigned> shot =

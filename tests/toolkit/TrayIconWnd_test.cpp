@@ -366,11 +366,14 @@ TEST_F(TrayIconTest, MinimizeToTrayAndBackWithAndWithoutAnimation)
         ANIMATIONINFO info{sizeof(ANIMATIONINFO), static_cast<int>(animate)};
         SystemParametersInfoA(SPI_SETANIMATION, sizeof info, &info, 0);
         HWND frame = owner.GetSafeHwnd();
+        // Minimised first, as the frame is when it goes into the tray.
+        ShowWindow(frame, SW_MINIMIZE);
         icon->MinimizeToTray(frame);
         EXPECT_FALSE(IsWindowVisible(frame));
         EXPECT_NE(GetAncestor(frame, GA_PARENT), GetDesktopWindow()); // parked off the taskbar
         icon->RestoreFromTray(frame);
         EXPECT_TRUE(IsWindowVisible(frame));
+        EXPECT_FALSE(IsIconic(frame)) << "back un-minimised";
         EXPECT_EQ(GetAncestor(frame, GA_PARENT), GetDesktopWindow());
         EXPECT_EQ(GetActiveWindow(), frame);
     }

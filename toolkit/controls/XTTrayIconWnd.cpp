@@ -355,7 +355,10 @@ void CXTTrayIconWnd::RestoreFromTray(HWND hWnd)
     } else {
         ::SetParent(hWnd, nullptr);
     }
-    ::ShowWindow(hWnd, SW_SHOW);
+    // Hidden while minimised: shown as it is it would come back minimised,
+    // and a desktop that maps it iconic may still report that state after
+    // the caller has restored or maximised it.
+    ::ShowWindow(hWnd, ::IsIconic(hWnd) ? SW_RESTORE : SW_SHOW);
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if (m_wndMinimize.m_hWnd)
         ::SetActiveWindow(m_wndMinimize.m_hWnd);
