@@ -57,6 +57,12 @@ private:
 LRESULT Button::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_NCHITTEST:
+        // A group box is drawn around the controls it groups and usually
+        // lies above them: clicks go through it to them.
+        if (Type() == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        return Control::Handle(message, wParam, lParam);
     case WM_GETDLGCODE:
         if (Type() == BS_GROUPBOX)
             return DLGC_STATIC;

@@ -1,4 +1,5 @@
 #include "platform/controls/Button.h"
+#include "platform/win/WindowQuery.h"
 #include "tests/platform/controls/ControlHost.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +254,19 @@ TEST(Button, ImagesReplaceTheText)
     DestroyWindow(b);
     DeleteObject(bmp);
     DeleteObject(green);
+}
+
+// A group box made before the radios it frames lies above them; clicks still
+// reach the radios, and a click on its own frame goes to the dialog.
+TEST(Button, AGroupBoxAboveItsRadiosLetsTheirClicksThrough)
+{
+    ControlHost host;
+    HWND group = host.Create(WC_BUTTON, "选项", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, RECT{5, 5, 200, 100}, 1);
+    HWND radio = host.Create(WC_BUTTON, "a", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, RECT{20, 30, 150, 50}, 2);
+    ASSERT_TRUE(group && radio);
+    EXPECT_EQ(SendMessageA(group, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+    EXPECT_EQ(WindowFromPoint(ScreenPoint(host.Handle(), 40, 40)), radio);
+    EXPECT_EQ(WindowFromPoint(ScreenPoint(host.Handle(), 100, 80)), host.Handle());
+    ClickAt(host.Handle(), 40, 40);
+    EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
