@@ -236,11 +236,8 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
 
 // Each choice of the delete dialog reached through the row's menu (a real
 // right click): neither choice and the first delete here only, the second
-// posts the delete to the site. Disabled: the menu and the dialog are
-// reached, but a click on a radio of the running dialog checks none (the
-// screenshot shows both empty), so the second choice cannot be made yet;
-// the choices are proven headless by ListCommandsTest.
-TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
+// posts the delete to the site.
+TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
 {
     const char* deletePage = "/gy5460/jsp/liuyan/deleteLiuyan.jsp";
     ProgramRun run;
