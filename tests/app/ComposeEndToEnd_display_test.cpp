@@ -7,6 +7,7 @@
 #include "platform/win/SystemProfile.h"
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
@@ -47,17 +48,6 @@ bool FindFormText(const std::vector<unsigned>& shot, int w, int h, const char* t
         found = found || FindText(shot, w, h, text, font, ::GetSysColor(textColour), ::GetSysColor(back), x, y);
     ::DeleteObject(font);
     return found;
-}
-
-// Polls a condition the program brings about, with a generous limit.
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (condition())
-            return true;
-        usleep(50000);
-    }
-    return condition();
 }
 
 class ComposeEndToEnd : public ProgramEndToEnd {

@@ -86,6 +86,24 @@ inline bool WaitForSplashGone(XSession& x, unsigned long window)
     return false;
 }
 
+// A stored message.xml of 40 unread messages "主题01".."主题40", newest
+// first as the store keeps them (custo_ids count down); top goes before the
+// items (the pinned ones' <id> elements).
+inline std::string FortyMessagesXml(const std::string& top = "")
+{
+    std::string xml = "<message>\n" + top;
+    for (int i = 40; i >= 1; --i) {
+        char item[512];
+        std::snprintf(item, sizeof item,
+                      "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\">\n\t\t<title>主题%02d</title>\n"
+                      "\t\t<time>2005-06-%02d 10:00</time>\n\t\t<user>张三</user>\n\t\t<content>内容%d</content>\n"
+                      "\t</item>\n",
+                      i, 1000 + i, i, 1 + i % 28, i);
+        xml += item;
+    }
+    return xml + "</message>\n";
+}
+
 // Polls a condition for a generous while (a loaded machine is slow); each
 // check may take a while itself, so the limit is in seconds.
 inline bool Eventually(const std::function<bool()>& done, int seconds = 30)

@@ -124,18 +124,7 @@ protected:
         m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"},
                               {"app_update", "startup", "0"}});
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "演示帐号"));
-        // 40 stored messages "主题01".."主题40", newest first.
-        std::string xml = "<message>\n";
-        for (int i = 40; i >= 1; --i) {
-            char item[512];
-            std::snprintf(item, sizeof item,
-                          "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\">\n\t\t<title>主题%02d</title>\n"
-                          "\t\t<time>2005-06-%02d 10:00</time>\n\t\t<user>张三</user>\n\t\t<content>内容%d</content>\n"
-                          "\t</item>\n",
-                          i, 1000 + i, i, 1 + i % 28, i);
-            xml += item;
-        }
-        m_folder.Write("accounts/demo/20001/message.xml", xml + "</message>\n");
+        m_folder.Write("accounts/demo/20001/message.xml", FortyMessagesXml());
     }
 
     unsigned long Start(ProgramRun& run)

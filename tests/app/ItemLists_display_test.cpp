@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
@@ -44,23 +45,8 @@ protected:
         ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
         StoreMessages("");
     }
-    // 40 unread messages "主题01".."主题40", newest first as the store keeps
-    // them (custo_ids count down); top holds the pinned ones' <id> elements.
-    void StoreMessages(const std::string& top)
-    {
-        std::string xml = "<message>\n" + top;
-        for (int i = 40; i >= 1; --i) {
-            char item[512];
-            std::snprintf(item, sizeof item,
-                          "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\">\n\t\t<title>主题%02d</title>\n"
-                          "\t\t<time>2005-06-%02d 10:00</time>\n\t\t<user>张三</user>\n\t\t<content>内容%d</content>\n"
-                          "\t</item>\n",
-                          i, 1000 + i, i, 1 + i % 28, i);
-            xml += item;
-        }
-        xml += "</message>\n";
-        m_folder.Write(ClassFolder() + "/message.xml", xml);
-    }
+    // The 40 unread messages; top holds the pinned ones' <id> elements.
+    void StoreMessages(const std::string& top) { m_folder.Write(ClassFolder() + "/message.xml", FortyMessagesXml(top)); }
     // The box (left, top, right, bottom) of the second group of rows that
     // hold the message page's link colour: the first is its title.
     std::vector<int> LinkBox(unsigned long window)

@@ -10,6 +10,7 @@
 #include "platform/win/SystemProfile.h"
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
@@ -31,16 +32,6 @@ namespace {
 
 const char* const kFirstText = "[高三(2)班]有3条新留言,1条新回复";
 const char* const kSecondText = "[计算机系2002级]有1条新留言";
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (condition())
-            return true;
-        usleep(50000);
-    }
-    return condition();
-}
 
 tavrin::sim::Message SiteMessage(const std::string& id, const std::string& title, const std::string& day)
 {
