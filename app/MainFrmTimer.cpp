@@ -3,6 +3,7 @@
 // account and arms the next pass. Busy stores are skipped for the pass.
 #include "app/MainFrm.h"
 
+#include "app/ClassWalk.h"
 #include "app/TavrinView.h"
 #include "app/UpdateRules.h"
 #include "core/model/Account.h"
@@ -14,31 +15,13 @@
 #include "core/services/Config.h"
 
 using tavrin::app::ConfigNumber64;
+using tavrin::app::ForEveryClass;
 using tavrin::app::kUpdateTimerId;
 
 namespace {
 
 // Read at every use, so a change in the options counts at the next pass.
 long long Key(int id) { return ConfigNumber64(GetConfig(id)); }
-
-// Every class of every account; each account's walk holds its classes lock.
-template <typename F>
-void ForEveryClass(CTavrinView* tree, F f)
-{
-    if (!tree)
-        return;
-    CAccountList& accounts = tree->GetAccountList();
-    for (int i = 0; i < accounts.GetCount(); ++i) {
-        CAccount* account = accounts.GetAt(i);
-        if (!account)
-            continue;
-        CAccount::ClassesLock lock = account->LockClasses();
-        for (int j = 0; j < account->GetClassCount(); ++j) {
-            if (CSchoolClass* c = account->GetClassAt(j))
-                f(c);
-        }
-    }
-}
 
 } // namespace
 

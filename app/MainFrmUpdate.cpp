@@ -4,6 +4,7 @@
 // update runs, so nothing here waits or reports.
 #include "app/MainFrm.h"
 
+#include "app/ClassWalk.h"
 #include "app/ItemListRules.h"
 #include "app/MsgListView.h"
 #include "app/SelectedRows.h"
@@ -19,6 +20,9 @@
 #include "res/resource.h"
 
 namespace {
+
+using tavrin::app::ForEachClass;
+using tavrin::app::ForEveryClass;
 
 // The four updates of a class by kind.
 enum Kind { kMessages, kPhotos, kContacts, kNotes };
@@ -96,16 +100,6 @@ void StartAll(CSchoolClass* c)
 // Every class of the account in index order; a class-list worker replaces
 // the array under the classes lock, so the walk holds it.
 template <typename F>
-void ForEachClass(CAccount* account, F f)
-{
-    CAccount::ClassesLock lock = account->LockClasses();
-    for (int i = 0; i < account->GetClassCount(); ++i) {
-        if (CSchoolClass* c = account->GetClassAt(i))
-            f(c);
-    }
-}
-
-template <typename F>
 bool AnyClass(CAccount* account, F test)
 {
     bool found = false;
@@ -123,18 +117,6 @@ namespace {
 
 CSchoolClass* CurrentClass(CTavrinView* tree) { return tree ? tree->GetCurrentClass() : nullptr; }
 CAccount* CurrentAccount(CTavrinView* tree) { return tree ? tree->GetCurrentAccount() : nullptr; }
-
-template <typename F>
-void ForEveryClass(CTavrinView* tree, F f)
-{
-    if (!tree)
-        return;
-    CAccountList& accounts = tree->GetAccountList();
-    for (int i = 0; i < accounts.GetCount(); ++i) {
-        if (CAccount* account = accounts.GetAt(i))
-            ForEachClass(account, f);
-    }
-}
 
 template <typename F>
 bool AnyClassAnywhere(CTavrinView* tree, F test)
