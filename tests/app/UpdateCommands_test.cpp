@@ -236,6 +236,9 @@ protected:
                 (c->pictures->IsUpdating() != FALSE) != Held(c->pictures) ||
                 (c->contacts->IsBusy() != FALSE) != Held(c->contacts) || (c->notes->IsUpdating() != FALSE) != Held(c->notes))
                 return false;
+            // Server deletes run on the pools as well.
+            if (c->messages->IsDeleting() || c->pictures->IsDeleting() || c->notes->IsDeleting())
+                return false;
         }
         return true;
     }
