@@ -57,13 +57,11 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tavrin::sim::p5460::Install(m_sim);
-        tavrin::sim::SeedDemo(m_sim);
+        UseDemoSite();
         // Fixed panes: the compose pane gets the lower part of the right half.
         m_folder.WriteConfig({{"placement", "pane_2_2_h", "400"},
                               {"placement", "pane_2_1_1_h", "150"},
                               {"compose", "preview", "1"}});
-        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo"));
     }
     std::filesystem::path ClassFile(const char* name) const
     {

@@ -55,6 +55,25 @@ inline bool ShowsDialogText(const std::vector<unsigned>& shot, int w, int h, con
     return found;
 }
 
+// The caption bar's text: the program's bold face at 18 pixels,
+// window-coloured on the shadow colour.
+inline bool ShowsCaptionText(const std::vector<unsigned>& shot, int w, int h, const char* text, int* x = nullptr,
+                             int* y = nullptr)
+{
+    LOGFONT lf{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfHeight = 18;
+    lf.lfWidth = 0;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = 134;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
+    HFONT font = ::CreateFontIndirectA(&lf);
+    const bool found = !shot.empty() && FindText(shot, w, h, text, font, ::GetSysColor(COLOR_WINDOW),
+                                                 ::GetSysColor(COLOR_BTNSHADOW), x, y);
+    ::DeleteObject(font);
+    return found;
+}
+
 // The two buttons of a desktop message box lie side by side along its bottom.
 inline void ClickBoxButton(XSession& x, unsigned long box, bool first)
 {

@@ -139,20 +139,9 @@ TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)
     EXPECT_TRUE(ShowsLabel(shot, cw, ch, "Tavrin", false, &tx, &ty)) << "the root";
     EXPECT_LT(tx, cw / 4) << "in the tree";
     EXPECT_FALSE(ShowsLabel(shot, cw, ch, "Tavrin", true)) << "not bold";
-    // The caption bar above the lists: the program's bold face at 18
-    // pixels, window-coloured on the shadow colour.
-    LOGFONT lf{};
-    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    lf.lfHeight = 18;
-    lf.lfWidth = 0;
-    lf.lfWeight = FW_BOLD;
-    lf.lfCharSet = 134;
-    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
-    HFONT captionFont = ::CreateFontIndirectA(&lf);
-    EXPECT_TRUE(FindText(shot, cw, ch, "Tavrin", captionFont, ::GetSysColor(COLOR_WINDOW),
-                         ::GetSysColor(COLOR_BTNSHADOW), &tx, &ty));
+    // The caption bar above the lists.
+    EXPECT_TRUE(ShowsCaptionText(shot, cw, ch, "Tavrin", &tx, &ty));
     EXPECT_GT(tx, cw / 4);
-    ::DeleteObject(captionFont);
 
     ClickBoxButton(m_x, box, false);
     for (int i = 0; i < 100 && Shows("提示"); ++i)

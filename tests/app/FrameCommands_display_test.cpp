@@ -119,11 +119,9 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tavrin::sim::p5460::Install(m_sim);
-        tavrin::sim::SeedDemo(m_sim);
+        UseDemoSite("演示帐号");
         m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"},
                               {"app_update", "startup", "0"}});
-        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "演示帐号"));
         m_folder.Write("accounts/demo/20001/message.xml", FortyMessagesXml());
     }
 

@@ -52,8 +52,7 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tavrin::sim::p5460::Install(m_sim);
-        tavrin::sim::SeedDemo(m_sim);
+        UseDemoSite("demo", "计算机系2002级");
         // Three messages on the first class's board, one of them with a
         // reply; one on the second's.
         m_sim.Edit([](tavrin::sim::Scenario& s) {
@@ -64,7 +63,6 @@ protected:
             s.Class("20002").messages = {SiteMessage("7201", "开学", "04")};
             return 0;
         });
-        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "demo", nullptr, "计算机系2002级"));
     }
     unsigned long Start(ProgramRun& run)
     {
@@ -102,23 +100,11 @@ protected:
         ::DeleteObject(font);
         return found;
     }
-    // The caption bar's text: the program's bold face at 18 pixels.
     bool CaptionShows(unsigned long window, const char* text)
     {
-        LOGFONT lf{};
-        ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        lf.lfHeight = 18;
-        lf.lfWidth = 0;
-        lf.lfWeight = FW_BOLD;
-        lf.lfCharSet = 134;
-        std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
-        HFONT font = ::CreateFontIndirectA(&lf);
         int cw = 0, ch = 0;
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        const bool found = !shot.empty() && FindText(shot, cw, ch, text, font, ::GetSysColor(COLOR_WINDOW),
-                                                     ::GetSysColor(COLOR_BTNSHADOW));
-        ::DeleteObject(font);
-        return found;
+        return ShowsCaptionText(shot, cw, ch, text);
     }
     // Distinct pictures of the docked icon over a few seconds.
     size_t IconPictures(unsigned long icon)

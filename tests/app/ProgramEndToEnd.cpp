@@ -4,7 +4,10 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/PanesTop.h"
+#include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Demo.h"
 #include "toolkit/controls/XTColorManager.h"
 
 #include <algorithm>
@@ -75,6 +78,13 @@ bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text
     if (y)
         *y += y0;
     return true;
+}
+
+void ProgramEndToEnd::UseDemoSite(const char* custoName, const char* secondClassName)
+{
+    tavrin::sim::p5460::Install(m_sim);
+    tavrin::sim::SeedDemo(m_sim);
+    ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", custoName, nullptr, secondClassName));
 }
 
 bool ProgramEndToEnd::WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }

@@ -39,6 +39,10 @@ protected:
         m_folder.UseProxy(m_sim.ProxyHost(), m_sim.ProxyPort());
     }
 
+    // The 5460 site with its demo data behind the proxy, and the demo
+    // account (demo/demo, shown under this name) in the program folder; a
+    // second class "20002" when its name is given.
+    void UseDemoSite(const char* custoName = "demo", const char* secondClassName = nullptr);
     // Waits until the splash over the frame's middle is gone.
     bool WaitForSplashGone(unsigned long window);
     // Waits until the text shows in the window between y0 and y1, counted

@@ -47,9 +47,7 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tavrin::sim::p5460::Install(m_sim);
-        tavrin::sim::SeedDemo(m_sim);
-        ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", "演示帐号"));
+        UseDemoSite("演示帐号");
         // No timed pass: every update here is ordered by a command.
         m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"}});
     }
