@@ -5,6 +5,7 @@
 #include "providers/5460/site.h"
 #include "providers/common/PageTemplate.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
@@ -385,15 +386,13 @@ TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
     gate->Open();
     // The update read back the profile: the first post has ended.
     const std::string read = std::string(tavrin::p5460::kBasePath) + "register/update.jsp";
-    for (int i = 0; i < 200 && m_sim.Count(read) == 0; ++i)
-        usleep(50000);
+    Eventually([&] { return m_sim.Count(read) != 0; }, 10);
     EXPECT_EQ(m_sim.Count(read), 1u);
     EXPECT_EQ(m_sim.Count(update), 1u);
     // The read writes the page it read: the account is idle again, and the
     // close asks nothing.
     const std::string profile = m_folder.Path() + "/accounts/demo/profile.htm";
-    for (int i = 0; i < 200 && TempDir::Read(profile).find("var c_name = \"张三\";") == std::string::npos; ++i)
-        usleep(50000);
+    Eventually([&] { return TempDir::Read(profile).find("var c_name = \"张三\";") != std::string::npos; }, 10);
     EXPECT_NE(TempDir::Read(profile).find("var c_name = \"张三\";"), std::string::npos);
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();

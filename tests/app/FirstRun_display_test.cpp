@@ -144,8 +144,7 @@ TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)
     EXPECT_GT(tx, cw / 4);
 
     ClickBoxButton(m_x, box, false);
-    for (int i = 0; i < 100 && Shows("提示"); ++i)
-        usleep(50000);
+    Eventually([&] { return !Shows("提示"); }, 5);
     EXPECT_FALSE(Shows("提示"));
     EXPECT_FALSE(Shows("添加新帐号"));
     EXPECT_FALSE(run.EndsWithin(300)) << "the window stays";
@@ -181,8 +180,7 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
         m_x.Key("Return");
 
         // Signed in and the classes read through the proxy just typed.
-        for (int i = 0; i < 400 && m_sim.Count("/gy5460/jsp/class/class.jsp") < 2; ++i)
-            usleep(50000);
+        Eventually([&] { return m_sim.Count("/gy5460/jsp/class/class.jsp") >= 2; }, 20);
         EXPECT_GE(m_sim.Count("/gy5460/jsp/login/login.jsp"), 1u);
         EXPECT_GE(m_sim.Count("/gy5460/jsp/class/class.jsp"), 2u);
         EXPECT_EQ(m_folder.ConfigValue("host"), m_sim.ProxyHost());
@@ -284,8 +282,7 @@ TEST_F(FirstRun, TheFirstTimedPassReadsBothClasses)
                     return false;
         return true;
     };
-    for (int i = 0; i < 600 && !passDone(); ++i)
-        usleep(50000);
+    Eventually([&] { return passDone(); }, 30);
     for (const char* classId : {"20001", "20002"})
         for (const auto& [path, count] : pages)
             EXPECT_GE(asked(path, classId), count) << path << " " << classId;
@@ -342,8 +339,7 @@ protected:
     }
     void WaitGone(const char* title)
     {
-        for (int i = 0; i < 100 && Shows(title); ++i)
-            usleep(50000);
+        Eventually([&] { return !Shows(title); }, 5);
     }
     void RightClick(unsigned long window, int x, int y)
     {
@@ -395,8 +391,7 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
     m_x.Key("Return");
     WaitGone("请输入访问密码");
     int cx = 0, cy = 0;
-    for (int i = 0; i < 40 && !Locate(window, "高三(2)班", cx, cy); ++i)
-        usleep(50000);
+    Eventually([&] { return Locate(window, "高三(2)班", cx, cy); }, 5);
     ASSERT_TRUE(Locate(window, "高三(2)班", cx, cy, "app-guarded-opened")) << "expanded";
     // Its context menu no longer asks.
     int cw = 0, ch = 0;
@@ -438,8 +433,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     m_x.Key("Return");
     // The refusal comes over the dialog, which stays.
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
-    for (int i = 0; i < 200 && m_x.FindWindows(title).size() < 2; ++i)
-        usleep(50000);
+    Eventually([&] { return m_x.FindWindows(title).size() >= 2; }, 10);
     ASSERT_EQ(m_x.FindWindows(title).size(), 2u) << "the box and the dialog";
     for (unsigned long w : m_x.FindWindows(title)) {
         if (w != dlg) {
@@ -448,8 +442,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
         }
     }
     m_x.Key("Return");
-    for (int i = 0; i < 100 && m_x.FindWindows(title).size() > 1; ++i)
-        usleep(50000);
+    Eventually([&] { return m_x.FindWindows(title).size() <= 1; }, 5);
     ASSERT_EQ(m_x.FindWindows(title).size(), 1u);
     EXPECT_TRUE(m_x.IsShown(dlg));
     // Back in the user name, whole text selected: a new name replaces it.
@@ -458,16 +451,14 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     std::vector<unsigned> shot = m_x.CapturePainted(dlg, dw, dh, "app-add-account-slash-corrected");
     EXPECT_FALSE(ShowsDialogText(shot, dw, dh, "a/b"));
     m_x.Key("Return");
-    for (int i = 0; i < 100 && Shows("添加新帐号"); ++i)
-        usleep(50000);
+    Eventually([&] { return !Shows("添加新帐号"); }, 5);
     EXPECT_FALSE(Shows("添加新帐号"));
     int ax = 0, ay = 0, cw = 0, ch = 0;
     shot = m_x.CapturePainted(window, cw, ch, "app-add-account-chinese");
     ASSERT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, &ax, &ay));
 
     // The same account again, from the account's menu.
-    for (int i = 0; i < 400 && m_sim.Count("/gy5460/jsp/class/class.jsp") < 2; ++i)
-        usleep(50000);
+    Eventually([&] { return m_sim.Count("/gy5460/jsp/class/class.jsp") >= 2; }, 20);
     const std::vector<unsigned> plain = m_x.CapturePainted(window, cw, ch);
     m_x.Click(window, ax + 10, ay + 5, 3);
     // The popup is a command-bar popup in the look of the bars: seen by the
@@ -505,8 +496,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     int bw = 0, bh = 0;
     m_x.CapturePainted(refusal, bw, bh, "app-add-account-duplicate");
     m_x.Key("Return");
-    for (int i = 0; i < 100 && Shows("添加新帐号"); ++i)
-        usleep(50000);
+    Eventually([&] { return !Shows("添加新帐号"); }, 5);
 
     EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
     // One account, its folder named with the provider type name; the proxy of the first OK.

@@ -6,6 +6,7 @@
 #include "platform/win/SystemProfile.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -398,8 +399,7 @@ TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterAResta
         ASSERT_NE(bar, 0u);
         // Docked, the bar's window lies above the panes; floating, over the middle.
         int w = 0, h = 0;
-        for (int i = 0; i < 100 && m_x.Geometry(bar, fx, fy, w, h) && fy < ch / 4; ++i)
-            usleep(50000);
+        Eventually([&] { return !(m_x.Geometry(bar, fx, fy, w, h) && fy < ch / 4); }, 5);
         ASSERT_GT(fy, ch / 4) << "floating where it was dropped";
         m_x.CapturePainted(window, cw, ch, "app-bars-moved");
         EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
