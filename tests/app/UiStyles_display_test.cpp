@@ -25,6 +25,75 @@ int Count(const std::vector<unsigned>& shot, int w, int x0, int y0, int x1, int 
     return n;
 }
 
+// The Gnome look's greys (app/GnomePaintManager.cpp).
+constexpr unsigned kBackground = 0xE6E6E6, kDockedLight = 0xF5F5F5, kDockedDark = 0xC4C4C4, kGrip = 0x999999,
+                   kWhite = 0xFFFFFF;
+
+unsigned At(const std::vector<unsigned>& shot, int w, int x, int y)
+{
+    const int h = w ? static_cast<int>(shot.size()) / w : 0;
+    return x >= 0 && y >= 0 && x < w && y < h ? shot[static_cast<size_t>(y) * w + x] : 0x1000000u;
+}
+
+struct Box {
+    int x, y, cx, cy;
+};
+
+// Docked bars: boxes whose top and left edges are light and whose bottom
+// and right edges are dark, as Draw3dRect draws a docked bar's edge.
+std::vector<Box> DockedBars(const std::vector<unsigned>& shot, int w, int rows)
+{
+    std::vector<Box> bars;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (At(shot, w, x, y) != kDockedLight || At(shot, w, x - 1, y) == kDockedLight ||
+                At(shot, w, x, y - 1) == kDockedLight)
+                continue;
+            int cx = 1, cy = 1;
+            while (At(shot, w, x + cx, y) == kDockedLight)
+                ++cx;
+            while (At(shot, w, x, y + cy) == kDockedLight)
+                ++cy;
+            // The dark edges take the last column and row.
+            ++cx;
+            ++cy;
+            if (cx < 40 || cy < 16)
+                continue;
+            bool edges = true;
+            for (int i = 0; i < cx && edges; ++i)
+                edges = At(shot, w, x + i, y + cy - 1) == kDockedDark;
+            for (int i = 0; i < cy && edges; ++i)
+                edges = At(shot, w, x + cx - 1, y + i) == kDockedDark;
+            if (edges)
+                bars.push_back({x, y, cx, cy});
+        }
+    return bars;
+}
+
+// The gripper of a bar docked at the top: diagonal strokes every 5 pixels
+// down its left end, each a grey line with a white one below it.
+bool HasGripperStrokes(const std::vector<unsigned>& shot, int w, const Box& bar)
+{
+    int strokes = 0;
+    for (int y = 7; y + 1 < bar.cy - 4; y += 5, ++strokes)
+        for (int i = 0; i < 4; ++i)
+            if (At(shot, w, bar.x + 3 + i, bar.y + y - i) != kGrip ||
+                At(shot, w, bar.x + 3 + i, bar.y + y + 1 - i) != kWhite)
+                return false;
+    return strokes >= 2;
+}
+
+// The status bar's grip in the window's bottom right corner: four grey
+// diagonals, each with a white one before it.
+bool HasGnomeStatusGrip(const std::vector<unsigned>& shot, int w, int h)
+{
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3 + 4 * k; ++i)
+            if (At(shot, w, w - 4 - 4 * k + i, h - 2 - i) != kGrip || At(shot, w, w - 5 - 4 * k + i, h - 2 - i) != kWhite)
+                return false;
+    return true;
+}
+
 class UiStylesEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
