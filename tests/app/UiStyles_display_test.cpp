@@ -2,6 +2,8 @@
 // the bars, the docks and the status bar, and the style stored in key 0
 // applied at the next start.
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -87,9 +89,43 @@ bool HasGripperStrokes(const std::vector<unsigned>& shot, int w, const Box& bar)
 // diagonals, each with a white one before it.
 bool HasGnomeStatusGrip(const std::vector<unsigned>& shot, int w, int h)
 {
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < 3 + 4 * k; ++i)
-            if (At(shot, w, w - 4 - 4 * k + i, h - 2 - i) != kGrip || At(shot, w, w - 5 - 4 * k + i, h - 2 - i) != kWhite)
+    // The bar may end a border's width inside the shot.
+    for (int right = w; right > w - 3; --right)
+        for (int bottom = h; bottom > h - 3; --bottom) {
+            bool grip = true;
+            for (int k = 0; k < 4 && grip; ++k)
+                for (int i = 0; i < 3 + 4 * k && grip; ++i)
+                    grip = At(shot, w, right - 4 - 4 * k + i, bottom - 2 - i) == kGrip &&
+                           At(shot, w, right - 5 - 4 * k + i, bottom - 2 - i) == kWhite;
+            if (grip)
+                return true;
+        }
+    return false;
+}
+
+// Rows of the left pane column (below the bars) that run through many
+// colours: a gradient caption.
+int GradientRows(const std::vector<unsigned>& shot, int w, int h, int top)
+{
+    int rows = 0;
+    for (int y = top; y < h; ++y) {
+        std::vector<unsigned> colours;
+        for (int x = 5; x < w / 4 - 25; ++x)
+            colours.push_back(shot[static_cast<size_t>(y) * w + x]);
+        std::sort(colours.begin(), colours.end());
+        rows += std::unique(colours.begin(), colours.end()) - colours.begin() >= 24;
+    }
+    return rows;
+}
+
+// The bottom right corner of two shots of the same size agree.
+bool SameCorner(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int h)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = h - 20; y < h; ++y)
+        for (int x = w - 120; x < w; ++x)
+            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
                 return false;
     return true;
 }
@@ -136,24 +172,39 @@ protected:
         }
         return starts;
     }
+    // Waits until more than `pixels` pixels below the menu bar differ from
+    // the shot (a menu opened); the shot then.
+    std::vector<unsigned> WaitForMenu(unsigned long window, const std::vector<unsigned>& before, int pixels)
+    {
+        std::vector<unsigned> shot;
+        Eventually([&] {
+            int w = 0, h = 0;
+            shot = m_x.Capture(window, w, h);
+            if (shot.size() != before.size())
+                return false;
+            int changed = 0;
+            for (size_t i = static_cast<size_t>(22) * w; i < shot.size(); ++i)
+                changed += shot[i] != before[i];
+            return changed > pixels;
+        }, 10);
+        return shot;
+    }
     // Chooses a style through 视图 > 界面风格 with the keys of the menus.
     void ChooseStyle(unsigned long window, const std::vector<const char*>& keys)
     {
         int w = 0, h = 0;
-        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
         const std::vector<int> titles = MenuTitles(shot, w);
         ASSERT_GE(titles.size(), 4u);
         // 视图 is the last title but one (a gripper may come before 文件).
         m_x.Click(window, titles[titles.size() - 2] + 10, 11);
-        usleep(400000);
+        shot = WaitForMenu(window, shot, 4000);
         m_x.Key("y");
-        usleep(400000);
+        WaitForMenu(window, shot, 4000);
         // The open menu shows the tick of the style in force, and only that one.
         m_x.Capture(window, w, h, "style-menu-open-" + std::to_string(++m_menus));
-        for (const char* key : keys) {
+        for (const char* key : keys)
             m_x.Key(key);
-            usleep(200000);
-        }
     }
     int m_menus = 0;
     bool StoredStyleIs(const std::string& name)
@@ -183,6 +234,15 @@ TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparators
     EXPECT_GT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 40);
     // Toolbar separators.
     EXPECT_GT(Count(shot, w, 0, 20, w / 2, 80, 0xA1A1A1), 20);
+    // Docked bars: light top and left edges, dark bottom and right ones;
+    // the toolbars' grippers.
+    const std::vector<Box> bars = DockedBars(shot, w, 100);
+    EXPECT_GE(bars.size(), 3u) << "the menu bar and two toolbars";
+    const int grippers = static_cast<int>(
+        std::count_if(bars.begin(), bars.end(), [&](const Box& bar) { return HasGripperStrokes(shot, w, bar); }));
+    EXPECT_GE(grippers, 2);
+    // The status bar's grip.
+    EXPECT_TRUE(HasGnomeStatusGrip(shot, w, h));
     // The hot frame of a toolbar button under the pointer.
     EXPECT_EQ(Count(shot, w, 0, 20, w / 2, 80, 0x5C5C5C), 0);
     // The frame made active by a click on its status bar, then the pointer moves onto the first button.
@@ -236,6 +296,41 @@ TEST_F(UiStylesEndToEnd, TheMenuStoresEachStyleAndGnomeGreysTheBars)
     EXPECT_TRUE(StoredStyleIs("default")) << m_folder.ConfigValue("cur_style");
     shot = Painted(window, w, h, "style-menu-default");
     EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradientCaptions)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u);
+    int w = 0, h = 0;
+    std::vector<unsigned> shot = Painted(window, w, h, "style-2003-start");
+    EXPECT_EQ(GradientRows(shot, w, h, PanesTop(shot, w, h)), 0) << "flat captions in the default look";
+    EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h)) << "the default look draws its own grip";
+    ChooseStyle(window, {"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
+    std::vector<unsigned> office;
+    ASSERT_TRUE(Eventually([&] {
+        office = m_x.CapturePainted(window, w, h);
+        return GradientRows(office, w, h, PanesTop(office, w, h)) >= 10;
+    }, 10)) << "gradient pane captions under Office 2003";
+    m_x.Capture(window, w, h, "style-2003");
+
+    ChooseStyle(window, {"Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Gnome")) << m_folder.ConfigValue("cur_style");
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.CapturePainted(window, w, h);
+        return Count(shot, w, 0, 0, w, 80, kBackground) > w * 40;
+    }, 10)) << "grey bars";
+    m_x.Capture(window, w, h, "style-2003-gnome");
+    EXPECT_FALSE(DockedBars(shot, w, 100).empty());
+    // The captions keep their gradient and the status bar stays plain.
+    EXPECT_EQ(GradientRows(shot, w, h, PanesTop(shot, w, h)), GradientRows(office, w, h, PanesTop(office, w, h)));
+    EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h));
+    EXPECT_TRUE(SameCorner(shot, office, w, h));
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
