@@ -530,12 +530,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
 
-    // The thumbnail link: a page of thumbnails, paged by its links. The
-    // page of a window just shown loses its first click: a click on the
-    // blank part of the page goes first.
-    int bw = 0, bh = 0;
-    m_x.Capture(viewer, bw, bh);
-    m_x.Click(viewer, bw / 2, bh - 40);
+    // The thumbnail link, the first click into the viewer shown again: a
+    // page of thumbnails, paged by its links.
     ASSERT_TRUE(ClickBlock(viewer, kThumbnailsBlock));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();

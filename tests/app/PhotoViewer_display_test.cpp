@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -27,8 +28,15 @@ int CommentId(int n) { return 6000 + n; }
 
 // Bands of the frame's own area below the bars: the tab strip and the rows.
 constexpr int kTabs0 = 25, kTabs1 = 60, kHeader0 = 50, kHeader1 = 70, kRows0 = 55, kRows1 = 200;
-// The toolbar's refresh button: every update of the selected class.
-constexpr int kRefreshX = 91, kButtonY = 41;
+// The toolbar's refresh button (every update of the selected class) and
+// its stop button, whose icon is red while an update runs.
+constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
+
+bool StopEnabled(const std::vector<unsigned>& shot, int cw)
+{
+    return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
+                       [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
+}
 
 class PhotoViewerEndToEnd : public ProgramEndToEnd {
 protected:
@@ -119,12 +127,28 @@ TEST_F(PhotoViewerEndToEnd, DownloadedPhotosShowInTheViewerAndItForgetsTheirDele
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForSplashGone(window));
-    ASSERT_TRUE(ClickDemoClass(window));
 
-    // The class's updates read the album and download every picture.
-    m_x.Click(window, kRefreshX, kButtonY);
-    ASSERT_TRUE(Eventually([&] { return AllDownloaded(); }, 120)) << run.Output();
+    // The class's updates read the album and download every picture. (A
+    // click while the tree is still being filled may miss the class.)
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(ClickDemoClass(window));
+        m_x.Click(window, kRefreshX, kButtonY);
+        started = Eventually([&] { return m_sim.Count("/gy5460/jsp/picture/picture.jsp") > 0; }, 10);
+    }
+    int cw = 0, ch = 0;
+    m_x.Capture(window, cw, ch, started ? "viewer-sim-update" : "viewer-sim-update-missing");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(Eventually([&] { return AllDownloaded(); }, 120))
+        << m_sim.Count("/gy5460/jsp/picture/picture.jsp") << " index pages, "
+        << m_sim.Count("/gy5460/jsp/picture/newpictureview.jsp") << " photo pages\n"
+        << ClassFile("picture.xml").substr(0, 2000);
     EXPECT_EQ(m_sim.Count("/gy5460/jsp/picture/newpictureview.jsp"), static_cast<size_t>(kPhotos));
+    // The other updates end too: a busy class cannot be deleted.
+    ASSERT_TRUE(Eventually([&] {
+        int cw = 0, ch = 0;
+        return !StopEnabled(m_x.Capture(window, cw, ch), cw);
+    }, 60));
     int tx = 0, ty = 0;
     ASSERT_TRUE(WaitForText(window, "照片(40/40)", false, kTabs0, kTabs1, "viewer-sim-tab", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);

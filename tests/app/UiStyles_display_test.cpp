@@ -103,19 +103,30 @@ bool HasGnomeStatusGrip(const std::vector<unsigned>& shot, int w, int h)
     return false;
 }
 
-// Rows of the left pane column (below the bars) that run through many
-// colours: a gradient caption.
-int GradientRows(const std::vector<unsigned>& shot, int w, int h, int top)
+// Rows of the left column below the bars filled with the pane captions'
+// dark grey of the Office 2003 look (the default look fills them with the
+// button face).
+int DarkCaptionRows(const std::vector<unsigned>& shot, int w, int h, int top)
 {
     int rows = 0;
     for (int y = top; y < h; ++y) {
-        std::vector<unsigned> colours;
+        int dark = 0;
         for (int x = 5; x < w / 4 - 25; ++x)
-            colours.push_back(shot[static_cast<size_t>(y) * w + x]);
-        std::sort(colours.begin(), colours.end());
-        rows += std::unique(colours.begin(), colours.end()) - colours.begin() >= 24;
+            dark += shot[static_cast<size_t>(y) * w + x] == 0x808080;
+        rows += dark > (w / 4 - 30) * 4 / 5;
     }
     return rows;
+}
+
+// Pixels that differ between two shots from row top down.
+int DifferingBelow(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int top)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (size_t i = static_cast<size_t>(top) * w; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
 }
 
 // The bottom right corner of two shots of the same size agree.
@@ -308,15 +319,15 @@ TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradient
     ASSERT_NE(window, 0u);
     int w = 0, h = 0;
     std::vector<unsigned> shot = Painted(window, w, h, "style-2003-start");
-    EXPECT_EQ(GradientRows(shot, w, h, PanesTop(shot, w, h)), 0) << "flat captions in the default look";
+    EXPECT_LT(DarkCaptionRows(shot, w, h, PanesTop(shot, w, h)), 5) << "light captions in the default look (edges only)";
     EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h)) << "the default look draws its own grip";
     ChooseStyle(window, {"Down", "Down", "Down", "Return"});
     ASSERT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
     std::vector<unsigned> office;
     ASSERT_TRUE(Eventually([&] {
         office = m_x.CapturePainted(window, w, h);
-        return GradientRows(office, w, h, PanesTop(office, w, h)) >= 10;
-    }, 10)) << "gradient pane captions under Office 2003";
+        return DarkCaptionRows(office, w, h, PanesTop(office, w, h)) >= 15;
+    }, 10)) << "the pane captions of Office 2003";
     m_x.Capture(window, w, h, "style-2003");
 
     ChooseStyle(window, {"Down", "Return"});
@@ -327,8 +338,10 @@ TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradient
     }, 10)) << "grey bars";
     m_x.Capture(window, w, h, "style-2003-gnome");
     EXPECT_FALSE(DockedBars(shot, w, 100).empty());
-    // The captions keep their gradient and the status bar stays plain.
-    EXPECT_EQ(GradientRows(shot, w, h, PanesTop(shot, w, h)), GradientRows(office, w, h, PanesTop(office, w, h)));
+    // Below the bars nothing changed: the pane captions keep the Office 2003
+    // look and the status bar stays plain, with the classic grip.
+    EXPECT_EQ(PanesTop(shot, w, h), PanesTop(office, w, h));
+    EXPECT_EQ(DifferingBelow(shot, office, w, PanesTop(office, w, h)), 0);
     EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h));
     EXPECT_TRUE(SameCorner(shot, office, w, h));
     m_x.Close(window);
