@@ -530,8 +530,12 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
 
-    // The thumbnail link, the first click into the viewer shown again: a
-    // page of thumbnails, paged by its links.
+    // The thumbnail link: a page of thumbnails, paged by its links. A click
+    // aimed at once into the viewer shown again may reach the page at
+    // another place: a click on the blank part of the page goes first.
+    int bw = 0, bh = 0;
+    m_x.Capture(viewer, bw, bh);
+    m_x.Click(viewer, bw / 2, bh - 40);
     ASSERT_TRUE(ClickBlock(viewer, kThumbnailsBlock));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();
