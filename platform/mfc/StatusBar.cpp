@@ -65,6 +65,9 @@ BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UI
     m_dwStyle = dwStyle & CBRS_ALL;
     DWORD windowStyle = (dwStyle & ~CBRS_ALL) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER |
                         CCS_NORESIZE;
+    // The bar of a window the user can resize shows the size grip.
+    if (pParentWnd && (pParentWnd->GetStyle() & WS_THICKFRAME))
+        windowStyle |= SBARS_SIZEGRIP;
     return CWnd::Create(STATUSCLASSNAME, nullptr, windowStyle, CRect(0, 0, 0, 0), pParentWnd, nID);
 }
 

@@ -5,13 +5,12 @@
 // browsing: a class of photos on disk, the viewer opened with F7 and stepped
 // with F8/F9, its thumbnail pages and those of the display pane paged by
 // real clicks on their links, each photo seen by its colour.
-#include "imaging/ImageMemoryStream.h"
-#include "imaging/ImageObj.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
+#include "tests/app/PhotoPixels.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
@@ -330,57 +329,6 @@ namespace {
 
 constexpr int kPhotoCount = 100;
 
-// Photo n is one flat colour: red and green step by 22 with the units and
-// the tens, blue stays 128, so no two photos (nor the link blocks) share it.
-unsigned PhotoColour(int n) { return (30u + n % 10 * 22u) << 16 | (30u + n / 10 % 11 * 22u) << 8 | 128u; }
-
-std::string FlatJpeg(int width, int height, unsigned rgb)
-{
-    CImageObj image(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, IMAGE_TYPE_JPEG);
-    const RGBQUAD quad{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>(rgb >> 8 & 0xFF),
-                       static_cast<BYTE>(rgb >> 16 & 0xFF), 0};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetPixelColor(x, y, quad);
-    tavrin::ImageMemoryStream stream;
-    EXPECT_TRUE(image.Encode(stream, IMAGE_TYPE_JPEG));
-    return std::string(stream.Bytes().begin(), stream.Bytes().end());
-}
-
-// Within a few steps of the colour (JPEG moves flat colours a little).
-bool Near(unsigned c, unsigned rgb)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(c >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) > 8)
-            return false;
-    }
-    return true;
-}
-
-int CountNear(const std::vector<unsigned>& shot, unsigned rgb)
-{
-    return static_cast<int>(std::count_if(shot.begin(), shot.end(), [rgb](unsigned c) { return Near(c, rgb); }));
-}
-
-// The centre of the pixels of that colour (exactly, or near it); false when
-// there are too few.
-bool CentreOf(const std::vector<unsigned>& shot, int w, unsigned rgb, int* x, int* y, bool exact = true)
-{
-    long sx = 0, sy = 0, n = 0;
-    for (size_t i = 0; i < shot.size(); ++i) {
-        if (exact ? shot[i] == rgb : Near(shot[i], rgb)) {
-            sx += static_cast<long>(i % w);
-            sy += static_cast<long>(i / w);
-            ++n;
-        }
-    }
-    if (n < 50)
-        return false;
-    *x = static_cast<int>(sx / n);
-    *y = static_cast<int>(sy / n);
-    return true;
-}
-
 // The link blocks the test's page templates add: flat colours a click can find.
 constexpr unsigned kPreviousBlock = 0xFF0000, kNextBlock = 0x00FF00, kThumbnailsBlock = 0x0000FF,
                    kContactBlock = 0xFF00FF;
@@ -582,9 +530,9 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
 
-    // The thumbnail link: a page of thumbnails, paged by its links. The
-    // page of a window just shown loses its first click: a click on the
-    // blank part of the page goes first.
+    // The thumbnail link: a page of thumbnails, paged by its links. A click
+    // aimed at once into the viewer shown again may reach the page at
+    // another place: a click on the blank part of the page goes first.
     int bw = 0, bh = 0;
     m_x.Capture(viewer, bw, bh);
     m_x.Click(viewer, bw / 2, bh - 40);

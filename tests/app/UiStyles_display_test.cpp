@@ -2,6 +2,8 @@
 // the bars, the docks and the status bar, and the style stored in key 0
 // applied at the next start.
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -23,6 +25,120 @@ int Count(const std::vector<unsigned>& shot, int w, int x0, int y0, int x1, int 
         for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
             n += shot[static_cast<size_t>(y) * w + x] == rgb;
     return n;
+}
+
+// The Gnome look's greys (app/GnomePaintManager.cpp).
+constexpr unsigned kBackground = 0xE6E6E6, kDockedLight = 0xF5F5F5, kDockedDark = 0xC4C4C4, kGrip = 0x999999,
+                   kWhite = 0xFFFFFF;
+
+unsigned At(const std::vector<unsigned>& shot, int w, int x, int y)
+{
+    const int h = w ? static_cast<int>(shot.size()) / w : 0;
+    return x >= 0 && y >= 0 && x < w && y < h ? shot[static_cast<size_t>(y) * w + x] : 0x1000000u;
+}
+
+struct Box {
+    int x, y, cx, cy;
+};
+
+// Docked bars: boxes whose top and left edges are light and whose bottom
+// and right edges are dark, as Draw3dRect draws a docked bar's edge.
+std::vector<Box> DockedBars(const std::vector<unsigned>& shot, int w, int rows)
+{
+    std::vector<Box> bars;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (At(shot, w, x, y) != kDockedLight || At(shot, w, x - 1, y) == kDockedLight ||
+                At(shot, w, x, y - 1) == kDockedLight)
+                continue;
+            int cx = 1, cy = 1;
+            while (At(shot, w, x + cx, y) == kDockedLight)
+                ++cx;
+            while (At(shot, w, x, y + cy) == kDockedLight)
+                ++cy;
+            // The dark edges take the last column and row.
+            ++cx;
+            ++cy;
+            if (cx < 40 || cy < 16)
+                continue;
+            bool edges = true;
+            for (int i = 0; i < cx && edges; ++i)
+                edges = At(shot, w, x + i, y + cy - 1) == kDockedDark;
+            for (int i = 0; i < cy && edges; ++i)
+                edges = At(shot, w, x + cx - 1, y + i) == kDockedDark;
+            if (edges)
+                bars.push_back({x, y, cx, cy});
+        }
+    return bars;
+}
+
+// The gripper of a bar docked at the top: diagonal strokes every 5 pixels
+// down its left end, each a grey line with a white one below it.
+bool HasGripperStrokes(const std::vector<unsigned>& shot, int w, const Box& bar)
+{
+    int strokes = 0;
+    for (int y = 7; y + 1 < bar.cy - 4; y += 5, ++strokes)
+        for (int i = 0; i < 4; ++i)
+            if (At(shot, w, bar.x + 3 + i, bar.y + y - i) != kGrip ||
+                At(shot, w, bar.x + 3 + i, bar.y + y + 1 - i) != kWhite)
+                return false;
+    return strokes >= 2;
+}
+
+// The status bar's grip in the window's bottom right corner: four grey
+// diagonals, each with a white one before it.
+bool HasGnomeStatusGrip(const std::vector<unsigned>& shot, int w, int h)
+{
+    // The bar may end a border's width inside the shot.
+    for (int right = w; right > w - 3; --right)
+        for (int bottom = h; bottom > h - 3; --bottom) {
+            bool grip = true;
+            for (int k = 0; k < 4 && grip; ++k)
+                for (int i = 0; i < 3 + 4 * k && grip; ++i)
+                    grip = At(shot, w, right - 4 - 4 * k + i, bottom - 2 - i) == kGrip &&
+                           At(shot, w, right - 5 - 4 * k + i, bottom - 2 - i) == kWhite;
+            if (grip)
+                return true;
+        }
+    return false;
+}
+
+// Rows of the left column below the bars filled with the pane captions'
+// dark grey of the Office 2003 look (the default look fills them with the
+// button face).
+int DarkCaptionRows(const std::vector<unsigned>& shot, int w, int h, int top)
+{
+    int rows = 0;
+    for (int y = top; y < h; ++y) {
+        int dark = 0;
+        for (int x = 5; x < w / 4 - 25; ++x)
+            dark += shot[static_cast<size_t>(y) * w + x] == 0x808080;
+        rows += dark > (w / 4 - 30) * 4 / 5;
+    }
+    return rows;
+}
+
+// Pixels that differ between two shots from row top down.
+int DifferingBelow(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int top)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (size_t i = static_cast<size_t>(top) * w; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+// The bottom right corner of two shots of the same size agree.
+bool SameCorner(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int h)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = h - 20; y < h; ++y)
+        for (int x = w - 120; x < w; ++x)
+            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
+                return false;
+    return true;
 }
 
 class UiStylesEndToEnd : public ProgramEndToEnd {
@@ -67,24 +183,39 @@ protected:
         }
         return starts;
     }
+    // Waits until more than `pixels` pixels below the menu bar differ from
+    // the shot (a menu opened); the shot then.
+    std::vector<unsigned> WaitForMenu(unsigned long window, const std::vector<unsigned>& before, int pixels)
+    {
+        std::vector<unsigned> shot;
+        Eventually([&] {
+            int w = 0, h = 0;
+            shot = m_x.Capture(window, w, h);
+            if (shot.size() != before.size())
+                return false;
+            int changed = 0;
+            for (size_t i = static_cast<size_t>(22) * w; i < shot.size(); ++i)
+                changed += shot[i] != before[i];
+            return changed > pixels;
+        }, 10);
+        return shot;
+    }
     // Chooses a style through 视图 > 界面风格 with the keys of the menus.
     void ChooseStyle(unsigned long window, const std::vector<const char*>& keys)
     {
         int w = 0, h = 0;
-        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
         const std::vector<int> titles = MenuTitles(shot, w);
         ASSERT_GE(titles.size(), 4u);
         // 视图 is the last title but one (a gripper may come before 文件).
         m_x.Click(window, titles[titles.size() - 2] + 10, 11);
-        usleep(400000);
+        shot = WaitForMenu(window, shot, 4000);
         m_x.Key("y");
-        usleep(400000);
+        WaitForMenu(window, shot, 4000);
         // The open menu shows the tick of the style in force, and only that one.
         m_x.Capture(window, w, h, "style-menu-open-" + std::to_string(++m_menus));
-        for (const char* key : keys) {
+        for (const char* key : keys)
             m_x.Key(key);
-            usleep(200000);
-        }
     }
     int m_menus = 0;
     bool StoredStyleIs(const std::string& name)
@@ -114,6 +245,15 @@ TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparators
     EXPECT_GT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 40);
     // Toolbar separators.
     EXPECT_GT(Count(shot, w, 0, 20, w / 2, 80, 0xA1A1A1), 20);
+    // Docked bars: light top and left edges, dark bottom and right ones;
+    // the toolbars' grippers.
+    const std::vector<Box> bars = DockedBars(shot, w, 100);
+    EXPECT_GE(bars.size(), 3u) << "the menu bar and two toolbars";
+    const int grippers = static_cast<int>(
+        std::count_if(bars.begin(), bars.end(), [&](const Box& bar) { return HasGripperStrokes(shot, w, bar); }));
+    EXPECT_GE(grippers, 2);
+    // The status bar's grip.
+    EXPECT_TRUE(HasGnomeStatusGrip(shot, w, h));
     // The hot frame of a toolbar button under the pointer.
     EXPECT_EQ(Count(shot, w, 0, 20, w / 2, 80, 0x5C5C5C), 0);
     // The frame made active by a click on its status bar, then the pointer moves onto the first button.
@@ -167,6 +307,43 @@ TEST_F(UiStylesEndToEnd, TheMenuStoresEachStyleAndGnomeGreysTheBars)
     EXPECT_TRUE(StoredStyleIs("default")) << m_folder.ConfigValue("cur_style");
     shot = Painted(window, w, h, "style-menu-default");
     EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradientCaptions)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u);
+    int w = 0, h = 0;
+    std::vector<unsigned> shot = Painted(window, w, h, "style-2003-start");
+    EXPECT_LT(DarkCaptionRows(shot, w, h, PanesTop(shot, w, h)), 5) << "light captions in the default look (edges only)";
+    EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h)) << "the default look draws its own grip";
+    ChooseStyle(window, {"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
+    std::vector<unsigned> office;
+    ASSERT_TRUE(Eventually([&] {
+        office = m_x.CapturePainted(window, w, h);
+        return DarkCaptionRows(office, w, h, PanesTop(office, w, h)) >= 15;
+    }, 10)) << "the pane captions of Office 2003";
+    m_x.Capture(window, w, h, "style-2003");
+
+    ChooseStyle(window, {"Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Gnome")) << m_folder.ConfigValue("cur_style");
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.CapturePainted(window, w, h);
+        return Count(shot, w, 0, 0, w, 80, kBackground) > w * 40;
+    }, 10)) << "grey bars";
+    m_x.Capture(window, w, h, "style-2003-gnome");
+    EXPECT_FALSE(DockedBars(shot, w, 100).empty());
+    // Below the bars nothing changed: the pane captions keep the Office 2003
+    // look and the status bar stays plain, with the classic grip.
+    EXPECT_EQ(PanesTop(shot, w, h), PanesTop(office, w, h));
+    EXPECT_EQ(DifferingBelow(shot, office, w, PanesTop(office, w, h)), 0);
+    EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h));
+    EXPECT_TRUE(SameCorner(shot, office, w, h));
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

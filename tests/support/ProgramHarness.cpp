@@ -763,6 +763,19 @@ void XSession::Iconify(unsigned long window)
     XFlush(m_display);
 }
 
+void XSession::Activate(unsigned long window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // from a pager: the request is honoured
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(m_display);
+}
+
 void XSession::PlayTray()
 {
     if (m_tray)

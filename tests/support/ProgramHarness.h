@@ -131,6 +131,9 @@ public:
     // Waits until the WM_STATE is the given one.
     bool WaitForWmState(unsigned long window, int state, int timeoutMs = 10000);
     void Iconify(unsigned long window);
+    // Asks the window manager to activate the window (raise and focus it),
+    // as a task switcher does.
+    void Activate(unsigned long window);
 
     // Plays a notification area: owns the tray selection of the screen and
     // records the icons that ask to dock.

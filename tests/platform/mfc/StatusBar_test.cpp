@@ -172,3 +172,15 @@ TEST_F(StatusBarTest, TheBarTakesItsHeightAtTheBottomOfTheFrame)
     m_pFrame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
     EXPECT_FALSE(Bar().IsWindowVisible());
 }
+
+TEST_F(StatusBarTest, TheBarOfAResizableFrameHasTheSizeGrip)
+{
+    EXPECT_TRUE(Bar().GetStyle() & SBARS_SIZEGRIP);
+    // A frame the user cannot resize gets a bar without one.
+    CFrameWnd* fixed = new CFrameWnd;
+    ASSERT_TRUE(fixed->Create(nullptr, "fixed", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CRect(0, 0, 300, 200)));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(fixed));
+    EXPECT_FALSE(bar.GetStyle() & SBARS_SIZEGRIP);
+    fixed->DestroyWindow();
+}
