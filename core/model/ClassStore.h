@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 class CHttpClient;
 class CSchoolClass;
@@ -174,28 +175,28 @@ void CClassStore::QuickSortRange(int lo, int hi, int column, BOOL ascending, Com
     int count = GetItemCount();
     if (lo < 0 || hi >= count || lo >= hi)
         return;
+    // On the array itself: the lock is held, and i and j stay within lo..hi.
+    CStoreItem** items = m_items.GetData();
     // The pivot is a copy: the swaps below move the record it came from.
-    CStoreItem* pivotItem = GetItem((lo + hi) / 2);
+    CStoreItem* pivotItem = items[(lo + hi) / 2];
     auto below = [&](CStoreItem* item) { return compare(item, pivotItem) < 0; };
     auto above = [&](CStoreItem* item) { return compare(item, pivotItem) > 0; };
     int i = lo, j = hi;
     do {
         if (ascending) {
-            while (below(GetItem(i)) && i < hi)
+            while (below(items[i]) && i < hi)
                 ++i;
-            while (above(GetItem(j)) && j > lo)
+            while (above(items[j]) && j > lo)
                 --j;
         } else {
-            while (above(GetItem(i)) && i < hi)
+            while (above(items[i]) && i < hi)
                 ++i;
-            while (below(GetItem(j)) && j > lo)
+            while (below(items[j]) && j > lo)
                 --j;
         }
         if (i > j)
             break;
-        CStoreItem* a = GetItem(i);
-        SetItem(i, GetItem(j));
-        SetItem(j, a);
+        std::swap(items[i], items[j]);
         ++i;
         --j;
     } while (i <= j);

@@ -1,5 +1,7 @@
 #include "core/services/StringTokenizer.h"
 
+#include <string_view>
+
 CStringTokenizer::CStringTokenizer(const CString& text, const CString& delimiters)
     : m_text(text)
 {
@@ -35,9 +37,33 @@ bool CStringTokenizer::NextToken(CString& out)
     return true;
 }
 
+namespace {
+
+bool IsBlankByte(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// A text that is one piece as it stands: no tab, no separator, no blank at
+// either end. Blank bytes are below every trail byte of a double-byte
+// character, so a blank last byte is always a blank character.
+bool IsWholePiece(std::string_view text, std::string_view separator)
+{
+    return !text.empty() && !IsBlankByte(text.front()) && !IsBlankByte(text.back()) &&
+           text.find('\t') == std::string_view::npos &&
+           (separator.empty() || text.find(separator) == std::string_view::npos);
+}
+
+} // namespace
+
 void SplitString(const CString& text, const CString& separator, CStringArray& out)
 {
     out.RemoveAll();
+    // Most stored values are a single clean piece; they need no copy to cut.
+    if (IsWholePiece(text.View(), separator.View())) {
+        out.Add(text);
+        return;
+    }
     if (text.IsEmpty()) {
         out.Add(CString());
         return;

@@ -272,6 +272,13 @@ TEST(StringTokenizer, SplitString)
         // GBK characters whose trail bytes are 0x60 and 0x7C never split.
         {"\x81\x60|x`|\x81\x7C", "`|", {"\x81\x60|x", "\x81\x7C"}},
         {"a,b", "", {"a,b"}},
+        // One piece: blanks at either end and tabs inside still go.
+        {" a", "`|", {"a"}},
+        {"a\r\n", "`|", {"a"}},
+        {"a\tb", "`|", {"ab"}},
+        {"\v", "`|", {""}},
+        {"\xB0\xA1 \xB0\xA1", "`|", {"\xB0\xA1 \xB0\xA1"}},
+        {"\x81\x60|", "`|", {"\x81\x60|"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
