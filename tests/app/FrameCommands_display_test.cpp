@@ -418,7 +418,9 @@ TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
     usleep(1000000);
     EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("警告")).empty()) << "no question while the update runs";
     m_x.Key("Escape");
-    EXPECT_TRUE(TreeShows(window, "演示帐号"));
+    usleep(300000);
+    m_x.Key("Escape");
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "演示帐号"); }, 5));
     EXPECT_TRUE(std::filesystem::exists(AccountFolder("demo") / "tavrin.xml"));
 
     // Once the update ended the command is there again.
@@ -476,14 +478,16 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(access); }, 10));
     usleep(500000);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "properties-refused");
     EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded";
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
     m_x.Key("Right");
     access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
     ASSERT_NE(access, 0u) << run.Output();
     m_x.Type("pw7");
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); }, 10)) << "open with the password";
-    int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "properties-open");
     EXPECT_EQ(Close(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -565,9 +569,18 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     m_x.Click(window, bx, by);
     usleep(300000);
     m_x.Type("33");
+    usleep(300000);
     m_x.Chord("Control_L", "a");
+    usleep(200000);
     m_x.Chord("Control_L", "x");
-    EXPECT_EQ(m_x.ClipboardText(), "33");
+    std::string cut;
+    EXPECT_TRUE(Eventually([&] { return (cut = m_x.ClipboardText()) == "33"; }, 5)) << cut;
+    m_x.CapturePainted(window, w, h, "search-cut");
+    shot = m_x.Capture(window, w, h);
+    EXPECT_EQ(CountPixels(shot, w, bx - 20, by - 4, bx + 40, by + 4,
+                          [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; }),
+              0)
+        << "the box is empty";
     m_x.Chord("Control_L", "v");
     usleep(300000);
     m_x.Key("Return");
