@@ -1,7 +1,8 @@
 // The options command in the real program: opened from the menu bar by its
 // keys, a reading interval beyond the timer refused with the framework's
-// message, the corrected one written to config.xml on OK. The search box,
-// read all and delete class against the simulator, by keys and clicks.
+// message, the corrected one written to config.xml on OK. Against the
+// simulator, by keys and clicks: the search box, read all, deleting classes
+// and accounts, the access password, renaming, and the timer the options arm.
 #include "platform/base/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
@@ -186,6 +187,11 @@ protected:
         }
         return run.Wait();
     }
+    void ExpectCleanClose(ProgramRun& run, unsigned long window)
+    {
+        EXPECT_EQ(Close(run, window), 0) << run.Output();
+        EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    }
     // Clicks a label of the tree.
     bool ClickTreeLabel(unsigned long window, const char* label)
     {
@@ -238,8 +244,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     EXPECT_FALSE(ShowsText(shot, w, h, "主题40", true, top + kRows0, top + kRows1)) << "only the match is listed";
     ASSERT_TRUE(Eventually([&] { return SearchFile().find("<item>33</item>") != std::string::npos; }, 10))
         << SearchFile();
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 
     // After a restart the box's drop-down holds the text.
     ProgramRun again;
@@ -280,8 +285,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     m_x.Capture(second, w, h, listed ? "search-history" : "search-history-missing");
     EXPECT_TRUE(listed) << "the drop-down lists the stored text";
     m_x.Key("Escape");
-    EXPECT_EQ(Close(again, second), 0) << again.Output();
-    EXPECT_FALSE(again.SanitizerReported()) << again.Output();
+    ExpectCleanClose(again, second);
 }
 
 TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
@@ -333,8 +337,7 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     EXPECT_EQ(pages.size(), 6u) << ::testing::PrintToString(pages);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "readall-done");
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataOnReadingTheClassList)
@@ -369,8 +372,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
     m_x.CapturePainted(window, cw, ch, "delclass-back");
     ASSERT_TRUE(ClickDemoClass(window));
     EXPECT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "delclass-data")) << "with its stored data";
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, ADeletedAccountLeavesTheTreeAndItsFolderGoes)
@@ -394,8 +396,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedAccountLeavesTheTreeAndItsFolderGoes)
     m_x.CapturePainted(window, cw, ch, "delaccount-gone");
     EXPECT_FALSE(std::filesystem::exists(AccountFolder("demo"))) << "its folder with its data is gone";
     EXPECT_TRUE(std::filesystem::exists(AccountFolder("other") / "tavrin.xml"));
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
@@ -438,8 +439,7 @@ TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
     if (const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 5000))
         ClickBoxButton(m_x, box, false);
     EXPECT_TRUE(std::filesystem::exists(AccountFolder("demo") / "tavrin.xml")) << "the question was cancelled";
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNextExpansion)
@@ -489,8 +489,7 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); }, 10)) << "open with the password";
     m_x.CapturePainted(window, cw, ch, "properties-open");
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
@@ -517,8 +516,7 @@ TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "ClassNine"); }, 10)) << "the class renamed";
     m_x.CapturePainted(window, cw, ch, "rename-done");
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 
     const std::string file = TempDir::Read(AccountFolder("demo") / "tavrin.xml");
     EXPECT_NE(file.find("<custo_name>AcctNine</custo_name>"), std::string::npos) << file;
@@ -585,8 +583,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     usleep(300000);
     m_x.Key("Return");
     EXPECT_TRUE(WaitForText(window, "留言(1/1)[搜索]", false, kTabs0, kTabs1, "search-pasted"));
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
@@ -609,6 +606,5 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
     EXPECT_EQ(m_sim.Count(kBoard), 0u);
     // The timer's first pass a minute later reads the class's newest messages.
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
