@@ -408,6 +408,9 @@ void Edit::Char(UINT ch)
         return;
     }
     switch (ch) {
+    case 0x01: // Ctrl+A
+        SendMessageA(m_hwnd, EM_SETSEL, 0, -1);
+        return;
     case 0x03: // Ctrl+C
         Copy();
         return;

@@ -236,6 +236,9 @@ HWND CreateFromDescription(HINSTANCE instance, const DialogDescription& d, HWND 
     const LRESULT setFocus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dialog))
         return nullptr;
+    // The handler may have disabled or hidden the first tab stop meanwhile.
+    if (setFocus)
+        first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (setFocus && first) {
         DialogSetFocus(dialog, first);
     } else {

@@ -1,7 +1,8 @@
 // The options command in the real program: opened from the menu bar by its
 // keys, a reading interval beyond the timer refused with the framework's
-// message, the corrected one written to config.xml on OK. The search box,
-// read all and delete class against the simulator, by keys and clicks.
+// message, the corrected one written to config.xml on OK. Against the
+// simulator, by keys and clicks: the search box, read all, deleting classes
+// and accounts, the access password, renaming, and the timer the options arm.
 #include "platform/base/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -173,10 +175,45 @@ protected:
     {
         return TempDir::Read(std::filesystem::path(m_folder.Path()) / "search.xml");
     }
+    // Closes the frame; an update still running is confirmed away.
     int Close(ProgramRun& run, unsigned long window)
     {
-        m_x.Close(window);
+        for (int attempt = 0; attempt < 10 && run.Running(); ++attempt) {
+            m_x.Close(window);
+            if (run.EndsWithin(2000))
+                break;
+            if (const unsigned long warning = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 2000))
+                ClickBoxButton(m_x, warning, true);
+        }
         return run.Wait();
+    }
+    void ExpectCleanClose(ProgramRun& run, unsigned long window)
+    {
+        EXPECT_EQ(Close(run, window), 0) << run.Output();
+        EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    }
+    // Clicks a label of the tree.
+    bool ClickTreeLabel(unsigned long window, const char* label)
+    {
+        int x = 0, y = 0;
+        if (!Eventually([&] { return TreeShows(window, label, &x, &y); }, 10))
+            return false;
+        m_x.Click(window, x + 10, y + 6);
+        usleep(300000);
+        return true;
+    }
+    // Clicks a control of a dialog at its place in dialog units; the
+    // dialog's size in units gives the scale.
+    void ClickDialogUnits(unsigned long dialog, int unitsWide, int unitsHigh, int ux, int uy)
+    {
+        int dx = 0, dy = 0, dw = 0, dh = 0;
+        m_x.Geometry(dialog, dx, dy, dw, dh);
+        m_x.Click(dialog, ux * dw / unitsWide, uy * dh / unitsHigh);
+        usleep(300000);
+    }
+    std::filesystem::path AccountFolder(const char* name) const
+    {
+        return std::filesystem::path(m_folder.Path()) / "accounts" / name;
     }
 };
 
@@ -207,8 +244,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     EXPECT_FALSE(ShowsText(shot, w, h, "主题40", true, top + kRows0, top + kRows1)) << "only the match is listed";
     ASSERT_TRUE(Eventually([&] { return SearchFile().find("<item>33</item>") != std::string::npos; }, 10))
         << SearchFile();
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 
     // After a restart the box's drop-down holds the text.
     ProgramRun again;
@@ -249,8 +285,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     m_x.Capture(second, w, h, listed ? "search-history" : "search-history-missing");
     EXPECT_TRUE(listed) << "the drop-down lists the stored text";
     m_x.Key("Escape");
-    EXPECT_EQ(Close(again, second), 0) << again.Output();
-    EXPECT_FALSE(again.SanitizerReported()) << again.Output();
+    ExpectCleanClose(again, second);
 }
 
 TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
@@ -302,8 +337,7 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     EXPECT_EQ(pages.size(), 6u) << ::testing::PrintToString(pages);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "readall-done");
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
 }
 
 TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataOnReadingTheClassList)
@@ -338,6 +372,239 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
     m_x.CapturePainted(window, cw, ch, "delclass-back");
     ASSERT_TRUE(ClickDemoClass(window));
     EXPECT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "delclass-data")) << "with its stored data";
-    EXPECT_EQ(Close(run, window), 0) << run.Output();
-    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+    ExpectCleanClose(run, window);
+}
+
+TEST_F(ClassCommandsEndToEnd, ADeletedAccountLeavesTheTreeAndItsFolderGoes)
+{
+    ASSERT_TRUE(PrepareAccount(m_folder.Path(), "other", "other", "其他帐号"));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+
+    // 帐号 > 删除此帐号: the question, confirmed.
+    Menu({"Right", "Down", "d"});
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid());
+    ASSERT_NE(box, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(box, bw, bh, "delaccount-question");
+    ClickBoxButton(m_x, box, true);
+    EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "演示帐号"); }, 10)) << "the account left the tree";
+    EXPECT_TRUE(TreeShows(window, "其他帐号")) << "the other account stays";
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "delaccount-gone");
+    EXPECT_FALSE(std::filesystem::exists(AccountFolder("demo"))) << "its folder with its data is gone";
+    EXPECT_TRUE(std::filesystem::exists(AccountFolder("other") / "tavrin.xml"));
+    ExpectCleanClose(run, window);
+}
+
+TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
+{
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", kBoard, tavrin::sim::Fault::StallAt(gate).Times(1));
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    // 班级 > 读取 > 留言 > 最新留言: the update waits at the gate.
+    Menu({"c", "u", "m", "n"});
+    ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; })) << run.Output();
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+
+    // The command is greyed, and choosing it asks nothing and deletes nothing.
+    bool greyed = false;
+    ASSERT_TRUE(ClickMenuItem(window, "帐号", "删除此帐号", "busy-delete-menu", &greyed));
+    EXPECT_TRUE(greyed);
+    usleep(1000000);
+    EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("警告")).empty()) << "no question while the update runs";
+    m_x.Key("Escape");
+    usleep(300000);
+    m_x.Key("Escape");
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "演示帐号"); }, 5));
+    EXPECT_TRUE(std::filesystem::exists(AccountFolder("demo") / "tavrin.xml"));
+
+    // Once the update ended the command is there again.
+    gate->Open();
+    bool enabled = false;
+    for (int i = 0; i < 30 && !enabled; ++i) {
+        bool off = true;
+        enabled = ClickMenuItem(window, "帐号", "删除此帐号", "busy-delete-menu-again", &off) && !off;
+        if (!enabled) {
+            m_x.Key("Escape");
+            usleep(500000);
+        }
+    }
+    EXPECT_TRUE(enabled) << "enabled after the update";
+    if (const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 5000))
+        ClickBoxButton(m_x, box, false);
+    EXPECT_TRUE(std::filesystem::exists(AccountFolder("demo") / "tavrin.xml")) << "the question was cancelled";
+    ExpectCleanClose(run, window);
+}
+
+TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNextExpansion)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+
+    // 帐号 > 设置 > 帐号属性: "密码保护" ticked with an access password, OK.
+    Menu({"Right", "Down", "s", "p"});
+    const unsigned long dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("帐号属性"), run.Pid());
+    ASSERT_NE(dialog, 0u) << run.Output();
+    int dw = 0, dh = 0;
+    std::vector<unsigned> shot = m_x.CapturePainted(dialog, dw, dh, "properties-dialog");
+    EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "密码保护"));
+    ClickDialogUnits(dialog, 202, 84, 42, 50);
+    ClickDialogUnits(dialog, 202, 84, 160, 50);
+    m_x.Type("pw7");
+    usleep(300000);
+    m_x.CapturePainted(dialog, dw, dh, "properties-protected");
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 10));
+
+    // Folded, the account asks for its password when it opens again.
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    m_x.Key("Left");
+    EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "folded";
+    m_x.Key("Right");
+    unsigned long access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
+    ASSERT_NE(access, 0u) << run.Output();
+    int aw = 0, ah = 0;
+    m_x.CapturePainted(access, aw, ah, "properties-access");
+    // A wrong password keeps it folded.
+    m_x.Type("nope");
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(access); }, 10));
+    usleep(500000);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "properties-refused");
+    EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded";
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    m_x.Key("Right");
+    access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
+    ASSERT_NE(access, 0u) << run.Output();
+    m_x.Type("pw7");
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); }, 10)) << "open with the password";
+    m_x.CapturePainted(window, cw, ch, "properties-open");
+    ExpectCleanClose(run, window);
+}
+
+TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+
+    // F2 on the account.
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    m_x.Key("F2");
+    usleep(500000);
+    m_x.Type("AcctNine");
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "AcctNine"); }, 10)) << "the account renamed";
+
+    // 班级 > 重命名 (32790) on the class.
+    ASSERT_TRUE(ClickDemoClass(window));
+    Menu({"c", "n"});
+    usleep(300000);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "rename-editing");
+    m_x.Type("ClassNine");
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "ClassNine"); }, 10)) << "the class renamed";
+    m_x.CapturePainted(window, cw, ch, "rename-done");
+    ExpectCleanClose(run, window);
+
+    const std::string file = TempDir::Read(AccountFolder("demo") / "tavrin.xml");
+    EXPECT_NE(file.find("<custo_name>AcctNine</custo_name>"), std::string::npos) << file;
+    EXPECT_NE(file.find("ClassNine"), std::string::npos) << file;
+}
+
+TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndItTakesPaste)
+{
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    int bx = 0, by = 0;
+    ASSERT_TRUE(SearchBox(window, bx, by));
+    // An enabled box has a white field; a disabled one the bar's face.
+    auto whiteInBox = [&] {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        return shot.empty() ? 0
+                            : CountPixels(shot, w, bx - 20, by - 4, bx + 40, by + 4,
+                                          [](int r, int g, int b) { return r == 255 && g == 255 && b == 255; });
+    };
+    int w = 0, h = 0;
+    m_x.CapturePainted(window, w, h, "search-no-class");
+    EXPECT_EQ(whiteInBox(), 0) << "disabled without a class";
+
+    ASSERT_TRUE(ClickDemoClass(window));
+    ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "search-with-class"));
+    EXPECT_TRUE(Eventually([&] { return whiteInBox() > 200; }, 10)) << "enabled with the class";
+
+    // The words " 在结果中搜索 " tick and untick the box left of them.
+    std::vector<unsigned> shot = m_x.Capture(window, w, h);
+    int lx = 0, ly = 0;
+    ASSERT_TRUE(ShowsText(shot, w, h, "在结果中搜索", false, 0, PanesTop(shot, w, h), &lx, &ly));
+    auto inkInCheckBox = [&] {
+        const std::vector<unsigned> now = m_x.Capture(window, w, h);
+        return now.empty() ? 0
+                           : CountPixels(now, w, lx - 24, ly - 3, lx - 2, ly + 15,
+                                         [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; });
+    };
+    const int unticked = inkInCheckBox();
+    m_x.Click(window, lx + 20, ly + 6);
+    EXPECT_TRUE(Eventually([&] { return inkInCheckBox() > unticked + 5; }, 5)) << "ticked";
+    m_x.Capture(window, w, h, "search-within-ticked");
+    m_x.Click(window, lx + 20, ly + 6);
+    EXPECT_TRUE(Eventually([&] { return inkInCheckBox() == unticked; }, 5)) << "unticked again";
+
+    // Cut and paste in the focused box, not the frame's copy and paste.
+    m_x.Click(window, bx, by);
+    usleep(300000);
+    m_x.Type("33");
+    usleep(300000);
+    m_x.Chord("Control_L", "a");
+    usleep(200000);
+    m_x.Chord("Control_L", "x");
+    std::string cut;
+    EXPECT_TRUE(Eventually([&] { return (cut = m_x.ClipboardText()) == "33"; }, 5)) << cut;
+    m_x.CapturePainted(window, w, h, "search-cut");
+    shot = m_x.Capture(window, w, h);
+    EXPECT_EQ(CountPixels(shot, w, bx - 20, by - 4, bx + 40, by + 4,
+                          [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; }),
+              0)
+        << "the box is empty";
+    m_x.Chord("Control_L", "v");
+    usleep(300000);
+    m_x.Key("Return");
+    EXPECT_TRUE(WaitForText(window, "留言(1/1)[搜索]", false, kTabs0, kTabs1, "search-pasted"));
+    ExpectCleanClose(run, window);
+}
+
+TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
+{
+    // No timer at the start: no reading after start-up and period 0.
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    Menu({"Down", "Return"});
+    const unsigned long options = m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
+    ASSERT_NE(options, 0u) << run.Output();
+    int dw = 0, dh = 0;
+    m_x.CapturePainted(options, dw, dh, "timer-options");
+    // With the nine boxes off the focus starts on the interval.
+    m_x.Type("1");
+    usleep(300000);
+    m_x.CapturePainted(options, dw, dh, "timer-one-minute");
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return m_folder.ConfigValue("period") == "1"; }, 10));
+    EXPECT_EQ(m_sim.Count(kBoard), 0u);
+    // The timer's first pass a minute later reads the class's newest messages.
+    EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
+    ExpectCleanClose(run, window);
 }

@@ -287,6 +287,12 @@ TEST_F(EditTest, ClipboardCutCopyPaste)
     SendMessageA(e, EM_SETSEL, 0, -1);
     SendMessageA(e, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(e), "one");
+    // Ctrl+A selects the whole text, so a cut takes it all.
+    Key(VK_HOME);
+    Type("\x01");
+    Type("\x18");
+    EXPECT_EQ(Text(e), "");
+    EXPECT_EQ(FromClipboard(), "one");
 }
 
 TEST_F(EditTest, PastesKeepTheFieldsRules)

@@ -158,6 +158,14 @@ TEST(Dialog, InitDialogPutsTheFocusOnTheFirstTabStopUnlessTheHandlerSaysNo)
     EXPECT_TRUE(selected) << "an edit focused by the dialog has its text selected";
     DestroyWindow(dialog);
 
+    // A handler that disables the first tab stop: the focus goes to the next
+    // one, never to a control that takes no keys.
+    seen.onInit = [](HWND d) { EnableWindow(GetDlgItem(d, 12), FALSE); };
+    dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, Proc, 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 13));
+    DestroyWindow(dialog);
+
     seen.initAnswer = FALSE;
     seen.onInit = [](HWND d) { SetFocus(GetDlgItem(d, 13)); };
     dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, Proc, 0);
