@@ -26,6 +26,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -56,8 +57,9 @@ namespace {
 
 constexpr int kMessages = 5000;
 constexpr double kSettle = 0.6;   // seconds of unchanged pixels
+constexpr int kCaretPixels = 40;  // changes this small are a caret's blink
 constexpr double kTimeout = 30.0; // a run that shows nothing new in this time failed
-constexpr int kWidth = 1280, kHeight = 980;
+constexpr int kWidth = 1270, kHeight = 980;
 const char* const kClassA = "1000";
 const char* const kClassB = "1001";
 
@@ -178,18 +180,40 @@ std::vector<char> Grab(Display* display, Window window)
     int sx = 0, sy = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &sx, &sy, &child);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), sx, sy, a.width, a.height, AllPlanes, ZPixmap);
+    // A window partly off the screen is captured as far as it shows.
+    const int w = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - sx);
+    const int h = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - sy);
+    if (sx < 0 || sy < 0 || w <= 0 || h <= 0)
+        return bytes;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), sx, sy, w, h, AllPlanes, ZPixmap);
     if (!image)
         return bytes;
-    bytes.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * a.height);
+    bytes.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * h);
     XDestroyImage(image);
     return bytes;
 }
 
+// Whether two captures differ in more than a blinking caret's pixels (our
+// compose pane holds the focus after a class click and blinks).
+bool Differs(const std::vector<char>& a, const std::vector<char>& b)
+{
+    if (a.size() != b.size())
+        return true;
+    const uint32_t* pa = reinterpret_cast<const uint32_t*>(a.data());
+    const uint32_t* pb = reinterpret_cast<const uint32_t*>(b.data());
+    int changed = 0;
+    for (size_t i = 0, n = a.size() / 4; i < n; ++i)
+        if (pa[i] != pb[i] && ++changed > kCaretPixels)
+            return true;
+    return false;
+}
+
 // Waits until the window's pixels stay the same for the settle time; the
-// pixels and the time of the capture that first showed them.
+// pixels and the time of the capture that first showed them. With before
+// given, those pixels do not count as settled: a side may take longer than
+// the settle time to show anything new.
 std::vector<char> Settle(Display* display, Window window, double* changedAt = nullptr, double* cpuAt = nullptr,
-                         pid_t pid = -1)
+                         pid_t pid = -1, const std::vector<char>* before = nullptr)
 {
     std::vector<char> last;
     double lastChange = bench::Now(), lastCpu = pid > 0 ? ProcessCpu(pid) : 0;
@@ -198,11 +222,11 @@ std::vector<char> Settle(Display* display, Window window, double* changedAt = nu
         const double at = bench::Now();
         const double cpu = pid > 0 ? ProcessCpu(pid) : 0;
         std::vector<char> shot = Grab(display, window);
-        if (shot != last) {
+        if (Differs(shot, last)) {
             last = std::move(shot);
             lastChange = at;
             lastCpu = cpu;
-        } else if (at - lastChange >= kSettle) {
+        } else if (at - lastChange >= kSettle && !(before && !Differs(last, *before))) {
             break;
         }
         ::usleep(1000);
@@ -241,12 +265,27 @@ bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point 
     bench::RunResult result;
     Activate(display, side.window);
     const std::vector<char> before = Settle(display, side.window);
+    if (std::getenv("LISTS_BENCH_SHOTS")) {
+        int w = 0, h = 0;
+        static int shots = 0;
+        x.Capture(side.window, w, h, "lists-bench-before-" + std::to_string(++shots));
+    }
     const double cpu0 = ProcessCpu(side.pid);
     const double start = bench::Now();
     x.Click(side.window, at.x, at.y);
     double changedAt = 0, cpuAt = 0;
-    const std::vector<char> after = Settle(display, side.window, &changedAt, &cpuAt, side.pid);
-    result.ok = !after.empty() && after != before;
+    const std::vector<char> after = Settle(display, side.window, &changedAt, &cpuAt, side.pid, &before);
+    result.ok = !after.empty() && Differs(after, before);
+    if (std::getenv("LISTS_BENCH_SHOTS")) {
+        int w = 0, h = 0;
+        x.Capture(side.window, w, h, "lists-bench-after");
+        std::fprintf(stderr, "run: wall %.3f\n", changedAt - start);
+    }
+    if (!result.ok) {
+        int w = 0, h = 0;
+        std::fprintf(stderr, "lists_bench: the click at %d,%d of window %lx changed nothing\n", at.x, at.y, side.window);
+        x.Capture(side.window, w, h, "lists-bench-unchanged");
+    }
     result.time.wall = changedAt - start;
     result.time.cpu = cpuAt - cpu0;
     return result;
@@ -319,35 +358,62 @@ bool WaitForText(XSession& x, unsigned long window, const char* text, int y0, in
 
 // Our program: started in the folder, placed on the left half, its places
 // found on screen; the two page files written by two row clicks.
+// The tops of the first two rows below the header: the newest messages' subjects.
+std::vector<int> RowsBelow(XSession& x, unsigned long window, int headerY)
+{
+    static const char* const kWords[] = {"同学们好", "好久不见", "毕业十年了", "大家都还好吗", "聚会的时间定了吗", "我在北京",
+                                         "照片已经上传", "祝大家新年快乐", "老师身体可好", "下次一起吃饭"};
+    std::vector<int> ys;
+    Point row;
+    for (const char* word : kWords)
+        if (FindText(x, window, word, headerY + 12, headerY + 40, row)) {
+            ys.push_back(row.y);
+            for (const char* next : kWords)
+                if (ys.size() < 2 && FindText(x, window, next, row.y + 8, row.y + 40, row))
+                    ys.push_back(row.y);
+            break;
+        }
+    if (ys.size() == 2 && ys[1] - ys[0] < 8)
+        ys.pop_back();
+    return ys;
+}
+
+bool Failed(XSession& x, const Side& side, const char* step)
+{
+    std::fprintf(stderr, "lists_bench: %s\n", step);
+    int w = 0, h = 0;
+    if (side.window)
+        x.Capture(side.window, w, h, "lists-bench-failed");
+    return false;
+}
+
 bool StartOurs(XSession& x, Display* display, const ProgramFolder& folder, int cpu, Side& side)
 {
     side.pid = Spawn({folder.Path() + "/tavrin"}, folder.Path(), cpu);
     side.window = x.WaitForWindow("Tavrin", side.pid, 30000);
     if (!side.window)
-        return false;
+        return Failed(x, side, "our window did not show");
     Place(display, side.window, 0);
     Settle(display, side.window);
     Point a, b;
     if (!WaitForText(x, side.window, "甲班", 0, kHeight, a) || !WaitForText(x, side.window, "乙班", 0, kHeight, b))
-        return false;
+        return Failed(x, side, "our tree shows no classes");
     side.classA = {a.x + 10, a.y + 6};
     side.classB = {b.x + 10, b.y + 6};
-    x.Click(side.window, side.classA.x, side.classA.y);
-    Settle(display, side.window);
-    Point header, row;
-    if (!WaitForText(x, side.window, "留言人", 0, kHeight, header) || !WaitForText(x, side.window, "主题", header.y - 4, header.y + 16, header))
-        return false;
-    side.header = {header.x + 8, header.y + 6};
-    // The first two rows: the newest messages' subjects.
+    // A click on the splash only ends it: the class is clicked until its rows show.
+    Point header;
     std::vector<int> ys;
-    static const char* const kWords[] = {"同学们好", "好久不见", "毕业十年了", "大家都还好吗", "聚会的时间定了吗", "我在北京",
-                                         "照片已经上传", "祝大家新年快乐", "老师身体可好", "下次一起吃饭"};
-    for (const char* word : kWords)
-        if (FindText(x, side.window, word, header.y + 12, header.y + 60, row))
-            ys.push_back(row.y);
-    std::sort(ys.begin(), ys.end());
-    if (ys.size() < 2 || ys[1] - ys[0] < 8)
-        return false;
+    for (int attempt = 0; attempt < 5 && ys.size() < 2; ++attempt) {
+        x.Click(side.window, side.classA.x, side.classA.y);
+        Settle(display, side.window);
+        if (!FindText(x, side.window, "留言人", 0, kHeight, header) ||
+            !FindText(x, side.window, "主题", header.y - 4, header.y + 16, header))
+            continue;
+        ys = RowsBelow(x, side.window, header.y);
+    }
+    if (ys.size() < 2)
+        return Failed(x, side, "our list shows no rows");
+    side.header = {header.x + 8, header.y + 6};
     side.row0 = {header.x + 20, ys[0] + 6};
     side.row1 = {header.x + 20, ys[1] + 6};
     const fs::path pageFile = fs::path(Account(folder)) / kClassA / "message.htm";
@@ -356,7 +422,7 @@ bool StartOurs(XSession& x, Display* display, const ProgramFolder& folder, int c
         x.Click(side.window, (i ? side.row1 : side.row0).x, (i ? side.row1 : side.row0).y);
         Settle(display, side.window);
         if (!fs::exists(pageFile))
-            return false;
+            return Failed(x, side, "our row click wrote no page");
         fs::copy_file(pageFile, pageFile.parent_path() / (i ? "page-b.htm" : "page-a.htm"), fs::copy_options::overwrite_existing);
     }
     return true;
@@ -371,8 +437,8 @@ bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int c
                      folder.Path(), cpu);
     side.window = x.WaitForWindow("Tavrin lists peer", side.pid, 30000);
     if (!side.window)
-        return false;
-    Place(display, side.window, kWidth);
+        return Failed(x, side, "the peer's window did not show");
+    Place(display, side.window, 1280);
     Settle(display, side.window);
     // The peer shows the first class at start and writes its places once the
     // list has drawn its rows.
@@ -386,7 +452,7 @@ bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int c
         ::usleep(100000);
     }
     if (places.size() < 5)
-        return false;
+        return Failed(x, side, "the peer wrote no places");
     side.classA = places["class0"];
     side.classB = places["class1"];
     side.row0 = places["row0"];

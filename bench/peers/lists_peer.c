@@ -185,7 +185,8 @@ int main(int argc, char** argv)
         gtk_tree_view_column_set_sort_column_id(column, 1 + c);
         gtk_tree_view_append_column((GtkTreeView*)list, column);
     }
-    gtk_tree_view_set_fixed_height_mode((GtkTreeView*)list, FALSE);
+    /* Rows of one height: the toolkit's fast mode for long lists. */
+    gtk_tree_view_set_fixed_height_mode((GtkTreeView*)list, TRUE);
     g_signal_connect(gtk_tree_view_get_selection((GtkTreeView*)list), "changed", G_CALLBACK(RowChanged), NULL);
     g_signal_connect_after(list, "draw", G_CALLBACK(ListDrawn), NULL);
     GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
