@@ -35,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <iconv.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ struct Side {
     pid_t pid = -1;
     unsigned long window = 0;
     Point classA, classB, row0, row1, header;
+    int listsBottom = 0; // the rows above the page pane: the tree, the tabs and the list
     int nextRow = 0;
 };
 
@@ -171,7 +173,7 @@ double ProcessCpu(pid_t pid)
 }
 
 // The window's pixels as the screen shows them.
-std::vector<char> Grab(Display* display, Window window)
+std::vector<char> Grab(Display* display, Window window, int bottom = 0)
 {
     std::vector<char> bytes;
     XWindowAttributes a{};
@@ -182,7 +184,9 @@ std::vector<char> Grab(Display* display, Window window)
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &sx, &sy, &child);
     // A window partly off the screen is captured as far as it shows.
     const int w = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - sx);
-    const int h = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - sy);
+    int h = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - sy);
+    if (bottom > 0)
+        h = std::min(h, bottom);
     if (sx < 0 || sy < 0 || w <= 0 || h <= 0)
         return bytes;
     XImage* image = XGetImage(display, DefaultRootWindow(display), sx, sy, w, h, AllPlanes, ZPixmap);
@@ -212,8 +216,8 @@ bool Differs(const std::vector<char>& a, const std::vector<char>& b)
 // pixels and the time of the capture that first showed them. With before
 // given, those pixels do not count as settled: a side may take longer than
 // the settle time to show anything new.
-std::vector<char> Settle(Display* display, Window window, double* changedAt = nullptr, double* cpuAt = nullptr,
-                         pid_t pid = -1, const std::vector<char>* before = nullptr)
+std::vector<char> Settle(Display* display, Window window, int bottom = 0, double* changedAt = nullptr,
+                         double* cpuAt = nullptr, pid_t pid = -1, const std::vector<char>* before = nullptr)
 {
     std::vector<char> last;
     double lastChange = bench::Now(), lastCpu = pid > 0 ? ProcessCpu(pid) : 0;
@@ -221,7 +225,7 @@ std::vector<char> Settle(Display* display, Window window, double* changedAt = nu
     while (bench::Now() - start < kTimeout) {
         const double at = bench::Now();
         const double cpu = pid > 0 ? ProcessCpu(pid) : 0;
-        std::vector<char> shot = Grab(display, window);
+        std::vector<char> shot = Grab(display, window, bottom);
         if (Differs(shot, last)) {
             last = std::move(shot);
             lastChange = at;
@@ -259,12 +263,13 @@ void Place(Display* display, Window window, int x)
 }
 
 // One timed click: activated and settled first, then the click to the first
-// capture of the final pixels. Fails when the click changed nothing.
-bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point at)
+// capture of the final pixels (of the rows above bottom, when given). Fails
+// when the click changed nothing.
+bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point at, int bottom = 0)
 {
     bench::RunResult result;
     Activate(display, side.window);
-    const std::vector<char> before = Settle(display, side.window);
+    const std::vector<char> before = Settle(display, side.window, bottom);
     if (std::getenv("LISTS_BENCH_SHOTS")) {
         int w = 0, h = 0;
         static int shots = 0;
@@ -274,7 +279,7 @@ bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point 
     const double start = bench::Now();
     x.Click(side.window, at.x, at.y);
     double changedAt = 0, cpuAt = 0;
-    const std::vector<char> after = Settle(display, side.window, &changedAt, &cpuAt, side.pid, &before);
+    const std::vector<char> after = Settle(display, side.window, bottom, &changedAt, &cpuAt, side.pid, &before);
     result.ok = !after.empty() && Differs(after, before);
     if (std::getenv("LISTS_BENCH_SHOTS")) {
         int w = 0, h = 0;
@@ -358,7 +363,8 @@ bool WaitForText(XSession& x, unsigned long window, const char* text, int y0, in
 
 // Our program: started in the folder, placed on the left half, its places
 // found on screen; the two page files written by two row clicks.
-// The tops of the first two rows below the header: the newest messages' subjects.
+// The tops of the first row below the header and of the first row after it
+// that shows another subject (rows of one subject hold the same page).
 std::vector<int> RowsBelow(XSession& x, unsigned long window, int headerY)
 {
     static const char* const kWords[] = {"同学们好", "好久不见", "毕业十年了", "大家都还好吗", "聚会的时间定了吗", "我在北京",
@@ -368,13 +374,14 @@ std::vector<int> RowsBelow(XSession& x, unsigned long window, int headerY)
     for (const char* word : kWords)
         if (FindText(x, window, word, headerY + 12, headerY + 40, row)) {
             ys.push_back(row.y);
-            for (const char* next : kWords)
-                if (ys.size() < 2 && FindText(x, window, next, row.y + 8, row.y + 40, row))
-                    ys.push_back(row.y);
+            int next = -1;
+            for (const char* other : kWords)
+                if (other != word && FindText(x, window, other, ys[0] + 8, ys[0] + 150, row) && (next < 0 || row.y < next))
+                    next = row.y;
+            if (next > 0)
+                ys.push_back(next);
             break;
         }
-    if (ys.size() == 2 && ys[1] - ys[0] < 8)
-        ys.pop_back();
     return ys;
 }
 
@@ -414,6 +421,20 @@ bool StartOurs(XSession& x, Display* display, const ProgramFolder& folder, int c
     if (ys.size() < 2)
         return Failed(x, side, "our list shows no rows");
     side.header = {header.x + 8, header.y + 6};
+    // The list ends where the splitter's face runs across for a few rows.
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = x.Capture(side.window, w, h);
+        const int cx = header.x + 200;
+        for (int y = ys[0] + 20, same = 0; y + 1 < h && cx < w && !side.listsBottom; ++y) {
+            const unsigned p = shot[static_cast<size_t>(y) * w + cx];
+            same = p != 0xFFFFFF && p == shot[static_cast<size_t>(y + 1) * w + cx] ? same + 1 : 0;
+            if (same >= 3)
+                side.listsBottom = y - 3;
+        }
+        if (!side.listsBottom)
+            return Failed(x, side, "our list shows no end");
+    }
     side.row0 = {header.x + 20, ys[0] + 6};
     side.row1 = {header.x + 20, ys[1] + 6};
     const fs::path pageFile = fs::path(Account(folder)) / kClassA / "message.htm";
@@ -425,6 +446,10 @@ bool StartOurs(XSession& x, Display* display, const ProgramFolder& folder, int c
             return Failed(x, side, "our row click wrote no page");
         fs::copy_file(pageFile, pageFile.parent_path() / (i ? "page-b.htm" : "page-a.htm"), fs::copy_options::overwrite_existing);
     }
+    std::ifstream fileA(pageFile.parent_path() / "page-a.htm"), fileB(pageFile.parent_path() / "page-b.htm");
+    const std::string pageA((std::istreambuf_iterator<char>(fileA)), {}), pageB((std::istreambuf_iterator<char>(fileB)), {});
+    if (pageA == pageB)
+        return Failed(x, side, "our two rows showed the same page");
     return true;
 }
 
@@ -443,7 +468,7 @@ bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int c
     // The peer shows the first class at start and writes its places once the
     // list has drawn its rows.
     std::map<std::string, Point> places;
-    for (int i = 0; i < 300 && places.size() < 5; ++i) {
+    for (int i = 0; i < 300 && places.size() < 6; ++i) {
         std::ifstream in(geometry);
         std::string name;
         Point p;
@@ -451,8 +476,9 @@ bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int c
             places[name] = p;
         ::usleep(100000);
     }
-    if (places.size() < 5)
+    if (places.size() < 6)
         return Failed(x, side, "the peer wrote no places");
+    side.listsBottom = places["page"].y;
     side.classA = places["class0"];
     side.classB = places["class1"];
     side.row0 = places["row0"];
@@ -513,7 +539,7 @@ int main(int argc, char** argv)
             Side& side = oursNow ? ours : peer;
             Activate(display, side.window);
             x.Click(side.window, side.classB.x, side.classB.y);
-            return Measure(x, display, side, side.classA);
+            return Measure(x, display, side, side.classA, side.listsBottom);
         },
         switchOurs, switchPeer);
     const bool sorted = switched && bench::Alternate(

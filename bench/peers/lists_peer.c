@@ -9,7 +9,8 @@
  * names, then the column captions, then one row per line, fields separated
  * by tabs. The first class is shown at start. Even rows load PAGE_A, odd ones PAGE_B. Once the full list has
  * been drawn, the window-relative centres of the two classes, of the first
- * two rows and of the first text column's header go to GEOMETRY, one
+ * two rows and of the first text column's header, and the page view's top
+ * left corner, go to GEOMETRY, one
  * "name x y" per line. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -62,6 +63,8 @@ static gboolean WriteGeometry(gpointer unused)
     int wx = 0, wy = 0;
     Centre(header, 10, a.height / 2, &wx, &wy);
     fprintf(f, "header %d %d\n", wx, wy);
+    Centre(page, 0, 0, &wx, &wy);
+    fprintf(f, "page %d %d\n", wx, wy);
     fclose(f);
     return G_SOURCE_REMOVE;
 }
@@ -142,7 +145,11 @@ static gboolean ReadRows(const char* file, gchar*** names, gchar*** captions)
 
 int main(int argc, char** argv)
 {
+    /* No fading scrollbars or transitions: the screen settles when the
+     * work is done, as ours does. */
+    g_setenv("GTK_OVERLAY_SCROLLING", "0", TRUE);
     gtk_init(&argc, &argv);
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, NULL);
     gchar** names = NULL;
     gchar** captions = NULL;
     if (argc < 5 || !ReadRows(argv[1], &names, &captions))
