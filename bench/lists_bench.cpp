@@ -13,7 +13,8 @@
 // a screen of 2560x1024. Before each run the side's window is activated and
 // left to settle, so no focus change is measured. A run lasts from the
 // synthetic click (XTest) to the first capture that showed the window's final
-// pixels (unchanged for a settle time). The CPU time is the first process's
+// pixels (unchanged for a settle time; for the class switch the part above
+// the page pane: the tree, the tabs and the list). The CPU time is the first process's
 // own (all its threads); both sides' page engines run in helper processes
 // that are not counted.
 #include "bench/Runner.h"
