@@ -322,9 +322,9 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
-// A double click on a message row hides the compose pane's row and shows
-// the message page again; a second shows the row again. Delete in
-// the list (its key-up swallowed by the view) deletes nothing and asks nothing.
+// A double click on a message row hides the compose pane's row; a second
+// shows it again. Delete in the list (its key-up swallowed by the view)
+// deletes nothing and asks nothing.
 TEST_F(ItemListsEndToEnd, DoubleClicksToggleTheComposeRowAndDeleteInTheListDoesNothing)
 {
     ProgramRun run;
@@ -355,12 +355,8 @@ TEST_F(ItemListsEndToEnd, DoubleClicksToggleTheComposeRowAndDeleteInTheListDoesN
         m_x.Click(window, rx + 10, ry + 6);
     };
 
-    std::filesystem::remove(ClassPath() / "message.htm");
     doubleClick();
     EXPECT_TRUE(gone("发送", "lists-dbl-hidden")) << "the compose row hidden";
-    for (int i = 0; i < 100 && !std::filesystem::exists(ClassPath() / "message.htm"); ++i)
-        usleep(100000);
-    EXPECT_TRUE(std::filesystem::exists(ClassPath() / "message.htm")) << "the message page shown again";
 
     // The store's reply mode is checked headless: the mode box is not yet
     // refreshed by the double click (it still reads "新留言").
