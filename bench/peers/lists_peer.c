@@ -82,16 +82,25 @@ static gboolean ListDrawn(GtkWidget* widget, cairo_t* cr, gpointer unused)
     return FALSE;
 }
 
-static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
+/* The selected row's index, -1 when none. */
+static int SelectedIndex(GtkTreeSelection* selection)
 {
-    (void)unused;
     GtkTreeModel* model = NULL;
     GtkTreeIter iter;
     if (!gtk_tree_selection_get_selected(selection, &model, &iter))
-        return;
+        return -1;
     GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
     const int index = gtk_tree_path_get_indices(path)[0];
     gtk_tree_path_free(path);
+    return index;
+}
+
+static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
+{
+    (void)unused;
+    const int index = SelectedIndex(selection);
+    if (index < 0)
+        return;
     GtkListStore* store = gtk_list_store_new(1 + kTextColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
     if (index == 0) {
         for (guint i = 0; i < rows->len; ++i) {
@@ -106,13 +115,9 @@ static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
 static void RowChanged(GtkTreeSelection* selection, gpointer unused)
 {
     (void)unused;
-    GtkTreeModel* model = NULL;
-    GtkTreeIter iter;
-    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+    const int index = SelectedIndex(selection);
+    if (index < 0)
         return;
-    GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-    const int index = gtk_tree_path_get_indices(path)[0];
-    gtk_tree_path_free(path);
     gchar* uri = g_filename_to_uri(pages[index % 2], NULL, NULL);
     webkit_web_view_load_uri((WebKitWebView*)page, uri ? uri : "about:blank");
     g_free(uri);
