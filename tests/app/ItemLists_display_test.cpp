@@ -321,6 +321,63 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
+// A double click on a message row hides the compose pane's row; a second
+// shows it again. Delete in the list (its key-up swallowed by the view)
+// deletes nothing and asks nothing.
+TEST_F(ItemListsEndToEnd, DoubleClicksToggleTheComposeRowAndDeleteInTheListDoesNothing)
+{
+    ProgramRun run;
+    const unsigned long window = StartWithTheClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "lists-dbl-class"));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "主题27", true, kRows0, kRows1, "lists-dbl-rows", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    for (int i = 0; i < 100 && !std::filesystem::exists(ClassPath() / "message.htm"); ++i)
+        usleep(100000);
+    ASSERT_TRUE(WaitForText(window, "发送", false, 0, 2000, "lists-dbl-compose"));
+    // Gone from the screen within the time.
+    auto gone = [&](const char* text, const std::string& shot) {
+        for (int i = 0; i < 50; ++i) {
+            int w = 0, h = 0;
+            const std::vector<unsigned> pixels = m_x.Capture(window, w, h);
+            if (!pixels.empty() && !ShowsTextIn(pixels, w, h, text, false)) {
+                m_x.Capture(window, w, h, shot);
+                return true;
+            }
+            usleep(100000);
+        }
+        return false;
+    };
+    auto doubleClick = [&] {
+        m_x.Click(window, rx + 10, ry + 6);
+        m_x.Click(window, rx + 10, ry + 6);
+    };
+
+    doubleClick();
+    EXPECT_TRUE(gone("发送", "lists-dbl-hidden")) << "the compose row hidden";
+
+    // The store's reply mode is checked headless: the mode box is not yet
+    // refreshed by the double click (it still reads "新留言").
+    doubleClick();
+    EXPECT_TRUE(WaitForText(window, "发送", false, 0, 2000, "lists-dbl-shown"));
+
+    // Delete with the row selected and the list focused.
+    m_x.Click(window, rx + 10, ry + 6);
+    m_x.Key("Delete");
+    usleep(500000);
+    EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("警告")).empty()) << "no question";
+    EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows1, "lists-after-delete"));
+    EXPECT_TRUE(WaitForText(window, "留言(39/40)", false, kTabs0, kTabs1, "lists-after-delete"));
+
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0);
+    const std::string stored = TempDir::Read(ClassPath() / "message.xml");
+    EXPECT_NE(stored.find("custo_id=\"27\""), std::string::npos);
+    EXPECT_NE(stored.find("custo_id=\"1\""), std::string::npos);
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
 } // namespace
 
 // Photo browsing
