@@ -1046,6 +1046,7 @@ TEST_F(CodeAgainTest, AnEventForAClassNoLongerListedDoesNothing)
 TEST_F(CodeAgainTest, TheListsTabChangeAndMessageDoubleClickRefreshThePane)
 {
     schoolClass->GetContactStore()->SetComposeContent("给成员");
+    Tree().RebuildTree();
     Tree().SelectClass(schoolClass);
     Pump();
     CMsgListView& lists = *m_frame->m_pListView;
@@ -1071,13 +1072,13 @@ TEST_F(CodeAgainTest, TheListsTabChangeAndMessageDoubleClickRefreshThePane)
     EXPECT_EQ(body(), "重发的留言");
 
     const int mode = IDC_COMPOSE_MODE;
-    EXPECT_EQ(pane.SendDlgItemMessage(mode, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(::SendMessage(::GetDlgItem(pane.m_hWnd, mode), CB_GETCURSEL, 0, 0), 0);
     m_frame->ShowComposePane(FALSE);
     NMHDR hdr{lists.GetList(0).m_hWnd, IDC_MESSAGE_LIST, NM_DBLCLK};
     LRESULT result = 1;
     lists.OnDblClkMessageList(&hdr, &result);
     EXPECT_EQ(schoolClass->GetMessageStore()->GetComposeMode(), 1);
-    EXPECT_EQ(pane.SendDlgItemMessage(mode, CB_GETCURSEL, 0, 0), 1) << "reply mode shown";
+    EXPECT_EQ(::SendMessage(::GetDlgItem(pane.m_hWnd, mode), CB_GETCURSEL, 0, 0), 1) << "reply mode shown";
 }
 
 } // namespace
