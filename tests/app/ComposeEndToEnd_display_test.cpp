@@ -233,11 +233,17 @@ protected:
     // shows it in reply mode.
     bool ReplyByDoubleClick(unsigned long window, const char* text)
     {
+        int w = 0, h = 0;
         if (!ClickRow(window, text, true))
             return false;
-        if (!Eventually([&] { return !WaitForPaneText(window, "主题:", COLOR_BTNTEXT, nullptr, nullptr, 0); }))
+        const bool hidden =
+            Eventually([&] { return !WaitForPaneText(window, "主题:", COLOR_BTNTEXT, nullptr, nullptr, 0); }, 10);
+        m_x.CapturePainted(window, w, h, "compose-pane-hidden");
+        if (!hidden)
             return false;
-        return ClickRow(window, text, true, 40) && WaitForPaneText(window, "主题:", COLOR_BTNTEXT);
+        const bool shown = ClickRow(window, text, true, 40) && WaitForPaneText(window, "主题:", COLOR_BTNTEXT);
+        m_x.CapturePainted(window, w, h, "compose-pane-shown");
+        return shown;
     }
     // Clicks the tab whose title begins with the text.
     bool ClickTab(unsigned long window, const char* title, const std::string& shot)
@@ -347,13 +353,13 @@ protected:
                        "<private>\n\t<item custo_id=\"12\" id=\"12\" read=\"1\">\n\t\t<title>纸条</title>\n"
                        "\t\t<time>2006-06-01</time>\n\t\t<real_name>刘洋</real_name>\n\t\t<user_name>ly</user_name>\n"
                        "\t\t<user_id>100004</user_id>\n\t\t<reply_status>no</reply_status>\n\t</item>\n</private>\n");
-        // The site's side of the stored message "主题40".
+        // The site's side of the stored message "主题27".
         m_sim.Edit([](tavrin::sim::Scenario& s) {
             tavrin::sim::Message m;
-            m.id = "1040";
-            m.title = "主题40";
-            m.time = "2005-06-13 10:00";
-            m.content = "内容40";
+            m.id = "1027";
+            m.title = "主题27";
+            m.time = "2005-06-28 10:00";
+            m.content = "内容27";
             m.user = "张三";
             m.userId = "100009";
             s.FindClass("20001")->messages.push_back(m);
@@ -470,12 +476,12 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     // mode with the subject off; the draft's body is the reply.
     ASSERT_TRUE(ClickTab(window, "留言(", "compose-lists-messages-again"));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
-    ASSERT_TRUE(ReplyByDoubleClick(window, "主题40"));
+    ASSERT_TRUE(ReplyByDoubleClick(window, "主题27"));
     EXPECT_TRUE(WaitForModeText(window, "回复当前留言"));
     EXPECT_TRUE(Eventually([&] { return !SubjectEnabled(window, lx, ly); }));
     Shot(window, w, h, "compose-lists-reply");
     m_x.Click(window, sx + 6, sy + 4);
-    EXPECT_TRUE(Eventually([&] { return SiteReplies("1040") == "[draft]"; })) << SiteReplies("1040");
+    EXPECT_TRUE(Eventually([&] { return SiteReplies("1027") == "[draft]"; })) << SiteReplies("1027");
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-lists-replied");
     m_x.Close(window);
