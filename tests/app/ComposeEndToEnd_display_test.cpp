@@ -386,6 +386,16 @@ protected:
             return out;
         });
     }
+    // Types the subject and the body (their boxes right of and below the
+    // subject's label) and waits for the count.
+    void TypeTexts(unsigned long window, int lx, int ly, const char* subject, const char* body, const char* count)
+    {
+        m_x.Click(window, lx + 80, ly + 4);
+        m_x.Type(subject);
+        m_x.Click(window, lx + 80, ly + 60);
+        m_x.Type(body);
+        EXPECT_TRUE(WaitForPaneText(window, count, COLOR_BTNTEXT)) << count;
+    }
     // Picks the mode box's entry by keys: a click opens it, the arrow moves,
     // Return takes the entry.
     void PickMode(unsigned long window, const char* shown, const char* arrow)
@@ -430,22 +440,14 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     EXPECT_TRUE(Eventually([&] { return SubjectEnabled(window, lx, ly); }));
 
     // A draft on the messages tab.
-    m_x.Click(window, lx + 80, ly + 4);
-    m_x.Type("Draft");
-    m_x.Click(window, lx + 80, ly + 60);
-    m_x.Type("draft");
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    TypeTexts(window, lx, ly, "Draft", "draft", "字数: 5");
 
     // The notes tab: its own empty texts; a reply to the clicked note.
     ASSERT_TRUE(ClickTab(window, "悄悄话(", "compose-lists-notes-tab"));
     EXPECT_TRUE(WaitForModeText(window, "回复当前悄悄话"));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     ASSERT_TRUE(ClickRow(window, "纸条"));
-    m_x.Click(window, lx + 80, ly + 4);
-    m_x.Type("Re");
-    m_x.Click(window, lx + 80, ly + 60);
-    m_x.Type("ok");
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 2", COLOR_BTNTEXT));
+    TypeTexts(window, lx, ly, "Re", "ok", "字数: 2");
     Shot(window, w, h, "compose-lists-note-reply");
     m_x.Click(window, sx + 6, sy + 4);
     EXPECT_TRUE(Eventually([&] { return SiteNotes().find("[100001>100004|Re|ok]") != std::string::npos; }))
@@ -457,11 +459,7 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     ASSERT_TRUE(ClickTab(window, "通讯录(", "compose-lists-contacts-tab"));
     EXPECT_TRUE(WaitForModeText(window, "新悄悄话"));
     ASSERT_TRUE(ClickRow(window, "张伟"));
-    m_x.Click(window, lx + 80, ly + 4);
-    m_x.Type("Hi");
-    m_x.Click(window, lx + 80, ly + 60);
-    m_x.Type("note body");
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 9", COLOR_BTNTEXT));
+    TypeTexts(window, lx, ly, "Hi", "note body", "字数: 9");
     ASSERT_TRUE(ClickTab(window, "留言(", "compose-lists-messages-tab"));
     EXPECT_TRUE(WaitForModeText(window, "新留言"));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT)) << "the draft is back";
