@@ -1,5 +1,6 @@
 #include "app/MsgListView.h"
 
+#include "app/ComposeView.h"
 #include "app/CurrentSelection.h"
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
@@ -64,6 +65,13 @@ UINT ReadDelayMs()
 {
     const long long seconds = std::max(LeadingNumber(GetConfig(CFG_READ_TIMEOUT)), 0);
     return static_cast<UINT>(std::min<long long>(seconds * 1000, 0x7FFFFFFF));
+}
+
+// The compose pane edits the texts of the current page's store.
+void RefreshComposePane(CMainFrame* frame)
+{
+    if (frame && frame->m_pComposeView)
+        frame->m_pComposeView->SetMode();
 }
 
 } // namespace
@@ -388,6 +396,7 @@ void CMsgListView::ShowListPage(int page)
 
 void CMsgListView::OnTabChanged()
 {
+    RefreshComposePane(dynamic_cast<CMainFrame*>(GetParentFrame()));
     const int page = GetCurrentPage();
     CClassStore* store = PageStore(GetCurrentClass(), page);
     if (!store)
@@ -599,6 +608,7 @@ void CMsgListView::OnDblClkMessageList(NMHDR*, LRESULT* pResult)
     if (frame->m_wndSplitterItems.GetHiddenRowIndex() >= 0) {
         frame->ShowComposePane(TRUE);
         schoolClass->GetMessageStore()->SetComposeMode(1);
+        RefreshComposePane(frame);
     } else {
         frame->ShowComposePane(FALSE);
         if (CMsgDispView* disp = GetDispView())

@@ -21,12 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -44,14 +49,68 @@ bool FindFormText(const std::vector<unsigned>& shot, int w, int h, const char* t
     std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
     HFONT font = ::CreateFontIndirectA(&lf);
     bool found = false;
-    for (int back : {COLOR_BTNFACE, COLOR_WINDOW})
+    for (int back : {COLOR_BTNFACE, COLOR_WINDOW, COLOR_HIGHLIGHT})
         found = found || FindText(shot, w, h, text, font, ::GetSysColor(textColour), ::GetSysColor(back), x, y);
     ::DeleteObject(font);
     return found;
 }
 
+// Deletes a file the moment it is written into a folder, as another program
+// might: the code dialog that follows must show without it.
+class DeleteOnArrival {
+public:
+    DeleteOnArrival(const std::filesystem::path& folder, std::string name)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)), m_folder(folder), m_name(std::move(name))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        // Woken before the program's threads, so the file goes at once.
+        sched_param realtime{};
+        realtime.sched_priority = 1;
+        m_realtime = ::sched_setscheduler(0, SCHED_FIFO, &realtime) == 0;
+    }
+    ~DeleteOnArrival()
+    {
+        if (m_realtime) {
+            sched_param normal{};
+            ::sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The bytes that arrived, read and deleted; empty when none came in time.
+    std::string Take(int timeoutMs = 30000)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (int waited = 0; m_fd >= 0 && waited < timeoutMs; waited += 100) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len && m_name == event->name) {
+                    const std::filesystem::path file = m_folder / m_name;
+                    std::string bytes = TempDir::Read(file);
+                    std::filesystem::remove(file);
+                    return bytes;
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    int m_fd;
+    std::filesystem::path m_folder;
+    std::string m_name;
+    bool m_realtime = false;
+};
+
 class ComposeEndToEnd : public ProgramEndToEnd {
 protected:
+    using ProgramEndToEnd::WaitForText;
     void SetUp() override
     {
         ProgramEndToEnd::SetUp();
@@ -91,7 +150,7 @@ protected:
                     part.insert(part.end(), shot.begin() + row * w + x0, shot.begin() + (row + 1) * w);
                 return FindFormText(part, w - x0, h - y0, text, colour, &px, &py);
             },
-            timeoutMs);
+            (timeoutMs + 999) / 1000);
         if (x)
             *x = px + x0;
         if (y)
@@ -103,6 +162,15 @@ protected:
                          int timeoutMs = 10000)
     {
         return WaitForText(window, text, colour, x, y, 250, 400, timeoutMs);
+    }
+
+    // The mode box's entry, plain or, while the box has the focus, highlighted.
+    bool WaitForModeText(unsigned long window, const char* text, int* x = nullptr, int* y = nullptr)
+    {
+        return Eventually([&] {
+            return WaitForPaneText(window, text, COLOR_WINDOWTEXT, x, y, 0) ||
+                   WaitForPaneText(window, text, COLOR_HIGHLIGHTTEXT, x, y, 0);
+        });
     }
 
     // Starts the program, takes the splash away and clicks the class in the
@@ -122,6 +190,69 @@ protected:
             return 0;
         m_x.Click(window, cx + 10, cy + 5);
         return window;
+    }
+
+    // Whether the subject box, right of its label, shows the white of an
+    // enabled edit.
+    bool SubjectEnabled(unsigned long window, int lx, int ly)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        if (shot.empty() || ly + 8 >= h)
+            return false;
+        const COLORREF white = ::GetSysColor(COLOR_WINDOW);
+        const int n = CountPixels(shot, w, lx + 40, ly - 1, lx + 140, ly + 8, [&](int r, int g, int b) {
+            return RGB(r, g, b) == white;
+        });
+        return n > 500;
+    }
+    // Clicks the row of the shown list that holds the text (bold while
+    // unread), twice for a double click.
+    bool ClickRow(unsigned long window, const char* text, bool twice = false, int dx = 10)
+    {
+        int x = 0, y = 0;
+        bool found = false;
+        for (int i = 0; i < 100 && !found; ++i) {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+            for (bool bold : {true, false})
+                found = found || ShowsText(shot, w, h, text, bold, top + 55, top + 350, &x, &y);
+            if (!found)
+                usleep(100000);
+        }
+        if (!found)
+            return false;
+        m_x.Click(window, x + dx, y + 6);
+        if (twice)
+            m_x.Click(window, x + dx, y + 6);
+        return true;
+    }
+    // A double click on a message toggles the pane: with the pane shown, one
+    // hides it and a second (apart from the first, so no triple click)
+    // shows it in reply mode.
+    bool ReplyByDoubleClick(unsigned long window, const char* text)
+    {
+        int w = 0, h = 0;
+        if (!ClickRow(window, text, true))
+            return false;
+        const bool hidden =
+            Eventually([&] { return !WaitForPaneText(window, "主题:", COLOR_BTNTEXT, nullptr, nullptr, 0); }, 10);
+        m_x.CapturePainted(window, w, h, "compose-pane-hidden");
+        if (!hidden)
+            return false;
+        const bool shown = ClickRow(window, text, true, 40) && WaitForPaneText(window, "主题:", COLOR_BTNTEXT);
+        m_x.CapturePainted(window, w, h, "compose-pane-shown");
+        return shown;
+    }
+    // Clicks the tab whose title begins with the text.
+    bool ClickTab(unsigned long window, const char* title, const std::string& shot)
+    {
+        int x = 0, y = 0;
+        if (!WaitForText(window, title, false, 25, 60, shot, &x, &y))
+            return false;
+        m_x.Click(window, x + 10, y + 6);
+        return true;
     }
 
     // The message the site holds with this title, as "title|content".
@@ -198,6 +329,164 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
+// The pane driven by the item lists of a class with stored items: the mode
+// box's reply without a current message warns; each tab edits its own store's
+// texts, which come back when the user returns to it; a note goes to the
+// clicked member, a note reply to the clicked note's sender, and a
+// double-clicked message switches to reply mode (subject off) and is replied to.
+class ComposeListsEndToEnd : public ComposeEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ComposeEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_folder.WriteConfig({{"compose", "preview", "0"}, {"update", "after_startup", "0"},
+                              {"app_update", "startup", "0"}, {"read", "timeout", "1"}});
+        const std::string folder = "accounts/demo/20001/";
+        m_folder.Write(folder + "message.xml", FortyMessagesXml());
+        m_folder.Write(folder + "contact.xml",
+                       "<contact>\n\t<item custo_id=\"1\" id=\"100003\">\n\t\t<real_name>张伟</real_name>\n"
+                       "\t\t<user_name>zw</user_name>\n\t</item>\n\t<item custo_id=\"2\" id=\"100004\">\n"
+                       "\t\t<real_name>刘洋</real_name>\n\t\t<user_name>ly</user_name>\n\t</item>\n</contact>\n");
+        m_folder.Write(folder + "private.xml",
+                       "<private>\n\t<item custo_id=\"12\" id=\"12\" read=\"1\">\n\t\t<title>纸条</title>\n"
+                       "\t\t<time>2006-06-01</time>\n\t\t<real_name>刘洋</real_name>\n\t\t<user_name>ly</user_name>\n"
+                       "\t\t<user_id>100004</user_id>\n\t\t<reply_status>no</reply_status>\n\t</item>\n</private>\n");
+        // The site's side of the stored message "主题27".
+        m_sim.Edit([](tavrin::sim::Scenario& s) {
+            tavrin::sim::Message m;
+            m.id = "1027";
+            m.title = "主题27";
+            m.time = "2005-06-28 10:00";
+            m.content = "内容27";
+            m.user = "张三";
+            m.userId = "100009";
+            s.FindClass("20001")->messages.push_back(m);
+        });
+    }
+    // The notes the site holds, as "[from>to|subject|content]".
+    std::string SiteNotes()
+    {
+        return m_sim.Edit([](tavrin::sim::Scenario& s) {
+            std::string out;
+            for (const auto& n : s.FindClass("20001")->notes)
+                out += "[" + n.senderId + ">" + n.receiverId + "|" + n.subject + "|" + n.content + "]";
+            return out;
+        });
+    }
+    std::string SiteReplies(const std::string& id)
+    {
+        return m_sim.Edit([&](tavrin::sim::Scenario& s) {
+            std::string out;
+            for (const auto& m : s.FindClass("20001")->messages)
+                if (m.id == id)
+                    for (const auto& r : m.replies)
+                        out += "[" + r.content + "]";
+            return out;
+        });
+    }
+    // Types the subject and the body (their boxes right of and below the
+    // subject's label) and waits for the count.
+    void TypeTexts(unsigned long window, int lx, int ly, const char* subject, const char* body, const char* count)
+    {
+        m_x.Click(window, lx + 80, ly + 4);
+        m_x.Type(subject);
+        m_x.Click(window, lx + 80, ly + 60);
+        m_x.Type(body);
+        EXPECT_TRUE(WaitForPaneText(window, count, COLOR_BTNTEXT)) << count;
+    }
+    // Picks the mode box's entry by keys: a click opens it, the arrow moves,
+    // Return takes the entry.
+    void PickMode(unsigned long window, const char* shown, const char* arrow)
+    {
+        int mx = 0, my = 0;
+        ASSERT_TRUE(WaitForModeText(window, shown, &mx, &my));
+        m_x.Click(window, mx + 6, my + 4);
+        m_x.Key(arrow);
+        m_x.Key("Return");
+    }
+};
+
+TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(WaitForSplashGone(window));
+    ASSERT_TRUE(ClickDemoClass(window));
+    int w = 0, h = 0;
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
+    ASSERT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT, &sx, &sy));
+    EXPECT_TRUE(SubjectEnabled(window, lx, ly));
+
+    // Reply by the mode box with no message selected: the subject box goes
+    // off and the send warns.
+    PickMode(window, "新留言", "Down");
+    EXPECT_TRUE(WaitForModeText(window, "回复当前留言"));
+    EXPECT_TRUE(Eventually([&] { return !SubjectEnabled(window, lx, ly); }));
+    m_x.Click(window, sx + 6, sy + 4);
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("回复留言"), run.Pid(), 10000);
+    ASSERT_NE(box, 0u) << run.Output();
+    // The desktop's own box, titled as the warning of a reply without a message.
+    m_x.CapturePainted(box, w, h, "compose-lists-no-message");
+    ASSERT_TRUE(m_x.WaitForFocus(box));
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("回复留言")).empty(); }));
+    PickMode(window, "回复当前留言", "Up");
+    EXPECT_TRUE(WaitForModeText(window, "新留言"));
+    EXPECT_TRUE(Eventually([&] { return SubjectEnabled(window, lx, ly); }));
+
+    // A draft on the messages tab.
+    TypeTexts(window, lx, ly, "Draft", "draft", "字数: 5");
+
+    // The notes tab: its own empty texts; a reply to the clicked note.
+    ASSERT_TRUE(ClickTab(window, "悄悄话(", "compose-lists-notes-tab"));
+    EXPECT_TRUE(WaitForModeText(window, "回复当前悄悄话"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+    ASSERT_TRUE(ClickRow(window, "纸条"));
+    TypeTexts(window, lx, ly, "Re", "ok", "字数: 2");
+    Shot(window, w, h, "compose-lists-note-reply");
+    m_x.Click(window, sx + 6, sy + 4);
+    EXPECT_TRUE(Eventually([&] { return SiteNotes().find("[100001>100004|Re|ok]") != std::string::npos; }))
+        << SiteNotes();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+
+    // The contacts tab: a note to the clicked member, left unsent while the
+    // user looks at the messages, whose draft comes back, and back again.
+    ASSERT_TRUE(ClickTab(window, "通讯录(", "compose-lists-contacts-tab"));
+    EXPECT_TRUE(WaitForModeText(window, "新悄悄话"));
+    ASSERT_TRUE(ClickRow(window, "张伟"));
+    TypeTexts(window, lx, ly, "Hi", "note body", "字数: 9");
+    ASSERT_TRUE(ClickTab(window, "留言(", "compose-lists-messages-tab"));
+    EXPECT_TRUE(WaitForModeText(window, "新留言"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT)) << "the draft is back";
+    ASSERT_TRUE(ClickTab(window, "通讯录(", "compose-lists-contacts-again"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 9", COLOR_BTNTEXT)) << "the note is back";
+    m_x.Click(window, sx + 6, sy + 4);
+    EXPECT_TRUE(Eventually([&] { return SiteNotes().find("[100001>100003|Hi|note body]") != std::string::npos; }))
+        << SiteNotes();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+
+    // Back on the messages: a double click on a message switches to reply
+    // mode with the subject off; the draft's body is the reply.
+    ASSERT_TRUE(ClickTab(window, "留言(", "compose-lists-messages-again"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    ASSERT_TRUE(ReplyByDoubleClick(window, "主题27"));
+    EXPECT_TRUE(WaitForModeText(window, "回复当前留言"));
+    EXPECT_TRUE(Eventually([&] { return !SubjectEnabled(window, lx, ly); }));
+    Shot(window, w, h, "compose-lists-reply");
+    m_x.Click(window, sx + 6, sy + 4);
+    EXPECT_TRUE(Eventually([&] { return SiteReplies("1027") == "[draft]"; })) << SiteReplies("1027");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+    Shot(window, w, h, "compose-lists-replied");
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
 // The ChinaRen code dialog in the real program: the pane's send asks for the
 // code over the class's picture; a wrong length keeps the dialog open with
 // its error; two double-byte characters pass; the site rejects them, the
@@ -217,14 +506,20 @@ protected:
         // A picture stands in the class folder, as an earlier sign-in leaves it.
         m_folder.Write("accounts/crdemo/8801/auth_message.gif", tavrin::sim::chinaren::DrawCode("0000"));
     }
-    std::string PictureFile() const
+    std::filesystem::path ClassFolder() const
     {
-        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts" / "crdemo" / "8801" / "auth_message.gif");
+        return std::filesystem::path(m_folder.Path()) / "accounts" / "crdemo" / "8801";
     }
-    // The code the site drew in the picture the class folder holds now.
-    std::string CodeOfPicture()
+    std::string PictureFile(const char* name = "auth_message.gif") const
     {
-        const std::string picture = PictureFile();
+        return TempDir::Read(ClassFolder() / name);
+    }
+    // The code the site drew in the picture (by default the one the class
+    // folder holds now).
+    std::string CodeOfPicture(std::string picture = std::string())
+    {
+        if (picture.empty())
+            picture = PictureFile();
         return m_site->Edit([&](tavrin::sim::chinaren::Data& d) {
             for (const auto& [query, code] : d.codes)
                 if (tavrin::sim::chinaren::DrawCode(code) == picture)
@@ -240,6 +535,16 @@ protected:
                 if (c.id == "8801")
                     for (const auto& row : c.board)
                         out += "[" + row.content + "]";
+            return out;
+        });
+    }
+    // The album's comments as "[photo|author|text]".
+    std::string Comments()
+    {
+        return m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+            std::string out;
+            for (const auto& k : d.FindClass("8801")->albumComments)
+                out += "[" + k.photoId + "|" + k.realName + "|" + k.text + "]";
             return out;
         });
     }
@@ -324,6 +629,113 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return Board().find("[hello:)]") != std::string::npos; })) << Board();
     Shot(window, w, h, "compose-code-sent");
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+
+// A reply and a photo comment whose codes the site rejects: the message
+// double-clicked in the list is replied to (the count holds the "To " line
+// naming its author), the rejected reply's code is asked again (code 16) and
+// the reply resubmitted; on the photos tab the subject is off, the comment on
+// the clicked photo is rejected, its new picture is deleted the moment it
+// arrives, and the dialog asking again (code 15) shows the missing-picture
+// image; the code typed there resubmits the comment.
+TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndResubmitted)
+{
+    m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+        tavrin::sim::chinaren::BoardRow row;
+        row.id = "777";
+        row.user = "王芳";
+        row.time = "2005-05-31 20:00:00 星期二";
+        row.content = "明天见";
+        d.FindClass("8801")->board.push_back(row);
+    });
+    // No popups over the pane.
+    m_folder.WriteConfig({{"update", "new_info_popup", "0"}});
+    // A picture for the photo store, as the class list's reading leaves it.
+    m_folder.Write("accounts/crdemo/8801/auth_picture.gif", tavrin::sim::chinaren::DrawCode("0000"));
+    ProgramRun run;
+    const unsigned long window = StartAtClass(run, "初三(4)班");
+    ASSERT_NE(window, 0u) << run.Output();
+    int w = 0, h = 0;
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
+    ASSERT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT, &sx, &sy));
+
+    // Reply mode by a double click on the board's message.
+    ASSERT_TRUE(ReplyByDoubleClick(window, "明天见")) << run.Output();
+    EXPECT_TRUE(WaitForModeText(window, "回复当前留言"));
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("see you");
+    // "To 王芳: " comes before the body.
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 14", COLOR_BTNTEXT));
+    Shot(window, w, h, "compose-reply-typed");
+    m_x.Click(window, sx + 6, sy + 4);
+    unsigned long dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    // Letters: the site's codes are digits, so it rejects them.
+    m_x.Type("abcd");
+    m_x.Key("Return");
+    const unsigned long first = dialog;
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<unsigned long> shown = m_x.FindWindows(tavrin::GbkToUtf8("认证信息"));
+        return !shown.empty() && shown[0] != first;
+    })) << run.Output();
+    dialog = WaitForDialog(run, "认证信息");
+    const std::string replyCode = CodeOfPicture();
+    ASSERT_EQ(replyCode.size(), 4u);
+    m_x.CapturePainted(dialog, w, h, "compose-reply-again");
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.Type(replyCode);
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return Board().find("[To 王芳: see you]") != std::string::npos; })) << Board();
+
+    // The photos tab: the subject box off, one entry in the mode box.
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(WaitForText(window, "照片(", false, 25, 60, "compose-photo-tab", &tx, &ty));
+    m_x.Click(window, tx + 10, ty + 6);
+    EXPECT_TRUE(WaitForModeText(window, "新照片评论"));
+    EXPECT_FALSE(SubjectEnabled(window, lx, ly));
+    ASSERT_TRUE(ClickRow(window, "春游"));
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("nice");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 4", COLOR_BTNTEXT));
+    m_x.Click(window, sx + 6, sy + 4);
+    dialog = WaitForDialog(run, "认证信息");
+    ASSERT_NE(dialog, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    std::string picture;
+    {
+        DeleteOnArrival deleter(ClassFolder(), "auth_picture.gif");
+        m_x.Type("abcd");
+        m_x.Key("Return");
+        picture = deleter.Take();
+    }
+    ASSERT_FALSE(picture.empty()) << "the new picture after the rejection";
+    const std::string commentCode = CodeOfPicture(picture);
+    ASSERT_EQ(commentCode.size(), 4u);
+    const unsigned long asked = dialog;
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<unsigned long> shown = m_x.FindWindows(tavrin::GbkToUtf8("认证信息"));
+        return !shown.empty() && shown[0] != asked;
+    })) << run.Output();
+    dialog = WaitForDialog(run, "认证信息");
+    // The missing-picture image (its red), not a code picture.
+    std::vector<unsigned> shot;
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.CapturePainted(dialog, w, h, "compose-comment-missing");
+        return std::count(shot.begin(), shot.end(), 0xCC0000u) > 20;
+    })) << "auth_missing.gif";
+    EXPECT_EQ(std::count(shot.begin(), shot.end(), 0xFFF8F0u), 0) << "no code picture";
+    ASSERT_TRUE(m_x.WaitForFocus(dialog));
+    m_x.Type(commentCode);
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return Comments().find("[202|陈晨|nice]") != std::string::npos; })) << Comments();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+    Shot(window, w, h, "compose-comment-sent");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

@@ -5,6 +5,8 @@
 // asking again for a rejected code and resubmitting.
 #include "app/ComposeView.h"
 #include "app/MainFrm.h"
+#include "app/MsgListView.h"
+#include "app/TavrinView.h"
 #include "core/model/Account.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
@@ -1036,6 +1038,47 @@ TEST_F(CodeAgainTest, AnEventForAClassNoLongerListedDoesNothing)
     gone->Close();
     delete gone;
     EXPECT_TRUE(calls.Take().empty());
+}
+
+// The lists refresh the pane: a change of tab brings that page's store's
+// texts, and a double click on a message that shows the pane shows it in
+// reply mode.
+TEST_F(CodeAgainTest, TheListsTabChangeAndMessageDoubleClickRefreshThePane)
+{
+    schoolClass->GetContactStore()->SetComposeContent("给成员");
+    Tree().RebuildTree();
+    Tree().SelectClass(schoolClass);
+    Pump();
+    CMsgListView& lists = *m_frame->m_pListView;
+    CComposeView& pane = *m_frame->m_pComposeView;
+    auto body = [&] {
+        CString text;
+        pane.GetDlgItemText(IDC_COMPOSE_BODY, text);
+        return S(text);
+    };
+    auto clickTab = [&](int page) {
+        CRect rect;
+        lists.m_wndTab.GetItemRect(page, &rect);
+        const LPARAM at = MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y);
+        lists.m_wndTab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        lists.m_wndTab.SendMessage(WM_LBUTTONUP, 0, at);
+        Pump();
+    };
+    EXPECT_EQ(body(), "重发的留言");
+    clickTab(2);
+    ASSERT_EQ(lists.GetCurrentPage(), 2);
+    EXPECT_EQ(body(), "给成员");
+    clickTab(0);
+    EXPECT_EQ(body(), "重发的留言");
+
+    const int mode = IDC_COMPOSE_MODE;
+    EXPECT_EQ(::SendMessage(::GetDlgItem(pane.m_hWnd, mode), CB_GETCURSEL, 0, 0), 0);
+    m_frame->ShowComposePane(FALSE);
+    NMHDR hdr{lists.GetList(0).m_hWnd, IDC_MESSAGE_LIST, NM_DBLCLK};
+    LRESULT result = 1;
+    lists.OnDblClkMessageList(&hdr, &result);
+    EXPECT_EQ(schoolClass->GetMessageStore()->GetComposeMode(), 1);
+    EXPECT_EQ(::SendMessage(::GetDlgItem(pane.m_hWnd, mode), CB_GETCURSEL, 0, 0), 1) << "reply mode shown";
 }
 
 } // namespace
