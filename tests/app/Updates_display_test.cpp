@@ -148,6 +148,8 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     ASSERT_TRUE(Arrived(second)) << run.Output();
     shot = m_x.CapturePainted(window, cw, ch, "app-updates-second-page-stalled");
     EXPECT_EQ(ListInk(shot, cw, ch), 0) << "the list is emptied while the stored page counts";
+    // The messages tab's title, in the tab's own font.
+    EXPECT_TRUE(ShowsTextIn(shot, cw, ch, "留言(0/0)[更新中...]", false)) << "the tab tells the update runs";
     EXPECT_TRUE(StopEnabled(shot, cw, ch));
 
     // 班级 > 读取 > 留言 > 停止读取: the stalled request is given up and the
