@@ -147,6 +147,11 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
         if (shown && m_pListView)
             m_pListView->UpdateTabTitles(code == 17, code == 18, code == 19, code == 20);
         break;
+    // A server delete takes its records out as the site confirms each: the
+    // rows it leaves must be read again, as at the end of an update.
+    case 5:
+    case 6:
+    case 8:
     case 21:
     case 22:
     case 23:

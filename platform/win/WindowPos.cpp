@@ -548,6 +548,10 @@ HWND SetParent(HWND hwnd, HWND parent)
         }
     }
     HWND old = window->GetParent();
+    // The same parent again changes nothing: a top-level window would
+    // otherwise lose its desktop window and come back as a new one.
+    if (old == parent)
+        return old ? old : GetDesktopWindow();
     const bool visible = (window->GetStyle() & WS_VISIBLE) != 0;
     if (visible)
         ShowWindow(hwnd, SW_HIDE);

@@ -225,9 +225,6 @@ void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
     m_x.CapturePainted(popup, pw, ph, "app-popup-from-tray");
     m_x.Click(popup, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText); })) << "the click closes it";
-    // The frame stays withdrawn after the click in the real program (the
-    // headless frame comes back): the rest waits for that to be found.
-    GTEST_SKIP() << "the frame hidden in the tray does not come back on a popup click";
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
     EXPECT_TRUE(m_x.IsShown(window));
     int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;

@@ -148,6 +148,8 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     ASSERT_TRUE(Arrived(second)) << run.Output();
     shot = m_x.CapturePainted(window, cw, ch, "app-updates-second-page-stalled");
     EXPECT_EQ(ListInk(shot, cw, ch), 0) << "the list is emptied while the stored page counts";
+    // The messages tab's title, in the tab's own font.
+    EXPECT_TRUE(ShowsTextIn(shot, cw, ch, "留言(0/0)[更新中...]", false)) << "the tab tells the update runs";
     EXPECT_TRUE(StopEnabled(shot, cw, ch));
 
     // 班级 > 读取 > 留言 > 停止读取: the stalled request is given up and the
@@ -233,14 +235,14 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
 }
 
 // Each choice of the delete dialog reached through the row's menu (a real
-// right click): neither choice and the first delete here only, the second
-// posts the delete to the site. Disabled: every choice now works through
-// real clicks and the second posts the delete, but at the close the file
-// still holds the record the site deleted (18 items, not 17); the choices
-// are proven headless by ListCommandsTest.
-TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
+// right click) on the first row. The second choice posts the delete to the
+// site; the demo member may delete only his own message, the pinned first
+// row, which the site drops and the program then drops too. Neither choice
+// and the first delete the next first rows here only.
+TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
 {
     const char* deletePage = "/gy5460/jsp/liuyan/deleteLiuyan.jsp";
+    const char* messagePage = "/gy5460/jsp/liuyan/critique.jsp";
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -248,11 +250,16 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
     // The board first: 班级 > 读取 > 留言 > 最新留言; both pages read.
     Menu(window, {"c", "u", "m", "n"});
     ASSERT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 2; })) << run.Output();
-    usleep(2000000);
     int cw = 0, ch = 0;
-    m_x.CapturePainted(window, cw, ch, "app-updates-board-read");
     // The first row of the message list, on its subject (the menu comes only on an item label).
     const int rowX = 372, rowY = 163;
+    auto firstRowShows = [&](const char* subject) {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        return ShowsText(shot, cw, ch, subject, true, rowY - 12, rowY + 12) ||
+               ShowsText(shot, cw, ch, subject, false, rowY - 12, rowY + 12);
+    };
+    ASSERT_TRUE(Eventually([&] { return firstRowShows("班级聚会通知"); })) << "the pinned message first";
+    m_x.CapturePainted(window, cw, ch, "app-updates-board-read");
 
     struct Case {
         const char* what;
@@ -260,15 +267,14 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
         bool server;
     };
     const Case cases[] = {
+        {"the second choice", 111, true},
         {"neither choice", 0, false},
         {"the first choice", 88, false},
-        {"the second choice", 111, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_x.Click(window, rowX, rowY);
-        usleep(500000);
         ASSERT_TRUE(PopupItem(window, rowX, rowY, 3, 0, "删除", "app-updates-delete-menu-" + std::to_string(n + 1),
                               true));
         const unsigned long dlg = WaitFor(run, "警告");
@@ -286,15 +292,24 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
         ASSERT_TRUE(Gone("警告"));
         if (c.server) {
             EXPECT_TRUE(Eventually([&] { return m_sim.Count(deletePage) > before; })) << "posted to the site";
+            // The program asks the message's page whether it is gone, then
+            // drops it and refreshes the list.
+            EXPECT_TRUE(Eventually([&] { return m_sim.Count(messagePage) >= 1; }));
+            EXPECT_TRUE(Eventually([&] { return !firstRowShows("班级聚会通知"); })) << "dropped here too";
         } else {
             usleep(1500000);
             EXPECT_EQ(m_sim.Count(deletePage), before) << "nothing on the site";
         }
         m_x.CapturePainted(window, cw, ch, "app-updates-deleted-" + std::to_string(n));
     }
-    usleep(2000000);
     EXPECT_EQ(Close(run, window), 0) << run.Output();
-    // Two deleted here, one on the site and then here: 20 messages less 3.
+    size_t onSite = 0;
+    m_sim.Edit([&](tavrin::sim::Scenario& s) {
+        onSite = s.Class("20001").messages.size();
+        return 0;
+    });
+    EXPECT_EQ(onSite, 19u) << "the site deleted one";
+    // One deleted on the site and then here, two here only: 20 messages less 3.
     const std::string file = m_folder.Path() + "/accounts/demo/20001/message.xml";
     FILE* in = std::fopen(file.c_str(), "rb");
     ASSERT_NE(in, nullptr) << file;
@@ -307,6 +322,7 @@ TEST_F(UpdatesEndToEnd, DISABLED_DeleteThroughTheDialog)
     for (size_t at = xml.find("<item "); at != std::string::npos; at = xml.find("<item ", at + 1))
         ++items;
     EXPECT_EQ(items, 17u) << xml.substr(0, 400);
+    EXPECT_EQ(xml.find("id=\"5001"), std::string::npos) << "the pinned message is gone from the file";
 }
 
 } // namespace

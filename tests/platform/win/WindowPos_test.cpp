@@ -528,6 +528,24 @@ TEST(Queries, SetParentMovesAWindowBetweenParents)
     DestroyWindow(one);
 }
 
+// A shown top-level window handed the desktop again (as a window brought
+// back from the tray is) is not hidden and shown: on a desktop it would lose
+// its window there and come back as a new one.
+TEST(Queries, SetParentToTheSameParentChangesNothing)
+{
+    WindowLog log;
+    HWND top = log.Create("top", WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    HWND child = log.Create("child", WS_CHILD | WS_VISIBLE, Rect(10, 10, 20, 20), top);
+    log.Clear();
+    EXPECT_EQ(SetParent(top, nullptr), GetDesktopWindow());
+    EXPECT_EQ(SetParent(child, top), top);
+    EXPECT_TRUE(log.Of(WM_SHOWWINDOW).empty());
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_EQ(GetParent(child), top);
+    DestroyWindow(top);
+}
+
 TEST(Queries, CallsFromAnotherThreadRunOnTheWindowsThread)
 {
     WindowLog log;
