@@ -435,8 +435,9 @@ TEST_F(TavrinViewTest, LabelEditsRenameAccountsAndClasses)
         c.select();
         edit(c.text);
         EXPECT_EQ(std::string(TreeCtrl().GetItemText(TreeCtrl().GetSelectedItem())), c.label);
-        if (std::string(c.what).rfind("root", 0) != 0)
+        if (std::string(c.what).rfind("root", 0) != 0) {
             EXPECT_EQ(c.stored(), c.label);
+        }
     }
     // The rebuild names the emptied account again and keeps the empty class name.
     Tree().RebuildTree();
