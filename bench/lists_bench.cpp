@@ -17,6 +17,7 @@
 // the page pane: the tree, the tabs and the list). The CPU time is the first process's
 // own (all its threads); both sides' page engines run in helper processes
 // that are not counted.
+#include "bench/DisplaySides.h"
 #include "bench/Runner.h"
 #include "bench/StoreFiles.h"
 #include "platform/gdi/Gdi.h"
@@ -50,6 +51,8 @@ namespace fs = std::filesystem;
 namespace bench = tavrin::bench;
 using tavrin::test::ProgramFolder;
 using tavrin::test::XSession;
+using tavrin::bench::Grab;
+using tavrin::bench::Spawn;
 
 #ifndef TAVRIN_LISTS_PEER
 #define TAVRIN_LISTS_PEER ""
@@ -130,30 +133,6 @@ void WritePeerRows(const std::string& path)
     std::ofstream(path, std::ios::binary) << ToUtf8(out);
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& folder, int cpu)
-{
-    const std::string config = folder + "/cfg";
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::setpgid(0, 0);
-    bench::PinTo(cpu);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-    }
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    if (::chdir(folder.c_str()) != 0)
-        ::_exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-}
-
 // CPU time of all threads of a process, in nanoseconds of the scheduler.
 double ProcessCpu(pid_t pid)
 {
@@ -171,31 +150,6 @@ double ProcessCpu(pid_t pid)
         ::closedir(dir);
     }
     return total * 1e-9;
-}
-
-// The window's pixels as the screen shows them.
-std::vector<char> Grab(Display* display, Window window, int bottom = 0)
-{
-    std::vector<char> bytes;
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
-        return bytes;
-    int sx = 0, sy = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &sx, &sy, &child);
-    // A window partly off the screen is captured as far as it shows.
-    const int w = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - sx);
-    int h = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - sy);
-    if (bottom > 0)
-        h = std::min(h, bottom);
-    if (sx < 0 || sy < 0 || w <= 0 || h <= 0)
-        return bytes;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), sx, sy, w, h, AllPlanes, ZPixmap);
-    if (!image)
-        return bytes;
-    bytes.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * h);
-    XDestroyImage(image);
-    return bytes;
 }
 
 // Whether two captures differ in more than a blinking caret's pixels (our

@@ -9,6 +9,7 @@
 // page all over) and its pixels stay the same for a settle time; the time
 // taken is the one of the first capture that showed those final pixels. Run
 // under Xvfb with a window manager, as the display tests are.
+#include "bench/DisplaySides.h"
 #include "bench/Runner.h"
 #include "bench/StoreFiles.h"
 #include "tests/support/ProgramHarness.h"
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 namespace bench = tavrin::bench;
 using tavrin::test::ProgramFolder;
 using tavrin::test::XSession;
+using tavrin::bench::Grab;
+using tavrin::bench::Spawn;
 
 #ifndef TAVRIN_STARTUP_PEER
 #define TAVRIN_STARTUP_PEER ""
@@ -68,37 +71,6 @@ void WriteAccounts(const ProgramFolder& folder)
     }
 }
 
-// Starts a side in the program folder, in a process group of its own (the
-// browser engine's helper processes go with it), pinned to the measured core.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& folder, int cpu)
-{
-    const std::string config = folder + "/cfg";
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::setpgid(0, 0);
-    if (cpu >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        ::sched_setaffinity(0, sizeof set, &set);
-    }
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-    }
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    if (::chdir(folder.c_str()) != 0)
-        ::_exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-}
-
 // CPU time (user and system) of a running process, from /proc.
 double ProcessCpu(pid_t pid)
 {
@@ -119,28 +91,6 @@ double ProcessCpu(pid_t pid)
     if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
         return 0;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The window's pixels as the screen shows them; empty while it is not shown.
-std::vector<char> Grab(Display* display, Window window)
-{
-    std::vector<char> bytes;
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
-        return bytes;
-    int sx = 0, sy = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &sx, &sy, &child);
-    const int w = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - sx);
-    const int h = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - sy);
-    if (w <= 0 || h <= 0)
-        return bytes;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), sx, sy, w, h, AllPlanes, ZPixmap);
-    if (!image)
-        return bytes;
-    bytes.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * h);
-    XDestroyImage(image);
-    return bytes;
 }
 
 // The pixels of 32-bit captures, colour bits only.
