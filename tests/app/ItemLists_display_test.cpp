@@ -467,16 +467,9 @@ protected:
         }
         return condition();
     }
-    // Waits until the window shows the photo's colour over an area.
     bool ShowsPhoto(unsigned long window, int n, int minPixels, const std::string& name)
     {
-        const bool shown = Eventually([&] {
-            int w = 0, h = 0;
-            return CountNear(m_x.Capture(window, w, h), PhotoColour(n)) >= minPixels;
-        });
-        int w = 0, h = 0;
-        m_x.Capture(window, w, h, shown ? name : name + "-missing");
-        return shown;
+        return tavrin::test::ShowsPhoto(m_x, window, n, minPixels, name);
     }
     // Clicks the link block of that colour once it shows.
     bool ClickBlock(unsigned long window, unsigned rgb)

@@ -1,5 +1,7 @@
 #include "tests/app/PhotoPixels.h"
 
+#include "tests/app/EndToEndChecks.h"
+
 #include "imaging/ImageMemoryStream.h"
 #include "imaging/ImageObj.h"
 
@@ -54,6 +56,17 @@ bool CentreOf(const std::vector<unsigned>& shot, int w, unsigned rgb, int* x, in
     *x = static_cast<int>(sx / n);
     *y = static_cast<int>(sy / n);
     return true;
+}
+
+bool ShowsPhoto(XSession& x, unsigned long window, int n, int minPixels, const std::string& name)
+{
+    const bool shown = Eventually([&] {
+        int w = 0, h = 0;
+        return CountNear(x.Capture(window, w, h), PhotoColour(n)) >= minPixels;
+    });
+    int w = 0, h = 0;
+    x.Capture(window, w, h, shown ? name : name + "-missing");
+    return shown;
 }
 
 } // namespace tavrin::test
