@@ -101,7 +101,8 @@ TEST_F(StatusBarTest, PaintedByThePaintManagerWithAGripOnlyWhenItMeansSomething)
         bool grip;
     } cases[] = {
         {WS_OVERLAPPEDWINDOW, SBARS_SIZEGRIP, false, true},
-        {WS_OVERLAPPEDWINDOW, 0, false, false},
+        // A resizable frame's bar gets the grip without asking.
+        {WS_OVERLAPPEDWINDOW, 0, false, true},
         {WS_OVERLAPPEDWINDOW, SBARS_SIZEGRIP, true, false},
         {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, SBARS_SIZEGRIP, false, false},
     };
