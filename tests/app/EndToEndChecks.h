@@ -149,6 +149,19 @@ inline int CountPixels(const std::vector<unsigned>& shot, int cw, int x0, int y0
     return n;
 }
 
+// The standard toolbar's refresh button (every update of the selected class)
+// and its stop button, in the frame on the test's 1280x1024 screen.
+constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
+
+// The stop button's icon is red while it is enabled, grey otherwise.
+inline bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    if (ch < kButtonY + 14)
+        return false;
+    return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
+                       [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
+}
+
 // The rows of the message list on the test's 1280x1024 screen.
 constexpr int kRowsLeft = 350, kRowsRight = 860, kRowsTop = 155, kRowsBottom = 420;
 

@@ -28,15 +28,6 @@ int CommentId(int n) { return 6000 + n; }
 
 // Bands of the frame's own area below the bars: the tab strip and the rows.
 constexpr int kTabs0 = 25, kTabs1 = 60, kHeader0 = 50, kHeader1 = 70, kRows0 = 55, kRows1 = 200;
-// The toolbar's refresh button (every update of the selected class) and
-// its stop button, whose icon is red while an update runs.
-constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
-
-bool StopEnabled(const std::vector<unsigned>& shot, int cw)
-{
-    return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
-                       [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
-}
 
 class PhotoViewerEndToEnd : public ProgramEndToEnd {
 protected:
@@ -140,7 +131,7 @@ TEST_F(PhotoViewerEndToEnd, DownloadedPhotosShowInTheViewerAndItForgetsTheirDele
     // The other updates end too: a busy class cannot be deleted.
     ASSERT_TRUE(Eventually([&] {
         int cw = 0, ch = 0;
-        return !StopEnabled(m_x.Capture(window, cw, ch), cw);
+        return !StopEnabled(m_x.Capture(window, cw, ch), cw, ch);
     }, 60));
     int tx = 0, ty = 0;
     ASSERT_TRUE(WaitForText(window, "照片(40/40)", false, kTabs0, kTabs1, "viewer-sim-tab", &tx, &ty));

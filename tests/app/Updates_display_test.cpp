@@ -27,19 +27,6 @@ namespace {
 
 constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
 
-// Places in the frame on the test's 1280x1024 screen: the buttons of the
-// split buttons on the toolbar.
-constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
-
-// The stop button's icon is red while it is enabled, grey otherwise.
-bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)
-{
-    if (ch < kButtonY + 14)
-        return false;
-    return CountPixels(shot, cw, kStopX - 14, kButtonY - 13, kStopX + 14, kButtonY + 13,
-                       [](int r, int g, int b) { return r > 170 && g < 100 && b < 100; }) > 20;
-}
-
 class UpdatesEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
