@@ -53,6 +53,27 @@ protected:
         return m_x.WaitForWindow("Tavrin", run.Pid());
     }
 
+    // Catches the splash's blue middle row. Its three seconds run from the
+    // frame's creation, so the capture cannot wait for the panes to settle.
+    bool WaitForSplash(unsigned long window, std::vector<unsigned>& shot, int& cw, int& ch,
+                       const std::string& name = "")
+    {
+        for (int i = 0; i < 300; ++i) {
+            shot = m_x.Capture(window, cw, ch);
+            if (static_cast<int>(shot.size()) == cw * ch && cw > 200 && ch > 0) {
+                const unsigned p = shot[static_cast<size_t>(ch / 2) * cw + cw / 2 - 100];
+                const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+                if (b > r + 80) {
+                    if (!name.empty())
+                        shot = m_x.Capture(window, cw, ch, name);
+                    return static_cast<int>(shot.size()) == cw * ch;
+                }
+            }
+            usleep(20000);
+        }
+        return false;
+    }
+
     // Closes the window as the window manager does; the exit status.
     int CloseAndWait(ProgramRun& run, unsigned long window)
     {
@@ -86,11 +107,10 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
 
     // The splash stands in the middle of the frame.
     int cw = 0, ch = 0;
-    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-main-window-splash");
-    ASSERT_EQ(static_cast<int>(shot.size()), cw * ch);
+    std::vector<unsigned> shot;
+    ASSERT_TRUE(WaitForSplash(window, shot, cw, ch, "app-main-window-splash"));
     auto pixel = [&](int px, int py) { return shot[static_cast<size_t>(py) * cw + px]; };
     const unsigned white = 0xFFFFFF;
-    EXPECT_NE(pixel(cw / 2 - 100, ch / 2), white) << "the splash";
 
     // The first key removes the splash and does nothing else: F8 would
     // otherwise hide the compose pane, which the close below finds shown.
@@ -315,11 +335,10 @@ TEST_F(MainWindowEndToEnd, TheSplashEndsByItselfAndAHiddenComposePaneIsStoredHid
     const unsigned long window = StartAndWait(run);
     ASSERT_NE(window, 0u) << run.Output();
     int cw = 0, ch = 0;
-    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
-    ASSERT_EQ(static_cast<int>(shot.size()), cw * ch);
+    std::vector<unsigned> shot;
+    ASSERT_TRUE(WaitForSplash(window, shot, cw, ch));
     const unsigned white = 0xFFFFFF;
     auto centre = [&] { return shot[static_cast<size_t>(ch / 2) * cw + cw / 2 - 100]; };
-    ASSERT_NE(centre(), white) << "the splash";
     bool gone = false;
     for (int i = 0; i < 100 && !gone; ++i) {
         usleep(100000);
