@@ -842,6 +842,7 @@ void GtkPresenterImpl::Apply(TopLevel& top)
         Apply(fresh);
         if (shown) {
             gtk_widget_show_all(fresh.window);
+            ClearToFace(fresh);
             gtk_im_context_set_client_window(fresh.im, gtk_widget_get_window(fresh.area));
         }
         PlaceWidgetsOf(hwnd);
