@@ -593,7 +593,8 @@ void ClearToFace(const TopLevel& top)
                                 PixelChannel(visual, gdk_visual_get_green_pixel_details, GetGValue(face)) |
                                 PixelChannel(visual, gdk_visual_get_blue_pixel_details, GetBValue(face));
     XSetWindowBackground(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), pixel);
-    XClearWindow(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window));
+    // With exposures: a window already drawn is drawn again, never left cleared.
+    XClearArea(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), 0, 0, 0, 0, True);
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
