@@ -565,6 +565,38 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
     return FALSE;
 }
 
+// One colour channel of the face colour in a true-colour visual's pixel.
+unsigned long PixelChannel(GdkVisual* visual, void (*details)(GdkVisual*, guint32*, gint*, gint*), unsigned value)
+{
+    guint32 mask = 0;
+    gint shift = 0, precision = 0;
+    details(visual, &mask, &shift, &precision);
+    const unsigned long scaled = precision <= 8 ? value >> (8 - precision) : static_cast<unsigned long>(value) << (precision - 8);
+    return (scaled << shift) & mask;
+}
+
+// The toolkit gives its windows no background of the window system's own
+// (and sets none again around mapping), so a window just shown shows what lay
+// beneath it until it is drawn: a click aimed at what it shows would land on
+// another page. Once mapped it shows the face colour instead, also where the
+// desktop exposes it later. Windows with per-pixel alpha keep none.
+void ClearToFace(const TopLevel& top)
+{
+    GdkWindow* window = gtk_widget_get_window(top.window);
+    if (top.rgba || !window || !GDK_IS_X11_WINDOW(window))
+        return;
+    GdkVisual* visual = gdk_window_get_visual(window);
+    if (gdk_visual_get_visual_type(visual) != GDK_VISUAL_TRUE_COLOR)
+        return;
+    const DWORD face = GetSysColor(COLOR_BTNFACE);
+    const unsigned long pixel = PixelChannel(visual, gdk_visual_get_red_pixel_details, GetRValue(face)) |
+                                PixelChannel(visual, gdk_visual_get_green_pixel_details, GetGValue(face)) |
+                                PixelChannel(visual, gdk_visual_get_blue_pixel_details, GetBValue(face));
+    XSetWindowBackground(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), pixel);
+    // With exposures: a window already drawn is drawn again, never left cleared.
+    XClearArea(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), 0, 0, 0, 0, True);
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     // The program decides: the close box is the system command.
@@ -811,6 +843,7 @@ void GtkPresenterImpl::Apply(TopLevel& top)
         Apply(fresh);
         if (shown) {
             gtk_widget_show_all(fresh.window);
+            ClearToFace(fresh);
             gtk_im_context_set_client_window(fresh.im, gtk_widget_get_window(fresh.area));
         }
         PlaceWidgetsOf(hwnd);
@@ -895,6 +928,7 @@ void GtkPresenterImpl::WindowShown(HWND hwnd)
     else if (top.frame)
         gtk_window_unmaximize(window);
     gtk_widget_show_all(top.window);
+    ClearToFace(top);
     gtk_im_context_set_client_window(top.im, gtk_widget_get_window(top.area));
     gtk_widget_grab_focus(top.area);
     m_cursorSet = false;

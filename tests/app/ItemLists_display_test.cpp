@@ -426,10 +426,15 @@ protected:
         m_folder.Write(ClassFolder() + "/contact.xml",
                        "<contact>\n\t<item custo_id=\"1\" id=\"77\" read=\"1\">\n\t\t<real_name>张三</real_name>\n"
                        "\t\t<user_name>zs</user_name>\n\t</item>\n</contact>\n");
-        // The photo and thumbnail pages get blocks for their links.
+        // The photo and thumbnail pages get blocks for their links; the
+        // template's own uploader link is only coloured.
+        char contact[160];
+        std::snprintf(contact, sizeof contact,
+                      "<style>#upload_user a{display:inline-block;width:60px;height:30px;background:#%06x}</style>",
+                      kContactBlock);
         AddBlocks("styles/5460/default/picture.html",
-                  Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) +
-                      Block("tavrin:缩略图", kThumbnailsBlock) + Block("tavrin:点击查看[张三]的通讯录", kContactBlock));
+                  std::string(contact) + Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) +
+                      Block("tavrin:缩略图", kThumbnailsBlock));
         AddBlocks("styles/common/thumbnail.html", Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock));
     }
     void AddBlocks(const std::string& relative, const std::string& blocks)
@@ -580,12 +585,8 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
 
-    // The thumbnail link: a page of thumbnails, paged by its links. A click
-    // aimed at once into the viewer shown again may reach the page at
-    // another place: a click on the blank part of the page goes first.
-    int bw = 0, bh = 0;
-    m_x.Capture(viewer, bw, bh);
-    m_x.Click(viewer, bw / 2, bh - 40);
+    // The thumbnail link, clicked at once in the viewer shown again: a page
+    // of thumbnails, paged by its links.
     ASSERT_TRUE(ClickBlock(viewer, kThumbnailsBlock));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
     const std::vector<int> page1 = PagePhotos();

@@ -10,6 +10,8 @@
 #include "platform/win/Hooks.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
+#include "platform/win/SystemProfile.h"
+#include "platform/win/WindowPos.h"
 #include "platform/gdi/Png.h"
 #include "platform/win/WindowGeometry.h"
 #include "platform/win/Window.h"
@@ -233,4 +235,77 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     g_received = nullptr;
     DestroyWindow(frame);
     presenter->WindowDestroyed(frame);
+}
+
+namespace {
+
+LRESULT CALLBACK FilledProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND FilledWindow(COLORREF colour, DWORD style)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FilledProc;
+    wc.lpszClassName = "TavrinDisplayFilled";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "TavrinDisplayFilled", "", WS_POPUP | style, 60, 60, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (hwnd)
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+    return hwnd;
+}
+
+uint32_t CapturedPixel(display::GtkPresenter* presenter, HWND hwnd, int x, int y)
+{
+    std::unique_ptr<Surface> shot = presenter->CaptureWindow(hwnd);
+    return shot && x < shot->Width() && y < shot->Height() ? shot->GetPixel(x, y) & 0x00FFFFFF : 0xFFFFFFFFu;
+}
+
+} // namespace
+
+// What a window shows between being shown and being drawn must be its own:
+// a click aimed at what a capture showed then must land where it was aimed.
+TEST(GtkPresenterDisplay, AWindowShownAgainShowsTheFaceColourUntilDrawnNotWhatLayBeneath)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    display::GtkPresenter* presenter = display::StartGtkPresenter();
+    ASSERT_TRUE(presenter);
+    constexpr uint32_t kBelow = 0xFF00FF, kAbove = 0x00C000;
+    HWND below = FilledWindow(RGB(0xFF, 0, 0xFF), WS_VISIBLE);
+    HWND above = FilledWindow(RGB(0, 0xC0, 0), 0);
+    ASSERT_TRUE(below && above);
+    ASSERT_TRUE(PumpUntil([&] { return CapturedPixel(presenter, below, 150, 100) == kBelow; }, 5000));
+
+    const DWORD face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRgb = (uint32_t(GetRValue(face)) << 16) | (uint32_t(GetGValue(face)) << 8) | GetBValue(face);
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        ShowWindow(above, SW_SHOWNOACTIVATE);
+        // Captured before our loop lets the toolkit draw: the window system
+        // shows the window's own background.
+        const uint32_t early = CapturedPixel(presenter, above, 150, 100);
+        EXPECT_NE(early, kBelow);
+        EXPECT_EQ(early, faceRgb);
+        EXPECT_TRUE(PumpUntil([&] { return CapturedPixel(presenter, above, 150, 100) == kAbove; }, 5000));
+        ShowWindow(above, SW_HIDE);
+        EXPECT_TRUE(PumpUntil([&] { return CapturedPixel(presenter, below, 150, 100) == kBelow; }, 5000));
+    }
+    DestroyWindow(above);
+    presenter->WindowDestroyed(above);
+    DestroyWindow(below);
+    presenter->WindowDestroyed(below);
 }
