@@ -9,8 +9,9 @@
 #include "platform/base/FileApi.h"
 #include "platform/base/Path.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <sys/stat.h>
@@ -88,14 +89,22 @@ int ReadKeptUnread(const CString& xmlPath, const CString& key)
     return static_cast<int>(count);
 }
 
+// Renamed into place but not flushed to disk: after a crash a lost or torn
+// count never matches, and the store is read again.
 void WriteKeptUnread(const CString& xmlPath, const std::string& stamp, const CString& key, int count)
 {
-    FILE* file = tavrin::OpenFile(UnreadPath(xmlPath), "wb");
+    const std::string target = tavrin::NativePath(UnreadPath(xmlPath).View());
+    if (target.empty())
+        return;
+    const std::string temporary = target + ".new";
+    FILE* file = fopen(temporary.c_str(), "wb");
     if (!file)
         return;
     const std::string text = UnreadHeader(stamp, key) + std::to_string(count) + "\nend\n";
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
+    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (fclose(file) == 0 && written && rename(temporary.c_str(), target.c_str()) == 0)
+        return;
+    remove(temporary.c_str());
 }
 
 } // namespace
