@@ -116,6 +116,13 @@ bool PagePainted(const std::vector<char>& bytes)
     return !bytes.empty() && !AnyPixel(bytes, [](uint32_t p, uint32_t) { return p != 0xFFFFFF; });
 }
 
+void ForgetUnreadCounts(const std::string& programFolder)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(programFolder + "/accounts"))
+        if (entry.path().extension() == ".unread")
+            fs::remove(entry.path());
+}
+
 // One start: exec to the first capture of the window's final pixels.
 bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std::string>& args,
                             const std::string& folder, const std::string& title, bool (*painted)(const std::vector<char>&),
@@ -164,6 +171,10 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
 int main(int argc, char** argv)
 {
     bench::JudgeWallTime() = !bench::TakeFlag(argc, argv, "cpu-time");
+    // --cold: every start of ours finds no unread counts kept beside the
+    // store files and counts by reading them all (the first start after an
+    // upgrade, or after every store changed).
+    const bool cold = bench::TakeFlag(argc, argv, "cold");
     const int cpu = bench::TakeIntFlag(argc, argv, "cpu", bench::CpuCount() - 1);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!std::getenv("DISPLAY")) {
@@ -194,12 +205,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("start-up: %d accounts, %d classes of %d messages, core %d, %d rounds, medians; settled after %.1f s "
-                "of unchanged pixels\n",
-                kAccounts, kClasses, kMessages, cpu, rounds, kSettle);
+                "of unchanged pixels; %s\n",
+                kAccounts, kClasses, kMessages, cpu, rounds, kSettle,
+                cold ? "cold: no kept unread counts" : "kept unread counts from the first start on");
     std::vector<bench::Sample> ours, peer;
     const bool ok = bench::Alternate(
         rounds,
         [&](bool oursNow) {
+            if (oursNow && cold)
+                ForgetUnreadCounts(folder.Path());
             if (oursNow)
                 return MeasureOne(x, display, {folder.Path() + "/tavrin"}, folder.Path(), "Tavrin", FramePainted, cpu);
             return MeasureOne(x, display, {TAVRIN_STARTUP_PEER, empty}, folder.Path(), "Tavrin start-up peer", PagePainted,

@@ -6,9 +6,15 @@
 #include "core/services/HttpClient.h"
 #include "core/services/XmlText.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/FileApi.h"
+#include "platform/base/Path.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
 
 int CompareStoreText(const CString& a, const CString& b)
 {
@@ -38,6 +44,69 @@ const char* FeatureName(const CString& rootName)
     return "班级";
 }
 
+// What identifies one version of a store file: a save replaces the file
+// (new inode and change time), so any write shows here. Empty without a file.
+std::string FileStamp(const CString& path)
+{
+    std::string native = tavrin::NativePath(path.View());
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::string();
+    char text[160];
+    snprintf(text, sizeof text, "%lld %lld %ld %lld %ld %llu %llu", static_cast<long long>(st.st_size),
+             static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<long long>(st.st_ctim.tv_sec),
+             st.st_ctim.tv_nsec, static_cast<unsigned long long>(st.st_ino), static_cast<unsigned long long>(st.st_dev));
+    return text;
+}
+
+// The kept unread count: a header naming the file version and the load key
+// it was counted for, the count, and an end line (a torn file never matches).
+std::string UnreadHeader(const std::string& stamp, const CString& key)
+{
+    return "unread 1\n" + stamp + "\n" + std::string(key.View()) + "\n";
+}
+
+CString UnreadPath(const CString& xmlPath)
+{
+    return xmlPath + ".unread";
+}
+
+int ReadKeptUnread(const CString& xmlPath, const CString& key)
+{
+    const std::string stamp = FileStamp(xmlPath);
+    std::string text;
+    if (stamp.empty() || !tavrin::ReadWholeFile(UnreadPath(xmlPath), text))
+        return -1;
+    const std::string header = UnreadHeader(stamp, key);
+    if (text.compare(0, header.size(), header) != 0)
+        return -1;
+    const std::string rest = text.substr(header.size());
+    char* end = nullptr;
+    errno = 0;
+    long count = strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || errno || count < 0 || count > 0x7FFFFFFF || std::string(end) != "\nend\n")
+        return -1;
+    return static_cast<int>(count);
+}
+
+// Renamed into place but not flushed to disk: after a crash a lost or torn
+// count never matches, and the store is read again.
+void WriteKeptUnread(const CString& xmlPath, const std::string& stamp, const CString& key, int count)
+{
+    const std::string target = tavrin::NativePath(UnreadPath(xmlPath).View());
+    if (target.empty())
+        return;
+    const std::string temporary = target + ".new";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file)
+        return;
+    const std::string text = UnreadHeader(stamp, key) + std::to_string(count) + "\nend\n";
+    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (fclose(file) == 0 && written && rename(temporary.c_str(), target.c_str()) == 0)
+        return;
+    remove(temporary.c_str());
+}
+
 } // namespace
 
 CClassStore::CClassStore()
@@ -47,6 +116,9 @@ CClassStore::CClassStore()
 CClassStore::~CClassStore()
 {
     Close();
+    // A file never read is the store's whole content: nothing to write.
+    if (IsLoadPending())
+        return;
     {
         ItemsLock lock(m_itemsLock);
         for (INT_PTR i = 0; i < m_items.GetSize(); ++i)
@@ -65,6 +137,48 @@ void CClassStore::Close()
     BeginClose();
     WaitUntilIdle();
     m_pool.Shutdown();
+}
+
+CString CClassStore::GetXmlPath()
+{
+    return GetClassFolder() + "\\" + GetXmlFileName();
+}
+
+void CClassStore::DeferLoad()
+{
+    ItemsLock lock(m_itemsLock);
+    m_keptUnread = ReadKeptUnread(GetXmlPath(), GetLoadKey());
+    m_loadPending.store(true, std::memory_order_release);
+}
+
+void CClassStore::EnsureLoaded()
+{
+    if (!m_loadPending.load(std::memory_order_acquire))
+        return;
+    ItemsLock lock(m_itemsLock);
+    // The loading thread itself goes through the accessors while it loads.
+    if (!m_loadPending.load(std::memory_order_relaxed) || m_loadingThread == std::this_thread::get_id())
+        return;
+    m_loadingThread = std::this_thread::get_id();
+    struct Done {
+        std::thread::id& thread;
+        ~Done() { thread = std::thread::id(); }
+    } done{m_loadingThread};
+    LoadFromFile();
+    m_loadPending.store(false, std::memory_order_release);
+}
+
+void CClassStore::LoadFromFile()
+{
+    const CString path = GetXmlPath();
+    const std::string before = FileStamp(path);
+    LoadStoredItems();
+    if (before.empty() || m_xml.IsFileKept() || FileStamp(path) != before)
+        return;
+    const CString key = GetLoadKey();
+    const int unread = GetUnreadCount();
+    if (unread != m_keptUnread || ReadKeptUnread(path, key) != unread)
+        WriteKeptUnread(path, before, key, unread);
 }
 
 void CClassStore::BeginClose()
@@ -183,6 +297,7 @@ BOOL CClassStore::GetSortAscending()
 
 void CClassStore::SetSort(int column, BOOL ascending)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     m_sortColumn = column;
     m_sortAscending = ascending;
@@ -190,6 +305,7 @@ void CClassStore::SetSort(int column, BOOL ascending)
 
 int CClassStore::GetItemCount()
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     return static_cast<int>(m_items.GetSize());
 }
@@ -197,6 +313,7 @@ int CClassStore::GetItemCount()
 // The list never holds a null record: sorting and lookups follow every pointer.
 void CClassStore::AddItem(CStoreItem* item)
 {
+    EnsureLoaded();
     if (!item)
         return;
     ItemsLock lock(m_itemsLock);
@@ -205,6 +322,7 @@ void CClassStore::AddItem(CStoreItem* item)
 
 void CClassStore::InsertItem(CStoreItem* item, int index)
 {
+    EnsureLoaded();
     if (!item)
         return;
     ItemsLock lock(m_itemsLock);
@@ -216,6 +334,7 @@ void CClassStore::InsertItem(CStoreItem* item, int index)
 
 CStoreItem* CClassStore::GetItem(int index)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     if (index < 0 || index >= m_items.GetSize())
         return nullptr;
@@ -224,6 +343,7 @@ CStoreItem* CClassStore::GetItem(int index)
 
 CStoreItem* CClassStore::LookupItem(const CString& id, const CString& custoId, int* index)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     if (index)
         *index = -1;
@@ -248,6 +368,7 @@ CStoreItem* CClassStore::FindItem(const CString& id, const CString& custoId)
 
 void CClassStore::RemoveItem(int index)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     if (index >= 0 && index < m_items.GetSize())
         m_items.RemoveAt(index);
@@ -255,6 +376,7 @@ void CClassStore::RemoveItem(int index)
 
 void CClassStore::SetItem(int index, CStoreItem* item)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     if (item && index >= 0 && index < m_items.GetSize())
         m_items[index] = item;
@@ -262,6 +384,7 @@ void CClassStore::SetItem(int index, CStoreItem* item)
 
 void CClassStore::RemoveAllItems()
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     for (INT_PTR i = 0; i < m_items.GetSize(); ++i)
         delete m_items[i];
@@ -270,6 +393,7 @@ void CClassStore::RemoveAllItems()
 
 BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
 {
+    EnsureLoaded();
     RemoveAllItems();
     if (reload) {
         m_xml.Clear();
@@ -290,6 +414,7 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
 
 void CClassStore::SortItems(int column, BOOL ascending)
 {
+    EnsureLoaded();
     // One lock over the whole sort: no reload or delete can interleave.
     ItemsLock lock(m_itemsLock);
     m_sortColumn = column;
@@ -305,6 +430,9 @@ void CClassStore::SortItems(int column, BOOL ascending)
 int CClassStore::GetUnreadCount()
 {
     ItemsLock lock(m_itemsLock);
+    if (IsLoadPending() && m_keptUnread >= 0 && m_loadingThread != std::this_thread::get_id())
+        return m_keptUnread;
+    EnsureLoaded();
     int unread = 0;
     for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
         if (m_items[i] && m_items[i]->m_read == 0)
@@ -315,6 +443,7 @@ int CClassStore::GetUnreadCount()
 
 void CClassStore::SaveReadMarks()
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     CXmlCursor cursor(m_xml);
     for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
@@ -328,6 +457,7 @@ void CClassStore::SaveReadMarks()
 
 void CClassStore::StartSearch(CString text, int within)
 {
+    EnsureLoaded();
     if (!m_state.Claim(m_searching))
         return;
     m_state.Post(m_pool, new CStoreSearchTask(this, &m_state, &m_searching, text, within));
@@ -337,6 +467,7 @@ void CClassStore::StartSearch(CString text, int within)
 // record at the index.
 BOOL CClassStore::GetCustoIdAt(int index, CString& custoId)
 {
+    EnsureLoaded();
     ItemsLock lock(m_itemsLock);
     CStoreItem* item = GetItem(index);
     if (!item)
@@ -375,6 +506,7 @@ void CClassStore::PrepareHttpClient(CHttpClient* client)
 
 void CClassStore::DeleteLocally(const CStringArray& custoIds)
 {
+    EnsureLoaded();
     // One lock over the whole delete, so the list and the document agree.
     ItemsLock lock(m_itemsLock);
     CXmlCursor cursor(m_xml);

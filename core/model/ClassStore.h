@@ -3,6 +3,12 @@
 // the state the window code shares with the provider code: compose texts,
 // verification key and code, the selected record, the sort.
 //
+// Deferred load: DeferLoad leaves the file unread; the first use of the
+// records or the document (any accessor below, the derived code's Xml(), an
+// operation) reads it, under the items lock. Until then nothing can save over
+// the file. GetUnreadCount answers from a count kept beside the file while
+// that count still matches the file, without reading it.
+//
 // Teardown: the owner calls Close() before deleting a store (the school class
 // does), so that no task runs while a destructor of the store's chain runs.
 // Close sets the closing flag (queued tasks return at once), aborts the
@@ -18,6 +24,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 class CHttpClient;
@@ -68,7 +75,11 @@ public:
     int GetSortColumn();
     BOOL GetSortAscending();
     void SetSort(int column, BOOL ascending);
-    CXmlFile* GetXmlFile() { return &m_xml; }
+    CXmlFile* GetXmlFile()
+    {
+        EnsureLoaded();
+        return &m_xml;
+    }
     CString GetCurrentCustoId();
     void SetCurrentCustoId(const CString& custoId);
     CString GetComposeContent();
@@ -86,7 +97,18 @@ public:
 
     // The window thread holds this while it reads records; a record pointer
     // stays valid while the lock is held.
-    ItemsLock LockItems() { return ItemsLock(m_itemsLock); }
+    ItemsLock LockItems()
+    {
+        EnsureLoaded();
+        return ItemsLock(m_itemsLock);
+    }
+
+    // Leaves the store's file unread until its first use (see above); the
+    // class folder and the school class must be set.
+    void DeferLoad();
+    // Reads the file now when the load was deferred; otherwise nothing.
+    void EnsureLoaded();
+    BOOL IsLoadPending() const { return m_loadPending.load(std::memory_order_acquire); }
 
     int GetItemCount();
     void AddItem(CStoreItem* item);
@@ -113,6 +135,19 @@ public:
     void PrepareHttpClient(CHttpClient* client);
 
 protected:
+    // The document; every use by the kinds and providers reads a deferred
+    // file first.
+    CXmlFile& Xml()
+    {
+        EnsureLoaded();
+        return m_xml;
+    }
+    // The kind's load from its file (its LoadItems(TRUE)).
+    virtual void LoadStoredItems() = 0;
+    // What the kind's list depends on besides the file (settings); a kept
+    // unread count is used only while this is unchanged.
+    virtual CString GetLoadKey() { return CString(); }
+
     // Aborts the requests of the kind's operations; called repeatedly while
     // the store closes.
     virtual void AbortRequests() {}
@@ -133,10 +168,18 @@ protected:
     tavrin::OwnerState m_state;
     std::atomic<int> m_searching{0};
     ThreadPool m_pool{5, 100};
-    CXmlFile m_xml;
 
 private:
     void RenumberCustoIds();
+    CString GetXmlPath();
+    // LoadStoredItems, then keeps the unread count beside the file when the
+    // file did not change while it was read.
+    void LoadFromFile();
+
+    CXmlFile m_xml;
+    std::atomic<bool> m_loadPending{false};
+    std::thread::id m_loadingThread;  // the thread running the deferred load, under the items lock
+    int m_keptUnread = -1;            // the count kept beside the file, -1 without one; items lock
 
     std::mutex m_textLock;  // guards the texts below
     CString m_authKey;

@@ -99,7 +99,7 @@ void CContactStore::LoadItems(BOOL reload)
     // The whole rebuild under the items lock: readers see the old list or the
     // new one, never a half-built one.
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
     do {
@@ -114,6 +114,6 @@ void CContactStore::LoadItems(BOOL reload)
         item->m_custoId = cursor.GetAttrib("custo_id");
         item->m_id = cursor.GetAttrib("id");
         AddItem(item);
-    } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+    } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
 }

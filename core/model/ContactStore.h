@@ -54,6 +54,7 @@ public:
     void LoadItems(BOOL reload);
 
 protected:
+    void LoadStoredItems() override { LoadItems(TRUE); }
     void AbortRequests() override;
 
     CHttpClient m_connection;

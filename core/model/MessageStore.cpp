@@ -166,6 +166,19 @@ void CMessageStore::InsertVoteItem(CXmlCursor& cursor)
     InsertItem(vote, 0);
 }
 
+CString CMessageStore::GetLoadKey()
+{
+    // The list keeps the first records up to the display limit, takes the
+    // content for a missing title without subjects, and lists repeated
+    // messages once after the sort.
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    CString key;
+    key.Format("message %d %d %d %d", atoi(GetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER)),
+               account && account->HasMessageSubject() ? 1 : 0, GetSortColumn(), GetSortAscending() ? 1 : 0);
+    return key;
+}
+
 void CMessageStore::LoadItems(BOOL reload)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
@@ -176,10 +189,10 @@ void CMessageStore::LoadItems(BOOL reload)
     // The whole rebuild under the items lock: readers see the old list or the
     // new one, never a half-built one.
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
-    m_xml.OutOfElem(cursor.GetId());
+    Xml().OutOfElem(cursor.GetId());
 
     // Pinned messages: by id, and as copies compared by time and user.
     CStringArray pinnedIds;
@@ -188,18 +201,18 @@ void CMessageStore::LoadItems(BOOL reload)
         if (cursor.FindChildElem("id", FALSE)) {
             do
                 pinnedIds.Add(cursor.GetData());
-            while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-            m_xml.OutOfElem(cursor.GetId());
+            while (Xml().FindNextElem(TRUE, cursor.GetId()));
+            Xml().OutOfElem(cursor.GetId());
         }
         if (cursor.FindChildElem("item", FALSE)) {
             do {
                 CMessageItem copy;
                 CMessageItem::ReadXml(&copy, &cursor);
                 pinnedCopies.push_back(copy);
-            } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-            m_xml.OutOfElem(cursor.GetId());
+            } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+            Xml().OutOfElem(cursor.GetId());
         }
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
     }
 
     cursor.FindChildElem("item", FALSE);
@@ -229,9 +242,9 @@ void CMessageStore::LoadItems(BOOL reload)
             AddItem(item);
         ++listed;
         // The display limit counts the records listed; at least one is.
-    } while (listed < limit && m_xml.FindNextElem(TRUE, cursor.GetId()));
+    } while (listed < limit && Xml().FindNextElem(TRUE, cursor.GetId()));
 
-    m_xml.ResetPos(cursor.GetId());
+    Xml().ResetPos(cursor.GetId());
     if (cursor.FindChildElem(GetRootName(), FALSE) && cursor.FindChildElem("vote", FALSE) &&
         cursor.FindChildElem("item", FALSE))
         InsertVoteItem(cursor);

@@ -81,6 +81,8 @@ public:
     void LoadItems(BOOL reload);
 
 protected:
+    void LoadStoredItems() override { LoadItems(TRUE); }
+    CString GetLoadKey() override;
     void AbortRequests() override;
     // Lists the class vote the cursor stands on first, as a pinned record
     // titled "[班级投票]". The caller holds the items lock.

@@ -190,7 +190,7 @@ void CPictureStore::LoadItems(BOOL reload)
         tavrin::MakeMissingThumbnails(folder + "\\pictures");
 
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
     do {
@@ -208,6 +208,6 @@ void CPictureStore::LoadItems(BOOL reload)
         item->m_smallId = cursor.GetAttrib("small_id");
         item->m_read = atoi(cursor.GetAttrib("read"));
         AddItem(item);
-    } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+    } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
 }

@@ -94,6 +94,7 @@ public:
     void LoadItems(BOOL reload);
 
 protected:
+    void LoadStoredItems() override { LoadItems(TRUE); }
     void AbortRequests() override;
 
     // For the provider's Upload: queues the body, then, unless an upload

@@ -137,7 +137,7 @@ void CPrivateStore::SortRange(int lo, int hi, int column, BOOL ascending)
 void CPrivateStore::LoadItems(BOOL reload)
 {
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
     do {
@@ -157,6 +157,6 @@ void CPrivateStore::LoadItems(BOOL reload)
         item->m_title.TrimLeft();
         item->m_read = atoi(cursor.GetAttrib("read"));
         AddItem(item);
-    } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+    } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
 }

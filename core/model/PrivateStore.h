@@ -68,6 +68,7 @@ public:
     void LoadItems(BOOL reload);
 
 protected:
+    void LoadStoredItems() override { LoadItems(TRUE); }
     void AbortRequests() override;
     void OnClose() override;
     // Logs the stop line of a running update (once) and aborts it.

@@ -74,8 +74,8 @@ CString CContactStore5460::RenderPage(CString custoId)
         return CString();
     CContactItem5460 item;
     if (!custoId.IsEmpty()) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("contact") && cursor.FindChildElemWithAttrib("item", "custo_id", custoId))
             CContactItem5460::ReadXml(&item, &cursor);
     }
@@ -138,11 +138,11 @@ void CContactStore5460::Update(CStringArray&, int mode)
 
     Log("[通讯录]更新完成.");
     {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
-        if (m_xml.IsModified() && cursor.FindChildElem("contact") &&
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
+        if (Xml().IsModified() && cursor.FindChildElem("contact") &&
             (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            m_xml.Save();
+            Xml().Save();
     }
     Send(19);
     LoadItems(FALSE);
@@ -174,11 +174,11 @@ void CContactStore5460::UpdateMembers(const CString& url)
         return;
     }
     Send(19);
-    m_xml.Clear();
-    CXmlCursor cursor(m_xml);
+    Xml().Clear();
+    CXmlCursor cursor(Xml());
     int counter = 0;
     for (const std::vector<CString>& fields : records) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (!cursor.FindChildElem("contact", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
             !cursor.FindChildElem("item"))
             continue;
@@ -221,18 +221,18 @@ void CContactStore5460::UpdateVisits(const CString& url)
         Log("[通讯录]读取网页错误, 更新访问信息失败.");
         return;
     }
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     for (const std::vector<CString>& fields : Records(data)) {
         // A short record would wipe the stored visit information.
         if (fields.size() < 5)
             continue;
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (!cursor.FindChildElem("contact") || !cursor.FindChildElem("item"))
             continue;
         bool found = false;
         do {
             found = cursor.GetChildData("real_name") == fields[0];
-        } while (!found && m_xml.FindNextElem(TRUE, cursor.GetId()));
+        } while (!found && Xml().FindNextElem(TRUE, cursor.GetId()));
         if (!found)
             continue;
         CContactItem5460 item;

@@ -171,12 +171,12 @@ void CMessageStore5460::Update(int count, int mode)
     int base = 0;
 
     {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("message")) {
             if (mode == 0 && cursor.FindChildElem("last")) {
                 CMessageItem5460::ReadXml(&state.mark, &cursor);
-                m_xml.OutOfElem(cursor.GetId());
+                Xml().OutOfElem(cursor.GetId());
             }
             // Read in every mode: a read-all run that does not finish merges.
             if (cursor.FindChildElem("item"))
@@ -270,16 +270,16 @@ void CMessageStore5460::Update(int count, int mode)
     // A read-all run replaces the stored board only when it read all it was
     // asked to; otherwise what it read is merged like a newest-first run.
     if (mode == 1 && complete) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         CStringArray topIds;
         if (cursor.FindChildElem("message") && cursor.FindChildElem("top") && cursor.FindChildElem("id")) {
             do
                 topIds.Add(cursor.GetData());
-            while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+            while (Xml().FindNextElem(TRUE, cursor.GetId()));
         }
-        m_xml.Clear();
-        m_xml.ResetPos(cursor.GetId());
+        Xml().Clear();
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("message", TRUE);
         cursor.FindChildElem("top", TRUE);
         for (INT_PTR i = 0; i < topIds.GetSize(); ++i)
@@ -293,8 +293,8 @@ void CMessageStore5460::Update(int count, int mode)
     LoadItems(FALSE);
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.
-    if (m_xml.IsModified())
-        m_xml.Save();
+    if (Xml().IsModified())
+        Xml().Save();
     Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);
@@ -387,11 +387,11 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
 
         if (!state.firstRegular) {
             state.firstRegular = true;
-            CXmlCursor cursor(m_xml);
-            m_xml.ResetPos(cursor.GetId());
+            CXmlCursor cursor(Xml());
+            Xml().ResetPos(cursor.GetId());
             if (state.mode == 1 && cursor.FindChildElem("message")) {
                 cursor.RemoveChildElem("top");
-                m_xml.ResetPos(cursor.GetId());
+                Xml().ResetPos(cursor.GetId());
             }
             if (!state.pinned.empty() && cursor.FindChildElem("message", TRUE) && cursor.FindChildElem("top", TRUE)) {
                 // "top" names the pinned messages by their own ids, so that a
@@ -403,11 +403,11 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
                 if (cursor.FindChildElem("id")) {
                     do
                         named.insert(IdKey(cursor.GetData()));
-                    while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-                    m_xml.OutOfElem(cursor.GetId());
+                    while (Xml().FindNextElem(TRUE, cursor.GetId()));
+                    Xml().OutOfElem(cursor.GetId());
                 }
                 if (named != wanted) {
-                    m_xml.OutOfElem(cursor.GetId());
+                    Xml().OutOfElem(cursor.GetId());
                     cursor.RemoveChildElem("top");
                     cursor.FindChildElem("top", TRUE);
                     for (const CMessageItem5460& p : state.pinned)
@@ -487,8 +487,8 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
         int replies = 0;
         int read = 0;
     };
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
     if (!cursor.FindChildElem("message", TRUE))
         return;
     // The stored messages by their own id (the first in document order).
@@ -499,8 +499,8 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
             std::string key = IdKey(FirstPiece(idText));
             if (!stored.count(key))
                 stored[key] = {idText, atoi(cursor.GetChildData("reply_number")), atoi(cursor.GetAttrib("read"))};
-        } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-        m_xml.OutOfElem(cursor.GetId());
+        } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+        Xml().OutOfElem(cursor.GetId());
     }
 
     const CMessageItem5460* newest = nullptr;
@@ -528,7 +528,7 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
             continue;
         message.m_custoId.Format("%d", ++base);
         CMessageItem5460::WriteXml(&message, &cursor);
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
         if (!message.m_pinned)
             newest = &message;
     }
@@ -545,7 +545,7 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
             mark.m_read = 0;
             mark.m_pinned = 0;
             CMessageItem5460::WriteXml(&mark, &cursor);
-            m_xml.OutOfElem(cursor.GetId());
+            Xml().OutOfElem(cursor.GetId());
         }
     }
 }

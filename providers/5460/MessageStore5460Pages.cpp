@@ -58,7 +58,7 @@ void InsertFirstReply(CString& field, const CString& value)
 
 bool CMessageStore5460::ReadStoredItem(const CString& custoId, CMessageItem5460& item)
 {
-    return tavrin::ReadStoredMessage(m_xml, custoId, item);
+    return tavrin::ReadStoredMessage(Xml(), custoId, item);
 }
 
 CString CMessageStore5460::RenderPage(CString custoId)
@@ -72,7 +72,7 @@ CString CMessageStore5460::RenderPage(CString custoId)
         !tavrin::FindSeparator(page, kSeparatorStart, kSeparatorEnd, separator))
         return kEmptyPage;
 
-    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(m_xml);
+    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(Xml());
 
     const std::vector<CString> words = tavrin::SplitWords(GetLastSearch());
     const int limit = atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));

@@ -168,8 +168,8 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
 void CMessageStore5460::RemoveStoredMessage(const CString& custoId, const CString& id)
 {
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
     if (!cursor.FindChildElem("message"))
         return;
     CString storedCustoId = custoId;
@@ -179,14 +179,14 @@ void CMessageStore5460::RemoveStoredMessage(const CString& custoId, const CStrin
                 storedCustoId = cursor.GetAttrib("custo_id");
                 break;
             }
-        } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-        m_xml.OutOfElem(cursor.GetId());
+        } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+        Xml().OutOfElem(cursor.GetId());
     }
-    m_xml.ResetPos(cursor.GetId());
+    Xml().ResetPos(cursor.GetId());
     if (cursor.FindChildElem("message") &&
         cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(storedCustoId))) {
         const bool same = id.IsEmpty() || FirstPiece(cursor.GetAttrib("id")) == id;
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
         if (same)
             cursor.RemoveChildElemWithAttrib("item", "custo_id", XmlEscapeString(storedCustoId));
     }
@@ -214,7 +214,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
     std::vector<Target> targets;
     {
         ItemsLock lock = LockItems();
-        CXmlCursor cursor(m_xml);
+        CXmlCursor cursor(Xml());
         for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
             const CString& custoId = custoIds[n];
             bool listed = false;
@@ -223,7 +223,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
             if (!listed)
                 continue;
             CString id;
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
             if (cursor.FindChildElem("message") &&
                 cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
                 id = FirstPiece(cursor.GetAttrib("id"));

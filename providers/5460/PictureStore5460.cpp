@@ -97,7 +97,7 @@ int CPictureStore5460::Login(CHttpClient* client)
 
 bool CPictureStore5460::ReadElement(const char* attribute, const CString& value, CPictureItem5460& item)
 {
-    return tavrin::ReadStoredPhoto(m_xml, attribute, value, item);
+    return tavrin::ReadStoredPhoto(Xml(), attribute, value, item);
 }
 
 CString CPictureStore5460::RenderDetailPage(CString custoId, int width)

@@ -129,8 +129,8 @@ void CPictureStore5460::SendComment(CString, CString text, CString id, int)
 void CPictureStore5460::RemoveStoredPhoto(const CString& custoId, const CString& commentId)
 {
     ItemsLock lock = LockItems();
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
     CString id;
     CString storedCustoId = custoId;
     bool found = commentId.IsEmpty();
@@ -143,8 +143,8 @@ void CPictureStore5460::RemoveStoredPhoto(const CString& custoId, const CString&
                     found = true;
                     break;
                 }
-            } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-            m_xml.OutOfElem(cursor.GetId());
+            } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+            Xml().OutOfElem(cursor.GetId());
         }
         if (found && !id.IsEmpty())
             cursor.RemoveChildElemWithAttrib("item", "id", XmlEscapeString(id));
@@ -172,14 +172,14 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
     std::vector<Target> targets;
     {
         ItemsLock lock = LockItems();
-        CXmlCursor cursor(m_xml);
+        CXmlCursor cursor(Xml());
         for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
             const CString& custoId = custoIds[n];
             int index = -1;
             if (!LookupItem(CString(), custoId, &index) || index < 0)
                 continue;
             CString commentId;
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
             if (cursor.FindChildElem("picture") &&
                 cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
                 commentId = cursor.GetChildData("comment_id");

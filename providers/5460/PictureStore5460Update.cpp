@@ -147,10 +147,10 @@ void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
         Log("[照片]开始更新索引...");
         IndexRun run;
         run.mode = mode;
-        run.counter = tavrin::HighestPhotoNumber(m_xml);
+        run.counter = tavrin::HighestPhotoNumber(Xml());
         if (mode != 1) {
-            CXmlCursor cursor(m_xml);
-            m_xml.ResetPos(cursor.GetId());
+            CXmlCursor cursor(Xml());
+            Xml().ResetPos(cursor.GetId());
             if (cursor.FindChildElem("picture") && cursor.FindChildElem("last"))
                 CPictureItem5460::ReadXml(&run.stop, &cursor);
         }
@@ -297,12 +297,12 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
 {
     Send(18);
     tavrin::PhotoCounts counts;
-    tavrin::MergePickedPhotos<CPictureItem5460>(*this, m_xml, run.collected, run.counter, ids, counts);
+    tavrin::MergePickedPhotos<CPictureItem5460>(*this, Xml(), run.collected, run.counter, ids, counts);
     run.newPictures = counts.newPictures;
     run.newComments = counts.newComments;
     m_newPictureCount = run.newPictures;
     m_newCommentCount = run.newComments;
-    tavrin::SavePicturesIfModified(m_xml);
+    tavrin::SavePicturesIfModified(Xml());
     LoadItems(TRUE);
     Post(22);
     CString line;
@@ -313,7 +313,7 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
 
 void CPictureStore5460::ReadDetails(IndexRun& run, CStringArray& ids)
 {
-    tavrin::WalkChosenPhotos<CPictureItem5460>(*this, m_xml, m_updateClient, ids, [&](CPictureItem5460& work) {
+    tavrin::WalkChosenPhotos<CPictureItem5460>(*this, Xml(), m_updateClient, ids, [&](CPictureItem5460& work) {
         DownloadImage(work);
         CByteArray reply;
         const CString commentUrl = PageUrl("/gy5460/jsp/picture/picturePL.jsp?picid=" + UrlEncode(work.m_commentId));
@@ -335,7 +335,7 @@ void CPictureStore5460::ReadDetails(IndexRun& run, CStringArray& ids)
         CleanComment(work.m_comment);
         return true;
     });
-    tavrin::SavePicturesIfModified(m_xml);
+    tavrin::SavePicturesIfModified(Xml());
     Send(18);
     LoadItems(FALSE);
     Post(22);

@@ -137,17 +137,17 @@ void CPrivateStore5460::Update(int mode)
     long long base = 0;
     CPrivateItem5460 last;
     if (mode == 1) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private", FALSE)) {
             if (cursor.FindChildElem("last", FALSE)) {
                 CPrivateItem5460::ReadXml(&last, &cursor);
-                m_xml.OutOfElem(cursor.GetId());
+                Xml().OutOfElem(cursor.GetId());
             }
             if (cursor.FindChildElem("item", FALSE)) {
                 do {
                     base = std::max(base, StoreTextNumber(cursor.GetAttrib("custo_id")));
-                } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+                } while (Xml().FindNextElem(TRUE, cursor.GetId()));
             }
         }
     }
@@ -196,15 +196,15 @@ void CPrivateStore5460::Update(int mode)
     SendEvent(20);
 
     const bool replace = mode == 0 && parsed;
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (replace) {
-        m_xml.Clear();
-        m_xml.ResetPos(cursor.GetId());
+        Xml().Clear();
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("private", TRUE);
     }
     int count = 0;
     for (CPrivateItem5460& note : fresh) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
             !cursor.FindChildElem("item", FALSE))
             continue;
@@ -221,7 +221,7 @@ void CPrivateStore5460::Update(int mode)
     Log(line);
 
     if (count > 0) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private", TRUE)) {
             cursor.RemoveChildElem("last");
             if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last", FALSE)) {
@@ -233,14 +233,14 @@ void CPrivateStore5460::Update(int mode)
         }
     }
 
-    m_xml.ResetPos(cursor.GetId());
-    if (m_xml.IsModified() && cursor.FindChildElem("private", FALSE)) {
+    Xml().ResetPos(cursor.GetId());
+    if (Xml().IsModified() && cursor.FindChildElem("private", FALSE)) {
         bool hasNotes = cursor.FindChildElem("item", FALSE);
         if (!hasNotes)
             hasNotes = cursor.FindChildElem("last", FALSE);
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            m_xml.Save();
+            Xml().Save();
     }
 
     LoadItems(FALSE);

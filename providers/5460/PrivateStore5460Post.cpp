@@ -167,8 +167,8 @@ CString CPrivateStore5460::RenderPage(CString custoId)
         return CString();
     CPrivateItem5460 item;
     if (!custoId.IsEmpty()) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private", FALSE) &&
             cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
             CPrivateItem5460::ReadXml(&item, &cursor);

@@ -41,10 +41,9 @@ void CSchoolClass5460::CreateStores()
         store->SetClassFolder(folder);
         store->SetSchoolClass(this);
     }
-    privateStore->LoadItems(TRUE);
-    pictureStore->LoadItems(TRUE);
-    contactStore->LoadItems(TRUE);
-    messageStore->LoadItems(TRUE);
+    // Read at their first use: the tree needs only the kept unread counts.
+    for (CClassStore* store : stores)
+        store->DeferLoad();
 }
 
 void CSchoolClass5460::UpdateClassInfo(int)

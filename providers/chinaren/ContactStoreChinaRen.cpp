@@ -129,11 +129,11 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
 
     Log("[通讯录]更新完成.");
     {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
-        if (m_xml.IsModified() && cursor.FindChildElem("contact") &&
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
+        if (Xml().IsModified() && cursor.FindChildElem("contact") &&
             (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            m_xml.Save();
+            Xml().Save();
     }
     tavrin::SendClassEvent(*this, 19);
     LoadItems(FALSE);
@@ -160,8 +160,8 @@ void CContactStoreChinaRen::UpdateVisits(const CString& classId)
     }
     const CString page = tavrin::PageText(reply);
 
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
     long long counter = 0;
     if (cursor.FindChildElem("contact") && cursor.FindChildElem("item"))
         counter = std::atoll(cursor.GetAttrib("custo_id"));
@@ -182,12 +182,12 @@ void CContactStoreChinaRen::UpdateVisits(const CString& classId)
         CString realName = names[1];
         realName.Trim();
         const CString userName = names[2];
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("contact", TRUE);
         if (cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userName, TRUE))) {
             CContactItemChinaRen::ReadXml(&item, &cursor);
         } else {
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
             if (!cursor.FindChildElem("contact", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
                 !cursor.FindChildElem("item"))
                 continue;
@@ -213,10 +213,10 @@ void CContactStoreChinaRen::UpdateVisits(const CString& classId)
 void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& ids)
 {
     Log("[通讯录]开始更新成员资料...");
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
     if (cursor.FindChildElem("contact")) {
-        const int total = m_xml.GetChildCount(cursor.GetId());
+        const int total = Xml().GetChildCount(cursor.GetId());
         int position = 0;
         bool more = cursor.FindChildElem("item");
         CString line;
@@ -253,7 +253,7 @@ void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& 
                     CContactItemChinaRen::WriteXml(&item, &cursor);
                 }
             }
-            more = m_xml.FindNextElem(TRUE, cursor.GetId());
+            more = Xml().FindNextElem(TRUE, cursor.GetId());
         }
     }
     Log("[通讯录]更新成员资料完成.");
@@ -266,8 +266,8 @@ CString CContactStoreChinaRen::RenderPage(CString custoId)
         return CString();
     CContactItemChinaRen item;
     if (!custoId.IsEmpty()) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("contact") && cursor.FindChildElemWithAttrib("item", "custo_id", custoId))
             CContactItemChinaRen::ReadXml(&item, &cursor);
     }

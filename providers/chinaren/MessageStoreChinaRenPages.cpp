@@ -72,7 +72,7 @@ CString CleanContent(const CString& html)
 
 bool CMessageStoreChinaRen::ReadStoredItem(const CString& custoId, CMessageItemChinaRen& item)
 {
-    return tavrin::ReadStoredMessage(m_xml, custoId, item);
+    return tavrin::ReadStoredMessage(Xml(), custoId, item);
 }
 
 CString CMessageStoreChinaRen::RenderPage(CString custoId)
@@ -81,7 +81,7 @@ CString CMessageStoreChinaRen::RenderPage(CString custoId)
     if (custoId.IsEmpty() || !ReadBlocks("message.html", "留言", blocks))
         return kEmptyPage;
 
-    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(m_xml);
+    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(Xml());
 
     const std::vector<CString> words = tavrin::SplitWords(GetLastSearch());
     const int limit = atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));
@@ -106,8 +106,8 @@ CString CMessageStoreChinaRen::RenderPage(CString custoId)
     }
 
     if (count == 0) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         CMessageItemChinaRen vote;
         if (cursor.FindChildElem("message") && cursor.FindChildElem("vote") &&
             cursor.FindChildElemWithAttrib("item", "custo_id", custoId)) {

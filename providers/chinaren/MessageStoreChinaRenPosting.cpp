@@ -147,8 +147,8 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     // The ballot is shown without its button from now on, whatever the
     // site answers, so it is not sent twice.
     {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("message", TRUE) && cursor.FindChildElem("vote") && cursor.FindChildElem("item")) {
             CMessageItemChinaRen vote;
             CMessageItemChinaRen::ReadXml(&vote, &cursor);

@@ -208,13 +208,13 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
 
     if (!run.ordinarySeen) {
         run.ordinarySeen = true;
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (mode == 1 && cursor.FindChildElem("message")) {
             cursor.RemoveChildElem("top");
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
         }
         if (!run.pinned.empty()) {
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
             cursor.FindChildElem("message", TRUE);
             cursor.FindChildElem("top", TRUE);
             bool differ = false;
@@ -232,10 +232,10 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
                         break;
                     }
                     copy.erase(equal);
-                } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+                } while (Xml().FindNextElem(TRUE, cursor.GetId()));
                 differ = differ || !copy.empty();
             }
-            m_xml.ResetPos(cursor.GetId());
+            Xml().ResetPos(cursor.GetId());
             cursor.FindChildElem("message", TRUE);
             if (differ)
                 cursor.RemoveChildElem("top");
@@ -247,7 +247,7 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
                     entry.m_custoId = "-1";
                     entry.m_read = 0;
                     CMessageItemChinaRen::WriteXml(&entry, &cursor);
-                    m_xml.OutOfElem(cursor.GetId());
+                    Xml().OutOfElem(cursor.GetId());
                 }
             }
         }
@@ -339,7 +339,7 @@ CMessageItemChinaRen CMessageStoreChinaRen::ReadVote()
 
 void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageItemChinaRen& vote, bool rebuild)
 {
-    m_xml.ResetPos(cursor.GetId());
+    Xml().ResetPos(cursor.GetId());
     cursor.FindChildElem("message", TRUE);
     cursor.RemoveChildElem("vote");
 
@@ -351,8 +351,8 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
             CMessageItemChinaRen item;
             CMessageItemChinaRen::ReadXml(&item, &cursor);
             stored.push_back(item);
-        } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-        m_xml.OutOfElem(cursor.GetId());
+        } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+        Xml().OutOfElem(cursor.GetId());
     }
     auto storedEqual = [&stored](const CMessageItemChinaRen& item) -> const CMessageItemChinaRen* {
         for (const CMessageItemChinaRen& s : stored)
@@ -370,11 +370,11 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
                     CMessageItemChinaRen item;
                     CMessageItemChinaRen::ReadXml(&item, &cursor);
                     pinned.push_back(item);
-                } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+                } while (Xml().FindNextElem(TRUE, cursor.GetId()));
             }
         }
-        m_xml.Clear();
-        m_xml.ResetPos(cursor.GetId());
+        Xml().Clear();
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("message", TRUE);
         cursor.FindChildElem("top", TRUE);
         for (CMessageItemChinaRen item : pinned) {
@@ -383,9 +383,9 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
             item.m_custoId = "-1";
             item.m_read = 0;
             CMessageItemChinaRen::WriteXml(&item, &cursor);
-            m_xml.OutOfElem(cursor.GetId());
+            Xml().OutOfElem(cursor.GetId());
         }
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("message", TRUE);
     } else {
         if (!stored.empty())
@@ -404,8 +404,8 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
         cursor.FindChildElem("vote");
         cursor.FindChildElem("item", TRUE);
         CMessageItemChinaRen::WriteXml(&copy, &cursor);
-        m_xml.OutOfElem(cursor.GetId());
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
     }
 
     int newMessages = 0;
@@ -418,7 +418,7 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
         item.m_custoId.Format("%d", ++base);
         item.m_read = before ? before->m_read : 0;
         CMessageItemChinaRen::WriteXml(&item, &cursor);
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
         newest = item;
     }
     // A rebuild stores the board again: only messages that were not stored
@@ -435,7 +435,7 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
         newest.m_custoId.Format("%d", ++base);
         newest.m_read = 0;
         CMessageItemChinaRen::WriteXml(&newest, &cursor);
-        m_xml.OutOfElem(cursor.GetId());
+        Xml().OutOfElem(cursor.GetId());
     }
 }
 
@@ -444,11 +444,11 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     Log("[留言]开始更新...");
     PostEvent(27);
     PrepareHttpClient(&m_updateClient);
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     Run run;
     if (mode == 0) {
         count = 3000;
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("message") && cursor.FindChildElem("last"))
             CMessageItemChinaRen::ReadXml(&run.last, &cursor);
     }
@@ -534,8 +534,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     const bool rebuild = mode == 1 && pagesRead > 0 && (ending == Ending::Exhausted || ending == Ending::Limit);
     Write(run, cursor, vote, rebuild);
     LoadItems(FALSE);
-    if (m_xml.IsModified())
-        m_xml.Save();
+    if (Xml().IsModified())
+        Xml().Save();
     Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);

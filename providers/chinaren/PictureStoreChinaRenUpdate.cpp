@@ -80,7 +80,7 @@ CString CPictureStoreChinaRen::PhotoPath(const CString& fileName)
 
 bool CPictureStoreChinaRen::ReadElement(const char* attribute, const CString& value, CPictureItemChinaRen& item)
 {
-    return tavrin::ReadStoredPhoto(m_xml, attribute, value, item);
+    return tavrin::ReadStoredPhoto(Xml(), attribute, value, item);
 }
 
 void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
@@ -95,10 +95,10 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
     if (mode == 0 || mode == 1 || mode == 2) {
         Log("[照片]开始更新索引...");
         IndexRun run;
-        run.counter = tavrin::HighestPhotoNumber(m_xml);
+        run.counter = tavrin::HighestPhotoNumber(Xml());
         if (mode == 0) {
-            CXmlCursor cursor(m_xml);
-            m_xml.ResetPos(cursor.GetId());
+            CXmlCursor cursor(Xml());
+            Xml().ResetPos(cursor.GetId());
             if (cursor.FindChildElem("picture") && cursor.FindChildElem("last"))
                 run.stopId = cursor.GetAttrib("id");
         }
@@ -179,7 +179,7 @@ bool CPictureStoreChinaRen::ReadIndex(IndexRun& run)
 void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
 {
     tavrin::PhotoCounts counts;
-    tavrin::MergePickedPhotos<CPictureItemChinaRen>(*this, m_xml, run.picked, run.counter, ids, counts,
+    tavrin::MergePickedPhotos<CPictureItemChinaRen>(*this, Xml(), run.picked, run.counter, ids, counts,
                                                     [this](CPictureItemChinaRen& photo) {
                                                         // A photo whose file is on disk needs no download.
                                                         const CString path = PhotoPath(photo.m_fileName);
@@ -188,7 +188,7 @@ void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
                                                     });
     m_newPictureCount = counts.newPictures;
     m_newCommentCount = counts.newComments;
-    tavrin::SavePicturesIfModified(m_xml);
+    tavrin::SavePicturesIfModified(Xml());
     LoadItems(TRUE);
     tavrin::PostClassEvent(*this, 22);
     CString line;
@@ -199,7 +199,7 @@ void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
 
 void CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments)
 {
-    tavrin::WalkChosenPhotos<CPictureItemChinaRen>(*this, m_xml, m_updateClient, ids, [&](CPictureItemChinaRen& photo) {
+    tavrin::WalkChosenPhotos<CPictureItemChinaRen>(*this, Xml(), m_updateClient, ids, [&](CPictureItemChinaRen& photo) {
         DownloadImage(photo);
         CString count, html;
         if (comments && comments->Find(photo.m_id, count, html)) {
@@ -211,7 +211,7 @@ void CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::c
         }
         return true;
     });
-    tavrin::SavePicturesIfModified(m_xml);
+    tavrin::SavePicturesIfModified(Xml());
     tavrin::SendClassEvent(*this, 18);
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 22);

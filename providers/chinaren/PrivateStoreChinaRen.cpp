@@ -109,12 +109,12 @@ void CPrivateStoreChinaRen::Update(int mode)
 
     long long counter = 0;
     CPrivateItemChinaRen mark;
-    CXmlCursor cursor(m_xml);
+    CXmlCursor cursor(Xml());
     if (mode == 1) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private") && cursor.FindChildElem("last"))
             CPrivateItemChinaRen::ReadXml(&mark, &cursor);
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private") && cursor.FindChildElem("item"))
             counter = std::atoll(cursor.GetAttrib("custo_id"));
     }
@@ -165,14 +165,14 @@ void CPrivateStoreChinaRen::Update(int mode)
 
     const bool replace = mode == 0 && listed;
     if (replace) {
-        m_xml.Clear();
-        m_xml.ResetPos(cursor.GetId());
+        Xml().Clear();
+        Xml().ResetPos(cursor.GetId());
         cursor.FindChildElem("private", TRUE);
     }
     m_newNoteCount.store(0);
     int count = 0;
     for (auto note = kept.rbegin(); note != kept.rend(); ++note) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
             !cursor.FindChildElem("item"))
             continue;
@@ -188,7 +188,7 @@ void CPrivateStoreChinaRen::Update(int mode)
     Log(line);
 
     if (count > 0) {
-        m_xml.ResetPos(cursor.GetId());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private", TRUE)) {
             cursor.RemoveChildElem("last");
             if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
@@ -199,14 +199,14 @@ void CPrivateStoreChinaRen::Update(int mode)
         }
     }
 
-    m_xml.ResetPos(cursor.GetId());
-    if (m_xml.IsModified() && cursor.FindChildElem("private")) {
+    Xml().ResetPos(cursor.GetId());
+    if (Xml().IsModified() && cursor.FindChildElem("private")) {
         bool hasNotes = cursor.FindChildElem("item");
         if (!hasNotes)
             hasNotes = cursor.FindChildElem("last");
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            m_xml.Save();
+            Xml().Save();
     }
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 24);
@@ -220,8 +220,8 @@ CString CPrivateStoreChinaRen::RenderPage(CString custoId)
         return CString();
     CPrivateItemChinaRen item;
     if (!custoId.IsEmpty()) {
-        CXmlCursor cursor(m_xml);
-        m_xml.ResetPos(cursor.GetId());
+        CXmlCursor cursor(Xml());
+        Xml().ResetPos(cursor.GetId());
         if (cursor.FindChildElem("private") &&
             cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId, TRUE)))
             CPrivateItemChinaRen::ReadXml(&item, &cursor);

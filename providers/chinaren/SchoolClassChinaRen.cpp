@@ -32,25 +32,27 @@ void CSchoolClassChinaRen::CreateStores()
     CString folder;
     folder.Format("%s\\%s", GetAccount() ? GetAccount()->GetDataFolder() : CString(), GetId());
 
+    // Each store reads its file at its first use: the tree needs only the
+    // kept unread counts.
     CPrivateStoreChinaRen* privateStore = new CPrivateStoreChinaRen;
     m_privateStore = privateStore;
     Attach(privateStore, folder, this);
-    privateStore->LoadItems(TRUE);
+    privateStore->DeferLoad();
 
     CMessageStoreChinaRen* messageStore = new CMessageStoreChinaRen;
     m_messageStore = messageStore;
     Attach(messageStore, folder, this);
-    messageStore->LoadItems(TRUE);
+    messageStore->DeferLoad();
     GiveKeyIfNone(messageStore);
 
     CPictureStoreChinaRen* pictureStore = new CPictureStoreChinaRen;
     m_pictureStore = pictureStore;
     Attach(pictureStore, folder, this);
-    pictureStore->LoadItems(TRUE);
+    pictureStore->DeferLoad();
     GiveKeyIfNone(pictureStore);
 
     CContactStoreChinaRen* contactStore = new CContactStoreChinaRen;
     m_contactStore = contactStore;
     Attach(contactStore, folder, this);
-    contactStore->LoadItems(TRUE);
+    contactStore->DeferLoad();
 }

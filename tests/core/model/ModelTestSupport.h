@@ -69,7 +69,7 @@ public:
     void Update(CStringArray& ids, int mode) override;
     void Search(CString text, int within) override;
     CHttpClient* Connection() { return &m_connection; }
-    CXmlFile& Xml() { return m_xml; }
+    using CContactStore::Xml;
     // Records the ranges SortRange was asked for.
     void SortRange(int lo, int hi, int column, BOOL ascending) override;
 
