@@ -183,7 +183,7 @@ int ProgramEndToEnd::CountWhen(unsigned long window, unsigned colour, const std:
     return count;
 }
 
-bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
+bool ProgramEndToEnd::ClickClass(unsigned long window, const char* name)
 {
     // Bold while it holds unread items.
     for (int i = 0; i < 50; ++i) {
@@ -192,7 +192,7 @@ bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
         const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
         int x = 0, y = 0;
         for (bool bold : {true, false})
-            if (ShowsText(shot, w, h, "高三(2)班", bold, top, top + 80, &x, &y)) {
+            if (ShowsText(shot, w, h, name, bold, top, top + 80, &x, &y)) {
                 m_x.Click(window, x + 10, y + 6);
                 return true;
             }

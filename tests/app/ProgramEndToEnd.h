@@ -65,7 +65,9 @@ protected:
     // is saved under the name.
     int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name);
     // Clicks the demo class "高三(2)班" in the tree.
-    bool ClickDemoClass(unsigned long window);
+    bool ClickDemoClass(unsigned long window) { return ClickClass(window, "高三(2)班"); }
+    // Clicks the class of that name in the tree (bold or not).
+    bool ClickClass(unsigned long window, const char* name);
 
     tavrin::sim::Simulator m_sim;
     ProgramFolder m_folder;
