@@ -63,7 +63,7 @@ protected:
         const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
         return window && WaitForSplashGone(window) && ClickClass(window, className) ? window : 0;
     }
-    // Puts the text after <body> of the program folder's copy of a page template.
+    // Puts the text after the anchor in the program folder's copy of a page template.
     void AddToTemplate(const std::string& relative, const std::string& anchor, const std::string& text)
     {
         std::string page = TempDir::Read(std::filesystem::path(TAVRIN_SOURCE_DIR) / relative);
@@ -72,14 +72,20 @@ protected:
         page.insert(at + anchor.size(), text);
         m_folder.Write(relative, page);
     }
-    // Where the pixels of that colour show, once they do.
-    bool FindBlock(unsigned long window, unsigned rgb, int* x, int* y)
+    // Where the pixels of that colour show, once they do; when they never
+    // do, the shot is saved under the name.
+    bool FindBlock(unsigned long window, unsigned rgb, int* x, int* y, const std::string& shot)
     {
-        return Eventually([&] {
+        const bool found = Eventually([&] {
             int w = 0, h = 0;
-            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
-            return !shot.empty() && CentreOf(shot, w, rgb, x, y);
+            const std::vector<unsigned> pixels = m_x.Capture(window, w, h);
+            return !pixels.empty() && CentreOf(pixels, w, rgb, x, y);
         });
+        if (!found) {
+            int w = 0, h = 0;
+            m_x.Capture(window, w, h, shot + "-block-missing");
+        }
+        return found;
     }
     // The pixels of the page below a block (the page's own content).
     std::vector<unsigned> PageBelow(unsigned long window, int x, int y)
@@ -97,11 +103,8 @@ protected:
     bool ClickBlockUntil(unsigned long window, unsigned rgb, const std::function<bool()>& done, const std::string& shot)
     {
         int x = 0, y = 0;
-        if (!FindBlock(window, rgb, &x, &y)) {
-            int w = 0, h = 0;
-            m_x.Capture(window, w, h, shot + "-block-missing");
+        if (!FindBlock(window, rgb, &x, &y, shot))
             return false;
-        }
         const std::vector<unsigned> before = PageBelow(window, x, y);
         m_x.Click(window, x, y);
         const bool ok = Eventually(done, 20) && Eventually([&] { return PageBelow(window, x, y) != before; }, 20);
@@ -277,10 +280,16 @@ protected:
             c.voteTitle = "秋游去哪里";
             c.voteCreator = "王老师";
             c.voteReason = "定一下";
+            tavrin::sim::chinaren::BoardRow row;
+            row.id = "777";
+            row.user = "王芳";
+            row.time = "2005-05-31 20:00:00 星期二";
+            row.content = "明天见";
+            c.board.push_back(row);
         });
         m_folder.WriteConfig({{"compose", "preview", "0"}, {"update", "new_info_popup", "0"}});
         ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
-        AddToTemplate("styles/chinaren/default/vote.html", "</style>",
+        AddToTemplate("styles/chinaren/default/vote.html", "<style type=\"text/css\">",
                       "\ninput[type=radio] { -webkit-appearance: none; width: 24px; height: 24px; margin: 4px; "
                       "border: 0; background: #ff8000; }\n"
                       "input[type=radio][value=\"2\"] { background: #ff0000; }\n"
@@ -306,6 +315,7 @@ TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
     const unsigned long window = StartAtClass(run, "初三(4)班");
     ASSERT_NE(window, 0u) << run.Output();
     // The startup update lists the vote with the board.
+    EXPECT_TRUE(WaitForText(window, "留言(1/2)", false, kTabs0, kTabs1, "vote-class"));
     ASSERT_TRUE(ClickRow(window, "秋游去哪里", "vote-row")) << run.Output();
     ASSERT_TRUE(Eventually([&] {
         return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/crdemo/8801/message.htm")
@@ -323,10 +333,12 @@ TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
 
     // The second choice, then the vote button.
     int rx = 0, ry = 0, bx = 0, by = 0;
-    ASSERT_TRUE(FindBlock(window, 0xFF0000, &rx, &ry)) << "the second choice";
+    ASSERT_TRUE(FindBlock(window, 0xFF0000, &rx, &ry, "vote-choice")) << "the second choice";
     m_x.Click(window, rx, ry);
-    EXPECT_TRUE(FindBlock(window, 0x0000FF, &rx, &ry)) << "the choice checked";
-    ASSERT_TRUE(FindBlock(window, 0x00FF00, &bx, &by)) << "the vote button";
+    EXPECT_TRUE(FindBlock(window, 0x0000FF, &rx, &ry, "vote-checked")) << "the choice checked";
+    int w = 0, h = 0;
+    m_x.Capture(window, w, h, "vote-ballot");
+    ASSERT_TRUE(FindBlock(window, 0x00FF00, &bx, &by, "vote-button")) << "the vote button";
     EXPECT_TRUE(Ballots().empty());
     m_x.Click(window, bx, by);
     ASSERT_TRUE(Eventually([&] { return !Ballots().empty(); })) << run.Output();
@@ -337,8 +349,8 @@ TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
     // The board read again: the new message in the list, the results in
     // place of the ballot.
     EXPECT_TRUE(ClickRow(window, "投票了吗", "vote-board-again")) << run.Output();
+    EXPECT_TRUE(WaitForText(window, "留言(2/3)", false, kTabs0, kTabs1, "vote-captions"));
     EXPECT_TRUE(Eventually([&] { return MessageXml().find("doSubmit") == std::string::npos; })) << MessageXml();
-    int w = 0, h = 0;
     m_x.Capture(window, w, h, "vote-after");
 
     m_x.Close(window);
