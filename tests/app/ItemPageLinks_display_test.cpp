@@ -42,15 +42,6 @@ std::string XmlEscaped(const std::string& text)
     return out;
 }
 
-std::string Block(const char* href, unsigned rgb)
-{
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
-                  href, rgb);
-    return text;
-}
-
 // The shared part of the link tests: a program folder, the program started
 // at a class, the window's blocks found and clicked.
 class PageLinksEndToEnd : public ProgramEndToEnd {
@@ -180,7 +171,7 @@ protected:
                       std::to_string(i) + "</upload_time>\n\t\t<click>3</click>\n\t\t<comment_num>0</comment_num>\n\t</item>\n";
         m_folder.Write(ClassFolder() + "/picture.xml", photos + "</picture>\n");
         AddToTemplate("styles/5460/default/message.html", "<body>",
-                      "<div>" + Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) + "</div>");
+                      "<div>" + LinkBlock("tavrin:上一页", kPreviousBlock) + LinkBlock("tavrin:下一页", kNextBlock) + "</div>");
     }
     static std::string ClassFolder() { return "accounts/demo/20001"; }
     std::string ClassFile(const char* name) const

@@ -80,6 +80,15 @@ bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text
     return true;
 }
 
+std::string LinkBlock(const char* href, unsigned rgb)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
+                  href, rgb);
+    return text;
+}
+
 void ProgramEndToEnd::UseDemoSite(const char* custoName, const char* secondClassName)
 {
     tavrin::sim::p5460::Install(m_sim);

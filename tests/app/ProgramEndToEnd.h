@@ -25,6 +25,10 @@ bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* te
 bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int y0, int y1,
                int* x = nullptr, int* y = nullptr);
 
+// A link of a flat colour (0xRRGGBB) that a click can find on screen, for
+// the test's copies of the page templates.
+std::string LinkBlock(const char* href, unsigned rgb);
+
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     // Skips without a display or a built program. A derived SetUp calls it
