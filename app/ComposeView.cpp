@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
+#include "app/PageFiles.h"
 #include "app/TavrinView.h"
 #include "app/dialogs/VerifyCodeDlg.h"
 #include "core/model/Account.h"
@@ -11,8 +12,6 @@
 #include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
-#include "core/services/FolderUtil.h"
-#include "platform/base/AtomicWrite.h"
 #include "platform/base/FileApi.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/Exception.h"
@@ -407,16 +406,8 @@ void CComposeView::Preview(CSchoolClass* pClass)
         return;
     const CString html =
         store->RenderPreview(store->GetComposeSubject(), store->GetComposeContent(), store->GetComposeMode() == 1 ? 1 : 0);
-    CString folder;
-    folder.Format("%s\\%s", static_cast<LPCTSTR>(account->GetDataFolder()), static_cast<LPCTSTR>(pClass->GetId()));
-    CreateDirectoryPath(folder);
-    const CString path = folder + "\\compose.htm";
-    // An older preview is never shown for this one.
-    if (!tavrin::WriteFileAtomic(path, html.GetString(), static_cast<size_t>(html.GetLength()))) {
-        ShowPage(CString());
-        return;
-    }
-    ShowPage(path);
+    // An older preview is never shown for this one: an unwritten page shows the empty one.
+    ShowPage(tavrin::app::WriteClassPage(pClass, "\\compose.htm", html));
 }
 
 void CComposeView::OnAutoPreview()

@@ -277,8 +277,11 @@ void CMiscView::ShowClassPage()
         std::string page;
         CRect client;
         GetClientRect(&client);
-        if (tavrin::ReadWholeFile(path, page) && RewriteWidth(page, client.Width() - 15))
-            tavrin::WriteFileAtomic(path, page.data(), page.size());
+        // Written only when the width changed: the page holds the class's
+        // only copy of its information, so a write waits for the disk.
+        std::string sized;
+        if (tavrin::ReadWholeFile(path, page) && RewriteWidth(sized = page, client.Width() - 15) && sized != page)
+            tavrin::WriteFileAtomic(path, sized.data(), sized.size());
     }
     if (!tavrin::app::PageFileExists(path))
         path = tavrin::app::EmptyPagePath();

@@ -16,7 +16,6 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/FolderUtil.h"
-#include "platform/base/AtomicWrite.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Resource.h"
@@ -357,15 +356,11 @@ void CMsgListView::ShowItemPage(int page, int row)
 
 void CMsgListView::WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text)
 {
-    const CString folder = ClassFolderPath(pClass);
-    const CString path = folder + kPageFiles[page];
-    CreateDirectoryPath(folder);
     // Byte for byte as the store rendered it; a page that cannot be written
     // must not show an older file of that name, which is another item's.
-    const bool written =
-        !folder.IsEmpty() && tavrin::WriteFileAtomic(path, text.GetString(), static_cast<size_t>(text.GetLength()));
+    const CString path = WriteClassPage(pClass, kPageFiles[page], text);
     if (CMsgDispView* disp = GetDispView())
-        disp->ShowPage(written ? path : CString());
+        disp->ShowPage(path);
 }
 
 void CMsgListView::ShowEmptyPage()

@@ -43,7 +43,9 @@ CString WriteClassPage(CSchoolClass* pClass, const char* fileName, const CString
         return CString();
     CreateDirectoryPath(folder);
     const CString path = folder + fileName;
-    if (!tavrin::WriteFileAtomic(path, text.GetString(), static_cast<size_t>(text.GetLength())))
+    // Made again from the stores whenever it is shown: no wait for the disk.
+    if (!tavrin::WriteFileAtomic(path, text.GetString(), static_cast<size_t>(text.GetLength()),
+                                 tavrin::Durability::Unflushed))
         return CString();
     return path;
 }

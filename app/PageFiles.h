@@ -20,7 +20,8 @@ void NavigateToPage(CHtmlView& view, CString path);
 // empty without a class or account.
 CString ClassFolderPath(CSchoolClass* pClass);
 // Writes the page text byte for byte as the file name (e.g. "\thumbnail.html")
-// of the class folder, making the folder first. The written path, or empty
+// of the class folder, making the folder first; atomically, but not flushed
+// to disk, as the page is made again from stored data on every show. The written path, or empty
 // when it could not be written: an older file of that name shows another
 // item, so the caller shows the empty page instead.
 CString WriteClassPage(CSchoolClass* pClass, const char* fileName, const CString& text);

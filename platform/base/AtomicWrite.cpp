@@ -160,7 +160,7 @@ bool AtomicFile::Commit(bool noReplace)
     DWORD error = m_failed ? m_error : 0;
     if (!error && m_hasMode && fchmod(m_fd, m_mode) != 0)
         error = ErrorFromErrno(errno);
-    if (!error && fsync(m_fd) != 0)
+    if (!error && m_durability == Durability::Flushed && fsync(m_fd) != 0)
         error = ErrorFromErrno(errno);
     std::unique_lock<std::mutex> pending;
     if (!error && m_unnamed) {
@@ -189,7 +189,8 @@ bool AtomicFile::Commit(bool noReplace)
         pending.unlock();
     if (error)
         return FailWith(error);
-    SyncFolder(m_target);
+    if (m_durability == Durability::Flushed)
+        SyncFolder(m_target);
     return true;
 }
 
@@ -227,11 +228,12 @@ void AtomicFile::Abort()
     }
 }
 
-bool WriteFileAtomic(const char* gbkPath, const void* data, size_t size)
+bool WriteFileAtomic(const char* gbkPath, const void* data, size_t size, Durability durability)
 {
     AtomicFile file;
     if (!file.Open(gbkPath))
         return false;
+    file.SetDurability(durability);
     if (!file.Write(data, size)) {
         DWORD error = GetLastError();
         file.Abort();

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using tavrin::browser::HeadlessEngine;
@@ -533,6 +535,12 @@ TEST_F(MiscTest, TheClassPageGetsThePaneWidthLessFifteenAtEveryOccurrence)
         expected.replace(at, 16, statement);
     EXPECT_EQ(tavrin::test::TempDir::Read(misc), expected);
     EXPECT_TRUE(EndsWith(engine->GetLocationURL(), "/c1/misc.htm"));
+    // Shown again at that width: not written again (a replacement is a new file).
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(misc.c_str(), &before), 0);
+    view->ShowClassPage();
+    ASSERT_EQ(::stat(misc.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
 
     // Again after a resize: the new width.
     view->MoveWindow(0, 0, 200, 300);

@@ -80,6 +80,15 @@ bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text
     return true;
 }
 
+std::string LinkBlock(const char* href, unsigned rgb)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
+                  href, rgb);
+    return text;
+}
+
 void ProgramEndToEnd::UseDemoSite(const char* custoName, const char* secondClassName)
 {
     tavrin::sim::p5460::Install(m_sim);
@@ -183,7 +192,7 @@ int ProgramEndToEnd::CountWhen(unsigned long window, unsigned colour, const std:
     return count;
 }
 
-bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
+bool ProgramEndToEnd::ClickClass(unsigned long window, const char* name)
 {
     // Bold while it holds unread items.
     for (int i = 0; i < 50; ++i) {
@@ -192,7 +201,7 @@ bool ProgramEndToEnd::ClickDemoClass(unsigned long window)
         const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
         int x = 0, y = 0;
         for (bool bold : {true, false})
-            if (ShowsText(shot, w, h, "高三(2)班", bold, top, top + 80, &x, &y)) {
+            if (ShowsText(shot, w, h, name, bold, top, top + 80, &x, &y)) {
                 m_x.Click(window, x + 10, y + 6);
                 return true;
             }

@@ -25,6 +25,10 @@ bool ShowsTextIn(const std::vector<unsigned>& shot, int w, int h, const char* te
 bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text, bool bold, int y0, int y1,
                int* x = nullptr, int* y = nullptr);
 
+// A link of a flat colour (0xRRGGBB) that a click can find on screen, for
+// the test's copies of the page templates.
+std::string LinkBlock(const char* href, unsigned rgb);
+
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     // Skips without a display or a built program. A derived SetUp calls it
@@ -65,7 +69,9 @@ protected:
     // is saved under the name.
     int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name);
     // Clicks the demo class "高三(2)班" in the tree.
-    bool ClickDemoClass(unsigned long window);
+    bool ClickDemoClass(unsigned long window) { return ClickClass(window, "高三(2)班"); }
+    // Clicks the class of that name in the tree (bold or not).
+    bool ClickClass(unsigned long window, const char* name);
 
     tavrin::sim::Simulator m_sim;
     ProgramFolder m_folder;

@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -385,6 +388,35 @@ TEST_F(FileTest, FailedAtomicWriteKeepsTheOldFile)
     EXPECT_EQ(fresh, TempDir::Read(m_dir.Path() / "message.xml"));
     EXPECT_EQ(fs::perms(0640), fs::status(m_dir.Path() / "message.xml").permissions() & fs::perms::all);
     EXPECT_TRUE(TempFilesIn(m_dir.Path()).empty());
+}
+
+// Either durability replaces the file whole or not at all: a write cut
+// short (here by the file size limit) fails and keeps the old page.
+TEST_F(FileTest, AtomicWriteOfEitherDurabilityFailsOnAShortWrite)
+{
+    for (tavrin::Durability durability : {tavrin::Durability::Flushed, tavrin::Durability::Unflushed}) {
+        SCOPED_TRACE(durability == tavrin::Durability::Flushed ? "flushed" : "unflushed");
+        const std::string file = In("message.htm");
+        ASSERT_TRUE(tavrin::WriteFileAtomic(file.c_str(), "old", 3, durability));
+        EXPECT_EQ("old", TempDir::Read(m_dir.Path() / "message.htm"));
+        const std::string big(64 * 1024, 'x');
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const bool written = tavrin::WriteFileAtomic(file.c_str(), big.data(), big.size(), durability);
+            _exit(written ? 1 : GetLastError() != 0 ? 0 : 2);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reported as failed, with an error";
+        EXPECT_EQ("old", TempDir::Read(m_dir.Path() / "message.htm"));
+        EXPECT_TRUE(TempFilesIn(m_dir.Path()).empty());
+        ASSERT_TRUE(tavrin::WriteFileAtomic(file.c_str(), big.data(), big.size(), durability));
+        EXPECT_EQ(big, TempDir::Read(m_dir.Path() / "message.htm"));
+    }
 }
 
 // A save killed between naming its finished file and the rename leaves that
