@@ -303,3 +303,40 @@ TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)
 }
 
 } // namespace
+
+namespace {
+
+// The password is asked while the tree handles the key that opens the
+// account; once the dialog is gone, the keys go to the tree again.
+TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
+{
+    CAccount* account = AddAccount("g", "5460(网通用户)", "守");
+    AddClass(account, "1", "甲");
+    account->SetAccessEnabled(TRUE);
+    account->SetAccessPassword("Secret");
+    account->SetLocked(TRUE);
+    Tree().RebuildTree();
+    HTREEITEM item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
+    TreeCtrl().SelectItem(item);
+    ::SetActiveWindow(m_hwnd);
+    TreeCtrl().SetFocus();
+    Pump();
+    ASSERT_EQ(::GetFocus(), TreeCtrl().m_hWnd);
+
+    for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        DialogDriver driver;
+        driver.Then("请输入访问密码", [&](HWND dlg) {
+            DialogDriver::SetText(dlg, IDC_ACCESS_PASSWORD, "Secret");
+            DialogDriver::Press(dlg, button);
+        });
+        ::SendMessageA(TreeCtrl().m_hWnd, WM_KEYDOWN, VK_RIGHT, 0);
+        Pump();
+        EXPECT_EQ(driver.seen, std::vector<std::string>{"请输入访问密码"});
+        EXPECT_EQ(::GetActiveWindow(), m_hwnd);
+        EXPECT_EQ(::GetFocus(), TreeCtrl().m_hWnd);
+    }
+    EXPECT_TRUE(TreeCtrl().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+} // namespace
