@@ -9,6 +9,7 @@
 #include "core/services/Config.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
+#include "platform/win/Input.h"
 #include "platform/win/Locale.h"
 #include "platform/win/MessageBox.h"
 #include "res/resource.h"
@@ -307,7 +308,8 @@ TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)
 namespace {
 
 // The password is asked while the tree handles the key that opens the
-// account; once the dialog is gone, the keys go to the tree again.
+// account; once the dialog is gone, the keys go to the tree again. The tree
+// is clicked in the active frame first, as a user does.
 TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
 {
     CAccount* account = AddAccount("g", "5460(网通用户)", "守");
@@ -317,11 +319,21 @@ TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
     account->SetLocked(TRUE);
     Tree().RebuildTree();
     HTREEITEM item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
-    TreeCtrl().SelectItem(item);
+    // On screen, where a click finds the tree.
+    ::SetWindowPos(m_hwnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    ::ShowWindow(m_hwnd, SW_SHOW);
     ::SetActiveWindow(m_hwnd);
-    TreeCtrl().SetFocus();
     Pump();
+    ASSERT_EQ(::GetActiveWindow(), m_hwnd);
+    RECT label{};
+    ASSERT_TRUE(TreeCtrl().GetItemRect(item, &label, TRUE));
+    POINT pt{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(TreeCtrl().m_hWnd, &pt);
+    win::InjectClick(pt.x, pt.y);
+    Pump();
+    ASSERT_EQ(TreeCtrl().GetSelectedItem(), item);
     ASSERT_EQ(::GetFocus(), TreeCtrl().m_hWnd);
+    EXPECT_EQ(m_frame->GetActiveView(), &Tree()) << "the clicked view is the frame's active view";
 
     for (int button : {IDCANCEL, IDOK}) {
         SCOPED_TRACE(button);
@@ -330,7 +342,8 @@ TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
             DialogDriver::SetText(dlg, IDC_ACCESS_PASSWORD, "Secret");
             DialogDriver::Press(dlg, button);
         });
-        ::SendMessageA(TreeCtrl().m_hWnd, WM_KEYDOWN, VK_RIGHT, 0);
+        win::InjectKey(VK_RIGHT, true);
+        win::InjectKey(VK_RIGHT, false);
         Pump();
         EXPECT_EQ(driver.seen, std::vector<std::string>{"请输入访问密码"});
         EXPECT_EQ(::GetActiveWindow(), m_hwnd);

@@ -472,6 +472,10 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "folded";
     m_x.Key("Right");
     unsigned long access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
+    if (!access) {
+        int fw = 0, fh = 0;
+        m_x.Capture(window, fw, fh, "properties-no-access");
+    }
     ASSERT_NE(access, 0u) << run.Output();
     int aw = 0, ah = 0;
     m_x.CapturePainted(access, aw, ah, "properties-access");
@@ -483,7 +487,7 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "properties-refused");
     EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded";
-    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    // The keys go to the tree again: Right asks once more.
     m_x.Key("Right");
     access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
     ASSERT_NE(access, 0u) << run.Output();
@@ -613,24 +617,28 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
 
 namespace {
 
-// The pixels of the screen that differ between two shots, outside a box
-// (the docked icon, which may animate); false when none did.
-bool ChangedLeftTop(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int h, int skipX,
-                    int skipY, int skipSize, int& left, int& top)
+// The leftmost pixel that differs between two shots of the screen in the
+// rows y0 to y1 and left of x1; false when none did.
+bool ChangedLeft(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int y0, int y1, int x1,
+                 int& left)
 {
-    if (before.size() != after.size() || before.size() != static_cast<size_t>(w) * h)
+    if (before.size() != after.size() || static_cast<int>(before.size()) < w * y1)
         return false;
-    left = w;
-    top = h;
+    left = x1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < left; ++x)
+            if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x])
+                left = x;
+    return left < x1;
+}
+
+// The topmost differing pixel of a column.
+int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int h, int x)
+{
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool skipped = x >= skipX && x < skipX + skipSize && y >= skipY && y < skipY + skipSize;
-            if (!skipped && before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x]) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-            }
-        }
-    return left < w;
+        if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x])
+            return y;
+    return h;
 }
 
 } // namespace
@@ -661,12 +669,16 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     int sw = 0, sh = 0;
     const std::vector<unsigned> before = m_x.CapturePainted(root, sw, sh, "tray-before");
 
+    // The menu's top rows lie left of the icon, beside it: only the menu
+    // changes them (the icon's tooltip shows below it).
+    const int band0 = kIconY + 16, band1 = kIconY + 32;
+
     // A left click: nothing opens and the frame stays hidden.
     m_x.Click(icon, 16, 16);
     usleep(1500000);
-    int left = 0, top = 0;
+    int left = 0;
     std::vector<unsigned> shot = m_x.Capture(root, sw, sh);
-    EXPECT_FALSE(ChangedLeftTop(before, shot, sw, sh, kIconX, kIconY, 32, left, top)) << "no menu";
+    EXPECT_FALSE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left)) << "no menu";
     EXPECT_EQ(m_x.WmState(window), 0) << "still in the tray";
 
     // A right click: the menu's left edge 168 pixels left of the pointer.
@@ -674,20 +686,20 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     const bool opened = Eventually(
         [&] {
             shot = m_x.Capture(root, sw, sh);
-            return ChangedLeftTop(before, shot, sw, sh, kIconX, kIconY, 32, left, top);
+            return ChangedLeft(before, shot, sw, band0, band1, kIconX, left);
         },
         10);
-    ASSERT_TRUE(opened) << "the menu opens";
+    ASSERT_TRUE(opened) << "the menu opens\n" << run.Output();
     usleep(300000);
     shot = m_x.Capture(root, sw, sh, "tray-menu");
-    ASSERT_TRUE(ChangedLeftTop(before, shot, sw, sh, kIconX, kIconY, 32, left, top));
+    ASSERT_TRUE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left));
     EXPECT_EQ(left, kIconX + 16 - 168);
-    EXPECT_EQ(top, kIconY + 16);
+    EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
     EXPECT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true) || ShowsTextIn(shot, sw, sh, "显示主窗口", false));
     m_x.Key("Escape");
-    EXPECT_TRUE(Eventually([&] {
-        return !ChangedLeftTop(before, m_x.Capture(root, sw, sh), sw, sh, kIconX, kIconY, 32, left, top);
-    }, 5)) << "the menu closed";
+    EXPECT_TRUE(Eventually([&] { return !ChangedLeft(before, m_x.Capture(root, sw, sh), sw, band0, band1, kIconX, left); },
+                           5))
+        << "the menu closed";
 
     // The news: the icon animates.
     gate->Open();
@@ -695,7 +707,8 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.Capture(icon, sw, sh, "tray-animated");
 
     // 显示主窗口 from the menu.
-    ASSERT_TRUE(PopupItem(root, kIconX + 16, kIconY + 16, 3, kIconY + 16, "显示主窗口", "tray-menu-animated", true));
+    ASSERT_TRUE(PopupItem(root, kIconX + 16, kIconY + 16, 3, kIconY + 16, "显示主窗口", "tray-menu-animated", true))
+        << run.Output();
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
     int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
@@ -763,13 +776,13 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     m_x.Type(photoPath);
     usleep(300000);
     m_x.CapturePainted(chooser, dw, dh, "upload-chooser-typed");
-    m_x.Key("Return");
+    // The chooser's own accept button, by its mnemonic.
+    m_x.Chord("Alt_L", "o");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(chooser); }, 10));
-    usleep(500000);
+    usleep(1000000);
     m_x.CapturePainted(window, cw, ch, "upload-picked");
-    // The submit button follows the file.
-    m_x.Key("Tab");
-    m_x.Key("Return");
+    // The submit button below the file, by its place on the page.
+    m_x.Click(window, bx + 124, by + 209);
 
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("上传照片"), run.Pid());
     ASSERT_NE(box, 0u) << run.Output();
