@@ -466,16 +466,12 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 10));
 
-    // Folded, the account asks for its password when it opens again.
-    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    // The tree has the keys back on its account: folded, the account asks
+    // for its password when it opens again.
     m_x.Key("Left");
     EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "folded";
     m_x.Key("Right");
     unsigned long access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
-    if (!access) {
-        int fw = 0, fh = 0;
-        m_x.Capture(window, fw, fh, "properties-no-access");
-    }
     ASSERT_NE(access, 0u) << run.Output();
     int aw = 0, ah = 0;
     m_x.CapturePainted(access, aw, ah, "properties-access");
@@ -696,7 +692,8 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     EXPECT_EQ(left, kIconX + 16 - 168);
     EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
     EXPECT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true) || ShowsTextIn(shot, sw, sh, "显示主窗口", false));
-    m_x.Key("Escape");
+    // A click elsewhere closes it.
+    m_x.Click(root, 100, 100);
     EXPECT_TRUE(Eventually([&] { return !ChangedLeft(before, m_x.Capture(root, sw, sh), sw, band0, band1, kIconX, left); },
                            5))
         << "the menu closed";
@@ -786,8 +783,10 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
 
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("上传照片"), run.Pid());
     ASSERT_NE(box, 0u) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return m_x.IsShown(box); }, 5));
+    usleep(500000);
     int bw = 0, bh = 0;
-    const std::vector<unsigned> boxShot = m_x.CapturePainted(box, bw, bh, "upload-added");
+    m_x.CapturePainted(box, bw, bh, "upload-added");
     EXPECT_EQ(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).size(), 1u) << "one message for the click";
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_sim.Requests(tavrin::p5460::kUploadPath).empty(); }, 20)) << run.Output();
