@@ -32,6 +32,20 @@ protected:
         Pump();
         win::TakeMessageBoxLog();
     }
+    // An account "守" with one class, locked by the access password
+    // "Secret", in the rebuilt tree; its item.
+    HTREEITEM GuardedAccount(CAccount** guarded = nullptr)
+    {
+        CAccount* account = AddAccount("g", "5460(网通用户)", "守");
+        AddClass(account, "1", "甲");
+        account->SetAccessEnabled(TRUE);
+        account->SetAccessPassword("Secret");
+        account->SetLocked(TRUE);
+        Tree().RebuildTree();
+        if (guarded)
+            *guarded = account;
+        return TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
+    }
     void TearDown() override
     {
         win::ClearMessageBoxAnswers();
@@ -251,13 +265,8 @@ TEST_F(AccountDialogsTest, PropertiesOkStoresPasswordProtectionAndAlwaysLocks)
 
 TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)
 {
-    CAccount* account = AddAccount("g", "5460(网通用户)", "守");
-    AddClass(account, "1", "甲");
-    account->SetAccessEnabled(TRUE);
-    account->SetAccessPassword("Secret");
-    account->SetLocked(TRUE);
-    Tree().RebuildTree();
-    HTREEITEM item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
+    CAccount* account = nullptr;
+    HTREEITEM item = GuardedAccount(&account);
     auto expanded = [&] { return (TreeCtrl().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
     EXPECT_FALSE(expanded());
 
@@ -312,13 +321,7 @@ namespace {
 // is clicked in the active frame first, as a user does.
 TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
 {
-    CAccount* account = AddAccount("g", "5460(网通用户)", "守");
-    AddClass(account, "1", "甲");
-    account->SetAccessEnabled(TRUE);
-    account->SetAccessPassword("Secret");
-    account->SetLocked(TRUE);
-    Tree().RebuildTree();
-    HTREEITEM item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
+    HTREEITEM item = GuardedAccount();
     // On screen, where a click finds the tree.
     ::SetWindowPos(m_hwnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER);
     ::ShowWindow(m_hwnd, SW_SHOW);

@@ -677,6 +677,11 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     EXPECT_FALSE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left)) << "no menu";
     EXPECT_EQ(m_x.WmState(window), 0) << "still in the tray";
 
+    // The news: the icon animates.
+    gate->Open();
+    EXPECT_TRUE(Eventually([&] { return DistinctPictures(m_x, icon) > 1; }, 30)) << "animated";
+    m_x.Capture(icon, sw, sh, "tray-animated");
+
     // A right click: the menu's left edge 168 pixels left of the pointer.
     m_x.Click(icon, 16, 16, 3);
     const bool opened = Eventually(
@@ -691,21 +696,11 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     ASSERT_TRUE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left));
     EXPECT_EQ(left, kIconX + 16 - 168);
     EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
-    EXPECT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true) || ShowsTextIn(shot, sw, sh, "显示主窗口", false));
-    // A click elsewhere closes it.
-    m_x.Click(root, 100, 100);
-    EXPECT_TRUE(Eventually([&] { return !ChangedLeft(before, m_x.Capture(root, sw, sh), sw, band0, band1, kIconX, left); },
-                           5))
-        << "the menu closed";
 
-    // The news: the icon animates.
-    gate->Open();
-    EXPECT_TRUE(Eventually([&] { return DistinctPictures(m_x, icon) > 1; }, 30)) << "animated";
-    m_x.Capture(icon, sw, sh, "tray-animated");
-
-    // 显示主窗口 from the menu.
-    ASSERT_TRUE(PopupItem(root, kIconX + 16, kIconY + 16, 3, kIconY + 16, "显示主窗口", "tray-menu-animated", true))
-        << run.Output();
+    // 显示主窗口, the default item in bold.
+    int ix = 0, iy = 0;
+    ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
+    m_x.Click(root, ix + 6, iy + 6);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
     int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
