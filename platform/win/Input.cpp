@@ -513,9 +513,7 @@ bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool r
             if (IsButtonDown(t.msg.message) && !t.captured) {
                 HWND top = GetAncestor(t.msg.hwnd, GA_ROOT);
                 auto topWindow = Window::FromHandle(top);
-                // Every click below the active window asks too: a view takes
-                // its frame's activation from it.
-                if (topWindow && GetActiveWindow() != t.msg.hwnd) {
+                if (topWindow && GetActiveWindow() != top) {
                     LRESULT answer = SendMessageA(t.msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                                   MAKELPARAM(t.hit, t.msg.message));
                     if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) &&

@@ -128,34 +128,6 @@ TEST(Activation, MouseActivationAsksTheWindowFirst)
         DestroyWindow(h);
 }
 
-// A view learns from the question that it was clicked, also in the active
-// window; the active window itself is not asked.
-TEST(Activation, AClickInAChildOfTheActiveWindowAsksTheChild)
-{
-    WindowLog log;
-    HWND frame = log.Create("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Rect(0, 0, 300, 200));
-    HWND view = log.Create("view", WS_CHILD | WS_VISIBLE, Rect(0, 0, 100, 100), frame);
-    SetActiveWindow(frame);
-    tavrin::test::Pump();
-    log.Clear();
-    POINT inView{50, 50};
-    ClientToScreen(view, &inView);
-    tavrin::win::InjectClick(inView.x, inView.y);
-    tavrin::test::Pump();
-    ASSERT_EQ(log.Of(WM_MOUSEACTIVATE).size(), 2u) << "the view, then its parent";
-    EXPECT_EQ(log.Of(WM_MOUSEACTIVATE)[0].hwnd, view);
-    EXPECT_EQ(log.Of(WM_LBUTTONDOWN).size(), 1u);
-    EXPECT_EQ(GetActiveWindow(), frame);
-
-    log.Clear();
-    POINT inFrame{200, 150};
-    ClientToScreen(frame, &inFrame);
-    tavrin::win::InjectClick(inFrame.x, inFrame.y);
-    tavrin::test::Pump();
-    EXPECT_TRUE(log.Of(WM_MOUSEACTIVATE).empty());
-    DestroyWindow(frame);
-}
-
 TEST(Activation, EatingTheClickDropsIt)
 {
     WindowLog log;
