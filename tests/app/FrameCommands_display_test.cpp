@@ -763,8 +763,10 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     ASSERT_NE(chooser, 0u) << run.Output();
     int dw = 0, dh = 0;
     m_x.CapturePainted(chooser, dw, dh, "upload-chooser");
+    // Keys typed before the chooser has the desktop's focus go elsewhere.
+    ASSERT_TRUE(m_x.WaitForFocus(chooser));
     m_x.Chord("Control_L", "l");
-    usleep(300000);
+    usleep(500000);
     m_x.Type(photoPath);
     usleep(300000);
     m_x.CapturePainted(chooser, dw, dh, "upload-chooser-typed");
