@@ -41,6 +41,7 @@ const UINT WM_ASK_FIRST_ACCOUNT = WM_APP + 113;
 BEGIN_MESSAGE_MAP(CTavrinView, CXTTreeView)
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, OnItemExpanding)
+    ON_NOTIFY_REFLECT(NM_SETFOCUS, OnTreeSetFocus)
     ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
     ON_MESSAGE(WM_ASK_FIRST_ACCOUNT, OnAskFirstAccount)
@@ -274,6 +275,16 @@ BOOL CTavrinView::CheckAccess(CAccount* pAccount)
         return FALSE;
     pAccount->SetLocked(FALSE);
     return TRUE;
+}
+
+void CTavrinView::OnTreeSetFocus(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    // The tree focused (a click, a key) is the frame's active view, so the
+    // focus comes back to it when the frame is active again.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame->GetActiveView() != this)
+        frame->SetActiveView(this);
 }
 
 void CTavrinView::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)

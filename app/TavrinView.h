@@ -57,6 +57,7 @@ protected:
 
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnTreeSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnAskFirstAccount(WPARAM, LPARAM);

@@ -3,6 +3,7 @@
 // selection). When a tray appears the service re-announces "TaskbarCreated".
 #include "platform/base/CodePage.h"
 #include "platform/display/GtkParts.h"
+#include "platform/win/Input.h"
 #include "platform/win/ShellTray.h"
 #include "platform/win/Window.h"
 
@@ -40,6 +41,9 @@ gboolean OnTrayButton(GtkStatusIcon*, GdkEventButton* event, gpointer data)
     case GDK_BUTTON_RELEASE: message = right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP; break;
     default: return TRUE;
     }
+    // The icon lies outside our windows, so no move told us where the
+    // pointer is; the menu it opens is placed by the cursor position.
+    win::InjectMouseMove(static_cast<int>(event->x_root), static_cast<int>(event->y_root));
     win::NotifyTrayIcon(shown->hwnd, shown->id, message);
     return TRUE;
 }

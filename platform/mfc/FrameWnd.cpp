@@ -234,6 +234,19 @@ BOOL CFrameWnd::OnNcActivate(BOOL bActive)
 void CFrameWnd::OnEnable(BOOL bEnable)
 {
     Default();
+    if (!(GetStyle() & WS_CHILD)) {
+        if (!bEnable) {
+            m_nFlags |= WF_MODALDISABLE;
+        } else if (m_nFlags & WF_MODALDISABLE) {
+            m_nFlags &= ~WF_MODALDISABLE;
+            // A modal dialog ending activates the frame while it is still
+            // disabled, when the view cannot take the focus: it takes it now.
+            const HWND focus = ::GetFocus();
+            if (::GetActiveWindow() == m_hWnd && (!focus || focus == m_hWnd) && m_pViewActive &&
+                m_pViewActive->m_hWnd)
+                m_pViewActive->SetFocus();
+        }
+    }
     NotifyFloatingWindows(bEnable ? FS_ENABLE : FS_DISABLE);
 }
 

@@ -9,6 +9,7 @@
 #include "core/services/Config.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
+#include "platform/win/Input.h"
 #include "platform/win/Locale.h"
 #include "platform/win/MessageBox.h"
 #include "res/resource.h"
@@ -30,6 +31,20 @@ protected:
         win::QueueMessageBoxAnswer(IDNO);
         Pump();
         win::TakeMessageBoxLog();
+    }
+    // An account "守" with one class, locked by the access password
+    // "Secret", in the rebuilt tree; its item.
+    HTREEITEM GuardedAccount(CAccount** guarded = nullptr)
+    {
+        CAccount* account = AddAccount("g", "5460(网通用户)", "守");
+        AddClass(account, "1", "甲");
+        account->SetAccessEnabled(TRUE);
+        account->SetAccessPassword("Secret");
+        account->SetLocked(TRUE);
+        Tree().RebuildTree();
+        if (guarded)
+            *guarded = account;
+        return TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
     }
     void TearDown() override
     {
@@ -250,13 +265,8 @@ TEST_F(AccountDialogsTest, PropertiesOkStoresPasswordProtectionAndAlwaysLocks)
 
 TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)
 {
-    CAccount* account = AddAccount("g", "5460(网通用户)", "守");
-    AddClass(account, "1", "甲");
-    account->SetAccessEnabled(TRUE);
-    account->SetAccessPassword("Secret");
-    account->SetLocked(TRUE);
-    Tree().RebuildTree();
-    HTREEITEM item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
+    CAccount* account = nullptr;
+    HTREEITEM item = GuardedAccount(&account);
     auto expanded = [&] { return (TreeCtrl().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
     EXPECT_FALSE(expanded());
 
@@ -300,6 +310,49 @@ TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)
     Tree().RebuildTree();
     item = TreeCtrl().GetChildItem(TreeCtrl().GetRootItem());
     EXPECT_TRUE(expanded());
+}
+
+} // namespace
+
+namespace {
+
+// The password is asked while the tree handles the key that opens the
+// account; once the dialog is gone, the keys go to the tree again. The tree
+// is clicked in the active frame first, as a user does.
+TEST_F(AccountDialogsTest, TheTreeHasTheFocusBackAfterTheAccessPassword)
+{
+    HTREEITEM item = GuardedAccount();
+    // On screen, where a click finds the tree.
+    ::SetWindowPos(m_hwnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    ::ShowWindow(m_hwnd, SW_SHOW);
+    ::SetActiveWindow(m_hwnd);
+    Pump();
+    ASSERT_EQ(::GetActiveWindow(), m_hwnd);
+    RECT label{};
+    ASSERT_TRUE(TreeCtrl().GetItemRect(item, &label, TRUE));
+    POINT pt{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(TreeCtrl().m_hWnd, &pt);
+    win::InjectClick(pt.x, pt.y);
+    Pump();
+    ASSERT_EQ(TreeCtrl().GetSelectedItem(), item);
+    ASSERT_EQ(::GetFocus(), TreeCtrl().m_hWnd);
+    EXPECT_EQ(m_frame->GetActiveView(), &Tree()) << "the clicked view is the frame's active view";
+
+    for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        DialogDriver driver;
+        driver.Then("请输入访问密码", [&](HWND dlg) {
+            DialogDriver::SetText(dlg, IDC_ACCESS_PASSWORD, "Secret");
+            DialogDriver::Press(dlg, button);
+        });
+        win::InjectKey(VK_RIGHT, true);
+        win::InjectKey(VK_RIGHT, false);
+        Pump();
+        EXPECT_EQ(driver.seen, std::vector<std::string>{"请输入访问密码"});
+        EXPECT_EQ(::GetActiveWindow(), m_hwnd);
+        EXPECT_EQ(::GetFocus(), TreeCtrl().m_hWnd);
+    }
+    EXPECT_TRUE(TreeCtrl().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -134,6 +135,20 @@ inline bool Eventually(const std::function<bool()>& done, int seconds = 30)
         usleep(50000);
     }
     return done();
+}
+
+// Distinct pictures of a window (a docked icon) over a few seconds.
+inline size_t DistinctPictures(XSession& x, unsigned long window)
+{
+    std::set<std::vector<unsigned>> seen;
+    for (int i = 0; i < 16; ++i) {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = x.Capture(window, w, h);
+        if (!shot.empty())
+            seen.insert(shot);
+        usleep(200000);
+    }
+    return seen.size();
 }
 
 // Pixels of a box of the shot whose red, green and blue match.

@@ -4,12 +4,14 @@
 // simulator, by keys and clicks: the search box, read all, deleting classes
 // and accounts, the access password, renaming, and the timer the options arm.
 #include "platform/base/CodePage.h"
+#include "providers/5460/PhotoUpload.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
+#include "tests/sim/Pictures.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -464,8 +466,8 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 10));
 
-    // Folded, the account asks for its password when it opens again.
-    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    // The tree has the keys back on its account: folded, the account asks
+    // for its password when it opens again.
     m_x.Key("Left");
     EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "folded";
     m_x.Key("Right");
@@ -481,7 +483,7 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "properties-refused");
     EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded";
-    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    // The keys go to the tree again: Right asks once more.
     m_x.Key("Right");
     access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
     ASSERT_NE(access, 0u) << run.Output();
@@ -606,5 +608,205 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
     EXPECT_EQ(m_sim.Count(kBoard), 0u);
     // The timer's first pass a minute later reads the class's newest messages.
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
+    ExpectCleanClose(run, window);
+}
+
+namespace {
+
+// The leftmost pixel that differs between two shots of the screen in the
+// rows y0 to y1 and left of x1; false when none did.
+bool ChangedLeft(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int y0, int y1, int x1,
+                 int& left)
+{
+    if (before.size() != after.size() || static_cast<int>(before.size()) < w * y1)
+        return false;
+    left = x1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < left; ++x)
+            if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x])
+                left = x;
+    return left < x1;
+}
+
+// The topmost differing pixel of a column.
+int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>& after, int w, int h, int x)
+{
+    for (int y = 0; y < h; ++y)
+        if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x])
+            return y;
+    return h;
+}
+
+} // namespace
+
+// Hidden in the tray: a left click on the docked icon does nothing, a right
+// click opens menu 157 left of the pointer, and "显示主窗口" brings the frame
+// back maximised, the icon gone.
+TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFrame)
+{
+    // News on the start-up pass makes the icon animate; held at a gate
+    // until the icon is docked.
+    m_folder.WriteConfig({{"update", "after_startup", "1"}, {"update", "new_info_popup", "0"}});
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", kBoard, tavrin::sim::Fault::StallAt(gate));
+    m_x.PlayTray();
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0));
+    // Away from the screen's edges, so the menu is not moved back onto it.
+    constexpr int kIconX = 640, kIconY = 400;
+    const unsigned long icon = m_x.EmbedDockedIcon(kIconX, kIconY);
+    ASSERT_NE(icon, 0u);
+    DistinctPictures(m_x, icon);
+    const unsigned long root = m_x.Root();
+    int sw = 0, sh = 0;
+    const std::vector<unsigned> before = m_x.CapturePainted(root, sw, sh, "tray-before");
+
+    // The menu's top rows lie left of the icon, beside it: only the menu
+    // changes them (the icon's tooltip shows below it).
+    const int band0 = kIconY + 16, band1 = kIconY + 32;
+
+    // A left click: nothing opens and the frame stays hidden.
+    m_x.Click(icon, 16, 16);
+    usleep(1500000);
+    int left = 0;
+    std::vector<unsigned> shot = m_x.Capture(root, sw, sh);
+    EXPECT_FALSE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left)) << "no menu";
+    EXPECT_EQ(m_x.WmState(window), 0) << "still in the tray";
+
+    // The news: the icon animates.
+    gate->Open();
+    EXPECT_TRUE(Eventually([&] { return DistinctPictures(m_x, icon) > 1; }, 30)) << "animated";
+    m_x.Capture(icon, sw, sh, "tray-animated");
+
+    // A right click: the menu's left edge 168 pixels left of the pointer.
+    m_x.Click(icon, 16, 16, 3);
+    const bool opened = Eventually(
+        [&] {
+            shot = m_x.Capture(root, sw, sh);
+            return ChangedLeft(before, shot, sw, band0, band1, kIconX, left);
+        },
+        10);
+    ASSERT_TRUE(opened) << "the menu opens\n" << run.Output();
+    usleep(300000);
+    shot = m_x.Capture(root, sw, sh, "tray-menu");
+    ASSERT_TRUE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left));
+    EXPECT_EQ(left, kIconX + 16 - 168);
+    EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
+
+    // 显示主窗口, the default item in bold.
+    int ix = 0, iy = 0;
+    ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
+    m_x.Click(root, ix + 6, iy + 6);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
+    int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    EXPECT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw >= ww - 16; }))
+        << "maximised: " << fw << " of " << ww;
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(icon); }, 10)) << "the icon is gone";
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "tray-frame-back");
+    ExpectCleanClose(run, window);
+}
+
+// 班级 > 上传照片 (32788): the upload page in the display pane; a photo picked
+// through the desktop's file chooser and posted reaches the site with its
+// bytes, the program says so once, and the album lists the new photo.
+TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
+{
+    const std::string photo = JpegBytes(64, 48);
+    m_folder.Write("pictures/photo7.jpg", photo);
+    const std::string photoPath = m_folder.Path() + "/pictures/photo7.jpg";
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "upload-class"));
+
+    Menu({"c", "p"});
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(AccountFolder("demo") / "20001/upload_picture.htm"); },
+                           10));
+    // The page's title box, in its own pale blue.
+    int bx = 0, by = 0;
+    const bool shown = Eventually(
+        [&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (shot[static_cast<size_t>(y) * w + x] == 0xF5F9FD) {
+                        bx = x;
+                        by = y;
+                        return true;
+                    }
+            return false;
+        },
+        20);
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
+    ASSERT_TRUE(shown) << "the upload page shows";
+
+    // Into the page, then by its tab order: the class's box, the school's,
+    // the title, the description and the file.
+    m_x.Click(window, bx + 200, by + 8);
+    usleep(500000);
+    for (int i = 0; i < 3; ++i)
+        m_x.Key("Tab");
+    m_x.Type("Photo7");
+    m_x.Key("Tab");
+    m_x.Key("Tab");
+    m_x.Key("space");
+    const unsigned long chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid());
+    ASSERT_NE(chooser, 0u) << run.Output();
+    int dw = 0, dh = 0;
+    m_x.CapturePainted(chooser, dw, dh, "upload-chooser");
+    // Keys typed before the chooser has the desktop's focus go elsewhere.
+    ASSERT_TRUE(m_x.WaitForFocus(chooser));
+    m_x.Chord("Control_L", "l");
+    usleep(500000);
+    m_x.Type(photoPath);
+    usleep(300000);
+    m_x.CapturePainted(chooser, dw, dh, "upload-chooser-typed");
+    // The chooser's own accept button, by its mnemonic.
+    m_x.Chord("Alt_L", "o");
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(chooser); }, 10));
+    usleep(1000000);
+    m_x.CapturePainted(window, cw, ch, "upload-picked");
+    // The submit button below the file, by its place on the page.
+    m_x.Click(window, bx + 124, by + 209);
+
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("上传照片"), run.Pid());
+    ASSERT_NE(box, 0u) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return m_x.IsShown(box); }, 5));
+    usleep(500000);
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(box, bw, bh, "upload-added");
+    EXPECT_EQ(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).size(), 1u) << "one message for the click";
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !m_sim.Requests(tavrin::p5460::kUploadPath).empty(); }, 20)) << run.Output();
+    const std::vector<tavrin::sim::Request> uploads = m_sim.Requests(tavrin::p5460::kUploadPath);
+    ASSERT_EQ(uploads.size(), 1u);
+    const tavrin::sim::Part* title = uploads[0].FindPart("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->data, "Photo7");
+    const tavrin::sim::Part* file = nullptr;
+    for (const tavrin::sim::Part& part : uploads[0].parts)
+        if (part.hasFileName)
+            file = &part;
+    ASSERT_NE(file, nullptr) << "a file part";
+    EXPECT_TRUE(file->data == photo) << "the photo's bytes: " << file->data.size() << " of " << photo.size();
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 5));
+    usleep(1000000);
+    EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).empty() ||
+                !m_x.IsShown(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).front()))
+        << "no second message";
+    // The album's newest page is read after the upload: the photo is listed.
+    bool listed = false;
+    for (bool bold : {true, false})
+        listed = listed || WaitForText(window, "Photo7", bold, kRows0, kRows1, "upload-listed");
+    EXPECT_TRUE(listed) << "the new photo in the photo list";
     ExpectCleanClose(run, window);
 }

@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -106,19 +105,7 @@ protected:
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
         return ShowsCaptionText(shot, cw, ch, text);
     }
-    // Distinct pictures of the docked icon over a few seconds.
-    size_t IconPictures(unsigned long icon)
-    {
-        std::set<std::vector<unsigned>> seen;
-        for (int i = 0; i < 16; ++i) {
-            int w = 0, h = 0;
-            const std::vector<unsigned> shot = m_x.Capture(icon, w, h);
-            if (!shot.empty())
-                seen.insert(shot);
-            usleep(200000);
-        }
-        return seen.size();
-    }
+    size_t IconPictures(unsigned long icon) { return DistinctPictures(m_x, icon); }
     void RunHiddenInTheTray(bool popups);
     int CloseAndWait(ProgramRun& run, unsigned long window)
     {

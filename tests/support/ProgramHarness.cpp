@@ -816,7 +816,9 @@ bool XSession::WaitForDockRequest(int timeoutMs)
     return false;
 }
 
-unsigned long XSession::EmbedDockedIcon()
+unsigned long XSession::Root() { return m_display ? DefaultRootWindow(m_display) : 0; }
+
+unsigned long XSession::EmbedDockedIcon(int x, int y)
 {
     if (!m_display || !m_docked)
         return 0;
@@ -824,7 +826,7 @@ unsigned long XSession::EmbedDockedIcon()
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = 0xFFFFFF;
-        m_dockHolder = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 32, 32, 0, CopyFromParent,
+        m_dockHolder = XCreateWindow(m_display, DefaultRootWindow(m_display), x, y, 32, 32, 0, CopyFromParent,
                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(m_display, m_dockHolder);
     }

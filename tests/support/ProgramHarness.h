@@ -140,9 +140,12 @@ public:
     void PlayTray();
     // Waits for an icon's request to dock; false when none came.
     bool WaitForDockRequest(int timeoutMs = 10000);
-    // Embeds the icon of the last dock request in a 32x32 window at the
-    // screen's top left, so that its pixels can be captured; its window.
-    unsigned long EmbedDockedIcon();
+    // Embeds the icon of the last dock request in a 32x32 window at this
+    // place of the screen (its top left unless given), so that its pixels
+    // can be captured and clicked; its window.
+    unsigned long EmbedDockedIcon(int x = 0, int y = 0);
+    // The screen's root window, to capture the whole screen.
+    unsigned long Root();
     // The desktop's work area (_NET_WORKAREA); false when none is set.
     bool WorkArea(int& x, int& y, int& width, int& height);
     // Plays a desktop panel of this height along the bottom edge (a dock
