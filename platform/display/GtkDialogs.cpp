@@ -103,6 +103,9 @@ std::vector<std::string> ChooseFilesFromDesktop(bool multiple)
         GTK_RESPONSE_CANCEL, reinterpret_cast<const char*>(u8"打开(_O)"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    // In a folder, not the recent list: a path typed while the recent list is
+    // still loading is wiped when the chooser then switches to folder mode.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     OpenDialogs().push_back(OpenDialog{dialog, {{IDOK, GTK_RESPONSE_ACCEPT}, {IDCANCEL, GTK_RESPONSE_CANCEL}}});
     std::vector<std::string> picked;
     if (RunDialog(dialog, owner, GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT) {
