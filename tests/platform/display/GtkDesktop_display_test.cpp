@@ -367,7 +367,7 @@ TEST(GtkDesktopDisplay, AnOwnedWindowHiddenWhenMinimisedComesBackWhenShownAgain)
     };
     const Case cases[] = {
         {"shown maximised, owner restored first", SW_SHOWMAXIMIZED, true},
-        {"shown, owner restored first", SW_SHOW, true},
+        {"shown normal, owner restored first", SW_SHOWNORMAL, true},
         {"shown maximised, owner still minimised", SW_SHOWMAXIMIZED, false},
     };
     for (const Case& c : cases) {
