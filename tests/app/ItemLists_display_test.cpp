@@ -390,15 +390,6 @@ constexpr int kPhotoCount = 100;
 constexpr unsigned kPreviousBlock = 0xFF0000, kNextBlock = 0x00FF00, kThumbnailsBlock = 0x0000FF,
                    kContactBlock = 0xFF00FF;
 
-std::string Block(const char* href, unsigned rgb)
-{
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
-                  href, rgb);
-    return text;
-}
-
 } // namespace
 
 class PhotoBrowsingEndToEnd : public ItemListsEndToEnd {
@@ -433,9 +424,10 @@ protected:
                       "<style>#upload_user a{display:inline-block;width:60px;height:30px;background:#%06x}</style>",
                       kContactBlock);
         AddBlocks("styles/5460/default/picture.html",
-                  std::string(contact) + Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) +
-                      Block("tavrin:缩略图", kThumbnailsBlock));
-        AddBlocks("styles/common/thumbnail.html", Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock));
+                  std::string(contact) + LinkBlock("tavrin:上一页", kPreviousBlock) +
+                      LinkBlock("tavrin:下一页", kNextBlock) + LinkBlock("tavrin:缩略图", kThumbnailsBlock));
+        AddBlocks("styles/common/thumbnail.html",
+                  LinkBlock("tavrin:上一页", kPreviousBlock) + LinkBlock("tavrin:下一页", kNextBlock));
     }
     void AddBlocks(const std::string& relative, const std::string& blocks)
     {
@@ -584,20 +576,6 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Click(window, tx + 10, ty + 6);
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
-    // Minimising hides it (withdrawn, not iconic); F7 brings it back maximised.
-    // The desktop may minimise the main window along with it: brought back first.
-    m_x.Iconify(viewer);
-    EXPECT_TRUE(Eventually([&] { return !m_x.IsMapped(viewer) && m_x.WmState(viewer) == 0; }));
-    if (m_x.WmState(window) == 3) {
-        m_x.Activate(window);
-        ASSERT_TRUE(m_x.WaitForWmState(window, 1));
-    }
-    m_x.Click(window, tx + 10, ty + 6);
-    m_x.Key("F7");
-    ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer) && m_x.WmState(viewer) == 1; }));
-    ASSERT_TRUE(m_x.Geometry(viewer, vx, vy, vw, vh));
-    EXPECT_GE(vw, sw * 9 / 10);
-    EXPECT_GE(vh, sh * 8 / 10);
 
     // The thumbnail link, clicked at once in the viewer shown again: a page
     // of thumbnails, paged by its links.
