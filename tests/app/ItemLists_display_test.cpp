@@ -390,6 +390,15 @@ constexpr int kPhotoCount = 100;
 constexpr unsigned kPreviousBlock = 0xFF0000, kNextBlock = 0x00FF00, kThumbnailsBlock = 0x0000FF,
                    kContactBlock = 0xFF00FF;
 
+std::string Block(const char* href, unsigned rgb)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "<a href=\"%s\" style=\"display:inline-block;width:60px;height:30px;margin:4px;background:#%06x\"></a>",
+                  href, rgb);
+    return text;
+}
+
 } // namespace
 
 class PhotoBrowsingEndToEnd : public ItemListsEndToEnd {
@@ -424,10 +433,9 @@ protected:
                       "<style>#upload_user a{display:inline-block;width:60px;height:30px;background:#%06x}</style>",
                       kContactBlock);
         AddBlocks("styles/5460/default/picture.html",
-                  std::string(contact) + LinkBlock("tavrin:上一页", kPreviousBlock) +
-                      LinkBlock("tavrin:下一页", kNextBlock) + LinkBlock("tavrin:缩略图", kThumbnailsBlock));
-        AddBlocks("styles/common/thumbnail.html",
-                  LinkBlock("tavrin:上一页", kPreviousBlock) + LinkBlock("tavrin:下一页", kNextBlock));
+                  std::string(contact) + Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock) +
+                      Block("tavrin:缩略图", kThumbnailsBlock));
+        AddBlocks("styles/common/thumbnail.html", Block("tavrin:上一页", kPreviousBlock) + Block("tavrin:下一页", kNextBlock));
     }
     void AddBlocks(const std::string& relative, const std::string& blocks)
     {
