@@ -145,6 +145,23 @@ public:
         return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
     }
 
+    // The window manager's state of a client window: 0 withdrawn, 1 normal, 3 iconic.
+    int WmState(Window window)
+    {
+        const Atom state = Intern("WM_STATE");
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int result = 0;
+        if (XGetWindowProperty(m_display, window, state, 0, 2, False, state, &type, &format, &count, &after,
+                               &data) == Success && data && count >= 1 && format == 32)
+            result = static_cast<int>(reinterpret_cast<long*>(data)[0]);
+        if (data)
+            XFree(data);
+        return result;
+    }
+
     // A pixel of the screen as shown (0x00RRGGBB).
     uint32_t ScreenPixel(int x, int y)
     {
@@ -316,6 +333,80 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     EXPECT_EQ(g_log[0].message, static_cast<UINT>(WM_SYSCOMMAND));
     EXPECT_EQ(g_log[0].wParam & 0xFFF0, kScClose);
     EXPECT_TRUE(Logged(frame, WM_CLOSE, 0));
+}
+
+// An owned window that hides itself when minimised (a viewer beside the main
+// window): the desktop may minimise the owner with it; shown again by the
+// program, it comes back normal and drawn, not left iconic.
+LRESULT CALLBACK HidesWhenMinimisedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && wParam == SIZE_MINIMIZED)
+        ShowWindow(hwnd, SW_HIDE);
+    return RedProc(hwnd, message, wParam, lParam);
+}
+
+TEST(GtkDesktopDisplay, AnOwnedWindowHiddenWhenMinimisedComesBackWhenShownAgain)
+{
+    display::GtkPresenter* presenter = Start();
+    if (!presenter)
+        GTEST_SKIP() << "no display";
+    OtherClient other;
+    ASSERT_TRUE(other.Get());
+    g_log.clear();
+    HWND frame = MakeWindow("TavrinOwnerFrame", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 500, 400);
+    ASSERT_TRUE(frame);
+    HWND owned = MakeWindow("TavrinOwnedViewer", HidesWhenMinimisedProc, WS_OVERLAPPEDWINDOW, 120, 120, 300, 200,
+                            frame);
+    ASSERT_TRUE(owned);
+    const Window frameXid = presenter->GetNativeWindow(frame);
+    ASSERT_TRUE(PumpUntil([&] { return other.Viewable(frameXid); }));
+    struct Case {
+        const char* name;
+        int show;
+        bool restoreOwnerFirst;
+    };
+    const Case cases[] = {
+        {"shown maximised, owner restored first", SW_SHOWMAXIMIZED, true},
+        {"shown normal, owner restored first", SW_SHOWNORMAL, true},
+        {"shown maximised, owner still minimised", SW_SHOWMAXIMIZED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowWindow(owned, SW_SHOWNORMAL);
+        const Window xid = presenter->GetNativeWindow(owned);
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(PumpUntil([&] { return other.Viewable(xid) && other.WmState(xid) == 1; }));
+
+        // Minimised from the desktop: the program hides it (withdrawn).
+        XIconifyWindow(other.Get(), xid, DefaultScreen(other.Get()));
+        XFlush(other.Get());
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(owned) && other.WmState(xid) == 0; }));
+        EXPECT_FALSE(other.Viewable(xid));
+        if (c.restoreOwnerFirst && (IsIconic(frame) || other.WmState(frameXid) == 3)) {
+            other.SendToManager(frameXid, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+            ASSERT_TRUE(PumpUntil([&] { return !IsIconic(frame) && other.WmState(frameXid) == 1; }));
+        }
+
+        // Shown again: mapped, normal, drawn.
+        ShowWindow(owned, c.show);
+        UpdateWindow(owned);
+        EXPECT_FALSE(IsIconic(owned));
+        ASSERT_TRUE(PumpUntil([&] { return other.Viewable(xid) && other.WmState(xid) == 1; }, 5000))
+            << "viewable " << other.Viewable(xid) << ", WM_STATE " << other.WmState(xid);
+        EXPECT_TRUE(PumpUntil([&] {
+            presenter->Flush();
+            POINT p{10, 10};
+            ClientToScreen(owned, &p);
+            return other.ScreenPixel(p.x, p.y) == 0xFF0000;
+        }, 5000));
+        EXPECT_TRUE(IsWindowVisible(owned));
+        EXPECT_FALSE(IsIconic(owned));
+        if (IsIconic(frame))
+            ShowWindow(frame, SW_RESTORE);
+        ASSERT_TRUE(PumpUntil([&] { return other.WmState(frameXid) == 1; }));
+    }
+    DestroyWindow(owned);
+    DestroyWindow(frame);
 }
 
 TEST(GtkDesktopDisplay, RegionShapesTheWindowAndTransparentPartsPassClicks)
