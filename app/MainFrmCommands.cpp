@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
+#include "app/PageFiles.h"
 #include "app/TavrinView.h"
 #include "app/UpdateRules.h"
 #include "app/dialogs/AccountPropertiesDlg.h"
@@ -17,7 +18,6 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/FolderUtil.h"
-#include "platform/base/AtomicWrite.h"
 #include "platform/base/Path.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
@@ -199,17 +199,13 @@ void CMainFrame::OnUploadPhotos()
     CAccount* pAccount = pClass ? pClass->GetAccount() : nullptr;
     if (!pAccount || !pClass->GetPictureStore())
         return;
-    const CString page = pClass->GetPictureStore()->RenderUploadPage();
-    CString folder;
-    folder.Format("%s\\%s", pAccount->GetDataFolder().GetString(), pClass->GetId().GetString());
-    CreateDirectoryPath(folder);
-    const CString path = folder + "\\upload_picture.htm";
     // A page that cannot be written shows the empty page, never an older file.
-    const bool written = tavrin::WriteFileAtomic(path, page.GetString(), static_cast<size_t>(page.GetLength()));
+    const CString path =
+        tavrin::app::WriteClassPage(pClass, "\\upload_picture.htm", pClass->GetPictureStore()->RenderUploadPage());
     if (m_pListView && m_pListView->m_wndTab.m_hWnd)
         m_pListView->m_wndTab.SetActiveView(1);
     if (m_pDispView)
-        m_pDispView->ShowPage(written ? path : CString());
+        m_pDispView->ShowPage(path);
 }
 
 CString CMainFrame::UpdaterParameters(const char* prefix)

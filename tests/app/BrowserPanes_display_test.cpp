@@ -241,16 +241,13 @@ TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPa
     EXPECT_EQ(CountWhen(window, kClassColour, [](int n) { return n == 0; }, "app-panes-misc-log"), 0)
         << "the log lies over the page";
 
-    m_x.Click(window, px, py);
-    m_x.Click(window, px, py);
+    m_x.DoubleClick(window, px, py);
     EXPECT_TRUE(WaitForKey16("0")) << "a double click on the log";
     EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-page-again"), 2000);
 
-    m_x.Click(window, px, py);
-    m_x.Click(window, px, py);
+    m_x.DoubleClick(window, px, py);
     EXPECT_TRUE(WaitForKey16("1")) << "a double click on the class page";
-    m_x.Click(window, px, py);
-    m_x.Click(window, px, py);
+    m_x.DoubleClick(window, px, py);
     EXPECT_TRUE(WaitForKey16("0"));
     CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-page-third");
 
@@ -309,8 +306,7 @@ TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyW
     m_x.Chord("Control_L", "a");
     m_x.Chord("Control_L", "c");
     // The double click after the keys shows the page: the keys were handled by then.
-    m_x.Click(window, px, py);
-    m_x.Click(window, px, py);
+    m_x.DoubleClick(window, px, py);
     ASSERT_TRUE(WaitForKey16("0"));
     EXPECT_EQ(m_x.ClipboardText(), "") << "nothing copied while the log is shown";
     EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-copy-page"), 2000);

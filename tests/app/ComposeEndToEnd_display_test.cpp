@@ -223,8 +223,9 @@ protected:
         }
         if (!found)
             return false;
-        m_x.Click(window, x + dx, y + 6);
         if (twice)
+            m_x.DoubleClick(window, x + dx, y + 6);
+        else
             m_x.Click(window, x + dx, y + 6);
         return true;
     }

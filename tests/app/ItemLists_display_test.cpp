@@ -350,8 +350,7 @@ TEST_F(ItemListsEndToEnd, DoubleClicksToggleTheComposeRowAndDeleteInTheListDoesN
         return false;
     };
     auto doubleClick = [&] {
-        m_x.Click(window, rx + 10, ry + 6);
-        m_x.Click(window, rx + 10, ry + 6);
+        m_x.DoubleClick(window, rx + 10, ry + 6);
     };
 
     doubleClick();

@@ -513,6 +513,19 @@ void XSession::Click(unsigned long window, int x, int y, unsigned button)
     WaitForClickDelivered();
 }
 
+void XSession::DoubleClick(unsigned long window, int x, int y)
+{
+    int wx = 0, wy = 0, w = 0, h = 0;
+    Geometry(window, wx, wy, w, h);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), wx + x, wy + y, CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    }
+    XFlush(m_display);
+    WaitForClickDelivered();
+}
+
 // The window manager takes a click on a client with a synchronous grab and
 // replays it when it has focused and raised the window; meanwhile the pointer
 // is frozen but keys are not, so keys typed right after a click could reach

@@ -103,6 +103,9 @@ public:
     void Chord(const char* modifier, const char* keysym);
     // Button 1 (left) unless another is given (3: right).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
+    // Two left clicks sent together, so a slow test process cannot stretch
+    // them past the double-click time.
+    void DoubleClick(unsigned long window, int x, int y);
     // Moves the pointer to a point of the window, pressing nothing.
     void Hover(unsigned long window, int x, int y);
     // Presses the left button at one point of the window, moves in steps to
