@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -418,6 +419,12 @@ TEST_F(PanesTest, LinksAndFormsStartTheirOperationsWithThePostedBytes)
     ASSERT_TRUE(calls.WaitFor(3));
     ASSERT_TRUE(engine->SubmitForm(2));
     ASSERT_TRUE(calls.WaitFor(4));
+    // A vote is refused while one runs, and the first is released only after
+    // its double has been called: wait for the release before the second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (schoolClass->GetMessageStore()->IsBusy() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_FALSE(schoolClass->GetMessageStore()->IsBusy());
     // The percent-encoded UTF-8 link reaches the pane as GBK: a vote without a form.
     ASSERT_TRUE(engine->FollowLink("encoded"));
     ASSERT_TRUE(calls.WaitFor(5));
