@@ -3,6 +3,7 @@
 // desktop message box, and typed keys.
 #pragma once
 
+#include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/support/ProgramHarness.h"
@@ -81,6 +82,24 @@ inline void ClickBoxButton(XSession& x, unsigned long box, bool first)
     int bx = 0, by = 0, bw = 0, bh = 0;
     x.Geometry(box, bx, by, bw, bh);
     x.Click(box, first ? bw / 4 : bw * 3 / 4, bh - 15);
+}
+
+// Closes the frame through the window manager, again until the program has
+// ended: a close sent while the window is being mapped again can be lost,
+// and an update still running asks "警告" first. With confirm the question
+// is answered OK; without, Cancel, so the update finishes before the close.
+inline int CloseAnsweringUpdate(XSession& x, ProgramRun& run, unsigned long window, bool confirm)
+{
+    for (int attempt = 0; attempt < 40 && run.Running(); ++attempt) {
+        x.Close(window);
+        if (run.EndsWithin(1000))
+            break;
+        if (unsigned long warning = x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 2000)) {
+            ClickBoxButton(x, warning, confirm);
+            run.EndsWithin(300); // the box goes before the next close
+        }
+    }
+    return run.Wait();
 }
 
 // Types letters, digits, dots and slashes as key presses.

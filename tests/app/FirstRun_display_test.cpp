@@ -113,16 +113,7 @@ void FirstRun::FillAddDialog(const std::string& userName, const std::string& pas
 
 int FirstRun::CloseWhenIdle(ProgramRun& run, unsigned long window)
 {
-    for (int attempt = 0; attempt < 40 && run.Running(); ++attempt) {
-        m_x.Close(window);
-        if (run.EndsWithin(1000))
-            break;
-        if (unsigned long warning = WaitFor(run, "警告", 2000)) {
-            ClickBoxButton(m_x, warning, false);
-            usleep(300000);
-        }
-    }
-    return run.Wait();
+    return CloseAnsweringUpdate(m_x, run, window, false);
 }
 
 TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)

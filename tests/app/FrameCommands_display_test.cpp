@@ -178,17 +178,7 @@ protected:
         return TempDir::Read(std::filesystem::path(m_folder.Path()) / "search.xml");
     }
     // Closes the frame; an update still running is confirmed away.
-    int Close(ProgramRun& run, unsigned long window)
-    {
-        for (int attempt = 0; attempt < 10 && run.Running(); ++attempt) {
-            m_x.Close(window);
-            if (run.EndsWithin(2000))
-                break;
-            if (const unsigned long warning = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 2000))
-                ClickBoxButton(m_x, warning, true);
-        }
-        return run.Wait();
-    }
+    int Close(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
     void ExpectCleanClose(ProgramRun& run, unsigned long window)
     {
         EXPECT_EQ(Close(run, window), 0) << run.Output();

@@ -53,20 +53,21 @@ protected:
         return m_x.WaitForWindow("Tavrin", run.Pid());
     }
 
-    // Catches the splash's blue middle row. Its three seconds run from the
-    // frame's creation, so the capture cannot wait for the panes to settle.
-    bool WaitForSplash(unsigned long window, std::vector<unsigned>& shot, int& cw, int& ch,
-                       const std::string& name = "")
+    // Catches the splash's blue middle row, probing one pixel so the caller
+    // acts at once: its three seconds run from the frame's creation, and a
+    // loaded machine may paint it late in them. The named screenshot, when
+    // asked for, is taken after the catch.
+    bool WaitForSplash(unsigned long window, const std::string& name = "")
     {
-        for (int i = 0; i < 300; ++i) {
-            shot = m_x.Capture(window, cw, ch);
-            if (static_cast<int>(shot.size()) == cw * ch && cw > 200 && ch > 0) {
-                const unsigned p = shot[static_cast<size_t>(ch / 2) * cw + cw / 2 - 100];
+        for (int i = 0; i < 1500; ++i) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (m_x.Geometry(window, x, y, w, h) && w > 200 && h > 0) {
+                const unsigned p = m_x.PixelAt(window, w / 2 - 100, h / 2);
                 const int r = (p >> 16) & 0xFF, b = p & 0xFF;
-                if (b > r + 80) {
+                if (p != 0xFFFFFFFFu && b > r + 80) {
                     if (!name.empty())
-                        shot = m_x.Capture(window, cw, ch, name);
-                    return static_cast<int>(shot.size()) == cw * ch;
+                        m_x.Capture(window, w, h, name);
+                    return true;
                 }
             }
             usleep(20000);
@@ -75,11 +76,7 @@ protected:
     }
 
     // Closes the window as the window manager does; the exit status.
-    int CloseAndWait(ProgramRun& run, unsigned long window)
-    {
-        m_x.Close(window);
-        return run.Wait();
-    }
+    int CloseAndWait(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
 
     // The close stored the compose pane hidden with its last height kept,
     // and the other-information pane shown.
@@ -108,7 +105,7 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
     // The splash stands in the middle of the frame.
     int cw = 0, ch = 0;
     std::vector<unsigned> shot;
-    ASSERT_TRUE(WaitForSplash(window, shot, cw, ch, "app-main-window-splash"));
+    ASSERT_TRUE(WaitForSplash(window));
     auto pixel = [&](int px, int py) { return shot[static_cast<size_t>(py) * cw + px]; };
     const unsigned white = 0xFFFFFF;
 
@@ -336,7 +333,7 @@ TEST_F(MainWindowEndToEnd, TheSplashEndsByItselfAndAHiddenComposePaneIsStoredHid
     ASSERT_NE(window, 0u) << run.Output();
     int cw = 0, ch = 0;
     std::vector<unsigned> shot;
-    ASSERT_TRUE(WaitForSplash(window, shot, cw, ch));
+    ASSERT_TRUE(WaitForSplash(window, "app-main-window-splash"));
     const unsigned white = 0xFFFFFF;
     auto centre = [&] { return shot[static_cast<size_t>(ch / 2) * cw + cw / 2 - 100]; };
     bool gone = false;

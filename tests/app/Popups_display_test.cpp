@@ -107,20 +107,7 @@ protected:
     }
     size_t IconPictures(unsigned long icon) { return DistinctPictures(m_x, icon); }
     void RunHiddenInTheTray(bool popups);
-    int CloseAndWait(ProgramRun& run, unsigned long window)
-    {
-        for (int attempt = 0; attempt < 40 && run.Running(); ++attempt) {
-            m_x.Close(window);
-            if (run.EndsWithin(1000))
-                break;
-            for (unsigned long box : m_x.FindWindows(tavrin::GbkToUtf8("警告"))) {
-                int bx = 0, by = 0, bw = 0, bh = 0;
-                m_x.Geometry(box, bx, by, bw, bh);
-                m_x.Click(box, bw * 3 / 4, bh - 15);
-            }
-        }
-        return run.Wait();
-    }
+    int CloseAndWait(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, false); }
 };
 
 TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheirClass)

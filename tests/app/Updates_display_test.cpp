@@ -99,17 +99,7 @@ protected:
         return Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8(title)).empty(); }, 10);
     }
     // Closes the frame; an update still running is confirmed away.
-    int Close(ProgramRun& run, unsigned long window)
-    {
-        for (int attempt = 0; attempt < 20 && run.Running(); ++attempt) {
-            m_x.Close(window);
-            if (run.EndsWithin(1000))
-                break;
-            if (unsigned long warning = WaitFor(run, "警告", 2000))
-                ClickBoxButton(m_x, warning, true);
-        }
-        return run.Wait();
-    }
+    int Close(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
 };
 
 TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)

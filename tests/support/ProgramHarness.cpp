@@ -736,6 +736,24 @@ std::vector<unsigned> XSession::Capture(unsigned long window, int& width, int& h
     return pixels;
 }
 
+unsigned XSession::PixelAt(unsigned long window, int x, int y)
+{
+    int sx = 0, sy = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &sx, &sy, &child))
+        return 0xFFFFFFFFu;
+    int screenW = 0, screenH = 0;
+    ScreenSize(screenW, screenH);
+    if (sx < 0 || sy < 0 || sx >= screenW || sy >= screenH)
+        return 0xFFFFFFFFu;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), sx, sy, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFFu;
+    const unsigned p = static_cast<unsigned>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
 std::vector<unsigned> XSession::CapturePainted(unsigned long window, int& width, int& height, const std::string& name,
                                               int timeoutMs)
 {

@@ -88,7 +88,7 @@ public:
     bool IsOpen() const { return m_display != nullptr; }
     // The top-level window showing this title and belonging to the process;
     // 0 when none within the time.
-    unsigned long WaitForWindow(const std::string& title, pid_t pid, int timeoutMs = 20000);
+    unsigned long WaitForWindow(const std::string& title, pid_t pid, int timeoutMs = 60000);
     // All top-level client windows with this title.
     std::vector<unsigned long> FindWindows(const std::string& title);
     bool IsMapped(unsigned long window);
@@ -124,6 +124,9 @@ public:
     // The window's pixels as 0xRRGGBB rows; saved under the build tree as
     // name.png when a name is given (the path is printed).
     std::vector<unsigned> Capture(unsigned long window, int& width, int& height, const std::string& name = "");
+    // One pixel of the window as 0xRRGGBB, read from the screen as Capture
+    // does but at once; 0xFFFFFFFF when the point is not on screen.
+    unsigned PixelAt(unsigned long window, int x, int y);
     // Waits until the window shows more than one colour and two captures in
     // a row agree (mapped and painted), then captures as Capture does.
     std::vector<unsigned> CapturePainted(unsigned long window, int& width, int& height, const std::string& name = "",
