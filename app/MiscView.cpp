@@ -230,6 +230,8 @@ void CMiscView::RefreshLog()
         }
     }
     m_wndLog.SetRedraw(TRUE);
+    // Switching drawing on shows a hidden list: it would lie over the class page.
+    ShowChosenView();
 }
 
 bool CMiscView::RewriteWidth(std::string& page, int width)

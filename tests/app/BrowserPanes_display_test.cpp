@@ -7,6 +7,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/ProgramEndToEnd.h"
@@ -22,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -414,6 +417,87 @@ TEST_F(BrowserPanesEndToEnd, AScriptStringHoldingTheWidthTextRunsNothingInTheCla
     const std::string written = MiscPage();
     EXPECT_NE(written.find(hostile), std::string::npos) << written;
     EXPECT_EQ(written.find("var width = 300;"), std::string::npos) << written;
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// A ChinaRen class whose site page holds the class's values: the provider
+// writes misc.htm from its template and the pane shows it from its top. The
+// updates keep refilling the status log meanwhile; the log stays hidden under
+// the page (its grid lines and last rows once showed along the page's edges).
+class ChinaRenClassPageEndToEnd : public ProgramEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
+        tavrin::sim::chinaren::SeedDemo(*m_site);
+        m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+            tavrin::sim::chinaren::Class& c = *d.FindClass("8801");
+            c.heading = "上海市实验中学初三(4)班";
+            c.voiceNumber = "12345";
+            c.enrolYear = "2002";
+            c.memberCount = "38";
+            c.founder = "王老师";
+            c.created = "2002-09-01";
+            c.administrators = {"李雷", "韩梅梅"};
+            c.announcement = "周五下午开班会。";
+        });
+        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
+    }
+    std::string MiscPage() const
+    {
+        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/crdemo/8801/misc.htm");
+    }
+
+    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
+};
+
+TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHiddenUnderIt)
+{
+    // The template's boxes.
+    constexpr unsigned kBoxColour = 0xF4FAEF;
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(WaitForSplashGone(window));
+    ASSERT_TRUE(ClickClass(window, "初三(4)班")) << run.Output();
+    ASSERT_TRUE(Eventually([&] { return MiscPage().find("王老师") != std::string::npos; })) << run.Output();
+    EXPECT_GT(CountWhen(window, kBoxColour, [](int n) { return n > 3000; }, "app-panes-chinaren-class"), 3000)
+        << "the class page's boxes";
+    // Let the class's updates end (each refills the log) before the shot.
+    EXPECT_TRUE(WaitForText(window, "照片(3/3)", false, 25, 60, "app-panes-chinaren-lists"));
+    int cw = 0, ch = 0;
+    const std::vector<unsigned> shot = m_x.Capture(window, cw, ch, "app-panes-chinaren-settled");
+    auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * cw + x]; };
+    // The boxes in the left column (the display pane's item page has them too).
+    RECT box{cw, ch, -1, -1};
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw / 4; ++x)
+            if (at(x, y) == kBoxColour) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+            }
+    ASSERT_LT(box.top, ch) << "no box in the other-information pane";
+    // The page starts at the pane's top: above its first box only the body's
+    // margin and the box's border lie before the pane's sunken edge.
+    int edge = box.top;
+    while (edge > 0 && (at(box.left + 20, edge) & 0xFFFFFF) > 0x909090)
+        --edge;
+    EXPECT_LT(box.top - edge, 20) << "first box at " << box.top << ", the pane's edge at " << edge;
+    // Left of the page, down its height, the pane's edge is plain: no grid
+    // line or row of the log shows beside it.
+    ASSERT_GT(box.left, 3);
+    for (int x = 0; x < 4; ++x) {
+        int changes = 0;
+        for (int y = box.top + 1; y < std::min<int>(box.top + 150, ch); ++y)
+            changes += at(x, y) != at(x, y - 1);
+        EXPECT_EQ(changes, 0) << "column " << x << " of the pane's left edge";
+    }
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

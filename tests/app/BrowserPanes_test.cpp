@@ -488,6 +488,22 @@ TEST_F(MiscTest, TheLogShowsTheSelectedAccountsOrClasssLinesNewestFirst)
     EXPECT_TRUE(EndsWith(std::string(view->m_wndLog.GetItemText(0, 1)), "class line."));
 }
 
+// Refilling the log leaves the pane on the view key 16 names: a hidden log
+// must not come back over (or around) the class page.
+TEST_F(MiscTest, RefreshingTheLogKeepsTheChosenView)
+{
+    schoolClass->Log("class line.");
+    selectedClass = schoolClass;
+    for (const bool log : {false, true, false}) {
+        SCOPED_TRACE(log ? "log shown" : "class page shown");
+        view->SendMessage(WM_COMMAND, log ? ID_MISC_SHOW_LOG : ID_MISC_SHOW_CLASS_INFO);
+        view->RefreshLog();
+        EXPECT_EQ(view->m_wndLog.GetItemCount(), 1);
+        EXPECT_EQ((view->m_wndLog.GetStyle() & WS_VISIBLE) != 0, log);
+        EXPECT_EQ((view->m_wndBrowser.GetStyle() & WS_VISIBLE) != 0, !log);
+    }
+}
+
 TEST_F(MiscTest, TheMenuCommandsAndTheCaptionSwitchAndStoreTheView)
 {
     EXPECT_EQ(GetConfig(CFG_MISC_CUR_VISIBLE), "0");
