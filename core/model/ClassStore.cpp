@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -115,7 +116,14 @@ CClassStore::CClassStore()
 
 CClassStore::~CClassStore()
 {
+    SaveAtEnd();
+}
+
+void CClassStore::SaveAtEnd()
+{
     Close();
+    if (m_ended.exchange(true))
+        return;
     // A file never read is the store's whole content: nothing to write.
     if (IsLoadPending())
         return;
@@ -125,9 +133,32 @@ CClassStore::~CClassStore()
             delete m_items[i];
         m_items.RemoveAll();
     }
+    if (m_countingCopy)
+        return;
     RenumberCustoIds();
     if (m_xml.IsModified())
         m_xml.Save();
+    KeepCountOfFile();
+}
+
+void CClassStore::KeepCountOfFile()
+{
+    const CString path = GetXmlPath();
+    if (FileStamp(path).empty())
+        return;
+    std::unique_ptr<CClassStore> copy(NewStoreOfKind());
+    if (!copy)
+        return;
+    copy->m_countingCopy = true;
+    copy->SetClassFolder(GetClassFolder());
+    copy->SetXmlFileName(GetXmlFileName());
+    copy->SetRootName(GetRootName());
+    copy->SetSchoolClass(m_schoolClass);
+    ItemsLock lock(copy->m_itemsLock);
+    // A count kept for this very file and these settings stands.
+    if (ReadKeptUnread(path, copy->GetLoadKey()) >= 0)
+        return;
+    copy->LoadFromFile();
 }
 
 void CClassStore::Close()
@@ -402,7 +433,7 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
         if (m_xml.IsFileKept()) {
             // The file is there but unreadable now: list nothing, never save
             // over it, read it again at the next load.
-            if (m_schoolClass)
+            if (m_schoolClass && !m_countingCopy)
                 m_schoolClass->Log(CString("[") + FeatureName(GetRootName()) + "]无法读取" + GetXmlFileName() +
                                    ", 文件保持不变, 下次加载时重试.");
             return FALSE;
