@@ -5,6 +5,7 @@
 #include "core/services/Config.h"
 #include "core/services/HttpClient.h"
 #include "core/services/XmlText.h"
+#include "platform/base/AtomicWrite.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Path.h"
@@ -94,18 +95,8 @@ int ReadKeptUnread(const CString& xmlPath, const CString& key)
 // count never matches, and the store is read again.
 void WriteKeptUnread(const CString& xmlPath, const std::string& stamp, const CString& key, int count)
 {
-    const std::string target = tavrin::NativePath(UnreadPath(xmlPath).View());
-    if (target.empty())
-        return;
-    const std::string temporary = target + ".new";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file)
-        return;
     const std::string text = UnreadHeader(stamp, key) + std::to_string(count) + "\nend\n";
-    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) == 0 && written && rename(temporary.c_str(), target.c_str()) == 0)
-        return;
-    remove(temporary.c_str());
+    tavrin::WriteFileAtomic(UnreadPath(xmlPath), text.data(), text.size(), tavrin::Durability::Unflushed);
 }
 
 } // namespace
@@ -139,6 +130,14 @@ void CClassStore::SaveAtEnd()
     if (m_xml.IsModified())
         m_xml.Save();
     KeepCountOfFile();
+}
+
+BOOL CClassStore::SaveDocument()
+{
+    if (!Xml().Save())
+        return FALSE;
+    KeepCountOfFile();
+    return TRUE;
 }
 
 void CClassStore::KeepCountOfFile()

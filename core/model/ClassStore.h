@@ -7,11 +7,11 @@
 // records or the document (any accessor below, the derived code's Xml(), an
 // operation) reads it, under the items lock. Until then nothing can save over
 // the file. GetUnreadCount answers from a count kept beside the file while
-// that count still matches the file, without reading it. At the end a store
-// whose file changed (a save of ours, or any other write) keeps the count of
-// the file it leaves: a fresh store of its kind, made as the next start makes
-// it, reads that file on the side, so the count is what the next start's own
-// read would give.
+// that count still matches the file, without reading it. After each save of
+// ours (SaveDocument, and at the end for a file changed in any way) the
+// store keeps the count of the file saved: a fresh store of its kind, made as
+// the next start makes it, reads that file on the side, so the count is what
+// the next start's own read would give.
 //
 // Teardown: the owner calls Close() before deleting a store (the school class
 // does), so that no task runs while a destructor of the store's chain runs.
@@ -106,6 +106,10 @@ public:
         EnsureLoaded();
         return ItemsLock(m_itemsLock);
     }
+
+    // Writes the document now (an operation's changes) and keeps the count
+    // of the file written; FALSE when it could not be written.
+    BOOL SaveDocument();
 
     // Leaves the store's file unread until its first use (see above); the
     // class folder and the school class must be set.

@@ -390,6 +390,18 @@ TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead
              DeleteLocal(s, "3");
              ASSERT_TRUE(s.GetXmlFile()->Save());
          }},
+        // An operation's save keeps the count at once: a start after a
+        // crash that follows it needs no read either.
+        {"an operation's save, then a crash", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
+         [](CClassStore& s) {
+             DeleteLocal(s, "3");
+             ASSERT_TRUE(s.SaveDocument());
+             CMessageStore next;
+             next.SetClassFolder(s.GetClassFolder());
+             next.DeferLoad();
+             EXPECT_EQ(next.GetUnreadCount(), 1);
+             EXPECT_TRUE(next.IsLoadPending());
+         }},
         {"a photo seen", "picture.xml", pictures, "50", [](CClassStore& s) { MarkRead(s, 1); }},
         {"a note read", "private.xml", notes, "50", [](CClassStore& s) { MarkRead(s, 0); }},
         {"a contact removed", "contact.xml", contacts, "50",
