@@ -312,9 +312,15 @@ std::unique_ptr<CClassStore> NewStore(const char* file)
     return std::make_unique<CContactStore>();
 }
 
-void MarkRead(CClassStore& store, int index)
+// The user reads the first unread item of the list.
+void MarkOneRead(CClassStore& store)
 {
-    store.GetItem(index)->m_read = 1;
+    for (int i = 0; i < store.GetItemCount(); ++i) {
+        if (!store.GetItem(i)->m_read) {
+            store.GetItem(i)->m_read = 1;
+            break;
+        }
+    }
     store.SaveReadMarks();
 }
 
@@ -350,11 +356,11 @@ TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead
                                  "\t<item custo_id=\"1\" id=\"1\"><real_name>s</real_name></item>\n</contact>\n";
     const Session sessions[] = {
         {"a message read", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
-         [](CClassStore& s) { MarkRead(s, 0); }},
+         [](CClassStore& s) { MarkOneRead(s); }},
         {"every message read", "message.xml", MessageFile({{0, "a"}, {0, "b"}}), "50",
          [](CClassStore& s) {
-             MarkRead(s, 0);
-             MarkRead(s, 1);
+             MarkOneRead(s);
+             MarkOneRead(s);
          }},
         // Read in the list but never marked in the document: nothing to keep.
         {"a read mark not saved", "message.xml", MessageFile({{0, "a"}, {0, "b"}}), "50",
@@ -367,24 +373,24 @@ TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead
              cursor.SetAttrib("touched", "1");
          }},
         {"the display limit", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), "2",
-         [](CClassStore& s) { MarkRead(s, 1); }},
+         [](CClassStore& s) { MarkOneRead(s); }},
         // The limit changed in the options during the session: the next
         // start lists with the new one.
         {"the display limit changed", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), "50",
          [](CClassStore& s) {
-             MarkRead(s, 0);
+             MarkOneRead(s);
              SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2");
          }},
         // One read and one unread copy of the same message: listed once.
-        {"a repeated message", "message.xml", kRepeated, "50", [](CClassStore& s) { MarkRead(s, 2); }},
+        {"a repeated message", "message.xml", kRepeated, "50", [](CClassStore& s) { MarkOneRead(s); }},
         // The user sorted by another column; the next start sorts as new.
         {"sorted by the user", "message.xml", kRepeated, "50",
          [](CClassStore& s) {
              s.SortItems(1, TRUE);
-             MarkRead(s, 0);
+             MarkOneRead(s);
          }},
-        {"a vote and a pinned message", "message.xml", kVote, "50", [](CClassStore& s) { MarkRead(s, 2); }},
-        // An update's edit, saved at once, then nothing more at the end.
+        {"a vote and a pinned message", "message.xml", kVote, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        // A save that kept no count, then nothing more to save at the end.
         {"saved during the session", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
          [](CClassStore& s) {
              DeleteLocal(s, "3");
@@ -402,8 +408,8 @@ TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead
              EXPECT_EQ(next.GetUnreadCount(), 1);
              EXPECT_TRUE(next.IsLoadPending());
          }},
-        {"a photo seen", "picture.xml", pictures, "50", [](CClassStore& s) { MarkRead(s, 1); }},
-        {"a note read", "private.xml", notes, "50", [](CClassStore& s) { MarkRead(s, 0); }},
+        {"a photo seen", "picture.xml", pictures, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        {"a note read", "private.xml", notes, "50", [](CClassStore& s) { MarkOneRead(s); }},
         {"a contact removed", "contact.xml", contacts, "50",
          [](CClassStore& s) {
              CStringArray ids;
@@ -464,7 +470,7 @@ TEST_F(DeferredLoadTest, ACountKeptAtTheEndIsNotUsedForAFileChangedSince)
         {
             CMessageStore store;
             Defer(store);
-            MarkRead(store, 0);
+            MarkOneRead(store);
         }
         {
             CMessageStore store;
@@ -513,7 +519,7 @@ TEST_F(DeferredLoadTest, TheStoresOfAnAccountKeepTheirCountsAtTheProgramsEnd)
         ASSERT_TRUE(list.Add(account));
         EXPECT_EQ(messages->GetUnreadCount(), 2);
         messages->GetItemCount();
-        MarkRead(*messages, 0);
+        MarkOneRead(*messages);
         // The list's end closes, saves and frees every account.
     }
     CSubjectAccount account;
