@@ -156,7 +156,9 @@ protected:
     // unread count is used only while this is unchanged.
     virtual CString GetLoadKey() { return CString(); }
     // A fresh store of the same kind, as a start makes one before its load;
-    // null keeps no count at the end.
+    // null keeps no count. The kinds give their own class: no provider
+    // changes what a kind lists (load, sort, key); one that did would have
+    // to give its own class here.
     virtual CClassStore* NewStoreOfKind() { return nullptr; }
     // The end of the store: Close, then save a changed document and keep the
     // count of the file left (see the top). The kinds call it from their
