@@ -12,6 +12,13 @@
 #include "bench/DisplaySides.h"
 #include "bench/Runner.h"
 #include "bench/StoreFiles.h"
+#include "core/model/Account.h"
+#include "core/model/AccountList.h"
+#include "core/model/MessageStore.h"
+#include "core/model/SchoolClass.h"
+#include "core/services/Config.h"
+#include "platform/base/Path.h"
+#include "providers/5460/Provider5460.h"
 #include "tests/support/ProgramHarness.h"
 
 #include <X11/Xlib.h>
@@ -123,6 +130,39 @@ void ForgetUnreadCounts(const std::string& programFolder)
             fs::remove(entry.path());
 }
 
+// A session that changed every class, left as the program leaves it: the
+// program's own store code reads every message store, marks one more
+// message of each read, and the account list's end (as at the program's
+// close) saves them all. Returns the seconds that end took.
+double SessionChangingEveryClass(const std::string& programFolder)
+{
+    tavrin::SetProgramFolder(tavrin::ProgramPath(programFolder));
+    tavrin::ReloadConfig();
+    double start = 0;
+    {
+        CAccountList accounts;
+        accounts.LoadAll();
+        for (int a = 0; a < accounts.GetCount(); ++a) {
+            CAccount* account = accounts.GetAt(a);
+            for (int c = 0; c < account->GetClassCount(); ++c) {
+                CMessageStore* store = account->GetClassAt(c)->GetMessageStore();
+                if (!store)
+                    continue;
+                CClassStore::ItemsLock lock = store->LockItems();
+                for (int i = 0; i < store->GetItemCount(); ++i) {
+                    if (!store->GetItem(i)->m_read) {
+                        store->GetItem(i)->m_read = 1;
+                        break;
+                    }
+                }
+                store->SaveReadMarks();
+            }
+        }
+        start = bench::Now();
+    }
+    return bench::Now() - start;
+}
+
 // One start: exec to the first capture of the window's final pixels.
 bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std::string>& args,
                             const std::string& folder, const std::string& title, bool (*painted)(const std::vector<char>&),
@@ -175,6 +215,9 @@ int main(int argc, char** argv)
     // store files and counts by reading them all (the first start after an
     // upgrade, or after every store changed).
     const bool cold = bench::TakeFlag(argc, argv, "cold");
+    // --after-session: before every start of ours, a session changed and
+    // saved every class's messages (see SessionChangingEveryClass).
+    const bool afterSession = bench::TakeFlag(argc, argv, "after-session");
     const int cpu = bench::TakeIntFlag(argc, argv, "cpu", bench::CpuCount() - 1);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!std::getenv("DISPLAY")) {
@@ -207,13 +250,19 @@ int main(int argc, char** argv)
     std::printf("start-up: %d accounts, %d classes of %d messages, core %d, %d rounds, medians; settled after %.1f s "
                 "of unchanged pixels; %s\n",
                 kAccounts, kClasses, kMessages, cpu, rounds, kSettle,
-                cold ? "cold: no kept unread counts" : "kept unread counts from the first start on");
+                cold           ? "cold: no kept unread counts"
+                : afterSession ? "after a session that saved every class"
+                               : "kept unread counts from the first start on");
+    RegisterProvider5460();
     std::vector<bench::Sample> ours, peer;
+    std::vector<double> sessionEnds;
     const bool ok = bench::Alternate(
         rounds,
         [&](bool oursNow) {
             if (oursNow && cold)
                 ForgetUnreadCounts(folder.Path());
+            if (oursNow && afterSession)
+                sessionEnds.push_back(SessionChangingEveryClass(folder.Path()));
             if (oursNow)
                 return MeasureOne(x, display, {folder.Path() + "/tavrin"}, folder.Path(), "Tavrin", FramePainted, cpu);
             return MeasureOne(x, display, {TAVRIN_STARTUP_PEER, empty}, folder.Path(), "Tavrin start-up peer", PagePainted,
@@ -226,5 +275,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("(cpu: the first process only; the peer's browser processes are not counted)\n");
+    if (!sessionEnds.empty()) {
+        std::sort(sessionEnds.begin(), sessionEnds.end());
+        std::printf("the end of each session (saves and kept counts of every class): median %.0f ms\n",
+                    sessionEnds[sessionEnds.size() / 2] * 1000);
+    }
     return bench::PrintPair("start-up to paint", "GTK 3 + WebKitGTK window", ours, peer, 1.5) ? 0 : 2;
 }

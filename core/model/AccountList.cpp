@@ -32,6 +32,9 @@ CAccountList::~CAccountList()
         CAccount* account = m_accounts[i];
         account->Close();
         account->SaveAccountFile();
+        // The stores end while the provider's settings still answer, so
+        // each keeps the count its next start would take.
+        account->DeleteAllClasses();
         delete account;
     }
     m_accounts.RemoveAll();

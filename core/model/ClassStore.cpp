@@ -5,6 +5,7 @@
 #include "core/services/Config.h"
 #include "core/services/HttpClient.h"
 #include "core/services/XmlText.h"
+#include "platform/base/AtomicWrite.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Path.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -93,18 +95,8 @@ int ReadKeptUnread(const CString& xmlPath, const CString& key)
 // count never matches, and the store is read again.
 void WriteKeptUnread(const CString& xmlPath, const std::string& stamp, const CString& key, int count)
 {
-    const std::string target = tavrin::NativePath(UnreadPath(xmlPath).View());
-    if (target.empty())
-        return;
-    const std::string temporary = target + ".new";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file)
-        return;
     const std::string text = UnreadHeader(stamp, key) + std::to_string(count) + "\nend\n";
-    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) == 0 && written && rename(temporary.c_str(), target.c_str()) == 0)
-        return;
-    remove(temporary.c_str());
+    tavrin::WriteFileAtomic(UnreadPath(xmlPath), text.data(), text.size(), tavrin::Durability::Unflushed);
 }
 
 } // namespace
@@ -115,7 +107,14 @@ CClassStore::CClassStore()
 
 CClassStore::~CClassStore()
 {
+    SaveAtEnd();
+}
+
+void CClassStore::SaveAtEnd()
+{
     Close();
+    if (m_ended.exchange(true))
+        return;
     // A file never read is the store's whole content: nothing to write.
     if (IsLoadPending())
         return;
@@ -125,9 +124,40 @@ CClassStore::~CClassStore()
             delete m_items[i];
         m_items.RemoveAll();
     }
+    if (m_countingCopy)
+        return;
     RenumberCustoIds();
     if (m_xml.IsModified())
         m_xml.Save();
+    KeepCountOfFile();
+}
+
+BOOL CClassStore::SaveDocument()
+{
+    if (!Xml().Save())
+        return FALSE;
+    KeepCountOfFile();
+    return TRUE;
+}
+
+void CClassStore::KeepCountOfFile()
+{
+    const CString path = GetXmlPath();
+    if (FileStamp(path).empty())
+        return;
+    std::unique_ptr<CClassStore> copy(NewStoreOfKind());
+    if (!copy)
+        return;
+    copy->m_countingCopy = true;
+    copy->SetClassFolder(GetClassFolder());
+    copy->SetXmlFileName(GetXmlFileName());
+    copy->SetRootName(GetRootName());
+    copy->SetSchoolClass(m_schoolClass);
+    ItemsLock lock(copy->m_itemsLock);
+    // A count kept for this very file and these settings stands.
+    if (ReadKeptUnread(path, copy->GetLoadKey()) >= 0)
+        return;
+    copy->LoadFromFile();
 }
 
 void CClassStore::Close()
@@ -402,7 +432,7 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
         if (m_xml.IsFileKept()) {
             // The file is there but unreadable now: list nothing, never save
             // over it, read it again at the next load.
-            if (m_schoolClass)
+            if (m_schoolClass && !m_countingCopy)
                 m_schoolClass->Log(CString("[") + FeatureName(GetRootName()) + "]无法读取" + GetXmlFileName() +
                                    ", 文件保持不变, 下次加载时重试.");
             return FALSE;

@@ -7,7 +7,11 @@
 // records or the document (any accessor below, the derived code's Xml(), an
 // operation) reads it, under the items lock. Until then nothing can save over
 // the file. GetUnreadCount answers from a count kept beside the file while
-// that count still matches the file, without reading it.
+// that count still matches the file, without reading it. After each save of
+// ours (SaveDocument, and at the end for a file changed in any way) the
+// store keeps the count of the file saved: a fresh store of its kind, made as
+// the next start makes it, reads that file on the side, so the count is what
+// the next start's own read would give.
 //
 // Teardown: the owner calls Close() before deleting a store (the school class
 // does), so that no task runs while a destructor of the store's chain runs.
@@ -103,6 +107,10 @@ public:
         return ItemsLock(m_itemsLock);
     }
 
+    // Writes the document now (an operation's changes) and keeps the count
+    // of the file written; FALSE when it could not be written.
+    BOOL SaveDocument();
+
     // Leaves the store's file unread until its first use (see above); the
     // class folder and the school class must be set.
     void DeferLoad();
@@ -147,6 +155,17 @@ protected:
     // What the kind's list depends on besides the file (settings); a kept
     // unread count is used only while this is unchanged.
     virtual CString GetLoadKey() { return CString(); }
+    // A fresh store of the same kind, as a start makes one before its load;
+    // null keeps no count. The kinds give their own class: no provider
+    // changes what a kind lists (load, sort, key); one that did would have
+    // to give its own class here.
+    virtual CClassStore* NewStoreOfKind() { return nullptr; }
+    // The end of the store: Close, then save a changed document and keep the
+    // count of the file left (see the top). The kinds call it from their
+    // destructors, while NewStoreOfKind is still theirs; once only.
+    void SaveAtEnd();
+    // A store made by KeepCountOfFile: it only reads and counts.
+    BOOL IsCountingCopy() const { return m_countingCopy; }
 
     // Aborts the requests of the kind's operations; called repeatedly while
     // the store closes.
@@ -175,6 +194,9 @@ private:
     // LoadStoredItems, then keeps the unread count beside the file when the
     // file did not change while it was read.
     void LoadFromFile();
+    // Unless the kept count matches the file as it is now, counts it with a
+    // fresh store of the kind.
+    void KeepCountOfFile();
 
     CXmlFile m_xml;
     std::atomic<bool> m_loadPending{false};
@@ -201,6 +223,8 @@ private:
     CArray<CStoreItem*, CStoreItem*> m_items;
 
     std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_ended{false};
+    bool m_countingCopy = false;
 };
 
 // Compares two texts as multibyte text of the ANSI code page: a double-byte

@@ -39,7 +39,7 @@ CContactStore::CContactStore()
 
 CContactStore::~CContactStore()
 {
-    Close();
+    SaveAtEnd();
 }
 
 BOOL CContactStore::IsBusy()

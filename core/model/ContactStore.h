@@ -55,6 +55,7 @@ public:
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
+    CClassStore* NewStoreOfKind() override { return new CContactStore; }
     void AbortRequests() override;
 
     CHttpClient m_connection;

@@ -55,7 +55,7 @@ CMessageStore::CMessageStore()
 
 CMessageStore::~CMessageStore()
 {
-    Close();
+    SaveAtEnd();
 }
 
 CString CMessageStore::GetAuthImagePath(CString)

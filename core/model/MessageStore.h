@@ -82,6 +82,7 @@ public:
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
+    CClassStore* NewStoreOfKind() override { return new CMessageStore; }
     CString GetLoadKey() override;
     void AbortRequests() override;
     // Lists the class vote the cursor stands on first, as a pinned record

@@ -50,7 +50,7 @@ CPictureStore::CPictureStore()
 
 CPictureStore::~CPictureStore()
 {
-    Close();
+    SaveAtEnd();
 }
 
 CString CPictureStore::GetAuthImagePath(CString)
@@ -186,7 +186,7 @@ void CPictureStore::LoadItems(BOOL reload)
     // Decoding photos takes long: done before the items lock is taken, so the
     // window thread is never held up by it.
     CString folder = GetClassFolder();
-    if (!folder.IsEmpty())
+    if (!folder.IsEmpty() && !IsCountingCopy())
         tavrin::MakeMissingThumbnails(folder + "\\pictures");
 
     ItemsLock lock = LockItems();

@@ -95,6 +95,7 @@ public:
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
+    CClassStore* NewStoreOfKind() override { return new CPictureStore; }
     void AbortRequests() override;
 
     // For the provider's Upload: queues the body, then, unless an upload

@@ -39,7 +39,7 @@ CPrivateStore::CPrivateStore()
 
 CPrivateStore::~CPrivateStore()
 {
-    Close();
+    SaveAtEnd();
 }
 
 BOOL CPrivateStore::IsBusy()

@@ -69,6 +69,7 @@ public:
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
+    CClassStore* NewStoreOfKind() override { return new CPrivateStore; }
     void AbortRequests() override;
     void OnClose() override;
     // Logs the stop line of a running update (once) and aborts it.

@@ -142,7 +142,7 @@ void CContactStore5460::Update(CStringArray&, int mode)
         Xml().ResetPos(cursor.GetId());
         if (Xml().IsModified() && cursor.FindChildElem("contact") &&
             (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            Xml().Save();
+            SaveDocument();
     }
     Send(19);
     LoadItems(FALSE);

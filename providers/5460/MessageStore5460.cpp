@@ -294,7 +294,7 @@ void CMessageStore5460::Update(int count, int mode)
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.
     if (Xml().IsModified())
-        Xml().Save();
+        SaveDocument();
     Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);

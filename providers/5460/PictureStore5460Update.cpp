@@ -302,7 +302,7 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
     run.newComments = counts.newComments;
     m_newPictureCount = run.newPictures;
     m_newCommentCount = run.newComments;
-    tavrin::SavePicturesIfModified(Xml());
+    tavrin::SavePicturesIfModified(*this);
     LoadItems(TRUE);
     Post(22);
     CString line;
@@ -335,7 +335,7 @@ void CPictureStore5460::ReadDetails(IndexRun& run, CStringArray& ids)
         CleanComment(work.m_comment);
         return true;
     });
-    tavrin::SavePicturesIfModified(Xml());
+    tavrin::SavePicturesIfModified(*this);
     Send(18);
     LoadItems(FALSE);
     Post(22);

@@ -240,7 +240,7 @@ void CPrivateStore5460::Update(int mode)
             hasNotes = cursor.FindChildElem("last", FALSE);
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            Xml().Save();
+            SaveDocument();
     }
 
     LoadItems(FALSE);

@@ -133,7 +133,7 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
         Xml().ResetPos(cursor.GetId());
         if (Xml().IsModified() && cursor.FindChildElem("contact") &&
             (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            Xml().Save();
+            SaveDocument();
     }
     tavrin::SendClassEvent(*this, 19);
     LoadItems(FALSE);

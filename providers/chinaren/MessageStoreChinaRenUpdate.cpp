@@ -535,7 +535,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     Write(run, cursor, vote, rebuild);
     LoadItems(FALSE);
     if (Xml().IsModified())
-        Xml().Save();
+        SaveDocument();
     Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);

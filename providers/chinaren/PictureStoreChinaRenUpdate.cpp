@@ -188,7 +188,7 @@ void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
                                                     });
     m_newPictureCount = counts.newPictures;
     m_newCommentCount = counts.newComments;
-    tavrin::SavePicturesIfModified(Xml());
+    tavrin::SavePicturesIfModified(*this);
     LoadItems(TRUE);
     tavrin::PostClassEvent(*this, 22);
     CString line;
@@ -211,7 +211,7 @@ void CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::c
         }
         return true;
     });
-    tavrin::SavePicturesIfModified(Xml());
+    tavrin::SavePicturesIfModified(*this);
     tavrin::SendClassEvent(*this, 18);
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 22);

@@ -206,7 +206,7 @@ void CPrivateStoreChinaRen::Update(int mode)
             hasNotes = cursor.FindChildElem("last");
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            Xml().Save();
+            SaveDocument();
     }
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 24);

@@ -39,14 +39,15 @@ bool IsPlainFile(const CString& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void SavePicturesIfModified(CXmlFile& xml)
+void SavePicturesIfModified(CPictureStore& store)
 {
+    CXmlFile& xml = *store.GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());
     if (!xml.IsModified() || !cursor.FindChildElem("picture"))
         return;
     if (cursor.FindChildElem("item") || cursor.FindChildElem("last"))
-        xml.Save();
+        store.SaveDocument();
 }
 
 CString ListPosition(CPictureStore& store, const CString& custoId)

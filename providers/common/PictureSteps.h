@@ -22,7 +22,7 @@ CString DecimalText(int value);
 bool IsPlainFile(const CString& path);
 // Saves picture.xml when it is modified and "picture" holds an "item" or
 // the "last" mark.
-void SavePicturesIfModified(CXmlFile& xml);
+void SavePicturesIfModified(CPictureStore& store);
 // The position text of the listed photo with this custo_id ("0/n" when it
 // is not listed).
 CString ListPosition(CPictureStore& store, const CString& custoId);

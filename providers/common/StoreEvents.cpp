@@ -95,7 +95,7 @@ void MarkNoteReplied(CPrivateStore& store, int noteNumber)
     xml.ResetPos(cursor.GetId());
     if (cursor.FindChildElem("private") && cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(key))) {
         cursor.SetChildData("reply_status", "yes");
-        xml.Save();
+        store.SaveDocument();
     }
 }
 

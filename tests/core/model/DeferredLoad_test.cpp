@@ -1,10 +1,12 @@
 // Stores whose file is read at the first use: nothing may write, edit or
 // count a store before its file is read, and the unread count kept beside the
 // file answers exactly as the loaded list would.
+#include "core/model/AccountList.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
+#include "core/model/SchoolClass.h"
 
 #include "core/services/Config.h"
 #include "platform/base/Path.h"
@@ -88,6 +90,17 @@ protected:
         return store.GetUnreadCount();
     }
     std::string OnDisk(const char* name) { return TempDir::Read(m_class / name); }
+    // What a full read of the store file gives.
+    int FullUnread(const std::string& file)
+    {
+        if (file == "message.xml")
+            return EagerUnread<CMessageStore>();
+        if (file == "picture.xml")
+            return EagerUnread<CPictureStore>();
+        if (file == "private.xml")
+            return EagerUnread<CPrivateStore>();
+        return EagerUnread<CContactStore>();
+    }
 
     TempDir m_program;
     TempDir m_dir;
@@ -198,6 +211,8 @@ TEST_F(DeferredLoadTest, TheKeptUnreadCountAnswersAsTheLoadedListWould)
         fs::remove(m_class / "message.xml.unread");
         m_dir.Write("class/message.xml", c.file);
         const int eager = EagerUnread<CMessageStore>();
+        // The eager store's end kept the count; this start is to read it.
+        fs::remove(m_class / "message.xml.unread");
         {
             // The first start counts by reading the file, and keeps the count.
             CMessageStore store;
@@ -271,4 +286,245 @@ TEST_F(DeferredLoadTest, PicturesAndNotesKeepTheirCountsToo)
         EXPECT_EQ(pictures.IsLoadPending(), start == 1);
         EXPECT_EQ(notes.IsLoadPending(), start == 1);
     }
+}
+
+namespace {
+
+// A session on a store read at start: what the user or an update did to it
+// before the program's end.
+struct Session {
+    const char* name;
+    const char* file;
+    std::string content;
+    const char* limit;
+    std::function<void(CClassStore&)> work;
+};
+
+std::unique_ptr<CClassStore> NewStore(const char* file)
+{
+    const std::string name(file);
+    if (name == "message.xml")
+        return std::make_unique<CMessageStore>();
+    if (name == "picture.xml")
+        return std::make_unique<CPictureStore>();
+    if (name == "private.xml")
+        return std::make_unique<CPrivateStore>();
+    return std::make_unique<CContactStore>();
+}
+
+// The user reads the first unread item of the list.
+void MarkOneRead(CClassStore& store)
+{
+    for (int i = 0; i < store.GetItemCount(); ++i) {
+        if (!store.GetItem(i)->m_read) {
+            store.GetItem(i)->m_read = 1;
+            break;
+        }
+    }
+    store.SaveReadMarks();
+}
+
+void DeleteLocal(CClassStore& store, const char* custoId)
+{
+    CStringArray ids;
+    ids.Add(custoId);
+    dynamic_cast<CMessageStore&>(store).DeleteItems(ids, TRUE, 0);
+}
+
+const char kRepeated[] =
+    "<message>\n\t<item read=\"1\" custo_id=\"3\" id=\"5\"><title>a</title><time>t</time><user>u</user></item>\n"
+    "\t<item read=\"0\" custo_id=\"2\" id=\"5\"><title>a</title><time>t</time><user>u</user></item>\n"
+    "\t<item read=\"0\" custo_id=\"1\" id=\"4\"><title>b</title><time>s</time><user>u</user></item>\n"
+    "</message>\n";
+
+const char kVote[] =
+    "<message>\n\t<vote><item read=\"0\"><title>v</title><time>t</time><user>u</user></item></vote>\n"
+    "\t<top><id>2</id></top>\n"
+    "\t<item read=\"0\" custo_id=\"2\" id=\"2\"><title>a</title><time>t</time><user>u</user></item>\n"
+    "\t<item read=\"0\" custo_id=\"1\" id=\"1\"><title>b</title><time>s</time><user>u</user></item>\n"
+    "</message>\n";
+
+} // namespace
+
+TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead)
+{
+    const std::string pictures = "<picture>\n\t<item read=\"0\" custo_id=\"2\" id=\"2\"><tile>x</tile></item>\n"
+                                 "\t<item read=\"0\" custo_id=\"1\" id=\"1\"><tile>y</tile></item>\n</picture>\n";
+    const std::string notes = "<private>\n\t<item read=\"0\" custo_id=\"2\" id=\"2\"><title>x</title></item>\n"
+                              "\t<item read=\"1\" custo_id=\"1\" id=\"1\"><title>y</title></item>\n</private>\n";
+    const std::string contacts = "<contact>\n\t<item custo_id=\"2\" id=\"2\"><real_name>r</real_name></item>\n"
+                                 "\t<item custo_id=\"1\" id=\"1\"><real_name>s</real_name></item>\n</contact>\n";
+    const Session sessions[] = {
+        {"a message read", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
+         [](CClassStore& s) { MarkOneRead(s); }},
+        {"every message read", "message.xml", MessageFile({{0, "a"}, {0, "b"}}), "50",
+         [](CClassStore& s) {
+             MarkOneRead(s);
+             MarkOneRead(s);
+         }},
+        // Read in the list but never marked in the document: nothing to keep.
+        {"a read mark not saved", "message.xml", MessageFile({{0, "a"}, {0, "b"}}), "50",
+         [](CClassStore& s) {
+             s.GetItem(0)->m_read = 1;
+             CXmlFile& xml = *s.GetXmlFile();
+             CXmlCursor cursor(xml);
+             xml.ResetPos(cursor.GetId());
+             ASSERT_TRUE(cursor.FindChildElem("message"));
+             cursor.SetAttrib("touched", "1");
+         }},
+        {"the display limit", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), "2",
+         [](CClassStore& s) { MarkOneRead(s); }},
+        // The limit changed in the options during the session: the next
+        // start lists with the new one.
+        {"the display limit changed", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), "50",
+         [](CClassStore& s) {
+             MarkOneRead(s);
+             SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2");
+         }},
+        // One read and one unread copy of the same message: listed once.
+        {"a repeated message", "message.xml", kRepeated, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        // The user sorted by another column; the next start sorts as new.
+        {"sorted by the user", "message.xml", kRepeated, "50",
+         [](CClassStore& s) {
+             s.SortItems(1, TRUE);
+             MarkOneRead(s);
+         }},
+        {"a vote and a pinned message", "message.xml", kVote, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        // A save that kept no count, then nothing more to save at the end.
+        {"saved during the session", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
+         [](CClassStore& s) {
+             DeleteLocal(s, "3");
+             ASSERT_TRUE(s.GetXmlFile()->Save());
+         }},
+        // An operation's save keeps the count at once: a start after a
+        // crash that follows it needs no read either.
+        {"an operation's save, then a crash", "message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
+         [](CClassStore& s) {
+             DeleteLocal(s, "3");
+             ASSERT_TRUE(s.SaveDocument());
+             CMessageStore next;
+             next.SetClassFolder(s.GetClassFolder());
+             next.DeferLoad();
+             EXPECT_EQ(next.GetUnreadCount(), 1);
+             EXPECT_TRUE(next.IsLoadPending());
+         }},
+        {"a photo seen", "picture.xml", pictures, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        {"a note read", "private.xml", notes, "50", [](CClassStore& s) { MarkOneRead(s); }},
+        {"a contact removed", "contact.xml", contacts, "50",
+         [](CClassStore& s) {
+             CStringArray ids;
+             ids.Add("1");
+             dynamic_cast<CContactStore&>(s).DeleteItems(ids, TRUE);
+         }},
+    };
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(session.name);
+        SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, session.limit);
+        const fs::path file = m_class / session.file;
+        fs::remove(fs::path(file) += ".unread");
+        m_dir.Write(std::string("class/") + session.file, session.content);
+        const std::string before = OnDisk(session.file);
+        {
+            std::unique_ptr<CClassStore> store = NewStore(session.file);
+            Defer(*store);
+            store->GetUnreadCount();
+            store->GetItemCount();
+            session.work(*store);
+        }
+        ASSERT_NE(OnDisk(session.file), before);
+        int kept = -1;
+        {
+            // The next start answers from the kept count without reading.
+            std::unique_ptr<CClassStore> store = NewStore(session.file);
+            Defer(*store);
+            kept = store->GetUnreadCount();
+            EXPECT_TRUE(store->IsLoadPending());
+        }
+        EXPECT_EQ(kept, FullUnread(session.file));
+    }
+}
+
+TEST_F(DeferredLoadTest, ACountKeptAtTheEndIsNotUsedForAFileChangedSince)
+{
+    SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "50");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int unread;
+    };
+    const Case cases[] = {
+        // Rewritten in place with one more message.
+        {"edited in place", [&] { m_dir.Write("class/message.xml", MessageFile({{0, "a"}, {0, "b"}, {0, "c"}})); },
+         3},
+        // Another file of the same size put in its place.
+        {"replaced",
+         [&] {
+             m_dir.Write("class/other.xml", MessageFile({{0, "a"}, {0, "b"}}));
+             fs::rename(m_class / "other.xml", m_class / "message.xml");
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.Write("class/message.xml", MessageFile({{0, "a"}, {0, "b"}}));
+        {
+            CMessageStore store;
+            Defer(store);
+            MarkOneRead(store);
+        }
+        {
+            CMessageStore store;
+            Defer(store);
+            EXPECT_EQ(store.GetUnreadCount(), 1);
+            EXPECT_TRUE(store.IsLoadPending());
+        }
+        c.change();
+        CMessageStore store;
+        Defer(store);
+        EXPECT_EQ(store.GetUnreadCount(), c.unread);
+        EXPECT_FALSE(store.IsLoadPending());
+    }
+}
+
+namespace {
+
+// An account whose messages have subjects, as one provider's do: the
+// message list depends on it.
+class CSubjectAccount : public CTestAccount {
+public:
+    BOOL HasMessageSubject() override { return TRUE; }
+};
+
+} // namespace
+
+TEST_F(DeferredLoadTest, TheStoresOfAnAccountKeepTheirCountsAtTheProgramsEnd)
+{
+    SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "50");
+    m_dir.Write("data/11/message.xml", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}));
+    auto start = [&](CAccount& account) {
+        account.SetDataFolder(ProgramPath(m_dir.Path() / "data"));
+        account.SetUserNameAndPassword("u", "p");
+        auto* schoolClass = new CTestSchoolClass(nullptr, true);
+        schoolClass->SetAccount(&account);
+        schoolClass->SetId("11");
+        schoolClass->CreateStores();
+        account.AddClass(schoolClass);
+        schoolClass->GetMessageStore()->DeferLoad();
+        return schoolClass->GetMessageStore();
+    };
+    {
+        CAccountList list;
+        auto* account = new CSubjectAccount;
+        CClassStore* messages = start(*account);
+        ASSERT_TRUE(list.Add(account));
+        EXPECT_EQ(messages->GetUnreadCount(), 2);
+        messages->GetItemCount();
+        MarkOneRead(*messages);
+        // The list's end closes, saves and frees every account.
+    }
+    CSubjectAccount account;
+    CClassStore* messages = start(account);
+    EXPECT_EQ(messages->GetUnreadCount(), 1);
+    EXPECT_TRUE(messages->IsLoadPending());
+    account.Close();
 }

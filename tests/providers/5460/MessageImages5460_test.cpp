@@ -72,9 +72,11 @@ TEST_F(MessageImages5460Test, PicturesBecomeLocalOnceWithEveryQuoting)
     ASSERT_EQ(foreign.size(), 1u);
     EXPECT_TRUE(foreign[0].cookies.empty());
 
-    // Every file stays inside the images folder.
+    // Every file stays inside the images folder (the store file and its kept
+    // unread count aside).
     for (const auto& entry : std::filesystem::recursive_directory_iterator(ClassFolder("301"))) {
-        if (entry.is_regular_file() && entry.path().filename() != "message.xml") {
+        const auto name = entry.path().filename();
+        if (entry.is_regular_file() && name != "message.xml" && name != "message.xml.unread") {
             EXPECT_EQ(entry.path().parent_path().filename(), "images") << entry.path();
         }
     }
