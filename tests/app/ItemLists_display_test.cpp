@@ -575,6 +575,21 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Click(window, tx + 10, ty + 6);
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
+    // Minimising hides it (withdrawn, not iconic); F7 brings it back maximised.
+    // The desktop may minimise the main window along with it: brought back first.
+    m_x.Iconify(viewer);
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsMapped(viewer) && m_x.WmState(viewer) == 0; }));
+    if (m_x.WmState(window) == 3) {
+        m_x.Activate(window);
+        ASSERT_TRUE(m_x.WaitForWmState(window, 1));
+    }
+    // The click waits until the desktop has finished bringing the window back.
+    m_x.Click(window, tx + 10, ty + 6);
+    m_x.Key("F7");
+    ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer) && m_x.WmState(viewer) == 1; }));
+    ASSERT_TRUE(m_x.Geometry(viewer, vx, vy, vw, vh));
+    EXPECT_GE(vw, sw * 9 / 10);
+    EXPECT_GE(vh, sh * 8 / 10);
 
     // The thumbnail link, clicked at once in the viewer shown again: a page
     // of thumbnails, paged by its links.
