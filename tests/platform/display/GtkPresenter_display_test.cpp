@@ -61,6 +61,17 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// A shown frame whose keys, characters and clicks go to g_received.
+HWND RecordingFrame(const char* title, int width, int height)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "TavrinDisplayFrame";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "TavrinDisplayFrame", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, width, height,
+                           nullptr, nullptr, nullptr, nullptr);
+}
+
 std::string Script(HWND host, const char* script)
 {
     bool done = false;
@@ -105,14 +116,9 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     display::GtkPresenter* presenter = display::StartGtkPresenter();
     ASSERT_TRUE(presenter);
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "TavrinDisplayFrame";
-    RegisterClassA(&wc);
     std::vector<MSG> received;
     g_received = &received;
-    HWND frame = CreateWindowExA(0, "TavrinDisplayFrame", "显示测试", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420,
-                                 300, nullptr, nullptr, nullptr, nullptr);
+    HWND frame = RecordingFrame("显示测试", 420, 300);
     ASSERT_TRUE(frame);
     HWND pane = CreateWindowExA(0, browser::BrowserWindowClass(), "", WS_CHILD | WS_VISIBLE, 160, 10, 240, 260, frame,
                                 nullptr, nullptr, nullptr);
@@ -352,14 +358,9 @@ TEST(GtkPresenterDisplay, AKeyTypedJustBeforeTheFocusLeftStillReachesTheWindow)
     Display* other = XOpenDisplay(nullptr);
     ASSERT_TRUE(other);
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "TavrinDisplayFrame";
-    RegisterClassA(&wc);
     std::vector<MSG> received;
     g_received = &received;
-    HWND frame = CreateWindowExA(0, "TavrinDisplayFrame", "焦点", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
-                                 nullptr, nullptr, nullptr, nullptr);
+    HWND frame = RecordingFrame("焦点", 300, 200);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(PumpUntil([&] { return presenter->GetNativeWindow(frame) != 0; }, 5000));
     const Window native = presenter->GetNativeWindow(frame);
