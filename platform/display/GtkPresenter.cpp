@@ -17,6 +17,7 @@
 #include "platform/win/ShellTray.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/SystemProfile.h"
+#include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowGeometry.h"
 #include "platform/win/WindowPos.h"
@@ -253,13 +254,47 @@ void Input(std::function<void()> inject)
         Defer(std::move(inject));
 }
 
+constexpr UINT_PTR kBehindInputTimer = 1;
+
+bool InputWaiting()
+{
+    DWORD status = 0;
+    return win::ThreadHasInput(GetCurrentThreadId(), &status);
+}
+
+void RunNextAction()
+{
+    std::function<void()> action = std::move(g_presenter->m_actions.front());
+    g_presenter->m_actions.pop_front();
+    action();
+}
+
+// Nor do desktop changes overtake input that came before them. The queue hands
+// out posted messages ahead of input, so a focus-out handled first would leave
+// a key typed before it without a window. While input waits, the changes wait
+// for a timer, which comes after input. The timer runs at least one, so none
+// waits for ever behind input that a modal loop leaves queued.
 LRESULT CALLBACK ActionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == ActionMessage() && g_presenter) {
-        if (!g_presenter->m_actions.empty()) {
-            std::function<void()> action = std::move(g_presenter->m_actions.front());
-            g_presenter->m_actions.pop_front();
-            action();
+        if (g_presenter->m_actions.empty())
+            return 0;
+        if (InputWaiting())
+            SetTimer(hwnd, kBehindInputTimer, USER_TIMER_MINIMUM, nullptr);
+        else
+            RunNextAction();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kBehindInputTimer && g_presenter) {
+        KillTimer(hwnd, kBehindInputTimer);
+        bool first = true;
+        while (!g_presenter->m_actions.empty()) {
+            if (!first && InputWaiting()) {
+                SetTimer(hwnd, kBehindInputTimer, USER_TIMER_MINIMUM, nullptr);
+                break;
+            }
+            first = false;
+            RunNextAction();
         }
         return 0;
     }

@@ -444,6 +444,13 @@ protected:
         const std::string page = ClassFile(name);
         return std::regex_search(page, m, std::regex("file_name = \"p([0-9]+)\\.jpg\"")) ? std::stoi(m[1]) : 0;
     }
+    // Where a photo page's photo stands in the list ("1/100").
+    std::string PagePosition(const char* name) const
+    {
+        std::smatch m;
+        const std::string page = ClassFile(name);
+        return std::regex_search(page, m, std::regex("position = \"[^\"]*?([0-9]+/[0-9]+)\"")) ? m[1].str() : std::string();
+    }
     // The photos of a thumbnail page, in page order.
     std::vector<int> PagePhotos() const
     {
@@ -575,6 +582,21 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     m_x.Click(window, tx + 10, ty + 6);
     m_x.Key("F7");
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer); }));
+    // Minimising hides it (withdrawn, not iconic); F7 brings it back maximised.
+    // The desktop may minimise the main window along with it: brought back first.
+    m_x.Iconify(viewer);
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsMapped(viewer) && m_x.WmState(viewer) == 0; }));
+    if (m_x.WmState(window) == 3) {
+        m_x.Activate(window);
+        ASSERT_TRUE(m_x.WaitForWmState(window, 1));
+    }
+    // The click waits until the desktop has finished bringing the window back.
+    m_x.Click(window, tx + 10, ty + 6);
+    m_x.Key("F7");
+    ASSERT_TRUE(Eventually([&] { return m_x.IsShown(viewer) && m_x.WmState(viewer) == 1; }));
+    ASSERT_TRUE(m_x.Geometry(viewer, vx, vy, vw, vh));
+    EXPECT_GE(vw, sw * 9 / 10);
+    EXPECT_GE(vh, sh * 8 / 10);
 
     // The thumbnail link, clicked at once in the viewer shown again: a page
     // of thumbnails, paged by its links.
@@ -623,6 +645,15 @@ TEST_F(PhotoBrowsingEndToEnd, TheDisplayPaneShowsThumbnailPagesFromTheListAndPag
     ASSERT_NE(window, 0u);
     int rx = 0, ry = 0;
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "thumbs-list", &rx, &ry));
+
+    // No photo chosen yet: F7 opens the viewer on the list's first photo; F7 hides it.
+    m_x.Key("F7");
+    const unsigned long viewer = WaitForViewer(run.Pid());
+    ASSERT_NE(viewer, 0u) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return PagePosition("picture_viewer.htm") == "1/" + std::to_string(kPhotoCount); }));
+    EXPECT_TRUE(ShowsPhoto(viewer, PagePhoto("picture_viewer.htm"), 20000, "thumbs-viewer-first"));
+    m_x.Key("F7");
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(viewer); }));
 
     // The photo's page in the display pane, then its thumbnail link.
     m_x.Click(window, rx + 10, ry + 6);

@@ -502,8 +502,35 @@ void XSession::Chord(const char* modifier, const char* keysym)
     XFlush(m_display);
 }
 
+bool XSession::ShowsAt(unsigned long window, int x, int y)
+{
+    int wx = 0, wy = 0, w = 0, h = 0;
+    if (!Geometry(window, wx, wy, w, h))
+        return false;
+    // Down the stack of mapped windows at that point of the screen, topmost first.
+    const Window root = DefaultRootWindow(m_display);
+    Window from = root, child = 0;
+    int cx = 0, cy = 0;
+    while (XTranslateCoordinates(m_display, root, from, wx + x, wy + y, &cx, &cy, &child) && child) {
+        if (child == window)
+            return true;
+        from = child;
+    }
+    return false;
+}
+
+// A window the desktop is still bringing back (mapping it, or growing it from
+// its icon) does not yet cover the point: a click there would land on the
+// desktop, which then takes the focus away from every window.
+void XSession::WaitUntilShownAt(unsigned long window, int x, int y)
+{
+    for (int waited = 0; waited < 3000 && !ShowsAt(window, x, y); waited += 5)
+        Sleep(5);
+}
+
 void XSession::Click(unsigned long window, int x, int y, unsigned button)
 {
+    WaitUntilShownAt(window, x, y);
     int wx = 0, wy = 0, w = 0, h = 0;
     Geometry(window, wx, wy, w, h);
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), wx + x, wy + y, CurrentTime);
@@ -515,6 +542,7 @@ void XSession::Click(unsigned long window, int x, int y, unsigned button)
 
 void XSession::DoubleClick(unsigned long window, int x, int y)
 {
+    WaitUntilShownAt(window, x, y);
     int wx = 0, wy = 0, w = 0, h = 0;
     Geometry(window, wx, wy, w, h);
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), wx + x, wy + y, CurrentTime);

@@ -102,6 +102,8 @@ public:
     // A key with a modifier held ("Control_L", "c").
     void Chord(const char* modifier, const char* keysym);
     // Button 1 (left) unless another is given (3: right).
+    // Waits first until the window shows at that point (the desktop may still
+    // be mapping it or playing its restore).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
     // Two left clicks sent together, so a slow test process cannot stretch
     // them past the double-click time.
@@ -159,6 +161,9 @@ public:
     void PlayBottomPanel(int height);
 
 private:
+    // Whether the window, or a window inside it, is the topmost at that point of it.
+    bool ShowsAt(unsigned long window, int x, int y);
+    void WaitUntilShownAt(unsigned long window, int x, int y);
     void WaitForClickDelivered();
 
     ::_XDisplay* m_display = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/display/GtkPresenter.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SystemProfile.h"
@@ -19,6 +20,10 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +59,17 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A shown frame whose keys, characters and clicks go to g_received.
+HWND RecordingFrame(const char* title, int width, int height)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "TavrinDisplayFrame";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "TavrinDisplayFrame", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, width, height,
+                           nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string Script(HWND host, const char* script)
@@ -100,14 +116,9 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     display::GtkPresenter* presenter = display::StartGtkPresenter();
     ASSERT_TRUE(presenter);
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "TavrinDisplayFrame";
-    RegisterClassA(&wc);
     std::vector<MSG> received;
     g_received = &received;
-    HWND frame = CreateWindowExA(0, "TavrinDisplayFrame", "显示测试", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420,
-                                 300, nullptr, nullptr, nullptr, nullptr);
+    HWND frame = RecordingFrame("显示测试", 420, 300);
     ASSERT_TRUE(frame);
     HWND pane = CreateWindowExA(0, browser::BrowserWindowClass(), "", WS_CHILD | WS_VISIBLE, 160, 10, 240, 260, frame,
                                 nullptr, nullptr, nullptr);
@@ -308,4 +319,85 @@ TEST(GtkPresenterDisplay, AWindowShownAgainShowsTheFaceColourUntilDrawnNotWhatLa
     presenter->WindowDestroyed(above);
     DestroyWindow(below);
     presenter->WindowDestroyed(below);
+}
+
+namespace {
+
+// Whether the desktop's keyboard focus is in the X window or a window inside it.
+bool XFocusIn(Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    for (Window w = focus; w && w != PointerRoot;) {
+        if (w == window)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
+
+} // namespace
+
+// A key the desktop gave a window of ours belongs to that window, also when
+// another program takes the focus right after, before our loop got to the key.
+TEST(GtkPresenterDisplay, AKeyTypedJustBeforeTheFocusLeftStillReachesTheWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    display::GtkPresenter* presenter = display::StartGtkPresenter();
+    ASSERT_TRUE(presenter);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+
+    std::vector<MSG> received;
+    g_received = &received;
+    HWND frame = RecordingFrame("焦点", 300, 200);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(PumpUntil([&] { return presenter->GetNativeWindow(frame) != 0; }, 5000));
+    const Window native = presenter->GetNativeWindow(frame);
+    ASSERT_TRUE(presenter->SimulateClick(frame, 50, 100, 1));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frame && XFocusIn(other, native); }, 5000));
+
+    // Another program's window, which takes the focus just after the key.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window away = XCreateWindow(other, DefaultRootWindow(other), 500, 500, 50, 50, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(other, away);
+    XSync(other, False);
+    ASSERT_TRUE(PumpUntil([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(other, away, &a) && a.map_state == IsViewable;
+    }, 5000));
+
+    // One connection: the server gives the key to our window, then moves the focus.
+    received.clear();
+    const KeyCode f7 = XKeysymToKeycode(other, XK_F7);
+    XTestFakeKeyEvent(other, f7, True, CurrentTime);
+    XTestFakeKeyEvent(other, f7, False, CurrentTime);
+    XSetInputFocus(other, away, RevertToParent, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const MSG& m : received)
+            if (m.message == WM_KEYDOWN && m.wParam == VK_F7)
+                return true;
+        return false;
+    }, 3000));
+    // The focus-out is handled too, after the key.
+    EXPECT_TRUE(PumpUntil([] { return GetForegroundWindow() == nullptr; }, 5000));
+
+    g_received = nullptr;
+    XDestroyWindow(other, away);
+    XCloseDisplay(other);
+    DestroyWindow(frame);
+    presenter->WindowDestroyed(frame);
 }
