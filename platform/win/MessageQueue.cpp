@@ -463,8 +463,25 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Real input arrives through the presenter's own loop: let it run first.
-    tavrin::win::QueuePoll();
+    // Real input arrives through the presenter's own loop: let it run first,
+    // unless a window of ours waits for a paint this call may return. That
+    // loop also draws the desktop's frames of our pixels: one drawn before
+    // the paint shows the window half done and holds the finished window
+    // back until the next frame. Windows that keep asking for paints hold it
+    // back only for a moment.
+    constexpr int64_t kPaintsFirstMs = 50;
+    thread_local int64_t paintsSince = -1;
+    const bool paintPasses = (!filterMin && !filterMax) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax);
+    const int64_t now = tavrin::clock::NowMs();
+    if (!(paintPasses && tavrin::win::NextWindowToPaint(GetCurrentThreadId(), hwnd))) {
+        paintsSince = -1;
+        tavrin::win::QueuePoll();
+    } else if (paintsSince < 0) {
+        paintsSince = now;
+    } else if (now - paintsSince >= kPaintsFirstMs) {
+        paintsSince = now;
+        tavrin::win::QueuePoll();
+    }
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     if (!MessageQueue::Current().Peek(msg, hwnd, filterMin, filterMax, remove))
         return FALSE;
