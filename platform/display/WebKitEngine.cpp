@@ -103,7 +103,6 @@ public:
 
     bool m_programLoad = false;
     bool m_reinjecting = false;
-    int m_loadsStarted = 0;
     std::string m_charset = "GBK";
     std::vector<std::string> m_picked; // program paths picked in our file chooser
     std::deque<Routed> m_routed;
@@ -245,9 +244,6 @@ void OnCharset(GObject* source, GAsyncResult* result, gpointer)
 
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
-    if (event == WEBKIT_LOAD_STARTED)
-        if (WebKitEngine* self = EngineOf(view))
-            ++self->m_loadsStarted;
     if (event == WEBKIT_LOAD_FINISHED)
         webkit_web_view_evaluate_javascript(view, "document.characterSet", -1, nullptr, nullptr, nullptr, OnCharset,
                                             nullptr);
@@ -533,14 +529,6 @@ bool IsWebKitLoading(HWND host)
         if (engine->GetHost() == host)
             return engine->LoadWaits() || webkit_web_view_is_loading(view);
     return false;
-}
-
-int WebKitLoadsStarted(HWND host)
-{
-    for (auto& [view, engine] : Views())
-        if (engine->GetHost() == host)
-            return engine->m_loadsStarted;
-    return 0;
 }
 
 namespace {

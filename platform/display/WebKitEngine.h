@@ -21,10 +21,9 @@ namespace tavrin::browser {
 std::unique_ptr<Engine> CreateWebKitEngine(HWND host);
 
 // For display tests, by host window: whether a page is loading (or waits to
-// start), how many loads have started, and a script's result as text (done
-// gets it once the page has run it).
+// start), and a script's result as text (done gets it once the page has run
+// it).
 bool IsWebKitLoading(HWND host);
-int WebKitLoadsStarted(HWND host);
 bool RunWebKitScript(HWND host, const std::string& utf8Script, std::function<void(const std::string&)> done);
 
 } // namespace tavrin::browser

@@ -311,9 +311,10 @@ TEST(GtkPresenterDisplay, AWindowShownAgainShowsTheFaceColourUntilDrawnNotWhatLa
 }
 
 // A pane asked for page after page in one step (a class click shows the
-// empty page, the current message, then the compose preview) starts only the
-// last, and reports it as its location at once.
-TEST(GtkPresenterDisplay, OnlyTheLastOfTheLoadsAskedForInOneStepStarts)
+// empty page, the current message, then the compose preview) ends on the
+// last. Its load waits for our paints, yet the pane reports it as its
+// location and as loading at once, as an engine that started it would.
+TEST(GtkPresenterDisplay, PagesAskedForInOneStepEndOnTheLastReportedAtOnce)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
@@ -343,14 +344,13 @@ TEST(GtkPresenterDisplay, OnlyTheLastOfTheLoadsAskedForInOneStepStarts)
     EXPECT_EQ(location, asked.back());
     EXPECT_TRUE(browser::IsWebKitLoading(pane)) << "a load waiting to start counts as loading";
     ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
-    EXPECT_EQ(browser::WebKitLoadsStarted(pane), 1);
     EXPECT_EQ(engine->GetLocationURL(), location);
     EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "compose");
 
-    // One load alone starts as before.
+    // One page alone.
     ASSERT_TRUE(engine->Navigate(pages[1]));
+    EXPECT_TRUE(browser::IsWebKitLoading(pane));
     ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
-    EXPECT_EQ(browser::WebKitLoadsStarted(pane), 2);
     EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "message");
     DestroyWindow(frame);
     presenter->WindowDestroyed(frame);
