@@ -13,6 +13,7 @@
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavrin::win {
 
@@ -467,19 +468,15 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     // unless a window of ours waits for a paint this call may return. That
     // loop also draws the desktop's frames of our pixels: one drawn before
     // the paint shows the window half done and holds the finished window
-    // back until the next frame. Windows that keep asking for paints hold it
-    // back only for a moment.
-    constexpr int64_t kPaintsFirstMs = 50;
-    thread_local int64_t paintsSince = -1;
+    // back until the next frame. Each window is painted first once between
+    // two runs of that loop: one that keeps asking for paints holds nothing.
+    thread_local std::unordered_set<HWND> paintedFirst;
     const bool paintPasses = (!filterMin && !filterMax) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax);
-    const int64_t now = tavrin::clock::NowMs();
-    if (!(paintPasses && tavrin::win::NextWindowToPaint(GetCurrentThreadId(), hwnd))) {
-        paintsSince = -1;
-        tavrin::win::QueuePoll();
-    } else if (paintsSince < 0) {
-        paintsSince = now;
-    } else if (now - paintsSince >= kPaintsFirstMs) {
-        paintsSince = now;
+    const HWND paint = paintPasses ? tavrin::win::NextWindowToPaint(GetCurrentThreadId(), hwnd) : nullptr;
+    if (paint && paintedFirst.insert(paint).second) {
+        // Painted before the loop runs.
+    } else {
+        paintedFirst.clear();
         tavrin::win::QueuePoll();
     }
     const bool remove = (removeFlags & PM_REMOVE) != 0;

@@ -1,6 +1,5 @@
 #include "platform/browser/Browser.h"
 #include "platform/browser/HeadlessEngine.h"
-#include "platform/base/Clock.h"
 #include "platform/display/HeadlessPresenter.h"
 #include "platform/win/Painting.h"
 #include "platform/win/MessageQueue.h"
@@ -119,10 +118,8 @@ LRESULT CALLBACK PaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
     EndPaint(hwnd, &ps);
-    if (g_paintAgain) {
-        clock::Advance(10);
+    if (g_paintAgain)
         InvalidateRect(hwnd, nullptr, FALSE);
-    }
     return 0;
 }
 } // namespace
@@ -130,11 +127,10 @@ LRESULT CALLBACK PaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // The other loop draws the desktop's frames of our pixels: PeekMessage lets
 // it run only once no window waits for a paint that call may return, so no
 // frame shows a window half painted. A window that keeps asking for paints
-// holds it back for 50 ms at most; a filter that leaves paints out holds
-// nothing back.
+// is painted first only once; a filter that leaves paints out holds nothing
+// back.
 TEST(QueueWait, PeekMessageLetsTheOtherLoopRunOnceTheWindowsArePainted)
 {
-    clock::UseManual(1700000000);
     win::SetQueueWait(PlainWait, PaintNotingPoll);
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintingProc;
@@ -160,10 +156,10 @@ TEST(QueueWait, PeekMessageLetsTheOtherLoopRunOnceTheWindowsArePainted)
     InvalidateRect(hwnd, nullptr, FALSE);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
     EXPECT_EQ(g_pollsSawPaint, std::vector<bool>{true});
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
 
-    // Each paint takes 10 ms and asks for another: the loop runs after 50 ms.
+    // Each paint asks for another: the loop runs after the first.
     g_pollsSawPaint.clear();
     g_paints = 0;
     g_paintAgain = true;
@@ -171,12 +167,11 @@ TEST(QueueWait, PeekMessageLetsTheOtherLoopRunOnceTheWindowsArePainted)
     while (g_pollsSawPaint.empty() && g_paints < 20 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     g_paintAgain = false;
-    EXPECT_EQ(g_paints, 6) << "the sixth paint comes after the loop ran";
+    EXPECT_EQ(g_paints, 2) << "the second paint comes after the loop ran";
     EXPECT_EQ(g_pollsSawPaint, std::vector<bool>{true});
 
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     DestroyWindow(hwnd);
     win::SetQueueWait(nullptr, nullptr);
-    clock::UseReal();
 }
