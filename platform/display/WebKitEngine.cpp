@@ -96,6 +96,8 @@ public:
         PostMessageA(GetHost(), CallMessage(), 0, 0);
     }
     bool Raise(BeforeNavigate& event) { return RaiseBeforeNavigate(event); }
+    void Load(const std::string& uri);
+    bool LoadWaits() const { return m_loadSource != 0; }
     bool HostMenu(POINT screen) const { return HostShowsContextMenu(screen); }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
 
@@ -106,8 +108,12 @@ public:
     std::deque<Routed> m_routed;
 
 private:
+    static gboolean StartLoad(gpointer self);
+
     WebKitWebView* m_view = nullptr;
     std::deque<Pending> m_pending;
+    std::string m_waitingUri; // the load asked for last, not started yet
+    guint m_loadSource = 0;
 };
 
 bool IsPost(WebKitURIRequest* request)
@@ -163,11 +169,8 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);
-                if (go) {
-                    // No new windows: the page opens in this pane.
-                    self->m_programLoad = true;
-                    webkit_web_view_load_uri(self->View(), uri.c_str());
-                }
+                if (go) // No new windows: the page opens in this pane.
+                    self->Load(uri);
             }
             g_object_unref(decision);
         },
@@ -402,6 +405,8 @@ WebKitEngine::WebKitEngine(HWND host) : Engine(host)
 WebKitEngine::~WebKitEngine()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
+    if (m_loadSource)
+        g_source_remove(m_loadSource);
     while (!m_pending.empty()) {
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
@@ -423,13 +428,33 @@ bool WebKitEngine::Navigate(const std::string& target)
     event.url = ProgramUrl(url);
     if (!RaiseBeforeNavigate(event) || IsProgramAction(url))
         return true;
-    m_programLoad = true;
-    webkit_web_view_load_uri(m_view, url.c_str());
+    Load(url);
     return true;
+}
+
+void WebKitEngine::Load(const std::string& uri)
+{
+    // The page's engine shares our core: a load starts once our windows have
+    // painted what the same call changed (an idle runs after the frame), and
+    // a load asked for again before it started gives way to the newer one.
+    m_waitingUri = uri;
+    if (!m_loadSource)
+        m_loadSource = g_idle_add(StartLoad, this);
+}
+
+gboolean WebKitEngine::StartLoad(gpointer data)
+{
+    auto* self = static_cast<WebKitEngine*>(data);
+    self->m_loadSource = 0;
+    self->m_programLoad = true;
+    webkit_web_view_load_uri(self->m_view, self->m_waitingUri.c_str());
+    return G_SOURCE_REMOVE;
 }
 
 std::string WebKitEngine::GetLocationURL() const
 {
+    if (m_loadSource)
+        return ProgramUrl(m_waitingUri);
     const char* uri = webkit_web_view_get_uri(m_view);
     return uri ? ProgramUrl(uri) : std::string();
 }
@@ -502,7 +527,7 @@ bool IsWebKitLoading(HWND host)
 {
     for (auto& [view, engine] : Views())
         if (engine->GetHost() == host)
-            return webkit_web_view_is_loading(view);
+            return engine->LoadWaits() || webkit_web_view_is_loading(view);
     return false;
 }
 

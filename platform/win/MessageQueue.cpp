@@ -13,6 +13,7 @@
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavrin::win {
 
@@ -463,8 +464,21 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Real input arrives through the presenter's own loop: let it run first.
-    tavrin::win::QueuePoll();
+    // Real input arrives through the presenter's own loop: let it run first,
+    // unless a window of ours waits for a paint this call may return. That
+    // loop also draws the desktop's frames of our pixels: one drawn before
+    // the paint shows the window half done and holds the finished window
+    // back until the next frame. Each window is painted first once between
+    // two runs of that loop: one that keeps asking for paints holds nothing.
+    thread_local std::unordered_set<HWND> paintedFirst;
+    const bool paintPasses = (!filterMin && !filterMax) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax);
+    const HWND paint = paintPasses ? tavrin::win::NextWindowToPaint(GetCurrentThreadId(), hwnd) : nullptr;
+    if (paint && paintedFirst.insert(paint).second) {
+        // Painted before the loop runs.
+    } else {
+        paintedFirst.clear();
+        tavrin::win::QueuePoll();
+    }
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     if (!MessageQueue::Current().Peek(msg, hwnd, filterMin, filterMax, remove))
         return FALSE;

@@ -343,6 +343,10 @@ TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
     EXPECT_TRUE(WaitForText(window, "留言(2/3)", false, kTabs0, kTabs1, "vote-captions"));
     EXPECT_TRUE(Eventually([&] { return MessageXml().find("doSubmit") == std::string::npos; })) << MessageXml();
     m_x.Capture(window, w, h, "vote-after");
+    // The row is still bold here, as key 17 asks (three seconds by default);
+    // then the shown message is read: its row turns normal, one unread fewer.
+    EXPECT_TRUE(WaitForText(window, "留言(1/3)", false, kTabs0, kTabs1, "vote-read"));
+    EXPECT_TRUE(WaitForText(window, "投票了吗", false, kRows0, kRows1, "vote-read"));
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();

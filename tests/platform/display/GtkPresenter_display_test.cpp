@@ -401,3 +401,46 @@ TEST(GtkPresenterDisplay, AKeyTypedJustBeforeTheFocusLeftStillReachesTheWindow)
     DestroyWindow(frame);
     presenter->WindowDestroyed(frame);
 }
+
+// A pane asked for page after page in one step (a class click shows the
+// empty page, the current message, then the compose preview) ends on the
+// last. Its load waits for our paints, yet the pane reports it as its
+// location and as loading at once, as an engine that started it would.
+TEST(GtkPresenterDisplay, PagesAskedForInOneStepEndOnTheLastReportedAtOnce)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    display::GtkPresenter* presenter = display::StartGtkPresenter();
+    ASSERT_TRUE(presenter);
+    HWND frame = FilledWindow(RGB(0xC0, 0xC0, 0xC0), WS_VISIBLE);
+    ASSERT_TRUE(frame);
+    HWND pane = CreateWindowExA(0, browser::BrowserWindowClass(), "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, frame,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(pane);
+    browser::Engine* engine = browser::GetBrowserEngine(pane);
+    ASSERT_TRUE(engine);
+    test::TempDir dir;
+    std::vector<std::string> pages;
+    for (const char* name : {"empty", "message", "compose"})
+        pages.push_back(ProgramPath(dir.Write(std::string(name) + ".htm",
+                                              std::string("<html><body><p id=name>") + name + "</p></body></html>")
+                                        .string())
+                            .Str());
+    std::vector<std::string> asked;
+    engine->SetBeforeNavigate([&](browser::BeforeNavigate& e) { asked.push_back(e.url); });
+
+    for (const std::string& page : pages)
+        ASSERT_TRUE(engine->Navigate(page));
+    EXPECT_EQ(asked.size(), 3u) << "each is asked about";
+    const std::string location = engine->GetLocationURL();
+    EXPECT_EQ(location, asked.back());
+    EXPECT_TRUE(browser::IsWebKitLoading(pane)) << "a load waiting to start counts as loading";
+    ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
+    EXPECT_EQ(engine->GetLocationURL(), location);
+    EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "compose");
+
+    // One page alone.
+    ASSERT_TRUE(engine->Navigate(pages[1]));
+    EXPECT_TRUE(browser::IsWebKitLoading(pane));
+    ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
+    EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "message");

@@ -1,6 +1,7 @@
 #include "platform/browser/Browser.h"
 #include "platform/browser/HeadlessEngine.h"
 #include "platform/display/HeadlessPresenter.h"
+#include "platform/win/Painting.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/QueueWait.h"
 #include "platform/win/Window.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace tavrin;
 using namespace tavrin::display;
@@ -100,4 +102,76 @@ TEST(QueueWait, AnotherLoopRunsInsideOurs)
     PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
     win::SetQueueWait(nullptr, nullptr);
     win::SetQueueWakeNotifier(nullptr);
+}
+
+namespace {
+std::vector<bool> g_pollsSawPaint; // per poll: whether a window of ours still waited for its paint
+int g_paints = 0;
+bool g_paintAgain = false; // the window asks for the next paint while painting
+void PaintNotingPoll() { g_pollsSawPaint.push_back(win::ThreadNeedsPaint(GetCurrentThreadId())); }
+DWORD PlainWait(DWORD count, const HANDLE* handles, DWORD ms) { return WaitForMultipleObjects(count, handles, FALSE, ms); }
+LRESULT CALLBACK PaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ++g_paints;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (g_paintAgain)
+        InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+} // namespace
+
+// The other loop draws the desktop's frames of our pixels: PeekMessage lets
+// it run only once no window waits for a paint that call may return, so no
+// frame shows a window half painted. A window that keeps asking for paints
+// is painted first only once; a filter that leaves paints out holds nothing
+// back.
+TEST(QueueWait, PeekMessageLetsTheOtherLoopRunOnceTheWindowsArePainted)
+{
+    win::SetQueueWait(PlainWait, PaintNotingPoll);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintingProc;
+    wc.lpszClassName = "TavrinPaintFirst";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "TavrinPaintFirst", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+
+    g_pollsSawPaint.clear();
+    g_paints = 0;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(g_paints, 1);
+    EXPECT_EQ(g_pollsSawPaint, std::vector<bool>{false}) << "polled only after the paint";
+
+    // Only posted messages asked for: the paint is not this call's to return.
+    g_pollsSawPaint.clear();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(g_pollsSawPaint, std::vector<bool>{true});
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+
+    // Each paint asks for another: the loop runs after the first.
+    g_pollsSawPaint.clear();
+    g_paints = 0;
+    g_paintAgain = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    while (g_pollsSawPaint.empty() && g_paints < 20 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    g_paintAgain = false;
+    EXPECT_EQ(g_paints, 2) << "the second paint comes after the loop ran";
+    EXPECT_EQ(g_pollsSawPaint, std::vector<bool>{true});
+
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    DestroyWindow(hwnd);
+    win::SetQueueWait(nullptr, nullptr);
 }
