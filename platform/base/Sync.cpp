@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 #include "platform/base/Waitable.h"
 
 #include <algorithm>

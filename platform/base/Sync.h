@@ -91,8 +91,4 @@ namespace tavrin {
 // Wakes every wait with a time-out so that it measures the clock again; the
 // clock calls it when manual time moves.
 void WakeTimedWaits();
-// Whether the thread (GetCurrentThreadId) is in a wait with a time-out, its
-// deadline taken: a test that drives the manual clock moves it only then, or
-// the wait would count from the moved clock.
-BOOL IsInTimedWait(DWORD threadId);
 } // namespace tavrin

@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 #include "platform/mfc/StatusBar.h"
 #include "platform/mfc/res/FrameworkIds.h"
 #include "platform/win/SystemMetrics.h"

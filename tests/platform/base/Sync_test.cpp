@@ -1,6 +1,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 
 #include <atomic>
 #include <chrono>
