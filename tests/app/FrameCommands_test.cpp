@@ -17,7 +17,6 @@
 #include "platform/win/UserFolder.h"
 #include "res/resource.h"
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>

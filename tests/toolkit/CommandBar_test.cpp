@@ -17,7 +17,6 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPSoundManager.h"
 
-#include <chrono>
 #include <mutex>
 #include <thread>
 

@@ -4,7 +4,6 @@
 #include "platform/base/TimedWait.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
