@@ -7,6 +7,9 @@
 
 namespace {
 
+// Set while a started upload's task runs Upload: its body is queued already.
+thread_local bool t_startedBodyQueued = false;
+
 void WriteChild(CXmlCursor* cursor, const char* name, const CString& value)
 {
     if (cursor->FindChildElem(name, TRUE)) {
@@ -93,8 +96,21 @@ void CPictureStore::StopUpdate()
 
 void CPictureStore::StartUpload(const CByteArray& form, int param)
 {
-    if (!IsClosing())
-        m_state.Post(m_pool, new CPictureUploadTask(this, &m_state, form, param));
+    if (IsClosing())
+        return;
+    // Queued here: tasks on several workers would queue their bodies in any
+    // order. A body whose task is dropped goes with the closing store.
+    PushUpload(CString(reinterpret_cast<const char*>(form.GetData()), static_cast<int>(form.GetSize())));
+    m_state.Post(m_pool, new CPictureUploadTask(this, &m_state, form, param));
+}
+
+void CPictureStore::RunStartedUpload(CByteArray& form, int param)
+{
+    struct Queued {
+        Queued() { t_startedBodyQueued = true; }
+        ~Queued() { t_startedBodyQueued = false; }
+    } queued;
+    Upload(form, param);
 }
 
 void CPictureStore::StartComment(CString first, CString text, CString pictureId, int param)
@@ -140,7 +156,8 @@ CString CPictureStore::PopUpload()
 
 void CPictureStore::RunUploads(const CString& body, const std::function<void(const CString&)>& send)
 {
-    PushUpload(body);
+    if (!t_startedBodyQueued)
+        PushUpload(body);
     for (;;) {
         // Refused while another upload runs (it takes the body) or the store
         // closes (queued bodies are dropped with the store).

@@ -45,8 +45,9 @@ public:
     // The provider's operations and pages; the base bodies do nothing.
     virtual void SendComment(CString first, CString text, CString pictureId, int param);
     virtual CString RenderUploadPage();
-    // Runs for every posted upload form, also while another upload runs: it
-    // queues its body with RunUploads, which leaves it to the running upload.
+    // Runs for every posted upload form, also while another upload runs:
+    // RunUploads queues its body (a started one's is queued already) and
+    // leaves it to the running upload.
     virtual void Upload(CByteArray& form, int param);
     // mode 0 the newest part of the index, 1 the whole index, 2 the newest
     // part and the details of the photos with these custo_ids (all when empty).
@@ -58,8 +59,12 @@ public:
     // and posts a task, or does nothing while the operation is claimed.
     void StartUpdate(const CStringArray& ids, int mode);
     void StopUpdate();
-    // Always posts: a running upload takes the new body from the queue.
+    // Always posts. The body is queued at once, on this thread, so bodies
+    // are sent in the order they were started whichever worker runs first;
+    // a running upload takes it from the queue.
     void StartUpload(const CByteArray& form, int param);
+    // The posted upload's call: Upload, whose body StartUpload has queued.
+    void RunStartedUpload(CByteArray& form, int param);
     void StartComment(CString first, CString text, CString pictureId, int param);
     // Local only: removes the records and their elements at once (no file is
     // written); otherwise the provider's Delete does it. Nothing while a
@@ -98,11 +103,11 @@ protected:
     CClassStore* NewStoreOfKind() override { return new CPictureStore; }
     void AbortRequests() override;
 
-    // For the provider's Upload: queues the body, then, unless an upload
-    // runs already, claims the upload flag and hands every queued body to
-    // send on this thread until the queue is empty. A body queued while the
-    // flag is being released is never left behind. Nothing is sent once the
-    // store closes.
+    // For the provider's Upload: queues the body (unless StartUpload did),
+    // then, unless an upload runs already, claims the upload flag and hands
+    // every queued body to send on this thread until the queue is empty. A
+    // body queued while the flag is being released is never left behind.
+    // Nothing is sent once the store closes.
     void RunUploads(const CString& body, const std::function<void(const CString&)>& send);
 
     std::atomic<int> m_newPictureCount{0};
@@ -137,7 +142,7 @@ public:
 class CPictureUploadTask : public tavrin::ClaimedCall {
 public:
     CPictureUploadTask(CPictureStore* store, tavrin::OwnerState* state, const CByteArray& form, int param)
-        : ClaimedCall(state, nullptr, [store, form = tavrin::CopyForTask(form), param] { store->Upload(*form, param); })
+        : ClaimedCall(state, nullptr, [store, form = tavrin::CopyForTask(form), param] { store->RunStartedUpload(*form, param); })
     {
     }
 };

@@ -1,6 +1,8 @@
 #include "platform/base/Sync.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 #include "platform/base/Waitable.h"
 
 #include <algorithm>
@@ -183,6 +185,7 @@ DWORD WaitObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool wa
         if (infinite) {
             waiter.cv.wait(lock);
         } else {
+            waiter.thread = GetCurrentThreadId();
             tavrin::detail::Table().timed.insert(&waiter);
             if (tavrin::clock::IsManual())
                 waiter.cv.wait(lock);
@@ -202,6 +205,15 @@ void tavrin::WakeTimedWaits()
     std::lock_guard<std::mutex> lock(KernelLock());
     for (Waiter* waiter : tavrin::detail::Table().timed)
         waiter->cv.notify_one();
+}
+
+BOOL tavrin::IsInTimedWait(DWORD threadId)
+{
+    std::lock_guard<std::mutex> lock(KernelLock());
+    for (Waiter* waiter : tavrin::detail::Table().timed)
+        if (waiter->thread == threadId)
+            return TRUE;
+    return FALSE;
 }
 
 void InitializeCriticalSection(LPCRITICAL_SECTION cs)

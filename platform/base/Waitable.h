@@ -17,6 +17,7 @@ namespace tavrin::detail {
 
 struct Waiter {
     std::condition_variable cv;
+    DWORD thread = 0;  // set for a wait with a time-out
 };
 
 class Waitable {

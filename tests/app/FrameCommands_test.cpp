@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace tavrin;
 using test::DialogDriver;
@@ -61,14 +62,15 @@ protected:
         SetConfig(CFG_PROXY_PORT, "1");
         Tree().RebuildTree();
         CAccountList& accounts = Tree().GetAccountList();
-        for (int waited = 0; waited < 20000; waited += 10) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
             bool busy = false;
             for (int i = 0; i < accounts.GetCount(); ++i)
                 busy = busy || accounts.GetAt(i)->IsBusy();
             if (!busy)
                 break;
             Pump();
-            ::Sleep(10);
+            std::this_thread::yield();
         }
         Pump();
     }

@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/XTPSoundManager.h"
 
 #include <mutex>
+#include <thread>
 
 using namespace tavrin;
 using tavrin::test::ScopedTestTheme;
@@ -335,13 +336,14 @@ TEST_F(CommandBarTest, RunningAControl)
     EXPECT_TRUE(f.site.Messages(WM_COMMAND).empty());
     f.pBar->SetCommandTarget(nullptr);
 
-    // The menu sound was asked for.
+    // The menu sound was asked for; its thread may start late on a busy machine.
     bool bPlayed = false;
-    for (int i = 0; i < 500 && !bPlayed; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!bPlayed && std::chrono::steady_clock::now() < until) {
         for (const std::string& s : player.Played())
             bPlayed = bPlayed || s == "menu-click"; // the desktop's event for MenuCommand
         if (!bPlayed)
-            ::Sleep(2);
+            std::this_thread::yield();
     }
     EXPECT_TRUE(bPlayed);
     XTPSoundManager()->StopThread();

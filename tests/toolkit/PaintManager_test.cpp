@@ -5,6 +5,8 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 #include "platform/mfc/StatusBar.h"
 #include "platform/mfc/res/FrameworkIds.h"
 #include "platform/win/SystemMetrics.h"
@@ -312,6 +314,7 @@ namespace {
 struct AnimationRun {
     clock::ManualScope manual{1700000000};
     std::atomic<bool> done{false};
+    std::atomic<DWORD> workerId{0};
     std::thread worker;
     std::vector<DWORD> ticks;
 
@@ -319,6 +322,7 @@ struct AnimationRun {
     void Start(F&& run)
     {
         worker = std::thread([this, run] {
+            workerId = GetCurrentThreadId();
             run();
             done = true;
         });
@@ -330,9 +334,10 @@ struct AnimationRun {
             return false;
         ticks.push_back(GetTickCount());
         // The worker takes its next deadline from the clock once the frame
-        // is drawn: moving the clock before it goes to sleep would leave it
-        // waiting a whole step more. Give it time to get there.
-        ::usleep(20000);
+        // is drawn: moving the clock before then would leave it waiting a
+        // whole step more. So the clock moves once it waits.
+        if (!WaitFor([&] { return done || (workerId != 0 && IsInTimedWait(workerId)); }))
+            return false;
         clock::Advance(delay);
         return true;
     }

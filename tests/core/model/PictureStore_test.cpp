@@ -33,12 +33,13 @@ void WriteJpeg(const fs::path& file, DWORD width, DWORD height)
 }
 
 // Upload sends its bodies through the store's queue; the first body can be
-// held until released.
+// held until released, and the upload of one body before it reaches the queue.
 class CUploadingStore : public CPictureStore {
 public:
     ~CUploadingStore() override
     {
         firstRelease.Open();
+        beforeRelease.Open();
         update.release.Open();
         del.release.Open();
         Close();
@@ -47,6 +48,10 @@ public:
     {
         ++uploads;
         CString body(std::string(reinterpret_cast<const char*>(form.GetData()), form.GetSize()));
+        if (!holdBefore.empty() && std::string(body.View()) == holdBefore) {
+            beforeEntered.Open();
+            beforeRelease.Wait();
+        }
         RunUploads(body, [this](const CString& next) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -83,6 +88,8 @@ public:
     std::vector<std::thread::id> threads;
     bool holdFirst = false;
     Gate firstEntered, firstRelease;
+    std::string holdBefore;
+    Gate beforeEntered, beforeRelease;
     std::atomic<int> uploads{0}, returned{0};
     BlockingOperation update, del;
     std::atomic<INT_PTR> updateIds{-1};
@@ -264,6 +271,26 @@ TEST_F(PictureStoreTest, UploadsPostedDuringAnUploadAreSentByIt)
     EXPECT_EQ(store.Sent(), (std::vector<std::string>{"one", std::string("two\0", 4)}));
     EXPECT_EQ(store.threads[0], store.threads[1]);  // one upload sent both
     EXPECT_EQ(store.uploads.load(), 2);
+}
+
+// Each started upload runs on a worker of its own: the bodies still go in
+// the order they were started, also when a later worker runs first.
+TEST_F(PictureStoreTest, UploadsGoInTheOrderTheyWereStarted)
+{
+    CUploadingStore store;
+    store.holdFirst = true;
+    store.holdBefore = "two";
+    store.StartUpload(Bytes("one"), 0);
+    store.firstEntered.Wait();
+    store.StartUpload(Bytes("two"), 0);
+    store.beforeEntered.Wait();
+    store.StartUpload(Bytes("three"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return store.returned.load() == 1; }));
+    store.beforeRelease.Open();
+    ASSERT_TRUE(WaitUntil([&] { return store.returned.load() == 2; }));
+    store.firstRelease.Open();
+    ASSERT_TRUE(WaitUntil([&] { return store.returned.load() == 3 && !store.IsUploading(); }));
+    EXPECT_EQ(store.Sent(), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(PictureStoreTest, StartsPostOnlyWhenTheOperationIsFree)

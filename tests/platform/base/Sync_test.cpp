@@ -1,8 +1,10 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/TimedWait.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -240,5 +242,47 @@ TEST(Wait, TimeOutsFollowTheManualClock)
     EXPECT_GE(advanced, 1000);
     waiter.join();
     sleeper.join();
+    CloseHandle(e);
+}
+
+// A test that drives the manual clock moves it once a worker has taken its
+// deadline: only a wait with a time-out is seen, and only while it waits.
+TEST(Wait, ATimedWaitIsSeenWhileItWaits)
+{
+    tavrin::clock::ManualScope manual(1000000);
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return done();
+    };
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> sleeperId{0}, waiterId{0};
+    std::atomic<bool> slept{false}, waiting{false};
+    std::thread sleeper([&] {
+        sleeperId = GetCurrentThreadId();
+        Sleep(50);
+        slept = true;
+    });
+    std::thread waiter([&] {
+        waiterId = GetCurrentThreadId();
+        waiting = true;
+        WaitForSingleObject(e, INFINITE);
+    });
+    ASSERT_TRUE(waitFor([&] { return sleeperId != 0 && tavrin::IsInTimedWait(sleeperId); }));
+    // Its deadline was taken before: one step to it ends the sleep.
+    tavrin::clock::Advance(50);
+    const bool ended = waitFor([&] { return slept.load(); });
+    EXPECT_TRUE(ended);
+    if (!ended)
+        tavrin::clock::Advance(1000);
+    sleeper.join();
+    EXPECT_FALSE(tavrin::IsInTimedWait(sleeperId));
+    // A wait without a time-out has no deadline.
+    ASSERT_TRUE(waitFor([&] { return waiting.load(); }));
+    EXPECT_FALSE(tavrin::IsInTimedWait(waiterId));
+    EXPECT_FALSE(tavrin::IsInTimedWait(GetCurrentThreadId()));
+    SetEvent(e);
+    waiter.join();
     CloseHandle(e);
 }

@@ -93,11 +93,15 @@ protected:
         std::ofstream(NativePath(path), std::ios::binary) << bytes;
         return path;
     }
-    // Waits until the upload's last line is logged and its update is done.
-    void AwaitUploads(size_t runs)
+    // Waits until the upload's last line is logged and, when photos went up,
+    // until the update it starts has ended: the upload lets go of its flag
+    // before that line and the update's start, so both flags may read clear
+    // in between. The update's line is tested before its flag.
+    void AwaitUploads(size_t runs, bool updates)
     {
         Await([&] {
-            return CountOf(NewLog(), "[照片]全部照片上传完毕.") < runs || store->IsUploading() || store->IsUpdating();
+            return CountOf(NewLog(), "[照片]全部照片上传完毕.") < runs ||
+                   (updates && !Has(NewLog(), "[照片]更新完成.")) || store->IsUploading() || store->IsUpdating();
         });
     }
     void StartUpload(const std::string& entry)
@@ -231,7 +235,7 @@ TEST_F(ChinaRenAlbumPosting, QueuedUploadsGoInOrderEachAfterASignIn)
     StartUpload(Entry("第二张", b, ""));
     StartUpload(Entry("第三张", c, "partial"));
     gate->Open();
-    AwaitUploads(1);
+    AwaitUploads(1, true);
 
     const auto log = NewLog();
     EXPECT_EQ(CountOf(log, "[照片]开始上传..."), 1u);
@@ -293,7 +297,7 @@ TEST_F(ChinaRenAlbumPosting, UploadFailures)
             sim.SetFault(tavrin::chinaren::kAlbumHost, kUploadPath, sim::Fault::WithStatus(500));
         Mark();
         StartUpload(c.entry);
-        AwaitUploads(1);
+        AwaitUploads(1, false);
         const auto log = NewLog();
         EXPECT_TRUE(Has(log, c.line));
         EXPECT_EQ(log.back(), "[照片]全部照片上传完毕.");

@@ -1,0 +1,11 @@
+// What a test that drives the manual clock needs to know of the waits.
+#pragma once
+
+#include "platform/base/Types.h"
+
+namespace tavrin {
+// Whether the thread (GetCurrentThreadId) is in a wait with a time-out, its
+// deadline taken: the test moves the clock only then, or the wait would count
+// from the moved clock.
+BOOL IsInTimedWait(DWORD threadId);
+} // namespace tavrin
