@@ -175,13 +175,16 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
                     m_posted.erase(it);
                 m_lastTime = msg->time;
                 m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+                m_lastExtraInfo = 0;
                 return true;
             }
         }
     }
-    if (RetrieveInput(msg, hwnd, filterMin, filterMax, remove)) {
+    ULONG_PTR extraInfo = 0;
+    if (RetrieveInput(msg, hwnd, filterMin, filterMax, remove, &extraInfo)) {
         m_lastTime = msg->time;
         m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+        m_lastExtraInfo = extraInfo;
         return true;
     }
     const int64_t now = NowMs();
@@ -201,6 +204,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
             GetCursorPos(&pt);
             *msg = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(now), pt};
             m_lastTime = msg->time;
+            m_lastExtraInfo = 0;
             return true;
         }
     }
@@ -217,6 +221,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
     if (remove)
         next->due = now + next->interval;
     m_lastTime = msg->time;
+    m_lastExtraInfo = 0;
     return true;
 }
 
@@ -500,6 +505,11 @@ DWORD GetMessageTime()
 DWORD GetMessagePos()
 {
     return MessageQueue::Current().GetLastMessagePos();
+}
+
+LPARAM GetMessageExtraInfo()
+{
+    return static_cast<LPARAM>(MessageQueue::Current().GetLastExtraInfo());
 }
 
 BOOL TranslateMessage(const MSG* msg)
