@@ -477,7 +477,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     top->filtering = false;
     if (!filtered) {
         if (vk)
-            InjectKeyEvent(vk, down, HoldKey(reinterpret_cast<GdkEvent*>(event)));
+            InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     // A plain character the key itself types: the key goes in and the
@@ -485,7 +485,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     const std::string text = top->commit;
     if (text.size() == 1 && vk && static_cast<unsigned char>(text[0]) >= 0x20 &&
         static_cast<unsigned char>(text[0]) < 0x7F) {
-        InjectKeyEvent(vk, down, HoldKey(reinterpret_cast<GdkEvent*>(event)));
+        InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     if (down)

@@ -381,9 +381,11 @@ TEST(Keyboard, AKeysExtraInfoIsReadBackWhileItsMessageIsHandled)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
     got.emplace_back(msg.message, GetMessageExtraInfo());
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_USER || msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
             got.emplace_back(msg.message, GetMessageExtraInfo());
+        DispatchMessageA(&msg);
+    }
     const std::vector<std::pair<UINT, LPARAM>> expected = {
         {WM_KEYDOWN, 7}, {WM_USER, 0}, {WM_KEYDOWN, 7}, {WM_KEYUP, 8}, {WM_KEYDOWN, 0}};
     EXPECT_EQ(got, expected);
