@@ -6,6 +6,8 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 typedef union _GdkEvent GdkEvent;
@@ -27,6 +29,9 @@ void PlaceWidget(HWND host);
 // system's own surface of its top-level window.
 void ReleaseFocus(HWND host);
 
+// Injects a widget's input into our queue in the order the desktop gave it
+// to any of our widgets: after the desktop changes and input still waiting.
+void QueueInput(std::function<void()> inject);
 // A key as the desktop gave it, to whichever widget: the key injected into
 // our queue carries the serial returned as its extra information, so the
 // window our loop gives it to can hand the very event on to its widget

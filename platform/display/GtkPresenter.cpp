@@ -1378,6 +1378,14 @@ void PlaceWidget(HWND host)
     gtk_widget_set_visible(clip, visible);
 }
 
+void QueueInput(std::function<void()> inject)
+{
+    if (g_presenter)
+        Input(std::move(inject));
+    else
+        inject();
+}
+
 namespace {
 
 struct HeldKey {

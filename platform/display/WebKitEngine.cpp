@@ -292,9 +292,10 @@ gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoint
 }
 
 // The page's buttons and keys go into our queue through the synthetic-input
-// path, as they would reach the host window: the program's loop sees them
-// (hooks and PreTranslateMessage included) and only what it dispatches to the
-// host reaches the page. Pointer moves go both ways at once.
+// path, as they would reach the host window, in turn with what the frame's
+// own surface got: the program's loop sees them (hooks and
+// PreTranslateMessage included) and only what it dispatches to the host
+// reaches the page. Pointer moves go both ways at once.
 gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
 {
     auto* self = static_cast<WebKitEngine*>(data);
@@ -304,7 +305,7 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
     switch (event->type) {
     case GDK_MOTION_NOTIFY: {
         const POINT pt = display::gtk::HostToScreen(host, event->motion.x, event->motion.y);
-        win::InjectMouseMove(pt.x, pt.y);
+        display::gtk::QueueInput([pt] { win::InjectMouseMove(pt.x, pt.y); });
         return FALSE;
     }
     case GDK_2BUTTON_PRESS:
@@ -325,8 +326,10 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
                                                             : WM_MBUTTONDOWN;
         self->m_routed.push_back(Routed{down ? base : base + 1, gdk_event_copy(event)});
         const POINT pt = display::gtk::HostToScreen(host, b.x, b.y);
-        win::InjectMouseMove(pt.x, pt.y);
-        win::InjectMouseButton(button, down);
+        display::gtk::QueueInput([pt, button, down] {
+            win::InjectMouseMove(pt.x, pt.y);
+            win::InjectMouseButton(button, down);
+        });
         return TRUE;
     }
     case GDK_KEY_PRESS:
@@ -334,7 +337,9 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
         const UINT vk = display::gtk::VirtualKeyFromKeyval(event->key.keyval);
         if (!vk)
             return FALSE;
-        win::InjectKey(vk, event->type == GDK_KEY_PRESS, display::gtk::HoldKey(event));
+        const bool down = event->type == GDK_KEY_PRESS;
+        const ULONG_PTR serial = display::gtk::HoldKey(event);
+        display::gtk::QueueInput([vk, down, serial] { win::InjectKey(vk, down, serial); });
         return TRUE;
     }
     default:
