@@ -175,6 +175,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
                     m_posted.erase(it);
                 m_lastTime = msg->time;
                 m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+                if (remove)
                 m_lastExtraInfo = 0;
                 return true;
             }
@@ -184,7 +185,9 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
     if (RetrieveInput(msg, hwnd, filterMin, filterMax, remove, &extraInfo)) {
         m_lastTime = msg->time;
         m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
-        m_lastExtraInfo = extraInfo;
+        // A look ahead leaves it to the message being handled.
+        if (remove)
+            m_lastExtraInfo = extraInfo;
         return true;
     }
     const int64_t now = NowMs();
@@ -204,7 +207,8 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
             GetCursorPos(&pt);
             *msg = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(now), pt};
             m_lastTime = msg->time;
-            m_lastExtraInfo = 0;
+            if (remove)
+                m_lastExtraInfo = 0;
             return true;
         }
     }
@@ -221,7 +225,8 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
     if (remove)
         next->due = now + next->interval;
     m_lastTime = msg->time;
-    m_lastExtraInfo = 0;
+    if (remove)
+                m_lastExtraInfo = 0;
     return true;
 }
 

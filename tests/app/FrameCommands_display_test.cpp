@@ -777,8 +777,25 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     ASSERT_TRUE(shown) << "the upload page shows";
 
     // The title box and the file button, by their places on the page.
+    // The page queues keys and clicks apart, each in turn: a key goes in
+    // before a click still waiting. So the title box is typed into once it
+    // shows the focus, and the file is picked once the description box
+    // shows it after the Tab behind the title's keys.
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        return Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+                return !SameArea(page, shot, cw, bx + x0, by + y0, bx + x1, by + y1);
+            },
+            20);
+    };
     m_x.Click(window, bx + 215, by + 96);
+    ASSERT_TRUE(changed(85, 80, 345, 108)) << "the focus in the title box";
     m_x.Type("Photo7");
+    m_x.Key("Tab");
+    const bool titled = changed(85, 114, 420, 166);
+    m_x.Capture(window, cw, ch, "upload-titled");
+    ASSERT_TRUE(titled) << "the focus in the description box";
     unsigned long chooser = 0;
     for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
         m_x.Click(window, bx + 135, by + 181);

@@ -245,12 +245,12 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     };
     ASSERT_TRUE(presenter->SimulateClick(frame, 200, 10 + boxTop + 12, 1));
     ASSERT_TRUE(glibUntil(QS_MOUSEBUTTON)) << "the desktop gave us the click";
-    ASSERT_TRUE(presenter->SimulateKey(frame, "p"));
+    ASSERT_TRUE(presenter->SimulateKey(frame, "p", display::GtkPresenter::kShift));
     ASSERT_TRUE(presenter->SimulateKey(frame, "q"));
     ASSERT_TRUE(glibUntil(QS_KEY)) << "and the keys";
     presenter->Flush();
     EXPECT_EQ(GetFocus(), frame) << "the click waits in our queue";
-    EXPECT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "pq"; }, 5000))
+    EXPECT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
         << Script(pane, "document.getElementById('box').value");
     EXPECT_EQ(GetFocus(), pane);
 

@@ -367,7 +367,8 @@ TEST(Keyboard, TranslateMessageUsesTheShiftStateAndKeysGoToTheFocus)
 }
 
 // The presenter tags each desktop key; the window that gets the key's
-// message reads the tag back, and only for that message.
+// message reads the tag back, and only for that message: a look ahead at
+// the next one leaves it alone.
 TEST(Keyboard, AKeysExtraInfoIsReadBackWhileItsMessageIsHandled)
 {
     WindowLog log;
@@ -387,7 +388,7 @@ TEST(Keyboard, AKeysExtraInfoIsReadBackWhileItsMessageIsHandled)
         DispatchMessageA(&msg);
     }
     const std::vector<std::pair<UINT, LPARAM>> expected = {
-        {WM_KEYDOWN, 7}, {WM_USER, 0}, {WM_KEYDOWN, 7}, {WM_KEYUP, 8}, {WM_KEYDOWN, 0}};
+        {WM_KEYDOWN, 0}, {WM_USER, 0}, {WM_KEYDOWN, 7}, {WM_KEYUP, 8}, {WM_KEYDOWN, 0}};
     EXPECT_EQ(got, expected);
     DestroyWindow(frame);
 }
