@@ -6,8 +6,11 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
+typedef union _GdkEvent GdkEvent;
 
 namespace tavrin::display::gtk {
 
@@ -25,6 +28,18 @@ void PlaceWidget(HWND host);
 // The host's widget lost our focus: the keyboard goes back to the window
 // system's own surface of its top-level window.
 void ReleaseFocus(HWND host);
+
+// Injects a widget's input into our queue in the order the desktop gave it
+// to any of our widgets: after the desktop changes and input still waiting.
+void QueueInput(std::function<void()> inject);
+// A key as the desktop gave it, to whichever widget: the key injected into
+// our queue carries the serial returned as its extra information, so the
+// window our loop gives it to can hand the very event on to its widget
+// (typed ahead, a key may reach a page before it had the desktop's focus).
+ULONG_PTR HoldKey(const GdkEvent* event);
+// The held key of that serial, or null; the caller frees it. Keys held
+// before it went to our own windows and are dropped.
+GdkEvent* TakeHeldKey(ULONG_PTR serial);
 
 // The virtual key of a GDK key value; 0 for none.
 UINT VirtualKeyFromKeyval(unsigned int keyval);

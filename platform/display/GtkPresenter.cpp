@@ -483,9 +483,9 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     return TRUE;
 }
 
-void InjectKeyEvent(UINT vk, bool down)
+void InjectKeyEvent(UINT vk, bool down, ULONG_PTR serial = 0)
 {
-    Input([vk, down] { win::InjectKey(vk, down); });
+    Input([vk, down, serial] { win::InjectKey(vk, down, serial); });
 }
 
 void InjectTextEvent(const std::string& utf8)
@@ -512,7 +512,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     top->filtering = false;
     if (!filtered) {
         if (vk)
-            InjectKeyEvent(vk, down);
+            InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     // A plain character the key itself types: the key goes in and the
@@ -520,7 +520,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     const std::string text = top->commit;
     if (text.size() == 1 && vk && static_cast<unsigned char>(text[0]) >= 0x20 &&
         static_cast<unsigned char>(text[0]) < 0x7F) {
-        InjectKeyEvent(vk, down);
+        InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     if (down)
@@ -1411,6 +1411,60 @@ void PlaceWidget(HWND host)
         gtk_widget_queue_resize(top->overlay);
     }
     gtk_widget_set_visible(clip, visible);
+}
+
+void QueueInput(std::function<void()> inject)
+{
+    if (g_presenter)
+        Input(std::move(inject));
+    else
+        inject();
+}
+
+namespace {
+
+struct HeldKey {
+    ULONG_PTR serial;
+    GdkEvent* event;
+};
+
+// More than a burst of typing ahead; the oldest go first.
+constexpr size_t kHeldKeyLimit = 64;
+
+std::deque<HeldKey>& HeldKeys()
+{
+    static auto* keys = new std::deque<HeldKey>;
+    return *keys;
+}
+
+} // namespace
+
+ULONG_PTR HoldKey(const GdkEvent* event)
+{
+    static ULONG_PTR last = 0;
+    std::deque<HeldKey>& keys = HeldKeys();
+    while (keys.size() >= kHeldKeyLimit) {
+        gdk_event_free(keys.front().event);
+        keys.pop_front();
+    }
+    keys.push_back(HeldKey{++last, gdk_event_copy(event)});
+    return last;
+}
+
+GdkEvent* TakeHeldKey(ULONG_PTR serial)
+{
+    std::deque<HeldKey>& keys = HeldKeys();
+    if (!serial)
+        return nullptr;
+    while (!keys.empty() && keys.front().serial < serial) {
+        gdk_event_free(keys.front().event);
+        keys.pop_front();
+    }
+    if (keys.empty() || keys.front().serial != serial)
+        return nullptr;
+    GdkEvent* event = keys.front().event;
+    keys.pop_front();
+    return event;
 }
 
 void ReleaseFocus(HWND host)

@@ -68,11 +68,9 @@ struct Pending {
     std::function<void()> drop;
 };
 
-// Input held back until our message loop has dispatched it.
+// A button held back until our message loop has dispatched it.
 struct Routed {
     UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
     GdkEvent* event;
 };
 
@@ -297,9 +295,10 @@ gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoint
 }
 
 // The page's buttons and keys go into our queue through the synthetic-input
-// path, as they would reach the host window: the program's loop sees them
-// (hooks and PreTranslateMessage included) and only what it dispatches to the
-// host reaches the page. Pointer moves go both ways at once.
+// path, as they would reach the host window, in turn with what the frame's
+// own surface got: the program's loop sees them (hooks and
+// PreTranslateMessage included) and only what it dispatches to the host
+// reaches the page. Pointer moves go both ways at once.
 gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
 {
     auto* self = static_cast<WebKitEngine*>(data);
@@ -309,7 +308,7 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
     switch (event->type) {
     case GDK_MOTION_NOTIFY: {
         const POINT pt = display::gtk::HostToScreen(host, event->motion.x, event->motion.y);
-        win::InjectMouseMove(pt.x, pt.y);
+        display::gtk::QueueInput([pt] { win::InjectMouseMove(pt.x, pt.y); });
         return FALSE;
     }
     case GDK_2BUTTON_PRESS:
@@ -328,10 +327,12 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
         const UINT base = button == win::MouseButton::Left ? WM_LBUTTONDOWN
                         : button == win::MouseButton::Right ? WM_RBUTTONDOWN
                                                             : WM_MBUTTONDOWN;
-        self->m_routed.push_back(Routed{down ? base : base + 1, 0, 0, gdk_event_copy(event)});
+        self->m_routed.push_back(Routed{down ? base : base + 1, gdk_event_copy(event)});
         const POINT pt = display::gtk::HostToScreen(host, b.x, b.y);
-        win::InjectMouseMove(pt.x, pt.y);
-        win::InjectMouseButton(button, down);
+        display::gtk::QueueInput([pt, button, down] {
+            win::InjectMouseMove(pt.x, pt.y);
+            win::InjectMouseButton(button, down);
+        });
         return TRUE;
     }
     case GDK_KEY_PRESS:
@@ -340,8 +341,8 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
         if (!vk)
             return FALSE;
         const bool down = event->type == GDK_KEY_PRESS;
-        self->m_routed.push_back(Routed{static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, 0, gdk_event_copy(event)});
-        win::InjectKey(vk, down);
+        const ULONG_PTR serial = display::gtk::HoldKey(event);
+        display::gtk::QueueInput([vk, down, serial] { win::InjectKey(vk, down, serial); });
         return TRUE;
     }
     default:
@@ -349,20 +350,24 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
     }
 }
 
-// The routed event a message of the host stands for.
-bool MatchesRouted(const Routed& routed, UINT message, WPARAM wParam)
+// The routed button a message of the host stands for.
+bool MatchesRouted(const Routed& routed, UINT message)
 {
     switch (message) {
     case WM_LBUTTONDBLCLK: message = WM_LBUTTONDOWN; break;
     case WM_RBUTTONDBLCLK: message = WM_RBUTTONDOWN; break;
     case WM_MBUTTONDBLCLK: message = WM_MBUTTONDOWN; break;
-    case WM_SYSKEYDOWN: message = WM_KEYDOWN; break;
-    case WM_SYSKEYUP: message = WM_KEYUP; break;
     default: break;
     }
-    if (routed.message != message)
-        return false;
-    return (message != WM_KEYDOWN && message != WM_KEYUP) || routed.wParam == wParam;
+    return routed.message == message;
+}
+
+void Reinject(WebKitEngine* self, GdkEvent* event)
+{
+    self->m_reinjecting = true;
+    gtk_widget_event(GTK_WIDGET(self->View()), event);
+    self->m_reinjecting = false;
+    gdk_event_free(event);
 }
 
 WebKitWebView* Anchor()
@@ -473,7 +478,7 @@ void WebKitEngine::UpdatePlacement()
     display::gtk::PlaceWidget(GetHost());
 }
 
-bool WebKitEngine::OnHostMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* result)
+bool WebKitEngine::OnHostMessage(UINT message, WPARAM, LPARAM, LRESULT* result)
 {
     if (message == CallMessage()) {
         if (!m_pending.empty()) {
@@ -494,8 +499,18 @@ bool WebKitEngine::OnHostMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* r
         display::gtk::ReleaseFocus(GetHost());
         return false;
     }
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
+        // The desktop may have given the key to the frame's own surface, typed
+        // before the page had its focus: it is the page's all the same.
+        GdkEvent* event = display::gtk::TakeHeldKey(static_cast<ULONG_PTR>(GetMessageExtraInfo()));
+        if (!event)
+            return false;
+        Reinject(this, event);
+        *result = 0;
+        return true;
+    }
     for (auto it = m_routed.begin(); it != m_routed.end(); ++it) {
-        if (!MatchesRouted(*it, message, wParam))
+        if (!MatchesRouted(*it, message))
             continue;
         // Earlier held input that never arrived here was swallowed.
         for (auto old = m_routed.begin(); old != it; ++old)
@@ -506,10 +521,7 @@ bool WebKitEngine::OnHostMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* r
         if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) &&
             GetFocus() != GetHost())
             SetFocus(GetHost());
-        m_reinjecting = true;
-        gtk_widget_event(GTK_WIDGET(m_view), event);
-        m_reinjecting = false;
-        gdk_event_free(event);
+        Reinject(this, event);
         *result = 0;
         return true;
     }

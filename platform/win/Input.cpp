@@ -29,6 +29,7 @@ struct InputEvent {
     bool alt = false;
     bool ctrl = false;
     DWORD time = 0;
+    ULONG_PTR extraInfo = 0;
 };
 
 namespace {
@@ -461,7 +462,7 @@ void ApplyToThreadKeys(DWORD self, const InputEvent& event)
 
 } // namespace
 
-bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove)
+bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, ULONG_PTR* extraInfo)
 {
     const DWORD self = GetCurrentThreadId();
     // Events are taken in order; one that does not pass the filter stays,
@@ -496,6 +497,7 @@ bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool r
                 continue;
             skipped.push_back(event);
             *msg = t.msg;
+            *extraInfo = event.extraInfo;
             found = true;
             break;
         }
@@ -533,6 +535,7 @@ bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool r
                 continue;
         }
         *msg = t.msg;
+        *extraInfo = event.extraInfo;
         found = true;
     }
     for (auto it = skipped.rbegin(); it != skipped.rend(); ++it)
@@ -653,12 +656,15 @@ void InjectMouseWheel(int delta)
     MouseInput(Stamp(event));
 }
 
-void InjectKey(UINT virtualKey, bool down)
+void InjectKey(UINT virtualKey, bool down) { InjectKey(virtualKey, down, 0); }
+
+void InjectKey(UINT virtualKey, bool down, ULONG_PTR extraInfo)
 {
     InputEvent event{};
     event.kind = InputEvent::Kind::Key;
     event.key = virtualKey & 0xFF;
     event.down = down;
+    event.extraInfo = extraInfo;
     {
         std::lock_guard<std::mutex> lock(State().lock);
         event.repeat = down && (State().async[event.key] & 0x80);

@@ -184,6 +184,9 @@ void InjectMouseMove(int x, int y);
 void InjectMouseButton(MouseButton button, bool down);
 void InjectMouseWheel(int delta);
 void InjectKey(UINT virtualKey, bool down);
+// The same, with a value GetMessageExtraInfo gives back while the key's
+// message is handled (the presenter's note of which desktop key it was).
+void InjectKey(UINT virtualKey, bool down, ULONG_PTR extraInfo);
 // Typed text (GBK): one WM_CHAR per byte to the focus window.
 void InjectText(const std::string& text);
 // Convenience: move there, press and release.
@@ -196,8 +199,8 @@ int CharFromKey(UINT virtualKey);
 // Message-queue side.
 struct InputEvent;
 // Turns the thread's next input event that passes the filter into a message;
-// false when none does.
-bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
+// false when none does. *extraInfo gets the event's extra information.
+bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, ULONG_PTR* extraInfo);
 bool ThreadHasInput(DWORD threadId, DWORD* status);
 // The window is gone: mouse tracking forgets it.
 void ForgetMouseTracking(HWND hwnd);

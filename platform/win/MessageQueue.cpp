@@ -176,13 +176,19 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
                     m_posted.erase(it);
                 m_lastTime = msg->time;
                 m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+                if (remove)
+                m_lastExtraInfo = 0;
                 return true;
             }
         }
     }
-    if (RetrieveInput(msg, hwnd, filterMin, filterMax, remove)) {
+    ULONG_PTR extraInfo = 0;
+    if (RetrieveInput(msg, hwnd, filterMin, filterMax, remove, &extraInfo)) {
         m_lastTime = msg->time;
         m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+        // A look ahead leaves it to the message being handled.
+        if (remove)
+            m_lastExtraInfo = extraInfo;
         return true;
     }
     const int64_t now = NowMs();
@@ -202,6 +208,8 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
             GetCursorPos(&pt);
             *msg = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(now), pt};
             m_lastTime = msg->time;
+            if (remove)
+                m_lastExtraInfo = 0;
             return true;
         }
     }
@@ -218,6 +226,8 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
     if (remove)
         next->due = now + next->interval;
     m_lastTime = msg->time;
+    if (remove)
+                m_lastExtraInfo = 0;
     return true;
 }
 
@@ -514,6 +524,11 @@ DWORD GetMessageTime()
 DWORD GetMessagePos()
 {
     return MessageQueue::Current().GetLastMessagePos();
+}
+
+LPARAM GetMessageExtraInfo()
+{
+    return static_cast<LPARAM>(MessageQueue::Current().GetLastExtraInfo());
 }
 
 BOOL TranslateMessage(const MSG* msg)

@@ -83,6 +83,7 @@ public:
     void Wake();
     static bool Matches(HWND target, HWND hwnd, UINT message, UINT filterMin, UINT filterMax);
     DWORD GetLastMessagePos() const { return m_lastPos; }
+    ULONG_PTR GetLastExtraInfo() const { return m_lastExtraInfo; }
 
 private:
 
@@ -99,6 +100,7 @@ private:
     int m_inSend = 0;        // owner thread only
     DWORD m_lastTime = 0;    // owner thread only
     DWORD m_lastPos = 0;     // owner thread only
+    ULONG_PTR m_lastExtraInfo = 0; // owner thread only
 };
 
 // Completes a send with its result and wakes the sender.

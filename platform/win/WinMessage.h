@@ -227,6 +227,8 @@ DWORD GetQueueStatus(UINT flags);
 DWORD GetMessageTime();
 // The cursor position of the last retrieved message, x in the low word.
 DWORD GetMessagePos();
+// The extra information of the input message last retrieved; 0 for other messages.
+LPARAM GetMessageExtraInfo();
 
 // Ends when one of the handles is signalled (WAIT_OBJECT_0 + index), when
 // input of the wake mask is in the queue (WAIT_OBJECT_0 + count), or on time-out.

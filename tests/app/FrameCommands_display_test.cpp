@@ -702,12 +702,45 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     ExpectCleanClose(run, window);
 }
 
+namespace {
+
+// The top left of the upload page's heading box, in its own pale blue and
+// wider than the class pane's box of the same colour; false when none shows.
+bool FindUploadHeading(const std::vector<unsigned>& shot, int w, int h, int& bx, int& by)
+{
+    constexpr unsigned kBoxBlue = 0xF5F9FD;
+    constexpr int kWide = 500;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0, run = 0; x < w; ++x) {
+            run = shot[static_cast<size_t>(y) * w + x] == kBoxBlue ? run + 1 : 0;
+            if (run == kWide) {
+                bx = x - kWide + 1;
+                by = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+// Whether a part of the window looks as it did in an earlier shot.
+bool SameArea(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int x0, int y0, int x1, int y1)
+{
+    if (a.size() != b.size() || static_cast<int>(a.size()) < w * y1)
+        return false;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
+                return false;
+    return true;
+}
+
+} // namespace
+
 // 班级 > 上传照片 (32788): the upload page in the display pane; a photo picked
 // through the desktop's file chooser and posted reaches the site with its
 // bytes, the program says so once, and the album lists the new photo.
-// Disabled: on a loaded machine the page loses some of the typed title and
-// the submit click, so the run is not reliable enough for every build; run
-// it by hand with --gtest_also_run_disabled_tests.
+// Disabled: on a loaded machine the program still drops a character of the
+// title now and then; run it with --gtest_also_run_disabled_tests.
 TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite)
 {
     const std::string photo = JpegBytes(64, 48);
@@ -722,31 +755,38 @@ TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite
     Menu({"c", "p"});
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(AccountFolder("demo") / "20001/upload_picture.htm"); },
                            10));
-    // The page's title box, in its own pale blue.
-    int bx = 0, by = 0;
+    // The page is placed by its heading once the pane has settled on it.
+    int bx = 0, by = 0, cw = 0, ch = 0;
+    std::vector<unsigned> page;
     const bool shown = Eventually(
         [&] {
-            int w = 0, h = 0;
-            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (shot[static_cast<size_t>(y) * w + x] == 0xF5F9FD) {
-                        bx = x;
-                        by = y;
-                        return true;
-                    }
-            return false;
+            page = m_x.CapturePainted(window, cw, ch);
+            return FindUploadHeading(page, cw, ch, bx, by);
         },
         20);
-    int cw = 0, ch = 0;
-    m_x.CapturePainted(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
+    m_x.Capture(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
     ASSERT_TRUE(shown) << "the upload page shows";
 
-    // The title box and the file button, by their places on the page: keys
-    // sent before a loaded machine has moved the focus would go astray.
+    // The title box and the file button, by their places on the page.
+    // The page queues keys and clicks apart, each in turn: a key goes in
+    // before a click still waiting. So the title box is typed into once it
+    // shows the focus, and the file is picked once the description box
+    // shows it after the Tab behind the title's keys.
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        return Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+                return !SameArea(page, shot, cw, bx + x0, by + y0, bx + x1, by + y1);
+            },
+            20);
+    };
     m_x.Click(window, bx + 215, by + 96);
-    usleep(500000);
+    ASSERT_TRUE(changed(85, 80, 345, 108)) << "the focus in the title box";
     m_x.Type("Photo7");
+    m_x.Key("Tab");
+    const bool titled = changed(85, 114, 420, 166);
+    m_x.Capture(window, cw, ch, "upload-titled");
+    ASSERT_TRUE(titled) << "the focus in the description box";
     unsigned long chooser = 0;
     for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
         m_x.Click(window, bx + 135, by + 181);
@@ -771,10 +811,8 @@ TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite
     };
     bool typed = false;
     for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
-        if (attempt == 0) {
+        if (attempt == 0)
             m_x.Chord("Control_L", "l");
-            usleep(500000);
-        }
         m_x.Chord("Control_L", "a");
         m_x.Type(photoPath);
         typed = Eventually(pathShown, 3);
@@ -791,15 +829,24 @@ TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite
     ASSERT_TRUE(picked) << "the chooser closes";
     // Off the file button, whose tooltip would otherwise cover the submit.
     m_x.Hover(window, bx + 400, by + 8);
-    usleep(1000000);
-    m_x.CapturePainted(window, cw, ch, "upload-picked");
+    // The page has the file when its name replaces the words beside the
+    // button; the submit button is clicked once it shows as it did at first.
+    std::vector<unsigned> shot;
+    const bool hasFile = Eventually(
+        [&] {
+            shot = m_x.Capture(window, cw, ch);
+            return !SameArea(page, shot, cw, bx + 180, by + 172, bx + 300, by + 192) &&
+                   SameArea(page, shot, cw, bx + 80, by + 198, bx + 170, by + 222);
+        },
+        20);
+    m_x.Capture(window, cw, ch, "upload-picked");
+    ASSERT_TRUE(hasFile) << "the page shows the picked file";
     // The submit button below the file, by its place on the page.
     m_x.Click(window, bx + 124, by + 209);
 
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("上传照片"), run.Pid());
     ASSERT_NE(box, 0u) << run.Output();
     EXPECT_TRUE(Eventually([&] { return m_x.IsShown(box); }, 5));
-    usleep(500000);
     int bw = 0, bh = 0;
     m_x.CapturePainted(box, bw, bh, "upload-added");
     EXPECT_EQ(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).size(), 1u) << "one message for the click";
@@ -817,14 +864,13 @@ TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite
     ASSERT_NE(file, nullptr) << "a file part";
     EXPECT_TRUE(file->data == photo) << "the photo's bytes: " << file->data.size() << " of " << photo.size();
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 5));
-    usleep(1000000);
-    EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).empty() ||
-                !m_x.IsShown(m_x.FindWindows(tavrin::GbkToUtf8("上传照片")).front()))
-        << "no second message";
     // The album's newest page is read after the upload: the photo is listed.
     bool listed = false;
     for (bool bold : {true, false})
         listed = listed || WaitForText(window, "Photo7", bold, kRows0, kRows1, "upload-listed");
     EXPECT_TRUE(listed) << "the new photo in the photo list";
+    // By then a second message for the one click would show.
+    for (unsigned long other : m_x.FindWindows(tavrin::GbkToUtf8("上传照片")))
+        EXPECT_FALSE(m_x.IsShown(other)) << "no second message";
     ExpectCleanClose(run, window);
 }

@@ -243,6 +243,28 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     EXPECT_EQ(chars(), "a中");
     UnhookWindowsHookEx(hook);
 
+    // Keys typed right after a click on the page, which the desktop gave to
+    // the frame's own surface before our loop had taken the click, are the
+    // page's all the same.
+    Script(pane, "document.getElementById('box').value = ''; 1");
+    ASSERT_EQ(GetFocus(), frame);
+    auto glibUntil = [&](DWORD status) {
+        const std::time_t end = std::time(nullptr) + 10;
+        while (!(GetQueueStatus(status) & status) && std::time(nullptr) < end)
+            presenter->Flush();
+        return (GetQueueStatus(status) & status) != 0;
+    };
+    ASSERT_TRUE(presenter->SimulateClick(frame, 200, 10 + boxTop + 12, 1));
+    ASSERT_TRUE(glibUntil(QS_MOUSEBUTTON)) << "the desktop gave us the click";
+    ASSERT_TRUE(presenter->SimulateKey(frame, "p", display::GtkPresenter::kShift));
+    ASSERT_TRUE(presenter->SimulateKey(frame, "q"));
+    ASSERT_TRUE(glibUntil(QS_KEY)) << "and the keys";
+    presenter->Flush();
+    EXPECT_EQ(GetFocus(), frame) << "the click waits in our queue";
+    EXPECT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
+        << Script(pane, "document.getElementById('box').value");
+    EXPECT_EQ(GetFocus(), pane);
+
     g_received = nullptr;
     DestroyWindow(frame);
     presenter->WindowDestroyed(frame);

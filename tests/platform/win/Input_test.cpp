@@ -366,6 +366,33 @@ TEST(Keyboard, TranslateMessageUsesTheShiftStateAndKeysGoToTheFocus)
     DestroyWindow(frame);
 }
 
+// The presenter tags each desktop key; the window that gets the key's
+// message reads the tag back, and only for that message: a look ahead at
+// the next one leaves it alone.
+TEST(Keyboard, AKeysExtraInfoIsReadBackWhileItsMessageIsHandled)
+{
+    WindowLog log;
+    HWND frame = log.Create("frame", WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    SetFocus(frame);
+    InjectKey('A', true, 7);
+    InjectKey('A', false, 8);
+    InjectKey('B', true);
+    PostMessageA(frame, WM_USER, 0, 0);
+    std::vector<std::pair<UINT, LPARAM>> got;
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+    got.emplace_back(msg.message, GetMessageExtraInfo());
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_USER || msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+            got.emplace_back(msg.message, GetMessageExtraInfo());
+        DispatchMessageA(&msg);
+    }
+    const std::vector<std::pair<UINT, LPARAM>> expected = {
+        {WM_KEYDOWN, 0}, {WM_USER, 0}, {WM_KEYDOWN, 7}, {WM_KEYUP, 8}, {WM_KEYDOWN, 0}};
+    EXPECT_EQ(got, expected);
+    DestroyWindow(frame);
+}
+
 TEST(Keyboard, KeyNamesAndMappings)
 {
     char name[32];
