@@ -29,7 +29,7 @@
 #define DTM_SETMCFONT (DTM_FIRST + 9)
 #define DTM_GETMCFONT (DTM_FIRST + 10)
 
-#define GDT_ERROR -1
+#define GDT_ERROR (-1)
 #define GDT_VALID 0
 #define GDT_NONE 1
 

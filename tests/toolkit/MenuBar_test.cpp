@@ -376,8 +376,9 @@ TEST_F(MenuBarTest, AltAndALetter)
         const int nBeeps = tavrin::win::MessageBeepCount();
         Key(c.key, c.held);
         EXPECT_EQ(OpenMenu(), c.nOpen) << c.situation;
-        if (c.nOpen >= 0)
+        if (c.nOpen >= 0) {
             EXPECT_EQ(Menu(c.nOpen)->GetSelectedIndex(), c.nFirstItem) << c.situation << ": first item selected";
+        }
         EXPECT_EQ(m_pMenuBar->GetSelectedIndex(), c.nSelected) << c.situation;
         EXPECT_EQ(m_pMenuBar->GetTrackingMode() != 0, c.tracks) << c.situation;
         EXPECT_EQ(m_pFrame->m_commands, c.commands) << c.situation;

@@ -688,9 +688,10 @@ TEST_F(PopupBarTest, SubmenuShadowRunsUnderItsParentsShadow)
     ASSERT_EQ(pShadows->GetShadowCount(), 4);
     for (int i = 0; i < 4; ++i) {
         CXTPShadowWnd* pStrip = pShadows->GetShadow(i);
-        if (pStrip->GetOwnerBar() == pSub && pStrip->IsHorizontal())
+        if (pStrip->GetOwnerBar() == pSub && pStrip->IsHorizontal()) {
             EXPECT_EQ(WindowRect(pStrip).left, rcSub.left + 4 - (2 * 4 + 1))
                 << "runs on under the parent's right shadow";
+        }
     }
     pRoot->SetTrackingMode(FALSE);
     EXPECT_EQ(pShadows->GetShadowCount(), 0);

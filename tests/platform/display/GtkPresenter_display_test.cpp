@@ -466,3 +466,6 @@ TEST(GtkPresenterDisplay, PagesAskedForInOneStepEndOnTheLastReportedAtOnce)
     EXPECT_TRUE(browser::IsWebKitLoading(pane));
     ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
     EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "message");
+    DestroyWindow(frame);
+    presenter->WindowDestroyed(frame);
+}
