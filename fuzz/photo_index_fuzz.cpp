@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const std::filesystem::path& file = it->path();
         const std::string name = file.filename().string();
-        if (file.parent_path() == classFolder && name == "picture.xml")
+        // The store's file, and the unread count kept beside it after a save.
+        if (file.parent_path() == classFolder && (name == "picture.xml" || name == "picture.xml.unread"))
             continue;
         FUZZ_CHECK(file.parent_path() == classFolder / "pictures");
         FUZZ_CHECK(IsStoreFileName(name));
