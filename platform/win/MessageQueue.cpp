@@ -177,7 +177,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
                 m_lastTime = msg->time;
                 m_lastPos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
                 if (remove)
-                m_lastExtraInfo = 0;
+                    m_lastExtraInfo = 0;
                 return true;
             }
         }
@@ -209,7 +209,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
             *msg = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(now), pt};
             m_lastTime = msg->time;
             if (remove)
-                m_lastExtraInfo = 0;
+        m_lastExtraInfo = 0;
             return true;
         }
     }
@@ -227,7 +227,7 @@ bool MessageQueue::Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, boo
         next->due = now + next->interval;
     m_lastTime = msg->time;
     if (remove)
-                m_lastExtraInfo = 0;
+        m_lastExtraInfo = 0;
     return true;
 }
 
@@ -483,9 +483,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     thread_local std::unordered_set<HWND> paintedFirst;
     const bool paintPasses = (!filterMin && !filterMax) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax);
     const HWND paint = paintPasses ? tavrin::win::NextWindowToPaint(GetCurrentThreadId(), hwnd) : nullptr;
-    if (paint && paintedFirst.insert(paint).second) {
-        // Painted before the loop runs.
-    } else {
+    if (!paint || !paintedFirst.insert(paint).second) {
         paintedFirst.clear();
         tavrin::win::QueuePoll();
     }
