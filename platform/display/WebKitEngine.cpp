@@ -11,6 +11,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -74,6 +75,27 @@ struct Routed {
     GdkEvent* event;
 };
 
+// A key handed to the page, as the view hands it back when the page did not
+// want it: the same press or release at the same time.
+struct KeySeen {
+    GdkEventType type;
+    guint32 time;
+    guint keyval;
+    guint16 keycode;
+
+    static KeySeen Of(const GdkEvent* event)
+    {
+        return KeySeen{event->type, event->key.time, event->key.keyval, event->key.hardware_keycode};
+    }
+    bool operator==(const KeySeen& o) const
+    {
+        return type == o.type && time == o.time && keyval == o.keyval && keycode == o.keycode;
+    }
+};
+
+// The view answers within a few keys; more than a burst of typing.
+constexpr size_t kKeysSeenLimit = 64;
+
 WebKitWebView* g_anchor = nullptr; // every pane shares its web process
 
 class WebKitEngine final : public Engine {
@@ -104,6 +126,7 @@ public:
     std::string m_charset = "GBK";
     std::vector<std::string> m_picked; // program paths picked in our file chooser
     std::deque<Routed> m_routed;
+    std::deque<KeySeen> m_keysGiven; // keys handed to the page, newest last
 
 private:
     static gboolean StartLoad(gpointer self);
@@ -337,6 +360,15 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
     }
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE: {
+        // A key the page did not want comes back later so that the widgets
+        // around the view may have it. It went through our loop already; the
+        // view itself must see it again too, or the next key it is given
+        // goes to those widgets instead of the page.
+        auto given = std::find(self->m_keysGiven.begin(), self->m_keysGiven.end(), KeySeen::Of(event));
+        if (given != self->m_keysGiven.end()) {
+            self->m_keysGiven.erase(given);
+            return FALSE;
+        }
         const UINT vk = display::gtk::VirtualKeyFromKeyval(event->key.keyval);
         if (!vk)
             return FALSE;
@@ -364,6 +396,11 @@ bool MatchesRouted(const Routed& routed, UINT message)
 
 void Reinject(WebKitEngine* self, GdkEvent* event)
 {
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
+        if (self->m_keysGiven.size() >= kKeysSeenLimit)
+            self->m_keysGiven.pop_front();
+        self->m_keysGiven.push_back(KeySeen::Of(event));
+    }
     self->m_reinjecting = true;
     gtk_widget_event(GTK_WIDGET(self->View()), event);
     self->m_reinjecting = false;

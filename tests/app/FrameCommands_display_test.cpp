@@ -739,9 +739,7 @@ bool SameArea(const std::vector<unsigned>& a, const std::vector<unsigned>& b, in
 // 班级 > 上传照片 (32788): the upload page in the display pane; a photo picked
 // through the desktop's file chooser and posted reaches the site with its
 // bytes, the program says so once, and the album lists the new photo.
-// Disabled: on a loaded machine the program still drops a character of the
-// title now and then; run it with --gtest_also_run_disabled_tests.
-TEST_F(ClassCommandsEndToEnd, DISABLED_APhotoPickedOnTheUploadPageReachesTheSite)
+TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
 {
     const std::string photo = JpegBytes(64, 48);
     m_folder.Write("pictures/photo7.jpg", photo);
