@@ -135,7 +135,7 @@ TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)
     EXPECT_GT(tx, cw / 4);
 
     ClickBoxButton(m_x, box, false);
-    Eventually([&] { return !Shows("提示"); }, 5);
+    Eventually([&] { return !Shows("提示"); });
     EXPECT_FALSE(Shows("提示"));
     EXPECT_FALSE(Shows("添加新帐号"));
     EXPECT_FALSE(run.EndsWithin(300)) << "the window stays";
@@ -330,7 +330,7 @@ protected:
     }
     void WaitGone(const char* title)
     {
-        Eventually([&] { return !Shows(title); }, 5);
+        Eventually([&] { return !Shows(title); });
     }
     void RightClick(unsigned long window, int x, int y)
     {
@@ -382,7 +382,7 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
     m_x.Key("Return");
     WaitGone("请输入访问密码");
     int cx = 0, cy = 0;
-    Eventually([&] { return Locate(window, "高三(2)班", cx, cy); }, 5);
+    Eventually([&] { return Locate(window, "高三(2)班", cx, cy); });
     ASSERT_TRUE(Locate(window, "高三(2)班", cx, cy, "app-guarded-opened")) << "expanded";
     // Its context menu no longer asks.
     int cw = 0, ch = 0;
@@ -424,7 +424,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     m_x.Key("Return");
     // The refusal comes over the dialog, which stays.
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
-    Eventually([&] { return m_x.FindWindows(title).size() >= 2; }, 10);
+    Eventually([&] { return m_x.FindWindows(title).size() >= 2; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 2u) << "the box and the dialog";
     for (unsigned long w : m_x.FindWindows(title)) {
         if (w != dlg) {
@@ -433,7 +433,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
         }
     }
     m_x.Key("Return");
-    Eventually([&] { return m_x.FindWindows(title).size() <= 1; }, 5);
+    Eventually([&] { return m_x.FindWindows(title).size() <= 1; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 1u);
     EXPECT_TRUE(m_x.IsShown(dlg));
     // Back in the user name, whole text selected: a new name replaces it.
@@ -442,7 +442,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     std::vector<unsigned> shot = m_x.CapturePainted(dlg, dw, dh, "app-add-account-slash-corrected");
     EXPECT_FALSE(ShowsDialogText(shot, dw, dh, "a/b"));
     m_x.Key("Return");
-    Eventually([&] { return !Shows("添加新帐号"); }, 5);
+    Eventually([&] { return !Shows("添加新帐号"); });
     EXPECT_FALSE(Shows("添加新帐号"));
     int ax = 0, ay = 0, cw = 0, ch = 0;
     shot = m_x.CapturePainted(window, cw, ch, "app-add-account-chinese");
@@ -487,7 +487,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     int bw = 0, bh = 0;
     m_x.CapturePainted(refusal, bw, bh, "app-add-account-duplicate");
     m_x.Key("Return");
-    Eventually([&] { return !Shows("添加新帐号"); }, 5);
+    Eventually([&] { return !Shows("添加新帐号"); });
 
     EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
     // One account, its folder named with the provider type name; the proxy of the first OK.
