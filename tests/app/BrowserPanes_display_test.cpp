@@ -433,9 +433,7 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
-        tavrin::sim::chinaren::SeedDemo(*m_site);
-        m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+        UseChinaRenSite([](tavrin::sim::chinaren::Data& d) {
             tavrin::sim::chinaren::Class& c = *d.FindClass("8801");
             c.heading = "上海市实验中学初三(4)班";
             c.voiceNumber = "12345";
@@ -446,14 +444,12 @@ protected:
             c.administrators = {"李雷", "韩梅梅"};
             c.announcement = "周五下午开班会。";
         });
-        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
     }
     std::string MiscPage() const
     {
         return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/crdemo/8801/misc.htm");
     }
 
-    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
 };
 
 TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHiddenUnderIt)

@@ -500,10 +500,8 @@ protected:
         ComposeEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
-        tavrin::sim::chinaren::SeedDemo(*m_site);
+        UseChinaRenSite();
         m_folder.WriteConfig({{"compose", "preview", "0"}});
-        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
         // A picture stands in the class folder, as an earlier sign-in leaves it.
         m_folder.Write("accounts/crdemo/8801/auth_message.gif", tavrin::sim::chinaren::DrawCode("0000"));
     }
@@ -521,7 +519,7 @@ protected:
     {
         if (picture.empty())
             picture = PictureFile();
-        return m_site->Edit([&](tavrin::sim::chinaren::Data& d) {
+        return m_chinaRen->Edit([&](tavrin::sim::chinaren::Data& d) {
             for (const auto& [query, code] : d.codes)
                 if (tavrin::sim::chinaren::DrawCode(code) == picture)
                     return code;
@@ -530,7 +528,7 @@ protected:
     }
     std::string Board()
     {
-        return m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+        return m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
             std::string out;
             for (const auto& c : d.classes)
                 if (c.id == "8801")
@@ -542,7 +540,7 @@ protected:
     // The album's comments as "[photo|author|text]".
     std::string Comments()
     {
-        return m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+        return m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
             std::string out;
             for (const auto& k : d.FindClass("8801")->albumComments)
                 out += "[" + k.photoId + "|" + k.realName + "|" + k.text + "]";
@@ -561,7 +559,6 @@ protected:
         return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), 10000);
     }
 
-    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
 };
 
 TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenRejectedAndTheBodyResubmitted)
@@ -645,7 +642,7 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
 // image; the code typed there resubmits the comment.
 TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndResubmitted)
 {
-    m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+    m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
         tavrin::sim::chinaren::BoardRow row;
         row.id = "777";
         row.user = "王芳";

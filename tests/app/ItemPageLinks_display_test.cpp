@@ -263,9 +263,7 @@ protected:
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_site = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
-        tavrin::sim::chinaren::SeedDemo(*m_site);
-        m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+        UseChinaRenSite([](tavrin::sim::chinaren::Data& d) {
             tavrin::sim::chinaren::Class& c = *d.FindClass("8801");
             c.vote = tavrin::sim::chinaren::VoteForm::Ballot;
             c.voteTitle = "秋游去哪里";
@@ -279,7 +277,6 @@ protected:
             c.board.push_back(row);
         });
         m_folder.WriteConfig({{"compose", "preview", "0"}, {"update", "new_info_popup", "0"}});
-        ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
         AddToTemplate("styles/chinaren/default/vote.html", "<style type=\"text/css\">",
                       "\ninput[type=radio] { -webkit-appearance: none; width: 24px; height: 24px; margin: 4px; "
                       "border: 0; background: #ff8000; }\n"
@@ -294,10 +291,9 @@ protected:
     }
     std::vector<std::string> Ballots()
     {
-        return m_site->Edit([](tavrin::sim::chinaren::Data& d) { return d.FindClass("8801")->ballots; });
+        return m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) { return d.FindClass("8801")->ballots; });
     }
 
-    std::unique_ptr<tavrin::sim::chinaren::Site> m_site;
 };
 
 TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
@@ -313,7 +309,7 @@ TEST_F(VoteEndToEnd, TheBallotReachesTheSiteAndTheBoardIsReadAgain)
                    .find("tavrin:投票") != std::string::npos;
     })) << "the vote page with its form";
     // A message the site gets meanwhile: only a new reading of the board lists it.
-    m_site->Edit([](tavrin::sim::chinaren::Data& d) {
+    m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
         tavrin::sim::chinaren::BoardRow row;
         row.id = "778";
         row.user = "李雷";

@@ -96,6 +96,15 @@ void ProgramEndToEnd::UseDemoSite(const char* custoName, const char* secondClass
     ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", custoName, nullptr, secondClassName));
 }
 
+void ProgramEndToEnd::UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit)
+{
+    m_chinaRen = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
+    tavrin::sim::chinaren::SeedDemo(*m_chinaRen);
+    if (edit)
+        m_chinaRen->Edit(edit);
+    ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
+}
+
 bool ProgramEndToEnd::WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }
 
 bool ProgramEndToEnd::WaitForText(unsigned long window, const char* text, bool bold, int y0, int y1,

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "tests/sim/Simulator.h"
+#include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/support/ProgramHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ protected:
     // account (demo/demo, shown under this name) in the program folder; a
     // second class "20002" when its name is given.
     void UseDemoSite(const char* custoName = "demo", const char* secondClassName = nullptr);
+    // The ChinaRen site with its demo data, changed by edit, behind the
+    // proxy (in m_chinaRen), and its account crdemo/demo in the program
+    // folder, under the folder name "crdemo".
+    void UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit = nullptr);
     // Waits until the splash over the frame's middle is gone.
     bool WaitForSplashGone(unsigned long window);
     // Waits until the text shows in the window between y0 and y1, counted
@@ -76,6 +82,7 @@ protected:
     tavrin::sim::Simulator m_sim;
     ProgramFolder m_folder;
     XSession m_x;
+    std::unique_ptr<tavrin::sim::chinaren::Site> m_chinaRen; // goes before the simulator
 };
 
 } // namespace tavrin::test
