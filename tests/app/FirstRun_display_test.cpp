@@ -50,7 +50,16 @@ protected:
         return m_x.WaitForWindow(tavrin::GbkToUtf8(title), run.Pid(), timeoutMs);
     }
     bool WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }
-    bool Shows(const char* title) { return !m_x.FindWindows(tavrin::GbkToUtf8(title)).empty(); }
+    // A window of that title on screen: one being taken down can stand
+    // unmapped a while, and is missed now and then while the window manager
+    // lets it go.
+    bool Shows(const char* title)
+    {
+        for (unsigned long w : m_x.FindWindows(tavrin::GbkToUtf8(title)))
+            if (m_x.IsShown(w))
+                return true;
+        return false;
+    }
     // Starts the program under a locale on the empty folder and waits for
     // the frame, the question and the end of the splash; the question box
     // goes to *box.

@@ -304,7 +304,8 @@ TEST_F(DisplayFixture, OverflowingTabsScrollByTheirArrows)
     SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&second));
     host->Clear();
     ASSERT_TRUE(RealClick(tabs, (second.left + second.right) / 2, (second.top + second.bottom) / 2));
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == 2; }));
+    // The press switches; the click is told on the release, which may come later.
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == 2 && host->Codes().size() >= 3; }));
     EXPECT_EQ(host->Codes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE, NM_CLICK}));
     auto shot = Shot(tabs);
     ASSERT_TRUE(shot);
