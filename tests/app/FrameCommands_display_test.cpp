@@ -146,6 +146,12 @@ protected:
             usleep(300000);
         }
     }
+    // 文件 > 选项: the options dialog, or 0.
+    unsigned long OpenOptions(ProgramRun& run)
+    {
+        Menu({"Down", "Return"});
+        return m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
+    }
     // The label in the tree (plain or bold) in one capture, above the lists' rows.
     bool TreeShows(unsigned long window, const char* label, int* x = nullptr, int* y = nullptr)
     {
@@ -584,29 +590,6 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     ExpectCleanClose(run, window);
 }
 
-TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
-{
-    // No timer at the start: no reading after start-up and period 0.
-    ProgramRun run;
-    const unsigned long window = Start(run);
-    ASSERT_NE(window, 0u) << run.Output();
-    Menu({"Down", "Return"});
-    const unsigned long options = m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
-    ASSERT_NE(options, 0u) << run.Output();
-    int dw = 0, dh = 0;
-    m_x.CapturePainted(options, dw, dh, "timer-options");
-    // With the nine boxes off the focus starts on the interval.
-    m_x.Type("1");
-    usleep(300000);
-    m_x.CapturePainted(options, dw, dh, "timer-one-minute");
-    m_x.Key("Return");
-    ASSERT_TRUE(Eventually([&] { return m_folder.ConfigValue("period") == "1"; }, 10));
-    EXPECT_EQ(m_sim.Count(kBoard), 0u);
-    // The timer's first pass a minute later reads the class's newest messages.
-    EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
-    ExpectCleanClose(run, window);
-}
-
 namespace {
 
 // A control of the options dialog in dialog units, as laid out.
@@ -655,6 +638,12 @@ struct OptionsShot {
         const int x0 = X(r.x), y0 = Y(r.y), x1 = X(r.x + r.w), y1 = Y(r.y + r.h);
         return ShowsTextIn(Crop(pixels, w, x0, y0, x1, y1), x1 - x0, y1 - y0, text, false);
     }
+    // Dark ink in a check box's words: none while it is greyed.
+    int Words(const DialogRect& r) const
+    {
+        return CountPixels(pixels, w, X(r.x) + 16, Y(r.y), X(r.x + r.w), Y(r.y + r.h),
+                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
+    }
     // Dark ink in a check box's square: its tick, besides its frame.
     int Tick(const DialogRect& r) const
     {
@@ -678,8 +667,7 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
-    Menu({"Down", "Return"});
-    const unsigned long options = m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
+    const unsigned long options = OpenOptions(run);
     ASSERT_NE(options, 0u) << run.Output();
     OptionsShot shot;
     auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
@@ -774,6 +762,70 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
     ExpectCleanClose(run, window);
 }
 
+// Interval 0 and "启动后立即读取" unticked: the nine boxes of timed reading
+// are disabled, and ticking it enables them. OK with an interval of one
+// minute arms the timer.
+TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
+{
+    // No timer at the start: no reading after start-up and period 0.
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long options = OpenOptions(run);
+    ASSERT_NE(options, 0u) << run.Output();
+    OptionsShot shot;
+    auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
+    capture("timer-options");
+    ASSERT_FALSE(shot.pixels.empty());
+    const OptionsBox& afterStartup = kOptionsBoxes[9];
+    auto enabledBoxes = [&] {
+        int n = 0;
+        for (int i = 0; i < 9; ++i)
+            n += shot.Words(kOptionsBoxes[i].place) > 20;
+        return n;
+    };
+    EXPECT_EQ(enabledBoxes(), 0) << "the nine boxes are greyed";
+    const int boxX = shot.X(afterStartup.place.x + 20), boxY = shot.Y(afterStartup.place.y + afterStartup.place.h / 2);
+    m_x.Click(options, boxX, boxY);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return enabledBoxes() == 9;
+        },
+        10))
+        << "ticking it enables them";
+    capture("timer-after-startup");
+    m_x.Click(options, boxX, boxY);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return enabledBoxes() == 0;
+        },
+        10))
+        << "unticking it greys them again";
+
+    // One minute.
+    m_x.Click(options, shot.X(kPeriod.x + kPeriod.w / 2), shot.Y(kPeriod.y + kPeriod.h / 2));
+    m_x.Key("End");
+    m_x.Chord("Shift_L", "Home");
+    m_x.Type("1");
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return shot.EditShows(kPeriod, "1") && enabledBoxes() == 9;
+        },
+        10))
+        << "an interval enables the boxes too";
+    capture("timer-one-minute");
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return m_folder.ConfigValue("period") == "1"; }, 10));
+    EXPECT_EQ(m_folder.ConfigValue("after_startup"), "0");
+    EXPECT_EQ(m_sim.Count(kBoard), 0u);
+    // The timer's first pass a minute later reads the class's newest messages.
+    EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
+    ExpectCleanClose(run, window);
+}
+
 // The history of the search box: a running search disables the box, a text
 // searched again is kept once, the file holds the fifty newest texts and the
 // drop-down every text of the run.
@@ -822,8 +874,9 @@ TEST_F(ClassCommandsEndToEnd, TheSearchHistoryKeepsEachTextOnceAndItsFileTheFift
             [&] {
                 const std::vector<unsigned> shot = m_x.Capture(window, w, h);
                 const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+                // The first row only: the one match.
                 return !shot.empty() &&
-                       ShowsText(shot, w, h, title.c_str(), true, top + kRows0, top + kRows1);
+                       ShowsText(shot, w, h, title.c_str(), true, top + kRows0, top + kRows0 + 40);
             },
             60);
         return listed && Eventually([&] { return WhiteInSearchBox(window, bx, by) > 200; }, 60);
