@@ -125,13 +125,13 @@ inline bool WaitForSplashGone(XSession& x, unsigned long window)
     return false;
 }
 
-// A stored message.xml of 40 unread messages "主题01".."主题40", newest
-// first as the store keeps them (custo_ids count down); top goes before the
-// items (the pinned ones' <id> elements).
-inline std::string FortyMessagesXml(const std::string& top = "")
+// A stored message.xml of count unread messages "主题01".."主题<count>",
+// newest first as the store keeps them (custo_ids count down); top goes
+// before the items (the pinned ones' <id> elements).
+inline std::string MessagesXml(int count, const std::string& top = "")
 {
     std::string xml = "<message>\n" + top;
-    for (int i = 40; i >= 1; --i) {
+    for (int i = count; i >= 1; --i) {
         char item[512];
         std::snprintf(item, sizeof item,
                       "\t<item custo_id=\"%d\" id=\"%d\" read=\"0\">\n\t\t<title>主题%02d</title>\n"
@@ -142,6 +142,8 @@ inline std::string FortyMessagesXml(const std::string& top = "")
     }
     return xml + "</message>\n";
 }
+
+inline std::string FortyMessagesXml(const std::string& top = "") { return MessagesXml(40, top); }
 
 // Polls a condition for a generous while (a loaded machine is slow); each
 // check may take a while itself, so the limit is in seconds.
@@ -168,6 +170,16 @@ inline size_t DistinctPictures(XSession& x, unsigned long window)
         usleep(200000);
     }
     return seen.size();
+}
+
+// The part of a shot from x0, y0 up to x1, y1 (outside).
+inline std::vector<unsigned> Crop(const std::vector<unsigned>& shot, int w, int x0, int y0, int x1, int y1)
+{
+    std::vector<unsigned> part;
+    for (int y = y0; y < y1; ++y)
+        part.insert(part.end(), shot.begin() + static_cast<std::ptrdiff_t>(y) * w + x0,
+                    shot.begin() + static_cast<std::ptrdiff_t>(y) * w + x1);
+    return part;
 }
 
 // Pixels of a box of the shot whose red, green and blue match.

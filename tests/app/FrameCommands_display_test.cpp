@@ -146,6 +146,12 @@ protected:
             usleep(300000);
         }
     }
+    // 文件 > 选项: the options dialog, or 0.
+    unsigned long OpenOptions(ProgramRun& run)
+    {
+        Menu({"Down", "Return"});
+        return m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
+    }
     // The label in the tree (plain or bold) in one capture, above the lists' rows.
     bool TreeShows(unsigned long window, const char* label, int* x = nullptr, int* y = nullptr)
     {
@@ -172,6 +178,44 @@ protected:
         int w = 0, h = 0;
         m_x.Capture(window, w, h, "search-box-missing");
         return false;
+    }
+    // The box's field is white while it is enabled, the bar's face while disabled.
+    int WhiteInSearchBox(unsigned long window, int bx, int by)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        return shot.empty() ? 0
+                            : CountPixels(shot, w, bx - 20, by - 4, bx + 40, by + 4,
+                                          [](int r, int g, int b) { return r == 255 && g == 255 && b == 255; });
+    }
+    // Waits until the open drop-down below the search box (the pixels that
+    // changed below it since before) shows the text; the shot is saved.
+    bool DropDownShows(unsigned long window, int by, const std::vector<unsigned>& before, const char* text,
+                       const std::string& name)
+    {
+        int w = 0, h = 0;
+        const bool listed = Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+                if (shot.size() != before.size())
+                    return false;
+                int left = w, upper = h, right = -1, bottom = -1;
+                for (int py = by + 8; py < h; ++py)
+                    for (int px = 0; px < w; ++px)
+                        if (shot[static_cast<size_t>(py) * w + px] != before[static_cast<size_t>(py) * w + px]) {
+                            left = std::min(left, px);
+                            upper = std::min(upper, py);
+                            right = std::max(right, px);
+                            bottom = std::max(bottom, py);
+                        }
+                if (right - left < 20 || bottom - upper < 10)
+                    return false;
+                return ShowsTextIn(Crop(shot, w, left, upper, right + 1, bottom + 1), right - left + 1,
+                                   bottom - upper + 1, text, false);
+            },
+            10);
+        m_x.Capture(window, w, h, listed ? name : name + "-missing");
+        return listed;
     }
     std::string SearchFile() const
     {
@@ -249,33 +293,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     usleep(300000);
     const std::vector<unsigned> before = m_x.CapturePainted(second, w, h);
     m_x.Key("F4");
-    bool listed = false;
-    for (int i = 0; i < 50 && !listed; ++i) {
-        usleep(100000);
-        shot = m_x.Capture(second, w, h);
-        if (shot.size() != before.size())
-            continue;
-        // The drop-down: the box of the pixels that changed below the box.
-        int left = w, upper = h, right = -1, bottom = -1;
-        for (int py = by + 8; py < h; ++py)
-            for (int px = 0; px < w; ++px)
-                if (shot[static_cast<size_t>(py) * w + px] != before[static_cast<size_t>(py) * w + px]) {
-                    left = std::min(left, px);
-                    upper = std::min(upper, py);
-                    right = std::max(right, px);
-                    bottom = std::max(bottom, py);
-                }
-        if (right - left < 20 || bottom - upper < 10)
-            continue;
-        const int dw = right - left + 1, dh = bottom - upper + 1;
-        std::vector<unsigned> drop(static_cast<size_t>(dw) * dh);
-        for (int py = 0; py < dh; ++py)
-            std::copy_n(shot.begin() + static_cast<std::ptrdiff_t>(upper + py) * w + left, dw,
-                        drop.begin() + static_cast<std::ptrdiff_t>(py) * dw);
-        listed = ShowsTextIn(drop, dw, dh, "33", false);
-    }
-    m_x.Capture(second, w, h, listed ? "search-history" : "search-history-missing");
-    EXPECT_TRUE(listed) << "the drop-down lists the stored text";
+    EXPECT_TRUE(DropDownShows(second, by, before, "33", "search-history")) << "the drop-down lists the stored text";
     m_x.Key("Escape");
     ExpectCleanClose(again, second);
 }
@@ -523,13 +541,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     int bx = 0, by = 0;
     ASSERT_TRUE(SearchBox(window, bx, by));
     // An enabled box has a white field; a disabled one the bar's face.
-    auto whiteInBox = [&] {
-        int w = 0, h = 0;
-        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
-        return shot.empty() ? 0
-                            : CountPixels(shot, w, bx - 20, by - 4, bx + 40, by + 4,
-                                          [](int r, int g, int b) { return r == 255 && g == 255 && b == 255; });
-    };
+    auto whiteInBox = [&] { return WhiteInSearchBox(window, bx, by); };
     int w = 0, h = 0;
     m_x.CapturePainted(window, w, h, "search-no-class");
     EXPECT_EQ(whiteInBox(), 0) << "disabled without a class";
@@ -578,26 +590,331 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     ExpectCleanClose(run, window);
 }
 
+namespace {
+
+// A control of the options dialog in dialog units, as laid out.
+struct DialogRect {
+    int x, y, w, h;
+};
+
+// The dialog's size in dialog units.
+constexpr int kOptionsWide = 310, kOptionsHigh = 288;
+
+// The edits of the counts and of the time zone.
+constexpr DialogRect kListNumber{85, 194, 40, 14}, kReadTimeout{202, 194, 40, 14}, kPeriod{103, 67, 27, 14},
+    kViewNumber{85, 212, 40, 14}, kTimeZone{202, 228, 40, 14};
+
+// The check boxes; a box's square lies at its left, its words right of it.
+struct OptionsBox {
+    const char* words;
+    DialogRect place;
+    bool ticked; // in a fresh configuration
+};
+constexpr OptionsBox kOptionsBoxes[] = {
+    {"最新留言", {22, 31, 48, 10}, true},   {"所有留言", {22, 45, 48, 10}, false},
+    {"最新索引", {88, 31, 48, 10}, false},  {"详细数据", {88, 45, 48, 10}, true},
+    {"访问信息", {160, 31, 48, 10}, true},  {"全部资料", {160, 45, 48, 10}, false},
+    {"最新信息", {225, 31, 48, 10}, true},  {"所有信息", {225, 45, 48, 10}, false},
+    {"其他信息", {22, 69, 48, 10}, true},   {"启动后立即读取", {208, 68, 69, 10}, true},
+    {"启动时检查更新", {15, 163, 72, 10}, true}, {"忽略非稳定版本", {184, 163, 72, 10}, false},
+    {"有新信息时弹出提示窗口", {156, 214, 104, 10}, true}, {"启动后最小化", {15, 245, 64, 10}, false},
+    {"最小化时隐藏主窗口", {85, 245, 88, 10}, true}, {"只允许运行一个 Tavrin 实例", {180, 245, 117, 10}, false},
+};
+
+// Messages "filler" beside the searched ones: enough that a search finding
+// them all takes a while.
+constexpr int kSearchFillers = 30000;
+
+// The options dialog's shot, read in dialog units.
+struct OptionsShot {
+    std::vector<unsigned> pixels;
+    int w = 0, h = 0;
+
+    int X(int units) const { return units * w / kOptionsWide; }
+    int Y(int units) const { return units * h / kOptionsHigh; }
+    // Whether the edit shows exactly this text among what it shows.
+    bool EditShows(const DialogRect& r, const char* text) const
+    {
+        const int x0 = X(r.x), y0 = Y(r.y), x1 = X(r.x + r.w), y1 = Y(r.y + r.h);
+        return ShowsTextIn(Crop(pixels, w, x0, y0, x1, y1), x1 - x0, y1 - y0, text, false);
+    }
+    // Dark ink in a check box's words: none while it is greyed.
+    int Words(const DialogRect& r) const
+    {
+        return CountPixels(pixels, w, X(r.x) + 16, Y(r.y), X(r.x + r.w), Y(r.y + r.h),
+                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
+    }
+    // Dark ink in a check box's square: its tick, besides its frame.
+    int Tick(const DialogRect& r) const
+    {
+        const int mid = Y(r.y) + Y(r.h) / 2;
+        return CountPixels(pixels, w, X(r.x), mid - 7, X(r.x) + 14, mid + 7,
+                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
+    }
+};
+
+} // namespace
+
+// A fresh configuration, read from the screen; a pair's second box unticks
+// its first; counts out of range are refused with the framework's message
+// and write nothing; Cancel writes nothing.
+TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOutOfRange)
+{
+    // Nothing but the simulator's proxy.
+    m_folder.Write("config.xml", "<config>\n\t<proxy>\n\t\t<host>" + m_sim.ProxyHost() + "</host>\n\t\t<port>" +
+                                     m_sim.ProxyPort() + "</port>\n\t</proxy>\n</config>\n");
+    const std::string fresh = m_folder.ConfigText();
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long options = OpenOptions(run);
+    ASSERT_NE(options, 0u) << run.Output();
+    OptionsShot shot;
+    auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
+    capture("options-fresh");
+    ASSERT_FALSE(shot.pixels.empty());
+
+    EXPECT_TRUE(shot.EditShows(kListNumber, "5000"));
+    EXPECT_TRUE(shot.EditShows(kReadTimeout, "3"));
+    EXPECT_TRUE(shot.EditShows(kPeriod, "30"));
+    EXPECT_TRUE(shot.EditShows(kViewNumber, "1"));
+    EXPECT_TRUE(shot.EditShows(kTimeZone, "0"));
+    // Every ticked box shows more ink than any unticked one.
+    int leastTicked = 1 << 20, mostUnticked = 0;
+    for (const OptionsBox& box : kOptionsBoxes) {
+        const int ink = shot.Tick(box.place);
+        if (box.ticked)
+            leastTicked = std::min(leastTicked, ink);
+        else
+            mostUnticked = std::max(mostUnticked, ink);
+    }
+    ASSERT_GT(leastTicked, mostUnticked + 5) << "the ticked boxes stand out";
+    const int tickedInk = (leastTicked + mostUnticked) / 2;
+    for (const OptionsBox& box : kOptionsBoxes)
+        EXPECT_EQ(shot.Tick(box.place) > tickedInk, box.ticked) << tavrin::GbkToUtf8(box.words);
+
+    // A click on "所有留言" ticks it and unticks "最新留言".
+    const DialogRect& newest = kOptionsBoxes[0].place;
+    const DialogRect& all = kOptionsBoxes[1].place;
+    m_x.Click(options, shot.X(all.x + 20), shot.Y(all.y + all.h / 2));
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return shot.Tick(all) > tickedInk && shot.Tick(newest) <= tickedInk;
+        },
+        10));
+    capture("options-all-messages");
+
+    // Out of range: the framework's message, nothing written, and the focus
+    // back on the field with its text selected, so the valid count typed
+    // next replaces it.
+    struct Refused {
+        DialogRect field;
+        const char* typed;
+        const char* valid;
+    };
+    const Refused refused[] = {{kViewNumber, "0", "1"}, {kViewNumber, "51", "1"}, {kPeriod, "-1", "30"}};
+    std::vector<std::vector<unsigned>> messages;
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.typed);
+        m_x.Click(options, shot.X(c.field.x + c.field.w / 2), shot.Y(c.field.y + c.field.h / 2));
+        m_x.Key("End");
+        m_x.Chord("Shift_L", "Home");
+        m_x.Type(c.typed);
+        ASSERT_TRUE(Eventually([&] {
+            capture("");
+            return shot.EditShows(c.field, c.typed);
+        }, 10));
+        m_x.Key("Return");
+        unsigned long box = 0;
+        ASSERT_TRUE(Eventually(
+            [&] {
+                for (const char* title : {"Tavrin", "Error"})
+                    for (unsigned long found : m_x.FindWindows(title))
+                        if (found != window && m_x.IsShown(found))
+                            box = found;
+                return box != 0;
+            },
+            30))
+            << "the framework's range message";
+        int bw = 0, bh = 0;
+        messages.push_back(m_x.CapturePainted(box, bw, bh, std::string("options-refused-") + c.typed));
+        m_x.Key("Return");
+        ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 10));
+        EXPECT_TRUE(m_x.IsShown(options)) << "the dialog stays";
+        EXPECT_EQ(m_folder.ConfigText(), fresh) << "nothing written";
+        m_x.Type(c.valid);
+        EXPECT_TRUE(Eventually([&] {
+            capture("");
+            return shot.EditShows(c.field, c.valid) && !shot.EditShows(c.field, c.typed);
+        }, 10)) << "the typed count replaced the refused one";
+    }
+    capture("options-corrected");
+    // The same range gives the same message; the interval's range another.
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_NE(messages[0], messages[2]);
+
+    // Cancel: the dialog goes and config.xml is as it was.
+    m_x.Click(options, shot.X(189 + 25), shot.Y(267 + 7));
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(options); }, 10));
+    EXPECT_EQ(m_folder.ConfigText(), fresh) << "Cancel wrote nothing";
+    ExpectCleanClose(run, window);
+}
+
+// Interval 0 and "启动后立即读取" unticked: the nine boxes of timed reading
+// are disabled, and ticking it enables them. OK with an interval of one
+// minute arms the timer.
 TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
 {
     // No timer at the start: no reading after start-up and period 0.
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
-    Menu({"Down", "Return"});
-    const unsigned long options = m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
+    const unsigned long options = OpenOptions(run);
     ASSERT_NE(options, 0u) << run.Output();
-    int dw = 0, dh = 0;
-    m_x.CapturePainted(options, dw, dh, "timer-options");
-    // With the nine boxes off the focus starts on the interval.
+    OptionsShot shot;
+    auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
+    capture("timer-options");
+    ASSERT_FALSE(shot.pixels.empty());
+    const OptionsBox& afterStartup = kOptionsBoxes[9];
+    auto enabledBoxes = [&] {
+        int n = 0;
+        for (int i = 0; i < 9; ++i)
+            n += shot.Words(kOptionsBoxes[i].place) > 20;
+        return n;
+    };
+    EXPECT_EQ(enabledBoxes(), 0) << "the nine boxes are greyed";
+    const int boxX = shot.X(afterStartup.place.x + 20), boxY = shot.Y(afterStartup.place.y + afterStartup.place.h / 2);
+    m_x.Click(options, boxX, boxY);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return enabledBoxes() == 9;
+        },
+        10))
+        << "ticking it enables them";
+    capture("timer-after-startup");
+    m_x.Click(options, boxX, boxY);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return enabledBoxes() == 0;
+        },
+        10))
+        << "unticking it greys them again";
+
+    // One minute.
+    m_x.Click(options, shot.X(kPeriod.x + kPeriod.w / 2), shot.Y(kPeriod.y + kPeriod.h / 2));
+    m_x.Key("End");
+    m_x.Chord("Shift_L", "Home");
     m_x.Type("1");
-    usleep(300000);
-    m_x.CapturePainted(options, dw, dh, "timer-one-minute");
+    EXPECT_TRUE(Eventually(
+        [&] {
+            capture("");
+            return shot.EditShows(kPeriod, "1") && enabledBoxes() == 9;
+        },
+        10))
+        << "an interval enables the boxes too";
+    capture("timer-one-minute");
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return m_folder.ConfigValue("period") == "1"; }, 10));
+    EXPECT_EQ(m_folder.ConfigValue("after_startup"), "0");
     EXPECT_EQ(m_sim.Count(kBoard), 0u);
     // The timer's first pass a minute later reads the class's newest messages.
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
+    ExpectCleanClose(run, window);
+}
+
+// The history of the search box: a running search disables the box, a text
+// searched again is kept once, the file holds the fifty newest texts and the
+// drop-down every text of the run.
+TEST_F(ClassCommandsEndToEnd, TheSearchHistoryKeepsEachTextOnceAndItsFileTheFiftyNewest)
+{
+    // Sixty messages "主题01".."主题60", each found by its number alone, and
+    // enough others "filler" that searching them all takes a while.
+    std::string xml = MessagesXml(60);
+    std::string fillers;
+    for (int i = 0; i < kSearchFillers; ++i)
+        fillers += "\t<item custo_id=\"" + std::to_string(100000 + kSearchFillers - i) + "\" id=\"" +
+                   std::to_string(200000 + i) + "\" read=\"1\">\n\t\t<title>filler</title>\n"
+                   "\t\t<time>2005-05-01 10:00</time>\n\t\t<user>filler</user>\n\t\t<content>filler</content>\n\t</item>\n";
+    xml.insert(xml.find('\n') + 1, fillers);
+    m_folder.Write("accounts/demo/20001/message.xml", xml);
+
+    ProgramRun run;
+    const unsigned long window = Start(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(ClickDemoClass(window));
+    int bx = 0, by = 0;
+    ASSERT_TRUE(SearchBox(window, bx, by));
+    ASSERT_TRUE(Eventually([&] { return WhiteInSearchBox(window, bx, by) > 200; }, 60)) << "the box waits for the class";
+
+    // Every filler matches: the box is disabled until the search has ended.
+    m_x.Click(window, bx, by);
+    m_x.Type("filler");
+    int w = 0, h = 0;
+    m_x.Key("Return");
+    bool disabled = false;
+    EXPECT_TRUE(Eventually([&] { return disabled = WhiteInSearchBox(window, bx, by) == 0; }, 30))
+        << "disabled while the search runs";
+    if (disabled)
+        m_x.Capture(window, w, h, "search-running");
+    EXPECT_TRUE(Eventually([&] { return WhiteInSearchBox(window, bx, by) > 200; }, 120)) << "enabled at its end";
+    m_x.Capture(window, w, h, "search-fillers");
+
+    // Sixty texts, each listing its own message.
+    auto search = [&](const std::string& text) {
+        m_x.Click(window, bx, by);
+        m_x.Chord("Control_L", "a");
+        m_x.Type(text);
+        m_x.Key("Return");
+        const std::string title = "主题" + text;
+        const bool listed = Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+                const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+                // The first row only: the one match.
+                return !shot.empty() &&
+                       ShowsText(shot, w, h, title.c_str(), true, top + kRows0, top + kRows0 + 40);
+            },
+            60);
+        return listed && Eventually([&] { return WhiteInSearchBox(window, bx, by) > 200; }, 60);
+    };
+    char text[8];
+    for (int i = 1; i <= 60; ++i) {
+        std::snprintf(text, sizeof text, "%02d", i);
+        ASSERT_TRUE(search(text)) << text;
+    }
+    m_x.Capture(window, w, h, "search-sixty");
+    // The file: the fifty newest, newest first.
+    std::string expected = "<text>";
+    for (int i = 60; i > 10; --i) {
+        std::snprintf(text, sizeof text, "%02d", i);
+        expected += std::string("<item>") + text + "</item>";
+    }
+    auto items = [&] {
+        std::string file = SearchFile();
+        file.erase(std::remove_if(file.begin(), file.end(), [](char c) { return c == '\n' || c == '\t' || c == '\r'; }),
+                   file.end());
+        const size_t at = file.find("<text>");
+        return at == std::string::npos ? file : file.substr(at, file.find("</text>") - at);
+    };
+    EXPECT_EQ(items(), expected);
+    // A text searched again is neither stored again nor moved up.
+    const std::string before = SearchFile();
+    ASSERT_TRUE(search("07"));
+    EXPECT_EQ(SearchFile(), before);
+
+    // The drop-down: the newest on top, at its end the oldest texts of the run.
+    m_x.Click(window, bx, by);
+    const std::vector<unsigned> closed = m_x.CapturePainted(window, w, h);
+    m_x.Key("F4");
+    EXPECT_TRUE(DropDownShows(window, by, closed, "60", "search-drop-newest"));
+    m_x.Key("End");
+    EXPECT_TRUE(DropDownShows(window, by, closed, "01", "search-drop-oldest")) << "all sixty and the first text";
+    EXPECT_TRUE(DropDownShows(window, by, closed, "filler", "search-drop-first"));
+    m_x.Key("Escape");
     ExpectCleanClose(run, window);
 }
 
