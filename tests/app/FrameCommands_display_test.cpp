@@ -630,6 +630,12 @@ struct OptionsShot {
     std::vector<unsigned> pixels;
     int w = 0, h = 0;
 
+    // Takes the dialog's painted pixels, saved under the name.
+    void Take(XSession& x, unsigned long dialog, const std::string& name)
+    {
+        pixels = x.CapturePainted(dialog, w, h, name);
+    }
+
     int X(int units) const { return units * w / kOptionsWide; }
     int Y(int units) const { return units * h / kOptionsHigh; }
     // Whether the edit shows exactly this text among what it shows.
@@ -670,7 +676,7 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
     const unsigned long options = OpenOptions(run);
     ASSERT_NE(options, 0u) << run.Output();
     OptionsShot shot;
-    auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
+    auto capture = [&](const std::string& name) { shot.Take(m_x, options, name); };
     capture("options-fresh");
     ASSERT_FALSE(shot.pixels.empty());
 
@@ -774,7 +780,7 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
     const unsigned long options = OpenOptions(run);
     ASSERT_NE(options, 0u) << run.Output();
     OptionsShot shot;
-    auto capture = [&](const std::string& name) { shot.pixels = m_x.CapturePainted(options, shot.w, shot.h, name); };
+    auto capture = [&](const std::string& name) { shot.Take(m_x, options, name); };
     capture("timer-options");
     ASSERT_FALSE(shot.pixels.empty());
     const OptionsBox& afterStartup = kOptionsBoxes[9];
