@@ -156,7 +156,12 @@ void CMessageStoreChinaRen::LocalizeImages(CMessageItemChinaRen& item, CHttpClie
     RemoveHtmlTags(item.m_content, "<a>");
     const tavrin::PictureSite site{GetClassFolder() + "\\images", tavrin::chinaren::kMissingPicture,
                                    &tavrin::chinaren::IsChinaRenUrl};
-    tavrin::LocalizeMessagePictures(item.m_content, client, site, notice ? &links : nullptr);
+    const std::vector<tavrin::LocalPicture> pictures = tavrin::LocalizePictures(item.m_content, client, site);
+    // The remote text is cleaned before our photo links go in, so that
+    // nothing in it can pass for one of them.
+    item.m_content = tavrin::SanitizeHtml(item.m_content);
+    if (notice)
+        tavrin::LinkNoticePictures(item.m_content, pictures, links);
 }
 
 void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cursor, int mode)
@@ -193,8 +198,9 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     StripHtmlTags(item.m_user);
     item.m_id = tavrin::FirstGroup(row, kDelete, Case::Insensitive);
     LocalizeImages(item, m_updateClient, row);
-    // Stored clean: the page cleans it again as its last step.
-    item.m_content = tavrin::SanitizeHtml(item.m_content);
+    // Stored clean, with the photo links made above; the page cleans it again
+    // as its last step.
+    item.m_content = tavrin::SanitizeHtml(item.m_content, &tavrin::IsPhotoLinkAddress);
 
     std::vector<CString> pinnedMark;
     if (tavrin::SearchFirst(row, kPinned, Case::Insensitive, pinnedMark)) {
@@ -461,6 +467,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     int counted = 1;
     int pagesRead = 0;
     Ending ending = Ending::Failed;
+    // The line the run ends with when the board could not be read.
+    CString failure;
     CString url;
     url.Format(CString("http://") + tavrin::chinaren::kClassHost + kListPaths[0], classId, 1);
     Log("[留言]开始读取第1页...");
@@ -474,8 +482,13 @@ void CMessageStoreChinaRen::Update(int count, int mode)
             break;
         }
         CByteArray bytes;
-        if (!Login() || !m_updateClient.Request(url, "", bytes, ""))
+        const bool signedIn = Login();
+        if (!signedIn || !m_updateClient.Request(url, "", bytes, "")) {
+            // A stop fails them too; that is the user's, not a failure.
+            if (!m_updateClient.IsStopped())
+                failure = signedIn ? "[留言]网络错误, 更新失败." : "[留言]登录失败, 无法更新.";
             break;
+        }
         if (m_updateClient.IsStopped()) {
             Log("[留言]读取留言被中断.");
             break;
@@ -536,7 +549,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     LoadItems(FALSE);
     if (Xml().IsModified())
         SaveDocument();
-    Log("[留言]更新完成.");
+    // What was read before a failure is kept, but the run does not count as done.
+    Log(failure.IsEmpty() ? CString("[留言]更新完成.") : failure);
     PostEvent(21);
     PostEvent(4);
 }

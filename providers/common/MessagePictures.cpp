@@ -86,9 +86,9 @@ NoticeLinks ReadNoticeLinks(const CString& raw, const char* linkPattern)
     return links;
 }
 
-void LocalizeMessagePictures(CString& content, CHttpClient& client, const PictureSite& site,
-                             const NoticeLinks* notice)
+std::vector<LocalPicture> LocalizePictures(CString& content, CHttpClient& client, const PictureSite& site)
 {
+    std::vector<LocalPicture> done;
     const std::vector<CString> tags = AllMatches(content, kTagPattern, Case::Insensitive);
     for (const CString& tag : tags) {
         if (client.IsStopped())
@@ -110,20 +110,25 @@ void LocalizeMessagePictures(CString& content, CHttpClient& client, const Pictur
                 reference = site.missingPicture;
         }
         content.Replace(address, reference);
+        done.push_back({address, remoteName, reference});
+    }
+    return done;
+}
 
-        if (!notice)
-            continue;
+void LinkNoticePictures(CString& content, const std::vector<LocalPicture>& pictures, const NoticeLinks& notice)
+{
+    for (const LocalPicture& picture : pictures) {
         CString id;
-        auto own = notice->byAddress.find(address.Str());
-        if (own != notice->byAddress.end()) {
+        auto own = notice.byAddress.find(picture.address.Str());
+        if (own != notice.byAddress.end()) {
             id = own->second;
         } else {
-            int dot = remoteName.ReverseFind('.');
-            id = dot >= 0 ? remoteName.Left(dot) : remoteName;
+            int dot = picture.remoteName.ReverseFind('.');
+            id = dot >= 0 ? picture.remoteName.Left(dot) : picture.remoteName;
             if (id.Left(2) == "s_")
                 id = id.Mid(2);
-            if (!IsDigits(id) && notice->ids.size() == 1)
-                id = notice->ids.front();
+            if (!IsDigits(id) && notice.ids.size() == 1)
+                id = notice.ids.front();
         }
         if (!IsDigits(id))
             continue;
@@ -131,7 +136,7 @@ void LocalizeMessagePictures(CString& content, CHttpClient& client, const Pictur
         CString target;
         for (const CString& candidate : AllMatches(content, kLocalTagPattern, Case::Sensitive)) {
             std::vector<CString> groups;
-            if (SearchFirst(candidate, kLocalTagPattern, Case::Sensitive, groups) && groups[2] == reference &&
+            if (SearchFirst(candidate, kLocalTagPattern, Case::Sensitive, groups) && groups[2] == picture.source &&
                 candidate.Find(kLinkAlt) < 0) {
                 target = candidate;
                 break;
@@ -143,6 +148,14 @@ void LocalizeMessagePictures(CString& content, CHttpClient& client, const Pictur
         linked.Insert(linked.GetLength() - 1, kLinkAlt);
         content.Replace(target, PhotoLink(id, linked));
     }
+}
+
+void LocalizeMessagePictures(CString& content, CHttpClient& client, const PictureSite& site,
+                             const NoticeLinks* notice)
+{
+    const std::vector<LocalPicture> pictures = LocalizePictures(content, client, site);
+    if (notice)
+        LinkNoticePictures(content, pictures, *notice);
 }
 
 } // namespace tavrin

@@ -34,11 +34,25 @@ struct PictureSite {
     bool (*providerUrl)(const CString&);
 };
 
-// Localises the pictures of content. With notice, each picture is linked to
-// its own photo: the link that held it, else the id its name gives ("s_"
-// and digits), else the notice's only link; a photo id is digits or nothing.
-// Pictures already in the folder are not fetched; a stop leaves the rest of
-// the addresses as they are.
+// A picture of a message made local: its address, the name its address
+// ends in, and the source the content now gives it.
+struct LocalPicture {
+    CString address;
+    CString remoteName;
+    CString source;
+};
+
+// Localises the pictures of content, in order. Pictures already in the
+// folder are not fetched; a stop leaves the rest of the addresses as they
+// are.
+std::vector<LocalPicture> LocalizePictures(CString& content, CHttpClient& client, const PictureSite& site);
+
+// Links each localised picture of a notice to its own photo: the link that
+// held it, else the id its name gives ("s_" and digits), else the notice's
+// only link; a photo id is digits or nothing.
+void LinkNoticePictures(CString& content, const std::vector<LocalPicture>& pictures, const NoticeLinks& notice);
+
+// Both of the above, with notice given.
 void LocalizeMessagePictures(CString& content, CHttpClient& client, const PictureSite& site,
                              const NoticeLinks* notice);
 

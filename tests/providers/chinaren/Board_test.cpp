@@ -2,10 +2,14 @@
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/Config.h"
 #include "core/services/XmlFile.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace tavrin::test {
 namespace {
@@ -275,6 +279,106 @@ TEST_F(ChinaRenBoard, ContentIsCleaned)
     SetBoard({Row("9", "2005-05-09 09:00:00", "hi<ScRiPt>alert(1)</ScRiPt><img src=x onerror=alert(1) >there")});
     Update(1, 0);
     EXPECT_EQ(Stored("1").m_content, CString("hi<img src=x >there"));
+}
+
+// A notice's pictures are stored linked to their photos, and the message
+// page keeps those links; a link a message writes itself never passes for
+// one, on its own or inside a notice.
+TEST_F(ChinaRenBoard, NoticePhotoLinksAreOursAlone)
+{
+    const std::string image = "http://img.chinaren.com/b/";
+    const std::string album = "http://alumni.chinaren.com/album/classpic_index.jsp?classuuid=301&picid=";
+    const std::string alt = " alt=\"点击查看原图\"";
+    const std::string forged = "<a href=\"tavrin:点击查看编号[1]的照片\">";
+    auto link = [&](const char* id, const std::string& file) {
+        return "<a href=\"tavrin:点击查看编号[" + std::string(id) + "]的照片\"><img src=images/" + file + " border=0" +
+               alt + "></a>";
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string stored;
+    } cases[] = {
+        {"a notice", "上传新图片<a href=" + album + "101 target=_blank><img src=" + image + "s_101.jpg border=0></a>",
+         "上传新图片" + link("101", "s_101.jpg")},
+        {"two pictures, two photos",
+         "转贴新图片<a href=" + album + "7 target=_blank><img src=" + image + "x.jpg border=0></a> <a href=" + album +
+             "8 target=_blank><img src=" + image + "y.jpg border=0></a>",
+         "转贴新图片" + link("7", "x.jpg") + " " + link("8", "y.jpg")},
+        {"a forged link", "看" + forged + "这里</a>", "看这里"},
+        {"a forged link in capitals", "看<A HREF='tavrin:点击查看编号[1]的照片'>这里</A>", "看这里"},
+        {"a forged link around a picture of the notice",
+         "上传新图片<a href=" + album + "102 target=_blank><img src=" + image + "s_102.jpg border=0></a>" + forged +
+             "<img src=images/s_102.jpg border=0></a>",
+         "上传新图片" + link("102", "s_102.jpg") + link("102", "s_102.jpg")},
+        {"a forged link split by a tag", "看<<a>a href=\"tavrin:点击查看编号[1]的照片\">这里</a>", "看这里"},
+    };
+    std::vector<BoardRow> rows;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string day = std::to_string(30 - i);
+        rows.push_back(Row(day, "2005-05-" + day + " 09:00:00", cases[i].content));
+    }
+    SetBoard(rows, 10);
+    Update(1, 0);
+    ASSERT_EQ(Items().size(), std::size(cases));
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "1");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string custoId = std::to_string(std::size(cases) - i);
+        const std::string stored = Stored(custoId.c_str()).m_content.Str();
+        EXPECT_EQ(stored, cases[i].stored);
+        // The page: the same links, as script text.
+        const std::string page = store->RenderPage(custoId.c_str()).Str();
+        const std::string ours = "\\x3Ca href=\\\"tavrin:";
+        size_t count = 0;
+        for (size_t at = 0; (at = page.find(ours, at)) != std::string::npos; ++at)
+            ++count;
+        size_t expected = 0;
+        for (size_t at = 0; (at = stored.find("<a href=\"tavrin:", at)) != std::string::npos; ++at)
+            ++expected;
+        EXPECT_EQ(count, expected);
+        EXPECT_EQ(page.find("tavrin:点击查看编号[1]的照片"), std::string::npos);
+    }
+}
+
+// A board page that cannot be had ends the run with its failure, not as a
+// finished update; the window still hears the end, and what was stored stays.
+TEST_F(ChinaRenBoard, AFailedPageEndsTheRunAsAFailure)
+{
+    SetBoard({Row("9", "2005-05-09 09:00:00", "a"), Row("8", "2005-05-08 09:00:00", "b")}, 5);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* last;
+    } cases[] = {
+        {"none", [] {}, "[留言]更新完成."},
+        {"the first page", [&] { sim.SetFault("", "/class/class_leaveword.jsp", sim::Fault::DropConnection()); },
+         "[留言]网络错误, 更新失败."},
+        {"a history page", [&] { sim.SetFault("", "/class/class_leaveword2.jsp", sim::Fault::DropConnection()); },
+         "[留言]网络错误, 更新失败."},
+        {"the sign-in", [&] { account.SetUserNameAndPassword("Tom", "wrong"); }, "[留言]登录失败, 无法更新."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.SetCookie("");
+        c.arrange();
+        const size_t before = window.Codes(WM_CLASS_EVENT, false).size();
+        const int lines = schoolClass->GetLogCount();
+        Update(3000, 1);
+        const std::vector<std::string> log = ClassLog(schoolClass);
+        EXPECT_EQ(log.back(), c.last);
+        EXPECT_EQ(std::count(log.begin() + lines, log.end(), std::string("[留言]更新完成.")),
+                  std::string(c.last) == "[留言]更新完成." ? 1 : 0);
+        std::vector<int> posted;
+        const std::vector<int> codes = window.Codes(WM_CLASS_EVENT, false);
+        for (size_t i = before; i < codes.size(); ++i)
+            if (codes[i] != 0)
+                posted.push_back(codes[i]);
+        EXPECT_EQ(posted, (std::vector<int>{27, 21, 4}));
+        EXPECT_EQ(Items(), (std::vector<std::string>{"9:2", "8:1"}));
+        sim.ClearFaults();
+        account.SetUserNameAndPassword("Tom", "pw");
+    }
 }
 
 TEST_F(ChinaRenBoard, ClassVoteForms)
