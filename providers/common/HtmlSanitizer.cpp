@@ -156,11 +156,12 @@ std::string NormalizedUrl(std::string_view value)
     return Lower(out);
 }
 
-// An unquoted value that cannot run into what follows it.
+// An unquoted value that cannot run into what follows it and that a
+// browser reads as we do: a plain token or a relative path of them.
 bool IsPlainToken(std::string_view value)
 {
     for (char c : value)
-        if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '_')
+        if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '_' && c != '.' && c != '/')
             return false;
     return !value.empty();
 }

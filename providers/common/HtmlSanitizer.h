@@ -25,8 +25,8 @@ CString SanitizeHtml(const CString& html, OwnLinkTest ownLink = nullptr);
 
 // Markup that one of our own rewrites adds to remote HTML and that the
 // allowlist admits besides its own: link addresses (as OwnLinkTest), an
-// element not on the list, and attributes in quotes (or unquoted plain
-// tokens of letters, digits, '-' and '_'), each tested with the lower-case
+// element not on the list, and attributes in quotes (or unquoted tokens of
+// letters, digits, '-', '_', '.' and '/'), each tested with the lower-case
 // tag and attribute names and the raw value. An element admitted this way
 // keeps only the attributes that attribute admits.
 struct OwnMarkup {

@@ -150,6 +150,52 @@ TEST_F(ChinaRenClassPage, ForeignPictureHostGetsNoCookie)
     EXPECT_FALSE(sim.Requests("/class/class_index.jsp").at(0).Header("Cookie").empty());
 }
 
+// The birthday list's sound keeps the source our rewrite gives it, written
+// as the site writes it, and nothing else a page could put there.
+TEST_F(ChinaRenClassPage, BirthdaySound)
+{
+    const std::string sound = std::string(kImage) + "/cs/sms/tavrin3/sound/";
+    const std::string own = "../../../styles/chinaren/default/images/";
+    struct Case {
+        const char* name;
+        std::string cell;
+        std::string value;
+    } cases[] = {
+        {"unquoted, as the site writes it", "<embed src=" + sound + "birthday.mid hidden=true autostart=true>",
+         "\\x3Cbgsound src=" + own + "birthday.mid\\x3E"},
+        {"in apostrophes", "<embed src='" + sound + "song.mid'>", "\\x3Cbgsound src=\\'" + own + "song.mid\\'\\x3E"},
+        {"another host", "<embed src=http://evil.example/cs/sms/tavrin3/sound/a.mid>", "\\x3Cbgsound\\x3E"},
+        {"out of the folder", "<embed src=" + sound + "../../x.mid>", "\\x3Cbgsound\\x3E"},
+        {"a page's own sound beside the folder", "<bgsound src=" + own + "../a.mid>", "\\x3Cbgsound\\x3E"},
+        {"a handler", "<embed src=" + sound + "b.mid onload=x()>", "\\x3Cbgsound src=" + own + "b.mid\\x3E"},
+        {"a value running on", "<embed src=" + sound + "c.mid\"onload=x()>", "\\x3Cbgsound\\x3E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.Edit([&](sim::chinaren::Data& d) { d.FindClass("301")->birthdays = c.cell; });
+        Update();
+        EXPECT_EQ(Value("birthdays"), c.value);
+    }
+}
+
+// The demo site's classes have the founder every class page shows, so their
+// information page is written.
+class ChinaRenDemoClassPage : public ChinaRenTest {};
+
+TEST_F(ChinaRenDemoClassPage, IsWritten)
+{
+    sim::chinaren::SeedDemo(site);
+    account.SetUserNameAndPassword("crdemo", "demo");
+    for (const char* id : {"8801", "8802"}) {
+        SCOPED_TRACE(id);
+        CSchoolClassChinaRen* schoolClass = AddClass(id);
+        window.RunOnWorker([&] { schoolClass->UpdateClassInfo(0); });
+        EXPECT_EQ(ClassLog(schoolClass).back(), "[班级信息]更新完成.");
+        const std::string misc = TempDir::Read(dir.Path() / (ClassFolder(id) + "/misc.htm"));
+        EXPECT_NE(misc.find("var founder = \"陈晨\";"), std::string::npos);
+    }
+}
+
 TEST_F(ChinaRenClassPage, NoFounderNoPage)
 {
     site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->founder.clear(); });

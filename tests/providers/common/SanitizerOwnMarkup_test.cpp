@@ -32,7 +32,10 @@ TEST(SanitizerOwnMarkup, AdmitsExactlyWhatTheTestsAdmit)
         {"<IMG src=a.gif ONCLICK='ours(this)'>", "<IMG src=a.gif ONCLICK='ours(this)'>"},
         {"<img src=a.gif onclick=\"ours(this);evil()\">", "<img src=a.gif>"},
         {"<img src=a.gif onclick=ours(this)>", "<img src=a.gif>"},
-        {"<bgsound src=local/a.mid>", "<bgsound>"},
+        // An unquoted path reads the same to a browser.
+        {"<bgsound src=local/a.mid>", "<bgsound src=local/a.mid>"},
+        {"<bgsound src=local/a.mid hidden=true>", "<bgsound src=local/a.mid>"},
+        {"<bgsound src=local/a.mid\"x>", "<bgsound>"},
         {"<img src=a.gif onerror=\"ours(this)\">", "<img src=a.gif>"},
         {"<a href=x onclick=\"ours(this)\">t</a>", "<a href=x>t</a>"},
         {"<bgsound src=\"local/a.mid\" loop=-1>", "<bgsound src=\"local/a.mid\">"},

@@ -18,6 +18,10 @@ void SeedDemo(Site& site)
         a.schoolId = "501";
         a.schoolName = "上海市实验中学";
         a.name = "初三(4)班";
+        // The site shows a founder on every class page; the class
+        // information takes a page without one for an error page.
+        a.heading = "上海市实验中学 初三(4)班";
+        a.founder = "陈晨";
         // Its album: the images are the simulator's generated pictures.
         const char* const titles[] = {"毕业合影", "春游", "运动会"};
         for (int i = 0; i < 3; ++i) {
@@ -40,6 +44,8 @@ void SeedDemo(Site& site)
         b.schoolId = "502";
         b.schoolName = "复旦大学";
         b.name = "物理系2001级";
+        b.heading = "复旦大学 物理系2001级";
+        b.founder = "陈晨";
     });
 }
 
