@@ -140,13 +140,22 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
 }
 
 bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                            const char* password)
+                            const char* password, bool bothClasses)
 {
     RegisterProviderChinaRen();
     CAccount* account = MakeAccount("ChinaRen(ChinaRen用户)", programFolder, folderName, userName, password,
                                     {"8801", "初三(4)班", "上海市实验中学"});
     if (!account)
         return false;
+    if (bothClasses) {
+        CSchoolClass* second = account->CreateClass();
+        second->SetAccount(account);
+        second->SetId("8802");
+        second->SetName("物理系2001级");
+        second->SetSchoolName("复旦大学");
+        second->SetCustoName("物理系2001级");
+        account->AddClass(second);
+    }
     account->SetCustoName(userName);
     return SaveAndClose(account);
 }

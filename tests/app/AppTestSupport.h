@@ -57,9 +57,10 @@ bool PrepareAccount(const std::filesystem::path& programFolder, const char* fold
                     const char* custoName, const char* accessPassword = nullptr,
                     const char* secondClassName = nullptr);
 // A ChinaRen account of that user in the simulator's ChinaRen demo class
-// 8801 ("初三(4)班"); the ChinaRen provider is registered first.
+// 8801 ("初三(4)班"), and in its second class 8802 ("物理系2001级") with
+// bothClasses; the ChinaRen provider is registered first.
 bool PrepareChinaRenAccount(const std::filesystem::path& programFolder, const char* folderName, const char* userName,
-                            const char* password);
+                            const char* password, bool bothClasses = false);
 
 // Destroys the application's main frame. Its end posts the quit message, as
 // the program's end does; the quit is taken from the queue here, as the

@@ -1027,15 +1027,16 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
 
 namespace {
 
-// The top left of the upload page's heading box, in its own pale blue and
-// wider than the class pane's box of the same colour; false when none shows.
-bool FindUploadHeading(const std::vector<unsigned>& shot, int w, int h, int& bx, int& by)
+// The top left of the upload page's heading box, in the template's own
+// colour (the 5460 pale blue by default) and wider than the class pane's box
+// of the same colour; false when none shows.
+bool FindUploadHeading(const std::vector<unsigned>& shot, int w, int h, int& bx, int& by,
+                       unsigned colour = 0xF5F9FD)
 {
-    constexpr unsigned kBoxBlue = 0xF5F9FD;
     constexpr int kWide = 500;
     for (int y = 0; y < h; ++y)
         for (int x = 0, run = 0; x < w; ++x) {
-            run = shot[static_cast<size_t>(y) * w + x] == kBoxBlue ? run + 1 : 0;
+            run = shot[static_cast<size_t>(y) * w + x] == colour ? run + 1 : 0;
             if (run == kWide) {
                 bx = x - kWide + 1;
                 by = y;
@@ -1194,4 +1195,175 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     for (unsigned long other : m_x.FindWindows(tavrin::GbkToUtf8("上传照片")))
         EXPECT_FALSE(m_x.IsShown(other)) << "no second message";
     ExpectCleanClose(run, window);
+}
+
+namespace {
+
+// 班级 > 上传照片 on a ChinaRen class of an account in both demo classes.
+class ChinaRenUploadEndToEnd : public ProgramEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        UseChinaRenSite(nullptr, true);
+        m_folder.WriteConfig({{"update", "after_startup", "0"}, {"update", "period", "0"},
+                              {"app_update", "startup", "0"}, {"update", "new_info_popup", "0"}});
+    }
+    std::filesystem::path AccountFolder(const char* name) const
+    {
+        return std::filesystem::path(m_folder.Path()) / "accounts" / name;
+    }
+    // The titles of a class's album on the site.
+    std::vector<std::string> Album(const char* classId)
+    {
+        return m_chinaRen->Edit([&](tavrin::sim::chinaren::Data& d) {
+            std::vector<std::string> titles;
+            for (const tavrin::sim::chinaren::AlbumPhoto& p : d.FindClass(classId)->album)
+                titles.push_back(p.title);
+            return titles;
+        });
+    }
+};
+
+} // namespace
+
+// Places on the ChinaRen upload page from its heading box's top left: the
+// title box, the other class's check box, the file button and the words
+// right of it, the submit button.
+constexpr int kTitleX = 150, kTitleY = 46;
+constexpr int kBoxX = 101, kBoxY = 71;
+constexpr int kFileButtonX = 135, kFileX = 186, kFileY = 99, kSubmitY = 129;
+
+// The upload page in the WebKit pane: a title typed, the other class ticked
+// under "同时上传到", a photo picked in the desktop's chooser and the form
+// posted as the browser writes it. The class's box goes with the photo (the
+// upload keeps the form up to the file's part), and the site stores the
+// photo in both classes.
+TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
+{
+    const std::string photo = JpegBytes(64, 48);
+    m_folder.Write("pictures/photo8.jpg", photo);
+    const std::string photoPath = m_folder.Path() + "/pictures/photo8.jpg";
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(WaitForSplashGone(window));
+    ASSERT_TRUE(ClickClass(window, "初三(4)班")) << run.Output();
+    ASSERT_TRUE(WaitForText(window, "照片(0/0)", false, 25, 60, "cr-upload-class")) << run.Output();
+
+    m_x.Key("F10");
+    usleep(300000);
+    for (const char* key : {"c", "p"}) {
+        m_x.Key(key);
+        usleep(300000);
+    }
+    EXPECT_TRUE(Eventually(
+        [&] { return std::filesystem::exists(AccountFolder("crdemo") / "8801/upload_picture.htm"); }, 10));
+    constexpr unsigned kBoxGreen = 0xF4FAEF;
+    int bx = 0, by = 0, cw = 0, ch = 0;
+    std::vector<unsigned> page;
+    const bool shown = Eventually(
+        [&] {
+            page = m_x.CapturePainted(window, cw, ch);
+            return FindUploadHeading(page, cw, ch, bx, by, kBoxGreen);
+        },
+        20);
+    m_x.Capture(window, cw, ch, shown ? "cr-upload-page" : "cr-upload-page-missing");
+    ASSERT_TRUE(shown) << "the upload page shows";
+
+    // The title box by its place on the page, typed into once it shows the
+    // focus; the Tab after the title's keys takes the other class's box,
+    // which the space ticks. The file button is clicked once the tick shows
+    // (the page takes keys and clicks apart, each in turn).
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        return Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+                return !SameArea(page, shot, cw, bx + x0, by + y0, bx + x1, by + y1);
+            },
+            20);
+    };
+    m_x.Click(window, bx + kTitleX, by + kTitleY);
+    ASSERT_TRUE(changed(kTitleX - 40, kTitleY - 10, kTitleX + 100, kTitleY + 10)) << "the focus in the title box";
+    m_x.Type("Photo8");
+    m_x.Key("Tab");
+    m_x.Key("space");
+    const bool ticked = changed(kBoxX - 4, kBoxY - 4, kBoxX + 4, kBoxY + 4);
+    m_x.Capture(window, cw, ch, "cr-upload-ticked");
+    ASSERT_TRUE(ticked) << "the other class's box";
+    unsigned long chooser = 0;
+    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+        m_x.Click(window, bx + kFileButtonX, by + kFileY);
+        chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid(), 10000);
+    }
+    ASSERT_NE(chooser, 0u) << run.Output();
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(m_x.WaitForFocus(chooser));
+    auto pathShown = [&] {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(chooser, w, h);
+        int dark = 0;
+        for (int y = 0; y < std::min(h, 45); ++y)
+            for (int x = 300; x < w; ++x)
+                dark += (shot[static_cast<size_t>(y) * w + x] & 0xFF) < 0x60;
+        return dark > 40;
+    };
+    bool typed = false;
+    for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
+        if (attempt == 0)
+            m_x.Chord("Control_L", "l");
+        m_x.Chord("Control_L", "a");
+        m_x.Type(photoPath);
+        typed = Eventually(pathShown, 3);
+    }
+    m_x.CapturePainted(chooser, dw, dh, "cr-upload-chooser-typed");
+    ASSERT_TRUE(typed) << "the path in the chooser's location entry";
+    bool picked = false;
+    for (int attempt = 0; attempt < 4 && !picked; ++attempt) {
+        m_x.Chord("Alt_L", "o");
+        picked = Eventually([&] { return !m_x.IsShown(chooser); }, 4);
+    }
+    ASSERT_TRUE(picked) << "the chooser closes";
+    // Off the file button, whose tooltip would otherwise cover the submit.
+    m_x.Hover(window, bx + 400, by + 8);
+    // The page has the file when its name replaces the words beside the
+    // button; the submit button is clicked once it shows as it did at first.
+    std::vector<unsigned> shot;
+    const bool hasFile = Eventually(
+        [&] {
+            shot = m_x.Capture(window, cw, ch);
+            return !SameArea(page, shot, cw, bx + kFileX, by + kFileY - 7, bx + kFileX + 100, by + kFileY + 7) &&
+                   SameArea(page, shot, cw, bx + 88, by + kSubmitY - 12, bx + 162, by + kSubmitY + 12);
+        },
+        20);
+    m_x.Capture(window, cw, ch, "cr-upload-picked");
+    ASSERT_TRUE(hasFile) << "the page shows the picked file";
+    m_x.Click(window, bx + 124, by + kSubmitY);
+
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("上传照片"), run.Pid());
+    ASSERT_NE(box, 0u) << run.Output();
+    EXPECT_TRUE(Eventually([&] { return m_x.IsShown(box); }, 5));
+    m_x.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !m_sim.Requests("/album/classalbum_upload.jsp").empty(); }, 20))
+        << run.Output();
+    const std::vector<tavrin::sim::Request> uploads = m_sim.Requests("/album/classalbum_upload.jsp");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].query, "classuuid=8801");
+    // As the browser wrote them: the class's box before the file.
+    std::vector<std::string> names;
+    for (const tavrin::sim::Part& part : uploads[0].parts)
+        names.push_back(part.name + (part.hasFileName ? "[file]" : "=" + part.data));
+    EXPECT_EQ(names, (std::vector<std::string>{"classid=8801", "PICINTRO=Photo8", "chkid=8802", "PICFILE[file]"}));
+    const tavrin::sim::Part* file = uploads[0].FindPart("PICFILE");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->data == photo) << "the photo's bytes: " << file->data.size() << " of " << photo.size();
+    // The site keeps the photo in both classes.
+    EXPECT_EQ(Album("8801").back(), "Photo8");
+    ASSERT_FALSE(Album("8802").empty());
+    EXPECT_EQ(Album("8802").back(), "Photo8");
+    EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, true), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

@@ -96,13 +96,14 @@ void ProgramEndToEnd::UseDemoSite(const char* custoName, const char* secondClass
     ASSERT_TRUE(PrepareAccount(m_folder.Path(), "demo", "demo", custoName, nullptr, secondClassName));
 }
 
-void ProgramEndToEnd::UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit)
+void ProgramEndToEnd::UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit,
+                                      bool bothClasses)
 {
     m_chinaRen = std::make_unique<tavrin::sim::chinaren::Site>(m_sim);
     tavrin::sim::chinaren::SeedDemo(*m_chinaRen);
     if (edit)
         m_chinaRen->Edit(edit);
-    ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo"));
+    ASSERT_TRUE(PrepareChinaRenAccount(m_folder.Path(), "crdemo", "crdemo", "demo", bothClasses));
 }
 
 bool ProgramEndToEnd::WaitForSplashGone(unsigned long window) { return tavrin::test::WaitForSplashGone(m_x, window); }

@@ -51,8 +51,10 @@ protected:
     void UseDemoSite(const char* custoName = "demo", const char* secondClassName = nullptr);
     // The ChinaRen site with its demo data, changed by edit, behind the
     // proxy (in m_chinaRen), and its account crdemo/demo in the program
-    // folder, under the folder name "crdemo".
-    void UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit = nullptr);
+    // folder, under the folder name "crdemo" (with both demo classes when
+    // bothClasses is set).
+    void UseChinaRenSite(const std::function<void(tavrin::sim::chinaren::Data&)>& edit = nullptr,
+                         bool bothClasses = false);
     // Waits until the splash over the frame's middle is gone.
     bool WaitForSplashGone(unsigned long window);
     // Waits until the text shows in the window between y0 and y1, counted

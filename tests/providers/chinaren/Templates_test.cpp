@@ -109,6 +109,24 @@ TEST(ChinaRenTemplates, PicturesTheFilledPagesName)
         EXPECT_TRUE(std::filesystem::is_regular_file(images / name)) << name;
 }
 
+// The upload sends the form only up to the file's part, so every field of
+// the upload form, the other classes' boxes too, stands before the file input.
+TEST(ChinaRenTemplates, UploadFieldsPrecedeTheFileInput)
+{
+    CString text;
+    ASSERT_TRUE(ReadTemplateFile(StylePath("upload_picture.html"), text));
+    const std::string page = text.Str();
+    const size_t file = page.find("type=\"file\"");
+    ASSERT_NE(file, std::string::npos);
+    for (const char* field : {"name=\"classid\"", "name=\"PICINTRO\"", "id=\"classes\""}) {
+        SCOPED_TRACE(field);
+        const size_t at = page.find(field);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(at, file);
+    }
+    EXPECT_EQ(page.find("<input", page.find('>', file)), page.find("type=\"submit\"", file) - 7);
+}
+
 TEST(ChinaRenTemplates, FilledScriptsStayValidWithHostileValues)
 {
     if (std::system("node --version > /dev/null 2>&1") != 0)

@@ -163,7 +163,7 @@ void InstallAlbum(Simulator& sim, const StatePtr& state)
     });
 
     MemberRoute(sim, state, "/album/classalbum_upload.jsp",
-                [](Data&, const std::string&, Class& cls, const Request& request, Response& response) {
+                [](Data& data, const std::string& user, Class& cls, const Request& request, Response& response) {
         Class* c = &cls;
         std::vector<std::string> parts;
         const Part* file = nullptr;
@@ -186,6 +186,16 @@ void InstallAlbum(Simulator& sim, const StatePtr& state)
         added.ext = dot == std::string::npos ? "jpg" : file->fileName.substr(dot + 1);
         added.fileSize = std::to_string(file->data.size());
         c->album.push_back(added);
+        // "同时上传到": the same photo in each other class of the user that
+        // the form names.
+        for (const Part& part : request.parts) {
+            Class* other = part.name == "chkid" && !part.hasFileName ? data.FindClass(part.data) : nullptr;
+            if (!other || other == c || !IsMemberOf(data, user, other->id))
+                continue;
+            AlbumPhoto copy = added;
+            copy.id = std::to_string(other->nextPhotoId++);
+            other->album.push_back(copy);
+        }
         response.Html(Page("上传照片", "<script>alert('上传成功');</script>"));
     });
 
