@@ -24,11 +24,14 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tavrin;
 using namespace tavrin::app;
@@ -636,6 +639,13 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
             EXPECT_EQ(MessageList().GetItemCount(), 7);
             EXPECT_TRUE(Selected(kMessagePage).empty());
             EXPECT_EQ(MessageList().GetItemState(6, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
+            // Written at once by the store's pool, before the next case
+            // writes the file anew.
+            for (int i = 0; i < 1000 && m_a->messages->GetXmlFile()->IsModified(); ++i)
+                usleep(10000);
+            std::ifstream in(m_dir.Path() / "cls" / "message.xml", std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(file.find("custo_id=\"" + at5 + "\""), std::string::npos) << file;
         } else {
             EXPECT_EQ(m_a->messages->GetItemCount(), 10);
             EXPECT_EQ(MessageList().GetItemCount(), 10);

@@ -123,7 +123,9 @@ TEST_F(ContactStoreTest, LocalDeletionRemovesRecordAndElementOnce)
     m_store.GetXmlFile()->ResetPos(cursor.GetId());
     cursor.FindChildElem("contact", FALSE);
     EXPECT_FALSE(cursor.FindChildElemWithAttrib("item", "custo_id", "2"));
-    EXPECT_EQ(onDisk, TempDir::Read(m_dir.Path() / "contact.xml"));
+    // Written at once, off this thread.
+    ASSERT_TRUE(WaitUntil([&] { return !m_store.GetXmlFile()->IsModified(); }));
+    EXPECT_NE(onDisk, TempDir::Read(m_dir.Path() / "contact.xml"));
 }
 
 TEST_F(ContactStoreTest, StartUpdateRunsOneUpdateAtATime)
