@@ -5,8 +5,8 @@
 #include "core/services/FolderUtil.h"
 #include "core/services/ThreadPool.h"
 #include "core/services/XmlCursor.h"
-#include "platform/base/CodePage.h"
 #include "platform/base/FileApi.h"
+#include "platform/base/Path.h"
 #include "platform/win/WinMessage.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ DWORD ServingWait(HANDLE handle, DWORD milliseconds)
 // its data is the user's.
 void ReportSkippedFolder(const CString& folder, const char* why)
 {
-    std::fprintf(stderr, "tavrin: account folder %s skipped: %s\n", tavrin::GbkToUtf8(folder.View()).c_str(), why);
+    std::fprintf(stderr, "tavrin: account folder %s skipped: %s\n", tavrin::NativePath(folder.View()).c_str(), why);
 }
 
 } // namespace
