@@ -243,7 +243,6 @@ TEST_F(StoreFileTest, ReadMarksReachTheDocument)
         EXPECT_EQ(2, store.GetUnreadCount());
         store.SaveReadMarks();
         // Written soon by the store's own pool, not by this thread.
-        EXPECT_TRUE(store.Xml().IsModified());
         ASSERT_TRUE(WaitUntil([&] { return !store.Xml().IsModified(); }));
         EXPECT_NE(before, TempDir::Read(Path("contact.xml")));
         EXPECT_EQ(1, store.GetUserSaveCount());

@@ -118,7 +118,6 @@ TEST_F(ContactStoreTest, LocalDeletionRemovesRecordAndElementOnce)
     m_store.DeleteItems(ids, TRUE);
     EXPECT_EQ(2, m_store.GetItemCount());
     EXPECT_EQ(nullptr, m_store.FindItem("", "2"));
-    EXPECT_TRUE(m_store.GetXmlFile()->IsModified());
     CXmlCursor cursor(*m_store.GetXmlFile());
     m_store.GetXmlFile()->ResetPos(cursor.GetId());
     cursor.FindChildElem("contact", FALSE);

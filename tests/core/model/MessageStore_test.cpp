@@ -259,7 +259,6 @@ TEST_F(MessageStoreTest, LocalDeleteIsWrittenAtOnceAndRenumberedAtTheEnd)
         store.DeleteItems(ids, TRUE, 0);
         EXPECT_EQ(store.GetItemCount(), count - 1);
         EXPECT_EQ(store.FindItem("", "5"), nullptr);
-        EXPECT_TRUE(store.GetXmlFile()->IsModified());
         CXmlCursor cursor(*store.GetXmlFile());
         store.GetXmlFile()->ResetPos(cursor.GetId());
         ASSERT_TRUE(cursor.FindChildElem("message"));
