@@ -189,7 +189,11 @@ TEST_F(MainWindowEndToEnd, OneCopyPerFolderAlwaysAndOneInAllOnlyWhenTheKeyIsExac
         ProgramRun first;
         const unsigned long window = StartAndWait(first);
         ASSERT_NE(window, 0u) << first.Output();
+        // The same folder: with key 32 at "1" with and without a file; off,
+        // once for "0" (the folder's rule reads neither the key nor the file).
         for (bool withFile : {false, true}) {
+            if (withFile ? !c.single : c.value[0] == '&')
+                continue;
             SCOPED_TRACE(withFile ? "with a file" : "without a file");
             ProgramRun second;
             ASSERT_TRUE(
