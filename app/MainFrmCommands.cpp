@@ -111,7 +111,8 @@ void CMainFrame::OnAccountProperties()
         return;
     CAccountPropertiesDlg dlg;
     dlg.SetAccount(pAccount);
-    dlg.DoModal();
+    if (dlg.DoModal() == IDOK)
+        CTavrinView::SaveAccountNow(pAccount);
 }
 
 void CMainFrame::OnUpdateAccountProperties(CCmdUI* pCmdUI)
@@ -147,7 +148,9 @@ void CMainFrame::OnDeleteClass()
     CTreeCtrl& tree = m_pTreeView->GetTreeCtrl();
     const HTREEITEM hItem = tree.GetSelectedItem();
     // The class object goes; its folder and downloaded data stay on disk.
-    pClass->GetAccount()->DeleteClass(pClass->GetId());
+    CAccount* pAccount = pClass->GetAccount();
+    pAccount->DeleteClass(pClass->GetId());
+    CTavrinView::SaveAccountNow(pAccount);
     if (hItem)
         tree.DeleteItem(hItem);
     m_pTreeView->UpdateItemStates();

@@ -48,6 +48,8 @@ LRESULT CMainFrame::OnAccountEvent(WPARAM wParam, LPARAM lParam)
             m_pMiscView->RefreshLog();
         break;
     case 1:
+        // The new class list is on disk before the tree shows it.
+        CTavrinView::SaveAccountNow(account);
         m_pTreeView->RebuildTree();
         if (m_pMiscView)
             m_pMiscView->ShowClassPage();

@@ -16,6 +16,7 @@ public:
     explicit CWinAppEx(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName) {}
 
     // FALSE when another copy runs and has been told; a null name gives TRUE.
+    // May be called for several names: this copy then answers each.
     virtual BOOL CheckSingleInstance(LPCTSTR lpszName);
     // The running copy's side: opens the file a second copy passed, or
     // brings the main window to the front. Always TRUE.
@@ -30,9 +31,17 @@ public:
     UINT GetInstanceMessage() const { return m_uInstanceMessage; }
 
 protected:
-    UINT m_uInstanceMessage = 0;
+    UINT m_uInstanceMessage = 0;  // the name checked last: the one broadcast
     HANDLE m_hInstanceMutex = nullptr;
+    // Every name this copy holds; the others' messages for them bring it forward.
+    UINT m_uHeldMessages[2] = {};
+    // The last check found another copy holding the name.
+    BOOL m_bOtherInstance = FALSE;
 };
+
+// The single-instance name of one program folder: two copies on the same
+// folder would both own its data, whatever configuration key 32 says.
+CString FolderInstanceName(const CString& appDir);
 
 class CTavrinApp : public CWinAppEx {
 public:

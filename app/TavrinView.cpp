@@ -256,12 +256,19 @@ void CTavrinView::AddAccount()
         delete account;
         return;
     }
+    SaveAccountNow(account);
     RebuildTree();
     SetConfig(CFG_PROXY_HOST, dlg.m_strProxyHost);
     SetConfig(CFG_PROXY_PORT, dlg.m_strProxyPort);
     SetConfig(CFG_PROXY_USERNAME, dlg.m_strProxyUserName);
     SetConfig(CFG_PROXY_PASSWORD, dlg.m_strProxyPassword);
     account->StartUpdateClassList(0);
+}
+
+void CTavrinView::SaveAccountNow(CAccount* pAccount)
+{
+    if (pAccount && !pAccount->SaveAccountFile())
+        pAccount->Log("[帐号]无法写入帐号文件tavrin.xml, 退出时再试.");
 }
 
 BOOL CTavrinView::CheckAccess(CAccount* pAccount)
@@ -401,9 +408,12 @@ void CTavrinView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     }
     const CString text = info->item.pszText;
-    if (CSchoolClass* schoolClass = GetCurrentClass())
+    if (CSchoolClass* schoolClass = GetCurrentClass()) {
         schoolClass->SetCustoName(text);
-    else if (CAccount* account = GetCurrentAccount())
+        SaveAccountNow(schoolClass->GetAccount());
+    } else if (CAccount* account = GetCurrentAccount()) {
         account->SetCustoName(text);
+        SaveAccountNow(account);
+    }
     *pResult = TRUE;
 }

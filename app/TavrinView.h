@@ -31,6 +31,10 @@ public:
     void UpdateItemStates();
     // Asks for a new account and adds it.
     void AddAccount();
+    // Writes the account's file now: a change the user made (an account
+    // added, its classes, names or protection) must outlive a crash. A
+    // failure goes to the account's log; the exit tries again.
+    static void SaveAccountNow(CAccount* pAccount);
 
     void OnInitialUpdate() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -6,13 +6,23 @@
 #include "core/services/ThreadPool.h"
 #include "core/services/XmlCursor.h"
 #include "platform/base/FileApi.h"
+#include "platform/base/Path.h"
 #include "platform/win/WinMessage.h"
+
+#include <cstdio>
 
 namespace {
 
 DWORD ServingWait(HANDLE handle, DWORD milliseconds)
 {
     return tavrin::WaitServingSends(handle, milliseconds);
+}
+
+// A folder under accounts that gives no account is left as it is, but said:
+// its data is the user's.
+void ReportSkippedFolder(const CString& folder, const char* why)
+{
+    std::fprintf(stderr, "tavrin: account folder %s skipped: %s\n", tavrin::NativePath(folder.View()).c_str(), why);
 }
 
 } // namespace
@@ -98,27 +108,35 @@ void CAccountList::LoadAccountFolder(const CString& folder)
 {
     CString path = folder + "\\tavrin.xml";
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ReportSkippedFolder(folder, "no tavrin.xml");
         return;
+    }
     CString provider, userName;
     {
         CXmlFile file;
         CXmlCursor cursor(file);
-        if (!cursor.Load(path, FALSE))
+        if (!cursor.Load(path, FALSE)) {
+            ReportSkippedFolder(folder, "tavrin.xml cannot be read");
             return;
+        }
         file.ResetPos(cursor.GetId());
-        if (!cursor.FindChildElem("account") || !cursor.FindChildElem("global"))
+        bool found = cursor.FindChildElem("account") && cursor.FindChildElem("global");
+        if (found)
+            provider = cursor.GetChildData("provider");
+        if (!found || !cursor.FindChildElem("user_name")) {
+            ReportSkippedFolder(folder, "tavrin.xml holds no account");
             return;
-        provider = cursor.GetChildData("provider");
-        if (!cursor.FindChildElem("user_name"))
-            return;
+        }
         userName = cursor.GetData();
     }
     if (Find(userName, provider))
         return;
     CAccount* account = CreateAccount(provider);
-    if (!account)
+    if (!account) {
+        ReportSkippedFolder(folder, "unknown provider");
         return;
+    }
     if (!account->Load(folder) || !Add(account)) {
         account->Close();
         delete account;

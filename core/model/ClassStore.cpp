@@ -126,6 +126,7 @@ void CClassStore::SaveAtEnd()
     }
     if (m_countingCopy)
         return;
+    std::lock_guard<std::mutex> file(m_fileLock);
     RenumberCustoIds();
     if (m_xml.IsModified())
         m_xml.Save();
@@ -134,8 +135,82 @@ void CClassStore::SaveAtEnd()
 
 BOOL CClassStore::SaveDocument()
 {
+    std::lock_guard<std::mutex> file(m_fileLock);
     if (!Xml().Save())
         return FALSE;
+    KeepCountOfFile();
+    return TRUE;
+}
+
+void CClassStore::SetSaveDelay(DWORD milliseconds)
+{
+    std::lock_guard<std::mutex> lock(m_saveLock);
+    m_saveDelay = std::chrono::milliseconds(milliseconds);
+}
+
+void CClassStore::SaveSoon(BOOL now)
+{
+    if (m_countingCopy || IsClosing())
+        return;
+    std::unique_lock<std::mutex> lock(m_saveLock);
+    const auto due = std::chrono::steady_clock::now() + (now ? std::chrono::milliseconds(0) : m_saveDelay);
+    if (!m_saveWanted || due < m_saveDue)
+        m_saveDue = due;
+    m_saveWanted = true;
+    if (m_saveRunning) {
+        m_saveWake.notify_all();
+        return;
+    }
+    m_saveRunning = true;
+    lock.unlock();
+    // No busy flag: the task is no operation of the window's. A refused post
+    // means the store closes, and the end-of-life save writes instead.
+    m_state.Post(m_pool, new tavrin::ClaimedCall(&m_state, nullptr, [this] { RunUserSaves(); }));
+}
+
+void CClassStore::RunUserSaves()
+{
+    std::unique_lock<std::mutex> lock(m_saveLock);
+    for (;;) {
+        // The due time may move earlier meanwhile (a delete): read it each time.
+        while (!IsClosing() && std::chrono::steady_clock::now() < m_saveDue)
+            m_saveWake.wait_until(lock, m_saveDue);
+        // Closing: the end-of-life save writes what is left.
+        if (IsClosing() || !m_saveWanted)
+            break;
+        m_saveWanted = false;
+        lock.unlock();
+        const BOOL done = SaveUserChanges();
+        lock.lock();
+        if (!done && !m_saveWanted) {
+            m_saveWanted = true;
+            m_saveDue = std::chrono::steady_clock::now() + m_saveDelay;
+        }
+        if (!m_saveWanted)
+            break;
+    }
+    m_saveRunning = false;
+}
+
+BOOL CClassStore::SaveUserChanges()
+{
+    std::lock_guard<std::mutex> file(m_fileLock);
+    {
+        // Holding the document: an operation that starts now writes into it
+        // only after this save, so the file never holds half of its work.
+        auto document = Xml().Lock();
+        if (IsBusy()) {
+            m_putOffSaves.fetch_add(1);
+            return FALSE;
+        }
+        if (!m_xml.IsModified())
+            return TRUE;
+        // A failed write keeps the document modified; the end-of-life save
+        // tries again.
+        if (!m_xml.Save())
+            return TRUE;
+        m_userSaves.fetch_add(1);
+    }
     KeepCountOfFile();
     return TRUE;
 }
@@ -215,6 +290,11 @@ void CClassStore::BeginClose()
 {
     if (!m_state.BeginClosing())
         return;
+    {
+        // A waiting user save ends; the end-of-life save writes instead.
+        std::lock_guard<std::mutex> lock(m_saveLock);
+        m_saveWake.notify_all();
+    }
     OnClose();
     AbortRequests();
 }
@@ -475,14 +555,19 @@ void CClassStore::SaveReadMarks()
 {
     EnsureLoaded();
     ItemsLock lock(m_itemsLock);
-    CXmlCursor cursor(m_xml);
-    for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
-        CStoreItem* item = m_items[i];
-        // A handle whose element was removed by an update reads as empty and
-        // is refused by SetNodeAttrib.
-        if (item && item->m_read)
-            cursor.SetNodeAttrib(item->m_element, "read", "1");
+    {
+        CXmlCursor cursor(m_xml);
+        for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+            CStoreItem* item = m_items[i];
+            // A handle whose element was removed by an update reads as empty and
+            // is refused by SetNodeAttrib.
+            if (item && item->m_read)
+                cursor.SetNodeAttrib(item->m_element, "read", "1");
+        }
     }
+    // Marks already stored change nothing; new ones are saved soon.
+    if (m_xml.IsModified())
+        SaveSoon(FALSE);
 }
 
 void CClassStore::StartSearch(CString text, int within)
@@ -542,6 +627,7 @@ void CClassStore::DeleteLocally(const CStringArray& custoIds)
     CXmlCursor cursor(m_xml);
     m_xml.ResetPos(cursor.GetId());
     BOOL haveRoot = cursor.FindChildElem(GetRootName(), FALSE);
+    bool removed = false;
     for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
         const CString& custoId = custoIds[n];
         int index = -1;
@@ -557,7 +643,11 @@ void CClassStore::DeleteLocally(const CStringArray& custoIds)
             cursor.RemoveChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId));
         delete m_items[index];
         m_items.RemoveAt(index);
+        removed = true;
     }
+    // A delete is written at once: the user expects it gone for good.
+    if (removed)
+        SaveSoon(TRUE);
 }
 
 void CClassStore::RenumberCustoIds()

@@ -13,6 +13,13 @@
 // the next start makes it, reads that file on the side, so the count is what
 // the next start's own read would give.
 //
+// The user's changes (read marks, local deletes) reach the file soon, not
+// only at the end: SaveSoon has a save task of the store's pool write the
+// document after a short delay, so a burst of changes makes one write, or
+// at once for a delete. The task never writes while an operation of the
+// store runs (the operation's own save at its end takes the changes); it
+// waits and tries again.
+//
 // Teardown: the owner calls Close() before deleting a store (the school class
 // does), so that no task runs while a destructor of the store's chain runs.
 // Close sets the closing flag (queued tasks return at once), aborts the
@@ -27,6 +34,7 @@
 #include "platform/base/String.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -111,6 +119,18 @@ public:
     // of the file written; FALSE when it could not be written.
     BOOL SaveDocument();
 
+    // The user changed the document: saves it off this thread within the
+    // save delay, or at once with now; later calls within the delay join the
+    // same write.
+    void SaveSoon(BOOL now = FALSE);
+    // How long a user save waits for more changes (and between tries while
+    // an operation runs); 2 s unless set.
+    void SetSaveDelay(DWORD milliseconds);
+    // Writes of the file the user saves made, and the times one was put off
+    // because an operation of the store ran.
+    int GetUserSaveCount() const { return m_userSaves.load(); }
+    int GetPutOffSaveCount() const { return m_putOffSaves.load(); }
+
     // Leaves the store's file unread until its first use (see above); the
     // class folder and the school class must be set.
     void DeferLoad();
@@ -190,6 +210,11 @@ protected:
 
 private:
     void RenumberCustoIds();
+    // The save task: waits for the due time, writes, and goes on while
+    // further changes came meanwhile.
+    void RunUserSaves();
+    // One user save; FALSE when an operation runs and it must be tried again.
+    BOOL SaveUserChanges();
     CString GetXmlPath();
     // LoadStoredItems, then keeps the unread count beside the file when the
     // file did not change while it was read.
@@ -221,6 +246,16 @@ private:
     int m_sortAscending = 0;
     int m_sortColumn = 1;
     CArray<CStoreItem*, CStoreItem*> m_items;
+
+    std::mutex m_fileLock;  // one write of the file and its count at a time
+    std::mutex m_saveLock;  // guards the four below
+    std::condition_variable m_saveWake;
+    bool m_saveWanted = false;   // a change waits for the save task
+    bool m_saveRunning = false;  // the save task is posted and not yet done
+    std::chrono::steady_clock::time_point m_saveDue;
+    std::chrono::milliseconds m_saveDelay{2000};
+    std::atomic<int> m_userSaves{0};
+    std::atomic<int> m_putOffSaves{0};
 
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_ended{false};

@@ -520,6 +520,9 @@ BOOL CXmlFile::SetAttribute(XmlNodeStruct* node, const char* name, const char* v
     for (uint32_t i = 0; i < count; ++i) {
         XmlAttributeStruct* a = tavrin::XmlAttributeAt(node, i);
         if (a->name && tavrin::XmlAttributeName(a) == wanted) {
+            // The same value again changes nothing: no save is owed for it.
+            if (tavrin::XmlAttributeValue(a) == escaped)
+                return TRUE;
             tree->SetAttributeValue(a, escaped);
             m_modified = TRUE;
             return TRUE;

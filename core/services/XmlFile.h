@@ -38,6 +38,9 @@ public:
     // An empty document; forgets every cursor. The file name stays.
     void Clear();
     BOOL IsModified();
+    // Holds the document for a sequence of operations (a check and a save
+    // that no other thread may come between).
+    std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(m_lock); }
     // The last Load met a file it could not read and left it alone.
     BOOL IsFileKept();
 

@@ -5,8 +5,11 @@
 
 #include "app/dialogs/AccountPropertiesDlg.h"
 #include "core/model/Account.h"
+#include "core/model/AccountFactory.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
+#include "platform/base/CodePage.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
 #include "platform/win/Input.h"
@@ -16,6 +19,12 @@
 #include "tests/sim/Simulator.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include <unistd.h>
 
 using namespace tavrin;
 using test::DialogDriver;
@@ -139,8 +148,13 @@ TEST_F(AccountDialogsTest, AnAddedAccountGetsItsFolderByLocaleTheProxyKeysAndIts
         EXPECT_EQ(std::string(GetConfig(CFG_PROXY_PORT)), m_sim.ProxyPort());
         EXPECT_EQ(std::string(GetConfig(CFG_PROXY_USERNAME)), "pu");
         EXPECT_EQ(std::string(GetConfig(CFG_PROXY_PASSWORD)), "pp");
-        // The class-list update was started; the folder comes with the first save.
-        EXPECT_FALSE(std::filesystem::exists(AppPath() / "accounts" / c.folder));
+        // Written at once, before the class-list update that was started:
+        // a crash now still finds the account at the next start.
+        const std::filesystem::path file = AppPath() / "accounts" / tavrin::GbkToUtf8(c.folder) / "tavrin.xml";
+        EXPECT_TRUE(std::filesystem::exists(file));
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("<user_name>demo</user_name>"), std::string::npos) << text;
         Tree().GetAccountList().Remove(account);
     }
 }
@@ -261,6 +275,70 @@ TEST_F(AccountDialogsTest, PropertiesOkStoresPasswordProtectionAndAlwaysLocks)
     CAccountPropertiesDlg empty;
     EXPECT_EQ(empty.DoModal(), IDOK);
     EXPECT_EQ(site, "");
+}
+
+// Changes the user makes to an account reach its file at once, not only at
+// the exit: the properties, a class deleted, a class list rebuilt.
+TEST_F(AccountDialogsTest, AccountChangesAreWrittenWhenMade)
+{
+    CAccount* account = AddAccount("w");
+    AddClass(account, "1", "甲");
+    CSchoolClass* second = AddClass(account, "2", "乙");
+    Tree().RebuildTree();
+    // "password|class ids" as a fresh start reads the file.
+    auto stored = [&] {
+        std::unique_ptr<CAccount> copy(CreateAccount("5460(电信用户)"));
+        std::string text = copy->Load(account->GetDataFolder()) ? std::string(copy->GetPassword()) + "|" : "none|";
+        for (int i = 0; i < copy->GetClassCount(); ++i)
+            text += std::string(copy->GetClassAt(i)->GetId()) + " ";
+        copy->Close();
+        return text;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"properties, OK",
+         [&] {
+             Tree().SelectAccount(account);
+             DialogDriver driver;
+             driver.Then("帐号属性", [](HWND dlg) {
+                 DialogDriver::SetText(dlg, IDC_PROP_PASSWORD, "new");
+                 DialogDriver::Press(dlg, IDOK);
+             });
+             m_frame->SendMessage(WM_COMMAND, ID_ACCOUNT_PROPERTIES, 0);
+             EXPECT_EQ(driver.Pending(), 0u);
+         },
+         "new|1 2 "},
+        {"a class deleted",
+         [&] {
+             // Refused while the class information the tree started is read.
+             for (int i = 0; i < 3000 && second->IsBusy(); ++i) {
+                 Pump();
+                 usleep(10000);
+             }
+             Tree().SelectClass(second);
+             win::QueueMessageBoxAnswer(IDOK);
+             m_frame->SendMessage(WM_COMMAND, ID_DELETE_CLASS, 0);
+             win::ClearMessageBoxAnswers();
+             EXPECT_EQ(win::TakeMessageBoxLog().size(), 1u);
+         },
+         "new|1 "},
+        {"the class list rebuilt by the worker",
+         [&] {
+             AddClass(account, "3", "丙");
+             m_frame->SendMessage(WM_ACCOUNT_EVENT, 1, reinterpret_cast<LPARAM>(account));
+         },
+         "new|1 3 "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(stored(), step.expected);
+    }
+    Tree().GetAccountList().Remove(account);
 }
 
 TEST_F(AccountDialogsTest, AGuardedAccountOpensOnlyWithItsAccessPassword)

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <csignal>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -77,6 +79,21 @@ protected:
     // user name, the password and the simulator's address into the fields
     // in tab order.
     void FillAddDialog(const std::string& userName, const std::string& password);
+    // Starts on the empty folder, answers the question yes and adds the
+    // demo account through the dialog; the frame, 0 when a step failed.
+    unsigned long StartAndAddDemo(ProgramRun& run)
+    {
+        unsigned long box = 0;
+        const unsigned long window = StartAsked(run, "en_US.UTF-8", &box);
+        if (!window)
+            return 0;
+        ClickBoxButton(m_x, box, true);
+        if (!WaitFor(run, "添加新帐号"))
+            return 0;
+        FillAddDialog("demo", "demo");
+        m_x.Key("Return");
+        return window;
+    }
     // Closes the frame once no update runs: while one does, the frame asks
     // first and the question is cancelled. The exit status.
     int CloseWhenIdle(ProgramRun& run, unsigned long window);
@@ -241,13 +258,8 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
 TEST_F(FirstRun, TheFirstTimedPassReadsBothClasses)
 {
     ProgramRun run;
-    unsigned long box = 0;
-    const unsigned long window = StartAsked(run, "en_US.UTF-8", &box);
+    const unsigned long window = StartAndAddDemo(run);
     ASSERT_NE(window, 0u) << run.Output();
-    ClickBoxButton(m_x, box, true);
-    ASSERT_NE(WaitFor(run, "添加新帐号"), 0u) << run.Output();
-    FillAddDialog("demo", "demo");
-    m_x.Key("Return");
 
     int cw = 0, ch = 0;
     int ax = 0, ay = 0, bx = 0, by = 0;
@@ -299,6 +311,84 @@ TEST_F(FirstRun, TheFirstTimedPassReadsBothClasses)
     }
     m_x.CapturePainted(window, cw, ch, "app-first-run-first-pass");
     EXPECT_TRUE(listed) << "the message list filled";
+    EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The data files two copies on one folder would both write: every XML file
+// below the folder, outside the user configuration, by its size and time.
+std::map<std::string, std::string> DataFiles(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string relative = std::filesystem::relative(entry.path(), folder).string();
+        if (relative.rfind("cfg", 0) == 0 || !entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        files[relative] = std::to_string(entry.file_size()) + " " +
+                          std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    return files;
+}
+
+// What the user added outlives a crash: the account added through the
+// first-run question, killed as soon as the tree shows its classes, is there
+// with them after a restart. A second copy on the same folder (key 32 off,
+// as it comes) only brings the running one forward and ends, writing nothing.
+TEST_F(FirstRun, AnAddedAccountOutlivesAKillAndASecondCopyOnlyBringsTheFirstForward)
+{
+    // No timed pass: the running copy stays idle while the second one starts.
+    m_folder.WriteConfig({{"update", "after_startup", "0"}, {"app_update", "startup", "0"}});
+    const char* classNames[] = {"高三(2)班", "计算机系2002级"};
+    auto showsClasses = [&](unsigned long window, const std::string& shotName) {
+        int ax = 0, ay = 0;
+        bool all = false;
+        for (int i = 0; i < 400 && !all; ++i) {
+            int cw = 0, ch = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+            all = ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, &ax, &ay);
+            for (const char* name : classNames) {
+                int x = 0, y = 0;
+                all = all && ShowsLabel(shot, cw, ch, name, false, &x, &y) && x > ax && y > ay;
+            }
+            if (!all)
+                usleep(50000);
+        }
+        int cw = 0, ch = 0;
+        m_x.CapturePainted(window, cw, ch, shotName);
+        return all;
+    };
+    {
+        ProgramRun run;
+        const unsigned long window = StartAndAddDemo(run);
+        ASSERT_NE(window, 0u) << run.Output();
+        EXPECT_TRUE(showsClasses(window, "app-first-run-crash-classes-shown"));
+        ::kill(run.Pid(), SIGKILL);
+        EXPECT_EQ(run.Wait(), -1);
+    }
+    const std::string file = FileText(Folder() / "accounts" / "demo@546028B5E7D0C5D3C3BBA729" / "tavrin.xml");
+    EXPECT_NE(file.find("<user_name>demo</user_name>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<class id=\"20001\">"), std::string::npos) << file;
+    EXPECT_NE(file.find("<class id=\"20002\">"), std::string::npos) << file;
+
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    ASSERT_TRUE(WaitForSplashGone(window));
+    EXPECT_FALSE(Shows("提示")) << "no first-run question: the account is there";
+    EXPECT_TRUE(showsClasses(window, "app-first-run-crash-restarted"));
+
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForWmState(window, 3));
+    const auto before = DataFiles(Folder());
+    ProgramRun second;
+    ASSERT_TRUE(second.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the first copy is brought forward";
+    EXPECT_EQ(m_x.FindWindows("Tavrin").size(), 1u);
+    EXPECT_EQ(DataFiles(Folder()), before);
+    EXPECT_FALSE(second.SanitizerReported()) << second.Output();
+
     EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
@@ -515,13 +605,8 @@ TEST_F(FirstRun, ACloseDuringAnUpdateAsksCancelKeepsRunningWithTheBarLayoutSaved
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", "/gy5460/jsp/class/class.jsp", tavrin::sim::Fault::StallAt(gate));
     ProgramRun run;
-    unsigned long box = 0;
-    const unsigned long window = StartAsked(run, "en_US.UTF-8", &box);
+    const unsigned long window = StartAndAddDemo(run);
     ASSERT_NE(window, 0u) << run.Output();
-    ClickBoxButton(m_x, box, true);
-    ASSERT_NE(WaitFor(run, "添加新帐号"), 0u) << run.Output();
-    FillAddDialog("demo", "demo");
-    m_x.Key("Return");
     ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Summary", "Bars"), -1) << "nothing saved before the close";
 

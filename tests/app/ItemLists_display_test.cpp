@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -176,6 +177,80 @@ TEST_F(ItemListsEndToEnd, TheClassShowsItsCaptionsAndAClickedRowTurnsReadAfterIt
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
+
+// The stored tag of the message with this custo_id; empty when it is gone.
+std::string StoredTag(const std::filesystem::path& file, int custoId)
+{
+    const std::string stored = TempDir::Read(file);
+    const size_t at = stored.find("custo_id=\"" + std::to_string(custoId) + "\"");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t open = stored.rfind('<', at);
+    return stored.substr(open, stored.find('>', at) - open);
+}
+
+// Clicks a text of the dialogs' font in a dialog; false when it is not shown.
+bool ClickDialogText(XSession& x, unsigned long dialog, const char* text)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = 134;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "宋体");
+    HFONT font = ::CreateFontIndirectA(&lf);
+    int w = 0, h = 0, tx = 0, ty = 0;
+    const std::vector<unsigned> shot = x.CapturePainted(dialog, w, h, "lists-crash-delete-question");
+    const bool found = FindText(shot, w, h, text, font, ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE),
+                                &tx, &ty);
+    ::DeleteObject(font);
+    if (found)
+        x.Click(dialog, tx + 4, ty + 5);
+    return found;
+}
+
+// What the user did is on disk before a crash can take it: a message read
+// by its timer and one deleted here only stay so after a kill -9 and a
+// restart. Each kill follows the write it needs, never a guessed delay.
+TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKill)
+{
+    const std::filesystem::path file = ClassPath() / "message.xml";
+    {
+        ProgramRun run;
+        const unsigned long window = StartWithTheClass(run);
+        ASSERT_NE(window, 0u) << run.Output();
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(WaitForText(window, "主题27", true, kRows0, kRows1, "lists-crash-bold", &rx, &ry));
+        m_x.Click(window, rx + 10, ry + 6);
+        EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows1, "lists-crash-read"));
+        EXPECT_TRUE(Eventually([&] { return StoredTag(file, 27).find("read=\"1\"") != std::string::npos; }, 15))
+            << StoredTag(file, 27);
+
+        // "主题26" selected, then its menu's delete, here only.
+        ASSERT_TRUE(WaitForText(window, "主题26", true, kRows0, kRows1, "lists-crash-before-delete", &rx, &ry));
+        m_x.Click(window, rx + 10, ry + 6);
+        ASSERT_TRUE(WaitForText(window, "主题26", false, kRows0, kRows1, "lists-crash-selected", &rx, &ry));
+        ASSERT_TRUE(PopupItem(window, rx + 10, ry + 6, 3, 0, "删除", "lists-crash-row-menu", true));
+        const unsigned long question = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+        ASSERT_NE(question, 0u);
+        ASSERT_TRUE(ClickDialogText(m_x, question, "只删除本地的数据"));
+        m_x.Key("Return");
+        EXPECT_TRUE(Eventually([&] { return StoredTag(file, 26).empty(); }, 15));
+        EXPECT_TRUE(WaitForText(window, "留言(38/39)", false, kTabs0, kTabs1, "lists-crash-deleted"));
+        ::kill(run.Pid(), SIGKILL);
+        EXPECT_EQ(run.Wait(), -1);
+    }
+    EXPECT_TRUE(StoredTag(file, 26).empty());
+    EXPECT_NE(StoredTag(file, 27).find("read=\"1\""), std::string::npos);
+
+    ProgramRun run;
+    const unsigned long window = StartWithTheClass(run);
+    ASSERT_NE(window, 0u) << run.Output();
+    EXPECT_TRUE(WaitForText(window, "留言(38/39)", false, kTabs0, kTabs1, "lists-crash-restarted"));
+    EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows1, "lists-crash-restarted"));
+    EXPECT_TRUE(WaitForText(window, "主题25", true, kRows0, kRows1, "lists-crash-restarted"));
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
 
 // The class's pages with data: the four captions with their counts; pinned
 // messages in front through a header click and the header's own menu; key 27

@@ -174,35 +174,50 @@ TEST_F(MainWindowEndToEnd, WithoutADisplayTheProgramSaysSoAndEnds)
     EXPECT_NE(run.Output().find("display"), std::string::npos) << run.Output();
 }
 
-TEST_F(MainWindowEndToEnd, SingleInstanceKeepsOneWindowOnlyWhenTheKeyIsExactlyOne)
+// One copy per program folder, whatever key 32 says: a second start on the
+// same folder ends, its file argument passed along or not. Key 32 at
+// exactly "1" also keeps out a copy started from another program folder.
+TEST_F(MainWindowEndToEnd, OneCopyPerFolderAlwaysAndOneInAllOnlyWhenTheKeyIsExactlyOne)
 {
     struct Case {
         const char* value;
         bool single;
     };
     for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"&nbsp;1", false}}) {
-        for (bool withFile : {false, true}) {
-        if (withFile && !c.single)
-            continue; // the running copy would be asked to open a file that is not there
-        SCOPED_TRACE(std::string("[") + c.value + "] file " + (withFile ? "yes" : "no"));
+        SCOPED_TRACE(std::string("[") + c.value + "]");
         m_folder.WriteConfig({{"other", "single_tavrin", c.value}});
         ProgramRun first;
         const unsigned long window = StartAndWait(first);
         ASSERT_NE(window, 0u) << first.Output();
-        ProgramRun second;
-        ASSERT_TRUE(second.Start(m_folder, withFile ? std::vector<std::string>{"some.file"} : std::vector<std::string>{}));
-        if (c.single) {
+        // The same folder: with key 32 at "1" with and without a file; off,
+        // once for "0" (the folder's rule reads neither the key nor the file).
+        for (bool withFile : {false, true}) {
+            if (withFile ? !c.single : c.value[0] == '&')
+                continue;
+            SCOPED_TRACE(withFile ? "with a file" : "without a file");
+            ProgramRun second;
+            ASSERT_TRUE(
+                second.Start(m_folder, withFile ? std::vector<std::string>{"some.file"} : std::vector<std::string>{}));
             EXPECT_EQ(second.Wait(), 0) << second.Output();
             EXPECT_EQ(m_x.FindWindows("Tavrin").size(), 1u);
+        }
+        // The same user, another program folder with an account of its own.
+        ProgramFolder other;
+        ASSERT_TRUE(PrepareAccount(other.Path(), "demo", "demo", "demo"));
+        other.UseProxy(m_sim.ProxyHost(), m_sim.ProxyPort());
+        other.WriteConfig({{"other", "single_tavrin", c.value}});
+        ProgramRun elsewhere;
+        ASSERT_TRUE(elsewhere.Start(other, {}, {"XDG_CONFIG_HOME=" + m_folder.Path() + "/cfg"}));
+        if (c.single) {
+            EXPECT_EQ(elsewhere.Wait(), 0) << elsewhere.Output();
+            EXPECT_EQ(m_x.FindWindows("Tavrin").size(), 1u);
         } else {
-            const unsigned long other = m_x.WaitForWindow("Tavrin", second.Pid());
-            EXPECT_NE(other, 0u);
-            // Wait until both are there, then close the second.
-            EXPECT_EQ(CloseAndWait(second, other), 0) << second.Output();
+            const unsigned long otherWindow = m_x.WaitForWindow("Tavrin", elsewhere.Pid());
+            EXPECT_NE(otherWindow, 0u);
+            EXPECT_EQ(CloseAndWait(elsewhere, otherWindow), 0) << elsewhere.Output();
         }
         EXPECT_EQ(CloseAndWait(first, window), 0) << first.Output();
         EXPECT_FALSE(first.SanitizerReported()) << first.Output();
-        }
     }
 }
 

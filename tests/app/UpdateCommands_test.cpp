@@ -24,11 +24,14 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tavrin;
 using namespace tavrin::app;
@@ -544,11 +547,27 @@ protected:
         return -1;
     }
     CXTListCtrl& MessageList() { return m_frame->m_pListView->GetList(kMessagePage); }
+    // The marks reach the file soon, in one write, leaving this many unread there.
+    void ExpectMarksSaved(size_t unread)
+    {
+        for (int i = 0; i < 1000 && m_a->messages->GetXmlFile()->IsModified(); ++i)
+            usleep(10000);
+        EXPECT_EQ(m_a->messages->GetUserSaveCount(), 1);
+        std::ifstream in(m_dir.Path() / "cls" / "message.xml", std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t items = 0, read = 0;
+        for (size_t at = file.find("<item "); at != std::string::npos; at = file.find("<item ", at + 1))
+            ++items;
+        for (size_t at = file.find("read=\"1\""); at != std::string::npos; at = file.find("read=\"1\"", at + 1))
+            ++read;
+        EXPECT_EQ(items - read, unread) << file;
+    }
 };
 
 TEST_F(ListCommandsTest, MarkSelectedReadClearsTheSelectionAndSavesWhenSomethingChanged)
 {
     LoadMessages(5, {1, 2, 4});
+    m_a->messages->SetSaveDelay(10);
     ASSERT_EQ(m_a->messages->GetItemCount(), 5);
     SelectRows(m_a, kMessagePage, {RowOf("1"), RowOf("2")});
     EXPECT_FALSE(Enabled(ID_MARK_MESSAGES_READ)) << "all selected rows are read";
@@ -560,19 +579,20 @@ TEST_F(ListCommandsTest, MarkSelectedReadClearsTheSelectionAndSavesWhenSomething
     m_frame->SendMessage(WM_COMMAND, ID_MARK_MESSAGES_READ, 0);
     EXPECT_TRUE(Selected(kMessagePage).empty()) << "every row leaves the selection";
     EXPECT_EQ(m_a->messages->GetUnreadCount(), 1) << "only 5 is left";
-    EXPECT_TRUE(m_a->messages->GetXmlFile()->IsModified());
     EXPECT_EQ(MessageList().GetItemCount(), 5) << "the rows stay";
+    ExpectMarksSaved(1);
 }
 
 TEST_F(ListCommandsTest, MarkAllReadAndItsRules)
 {
     LoadMessages(4, {2});
+    m_a->messages->SetSaveDelay(10);
     EXPECT_TRUE(Enabled(ID_MARK_ALL_MESSAGES_READ));
     EXPECT_TRUE(Enabled(ID_MARK_ALL_DATA_READ));
     EXPECT_FALSE(Enabled(ID_MARK_ALL_PHOTOS_READ)) << "no photos";
     m_frame->SendMessage(WM_COMMAND, ID_MARK_ALL_MESSAGES_READ, 0);
     EXPECT_EQ(m_a->messages->GetUnreadCount(), 0);
-    EXPECT_TRUE(m_a->messages->GetXmlFile()->IsModified());
+    ExpectMarksSaved(0);
     EXPECT_FALSE(Enabled(ID_MARK_ALL_MESSAGES_READ));
     EXPECT_FALSE(Enabled(ID_MARK_ALL_DATA_READ));
 
@@ -636,6 +656,13 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
             EXPECT_EQ(MessageList().GetItemCount(), 7);
             EXPECT_TRUE(Selected(kMessagePage).empty());
             EXPECT_EQ(MessageList().GetItemState(6, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
+            // Written at once by the store's pool, before the next case
+            // writes the file anew.
+            for (int i = 0; i < 1000 && m_a->messages->GetXmlFile()->IsModified(); ++i)
+                usleep(10000);
+            std::ifstream in(m_dir.Path() / "cls" / "message.xml", std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(file.find("custo_id=\"" + at5 + "\""), std::string::npos) << file;
         } else {
             EXPECT_EQ(m_a->messages->GetItemCount(), 10);
             EXPECT_EQ(MessageList().GetItemCount(), 10);

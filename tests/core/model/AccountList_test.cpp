@@ -105,7 +105,13 @@ TEST_F(AccountListTest, LoadsValidFoldersInNameOrderAndSkipsTheRest)
     m_program.Write("accounts/k.txt", "a file, not a folder");
 
     CAccountList list;
+    testing::internal::CaptureStderr();
     list.LoadAll();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // A folder that gives no account stays, but is said; a duplicate is no loss.
+    for (const char* folder : {"e@unknown", "f@empty-provider", "g@broken", "h@no-user", "i@no-global", "j@no-file"})
+        EXPECT_NE(said.find(std::string("/") + folder + " skipped"), std::string::npos) << folder << "\n" << said;
+    EXPECT_EQ(said.find("c@dup"), std::string::npos) << said;
     ASSERT_EQ(list.GetCount(), 3);
     CAccount* amy = list.GetAt(0);
     EXPECT_EQ(amy->GetUserName(), CString("amy"));

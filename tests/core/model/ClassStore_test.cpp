@@ -242,8 +242,10 @@ TEST_F(StoreFileTest, ReadMarksReachTheDocument)
         store.FindItem("u2", "")->m_read = 1;
         EXPECT_EQ(2, store.GetUnreadCount());
         store.SaveReadMarks();
-        EXPECT_TRUE(store.Xml().IsModified());
-        EXPECT_EQ(before, TempDir::Read(Path("contact.xml")));  // no write yet
+        // Written soon by the store's own pool, not by this thread.
+        ASSERT_TRUE(WaitUntil([&] { return !store.Xml().IsModified(); }));
+        EXPECT_NE(before, TempDir::Read(Path("contact.xml")));
+        EXPECT_EQ(1, store.GetUserSaveCount());
     }
     CTestContactStore again;
     again.SetClassFolder(Folder());

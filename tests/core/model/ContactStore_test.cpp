@@ -118,12 +118,13 @@ TEST_F(ContactStoreTest, LocalDeletionRemovesRecordAndElementOnce)
     m_store.DeleteItems(ids, TRUE);
     EXPECT_EQ(2, m_store.GetItemCount());
     EXPECT_EQ(nullptr, m_store.FindItem("", "2"));
-    EXPECT_TRUE(m_store.GetXmlFile()->IsModified());
     CXmlCursor cursor(*m_store.GetXmlFile());
     m_store.GetXmlFile()->ResetPos(cursor.GetId());
     cursor.FindChildElem("contact", FALSE);
     EXPECT_FALSE(cursor.FindChildElemWithAttrib("item", "custo_id", "2"));
-    EXPECT_EQ(onDisk, TempDir::Read(m_dir.Path() / "contact.xml"));
+    // Written at once, off this thread.
+    ASSERT_TRUE(WaitUntil([&] { return !m_store.GetXmlFile()->IsModified(); }));
+    EXPECT_NE(onDisk, TempDir::Read(m_dir.Path() / "contact.xml"));
 }
 
 TEST_F(ContactStoreTest, StartUpdateRunsOneUpdateAtATime)

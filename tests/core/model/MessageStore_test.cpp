@@ -245,7 +245,7 @@ TEST_F(MessageStoreTest, SortsBehindThePinnedRecords)
     EXPECT_EQ(Titles(store), before);
 }
 
-TEST_F(MessageStoreTest, LocalDeleteChangesTheDocumentAndLeavesTheFile)
+TEST_F(MessageStoreTest, LocalDeleteIsWrittenAtOnceAndRenumberedAtTheEnd)
 {
     UseFixture();
     std::string onDisk = TempDir::Read(m_class / "message.xml");
@@ -259,12 +259,14 @@ TEST_F(MessageStoreTest, LocalDeleteChangesTheDocumentAndLeavesTheFile)
         store.DeleteItems(ids, TRUE, 0);
         EXPECT_EQ(store.GetItemCount(), count - 1);
         EXPECT_EQ(store.FindItem("", "5"), nullptr);
-        EXPECT_TRUE(store.GetXmlFile()->IsModified());
         CXmlCursor cursor(*store.GetXmlFile());
         store.GetXmlFile()->ResetPos(cursor.GetId());
         ASSERT_TRUE(cursor.FindChildElem("message"));
         EXPECT_FALSE(cursor.FindChildElemWithAttrib("item", "custo_id", "5"));
-        EXPECT_EQ(TempDir::Read(m_class / "message.xml"), onDisk);
+        ASSERT_TRUE(WaitUntil([&] { return !store.GetXmlFile()->IsModified(); }));
+        const std::string written = TempDir::Read(m_class / "message.xml");
+        EXPECT_NE(written, onDisk);
+        EXPECT_EQ(written.find("id=\"m5\""), std::string::npos);
     }
     // Written when the store goes, renumbered from the first item down.
     std::string saved = TempDir::Read(m_class / "message.xml");

@@ -229,8 +229,10 @@ TEST_F(PictureStoreTest, LocalDeleteAndDeleteDuringAProviderDelete)
     ids.Add("2");
     store.DeleteItems(ids, TRUE, 0);
     EXPECT_EQ(Ids(store), (std::vector<std::string>{"p3", "p1"}));
-    EXPECT_TRUE(store.GetXmlFile()->IsModified());
-    EXPECT_EQ(TempDir::Read(m_class / "picture.xml"), onDisk);
+    // Written at once, off this thread.
+    ASSERT_TRUE(WaitUntil([&] { return !store.GetXmlFile()->IsModified(); }));
+    EXPECT_NE(TempDir::Read(m_class / "picture.xml"), onDisk);
+    EXPECT_EQ(TempDir::Read(m_class / "picture.xml").find("id=\"p2\""), std::string::npos);
 
     store.del.block = true;
     ids[0] = "3";

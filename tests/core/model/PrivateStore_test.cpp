@@ -114,7 +114,9 @@ TEST_F(PrivateStoreTest, LocalDeletionWaitsForNoServerDelete)
     m_store.GetXmlFile()->ResetPos(cursor.GetId());
     cursor.FindChildElem("private", FALSE);
     EXPECT_EQ(1, m_store.GetXmlFile()->GetChildCount(cursor.GetId()));
-    EXPECT_EQ(onDisk, TempDir::Read(m_dir.Path() / "private.xml"));
+    // Written at once, off this thread.
+    ASSERT_TRUE(WaitUntil([&] { return !m_store.GetXmlFile()->IsModified(); }));
+    EXPECT_NE(onDisk, TempDir::Read(m_dir.Path() / "private.xml"));
 }
 
 TEST_F(PrivateStoreTest, SendAndReplyRunSideBySide)
