@@ -11,6 +11,45 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   add_compile_options(-Wno-restrict)
 endif()
 
+# lld links the large sanitized test binaries several times faster than the
+# default linker.
+find_program(TAVRIN_LLD ld.lld)
+if(TAVRIN_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: a batch of a folder's files compiles as one unit, so the
+# headers and templates they share are parsed and instantiated once, not once
+# a file. Most of a sanitized build's time went there. Files that cannot share
+# a unit (names of their own at file scope that clash) opt out with
+# SKIP_UNITY_BUILD_INCLUSION.
+option(TAVRIN_UNITY "Compile each folder's files in batches" ON)
+if(TAVRIN_UNITY AND NOT TAVRIN_FUZZ)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+endif()
+
+# tavrin_unity_sources(source...): keeps out of the batches every file that
+# includes a system or library header (one with ".h" or a folder in its
+# name): those stand in the same namespace as the window system and sockets
+# of our platform layer, which reuse the original platform's names. Files
+# listed in cmake/unity-opt-out.txt stay out too: their file-scope helpers
+# share names with a neighbour's.
+function(tavrin_unity_sources)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-opt-out.txt opt_out REGEX "^[^#]")
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} native REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*[./][^>]*>")
+    list(FILTER native EXCLUDE REGEX "<(gtest|gmock|boost)/")
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(native OR rel IN_LIST opt_out)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 set(TAVRIN_SANITIZE "" CACHE STRING "Sanitizers: address,undefined | thread | empty")
 if(TAVRIN_SANITIZE)
   add_compile_options(-fsanitize=${TAVRIN_SANITIZE} -fno-omit-frame-pointer)
@@ -33,6 +72,7 @@ function(tavrin_library)
   endforeach()
   if(sources)
     tavrin_compiled_sources(sources ${sources})
+    tavrin_unity_sources(${sources})
     add_library(${ARG_NAME} STATIC ${sources})
     tavrin_source_root(root)
     target_include_directories(${ARG_NAME} PUBLIC ${root})

@@ -14,6 +14,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/PopupMenu.h"
 #include "platform/win/Sound.h"
+#include "platform/base/Clock.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -267,6 +268,26 @@ TEST_F(CommandBarServicesTest, StopWaitsForTheSoundBeingPlayed)
     // The thread ended before StopThread returned: its purge is recorded.
     EXPECT_EQ(player.Played(), (std::vector<std::string>{"menu-popup", "stop"}));
     EXPECT_FALSE(sounds.IsThreadRunning());
+    tavrin::win::SetSoundPlayer(nullptr);
+}
+
+// The thread is woken by requests, not by a timer: with the clock held
+// still (as a test holds it) the stop still ends it.
+TEST_F(CommandBarServicesTest, StopEndsTheThreadWhileTheClockStandsStill)
+{
+    LatchedPlayer player;
+    tavrin::win::SetSoundPlayer(&player);
+    {
+        tavrin::clock::ManualScope still(1000000);
+        CXTPSoundManager sounds;
+        sounds.PlaySystemSound(xtpSoundMenuCommand);
+        player.WaitForPlays(1);
+        sounds.PlaySystemSound(xtpSoundMenuPopup);
+        player.WaitForPlays(2);
+        sounds.StopThread();
+        EXPECT_FALSE(sounds.IsThreadRunning());
+    }
+    EXPECT_EQ(player.Played(), (std::vector<std::string>{"menu-click", "menu-popup", "stop"}));
     tavrin::win::SetSoundPlayer(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/toolkit/ToolkitTestSupport.h"
 
 #include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/controls/XTGlobalData.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/OptionalLibrary.h"
@@ -20,6 +21,9 @@ void ResetEverything()
     win::ResetOptionalLibraries();
     SetDisplayBitsPerPixel(32);
     XTPVisualStyleLibrary().Load();
+    // The toolkit's global data points its resources at the program module;
+    // a fresh process looks in the module the test installed instead.
+    XTSetResourceHandle(nullptr);
 }
 
 // Theme handles are addresses of this array, one per open.

@@ -37,6 +37,7 @@ private:
     std::atomic<int> m_nSoundState{xtpSoundNone};
     BOOL m_bEnabled = TRUE;
     HANDLE m_hThread = nullptr;
+    HANDLE m_hWake = nullptr; // set by every request and by the stop
 };
 
 inline CXTPSoundManager* XTPSoundManager() { return &CXTPSoundManager::m_instance; }
