@@ -461,6 +461,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     int counted = 1;
     int pagesRead = 0;
     Ending ending = Ending::Failed;
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     CString url;
     url.Format(CString("http://") + tavrin::chinaren::kClassHost + kListPaths[0], classId, 1);
     Log("[留言]开始读取第1页...");
@@ -474,8 +475,14 @@ void CMessageStoreChinaRen::Update(int count, int mode)
             break;
         }
         CByteArray bytes;
-        if (!Login() || !m_updateClient.Request(url, "", bytes, ""))
+        if (!Login()) {
+            end = tavrin::UpdateEnd::SignInFailed;
             break;
+        }
+        if (!m_updateClient.Request(url, "", bytes, "")) {
+            end = tavrin::UpdateEnd::NetworkError;
+            break;
+        }
         if (m_updateClient.IsStopped()) {
             Log("[留言]读取留言被中断.");
             break;
@@ -483,6 +490,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         const CString page = tavrin::PageText(bytes);
         if (page.Find(kBoardTitle) < 0 && page.Find(kHistoryTitle) < 0) {
             Log("[留言]读取网页错误, 退出.");
+            end = tavrin::UpdateEnd::BadPage;
             break;
         }
         ++pagesRead;
@@ -523,6 +531,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
             Log(line);
         }
     }
+    if (m_updateClient.IsStopped())
+        end = tavrin::UpdateEnd::Stopped;
     if (mode == 1)
         for (const CMessageItemChinaRen& entry : run.pinned)
             run.taken.push_front(entry);
@@ -536,7 +546,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     LoadItems(FALSE);
     if (Xml().IsModified())
         SaveDocument();
-    Log("[留言]更新完成.");
+    Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
 }
