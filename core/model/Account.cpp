@@ -25,7 +25,7 @@ int CAccount::Login(CHttpClient*, CString*) { return 0; }
 
 bool CAccount::IsSignedOutAnswer(CHttpClient&, const CByteArray&) { return false; }
 
-bool CAccount::RenewSession(CHttpClient& client, const CString& staleCookie)
+bool CAccount::RenewSession(CHttpClient& client, const CString& staleCookie, bool post)
 {
     std::lock_guard<std::recursive_mutex> lock(m_loginLock);
     // The stored cookie is the stale one when the client signed in with it or
@@ -35,7 +35,10 @@ bool CAccount::RenewSession(CHttpClient& client, const CString& staleCookie)
         Log("[登录]登录已失效, 重新登录...");
         SetCookie(CString());
     }
-    return Login(&client, nullptr) != 0;
+    const bool signedIn = Login(&client, nullptr) != 0;
+    if (!signedIn && post)
+        ShowSignInFailure();
+    return signedIn;
 }
 
 void CAccount::UpdateProfile(CByteArray*, int) {}
@@ -84,6 +87,15 @@ void CAccount::LogSignInFailure(const CString& line)
         m_signInFailure = line;
     }
     Log(line);
+}
+
+void CAccount::NoteSignInSuccess()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_logLock);
+        m_signInFailure.Empty();
+    }
+    m_failureShown.store(false);
 }
 
 void CAccount::ShowSignInFailure()

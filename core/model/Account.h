@@ -42,8 +42,9 @@ public:
     // The provider's answer to a request without a valid session; none here.
     bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) override;
     // Under the login lock: forgets the stale cookie (unless another worker
-    // has signed in since) and signs in once more on client.
-    bool RenewSession(CHttpClient& client, const CString& staleCookie) override;
+    // has signed in since) and signs in once more on client. A post that
+    // cannot sign in again shows why (ShowSignInFailure).
+    bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) override;
 
     void StartUpdateClassList(int param);
     void StartReadProfile(int param);
@@ -53,7 +54,7 @@ public:
     // A sign-in that failed for a reason the user must act on (not a stop):
     // the line is logged and kept for ShowSignInFailure.
     void LogSignInFailure(const CString& line);
-    void NoteSignInSuccess() { m_failureShown.store(false); }
+    void NoteSignInSuccess();
     // An operation the user started could not sign in: WM_ACCOUNT_EVENT 5
     // asks the window to show the failure, once until a sign-in succeeds,
     // so that repeated tries do not raise a box each.

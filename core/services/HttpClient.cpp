@@ -131,7 +131,7 @@ BOOL CHttpClient::Request(const CString& url, const CString& body, CByteArray& o
     // sign-in's own requests are not judged.
     m_renewingSession = true;
     bool signedOut = true;
-    if (keeper->RenewSession(*this, m_sessionCookie) && !m_stop) {
+    if (keeper->RenewSession(*this, m_sessionCookie, !body.IsEmpty()) && !m_stop) {
         ok = Perform(url, body.View(), out, boundary);
         signedOut = ok && !m_stop && keeper->IsSignedOutAnswer(*this, out);
     }

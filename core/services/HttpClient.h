@@ -35,8 +35,9 @@ public:
     // Whether the answer just received on client says the site saw no session.
     virtual bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) = 0;
     // Forgets staleCookie when it is still the stored one and signs in again
-    // on client; true when client carries a valid cookie again.
-    virtual bool RenewSession(CHttpClient& client, const CString& staleCookie) = 0;
+    // on client; true when client carries a valid cookie again. post tells
+    // that the request was a form the user sent.
+    virtual bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) = 0;
 
 protected:
     ~SessionKeeper() = default;

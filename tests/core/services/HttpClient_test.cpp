@@ -656,9 +656,10 @@ TEST_F(HttpClientTest, UnreachableAndUnsupportedUrlsFail)
 class ScriptedKeeper : public tavrin::SessionKeeper {
 public:
     bool IsSignedOutAnswer(CHttpClient&, const CByteArray& answer) override { return Text(answer) == "signed out"; }
-    bool RenewSession(CHttpClient& client, const CString& staleCookie) override
+    bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) override
     {
         stale = staleCookie.Str();
+        posted = post;
         ++renewals;
         CByteArray page;
         const BOOL answered = client.Request(signInUrl.c_str(), "user=a", page, "");
@@ -671,6 +672,7 @@ public:
     std::string signInUrl;
     bool signInWorks = true;
     std::string stale;
+    bool posted = false;
     int renewals = 0;
 };
 
@@ -708,8 +710,10 @@ TEST_F(HttpClientTest, ASignedOutAnswerSignsInOnceAndRepeatsTheRequestOnce)
         EXPECT_EQ(poster.Request(site.Url("/post.jsp").c_str(), "words=hi", out, ""), c.ok ? TRUE : FALSE);
         EXPECT_EQ(Text(out), c.body);
         EXPECT_EQ(keeper.renewals, c.renewals);
-        if (c.renewals)
+        if (c.renewals) {
             EXPECT_EQ(keeper.stale, "sid=old; ");
+            EXPECT_TRUE(keeper.posted);
+        }
         const std::vector<std::string> requests = site.Requests();
         ASSERT_EQ(requests.size(), c.requests);
         if (c.requests == 3) {

@@ -192,6 +192,9 @@ TEST_F(MessagePosting5460Test, ALostSessionIsRenewedOnceAndThePostRepeated)
         });
         EXPECT_EQ(onBoard, !c.refuseSignIn);
         EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
+        // The refused sign-in of the user's post is shown (event 5).
+        const auto accountEvents = window.Codes(WM_ACCOUNT_EVENT, false);
+        EXPECT_EQ(std::count(accountEvents.begin(), accountEvents.end(), 5), c.refuseSignIn ? 1 : 0);
         sim.ClearFaults();
     }
 }
