@@ -435,12 +435,17 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
     Eventually([&] { return m_x.FindWindows(title).size() >= 2; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 2u) << "the box and the dialog";
+    unsigned long slashBox = 0;
     for (unsigned long w : m_x.FindWindows(title)) {
         if (w != dlg) {
+            slashBox = w;
             int bw = 0, bh = 0;
             m_x.CapturePainted(w, bw, bh, "app-add-account-slash-refused");
         }
     }
+    // The key goes to the box only once it has the focus; before, the
+    // dialog under it would take it.
+    ASSERT_TRUE(m_x.WaitForFocus(slashBox));
     m_x.Key("Return");
     Eventually([&] { return m_x.FindWindows(title).size() <= 1; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 1u);

@@ -168,8 +168,12 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
     EXPECT_TRUE(Eventually([&] {
         return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
     })) << "photos and notes besides the board and the members";
+    // The bars take their states when the frame is idle.
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return StopEnabled(shot, cw, ch);
+    })) << "the stop button is enabled while the board stalls";
     shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
-    ASSERT_TRUE(StopEnabled(shot, cw, ch)) << "the stop button is enabled while the board stalls";
     EXPECT_TRUE(ShowsTextIn(shot, cw, ch, "[更新中...]", false)) << "a tab tells an update runs";
 
     // The account selected instead of its class: the stop still reaches
