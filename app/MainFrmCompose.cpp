@@ -89,6 +89,7 @@ void CMainFrame::AskCodeAgain(int nCode, CSchoolClass* pClass)
     const CString codeFor = photo ? itemId : CString();
     CVerifyCodeDlg dialog(nullptr);
     dialog.SetImagePath(store->GetAuthImagePath(codeFor));
+    dialog.SetRejected(true);
     if (dialog.DoModal() != IDOK)
         return;
     if (dialog.m_strCode.GetLength() != 4) {

@@ -17,6 +17,7 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WindowPos.h"
 #include "res/resource.h"
@@ -65,6 +66,14 @@ LRESULT CMainFrame::OnAccountEvent(WPARAM wParam, LPARAM lParam)
         if (current && m_pDispView)
             m_pDispView->ShowPage(account->GetDataFolder() + "\\profile.htm");
         break;
+    case 5: {
+        // A failed sign-in is shown once per account until one succeeds, so
+        // timed updates do not raise a box on every tick.
+        CString text;
+        text.Format("帐号 %s 登录失败:\n%s", account->GetUserName(), account->GetSignInFailure());
+        ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
+        break;
+    }
     default:
         break;
     }

@@ -258,15 +258,19 @@ void CMainFrame::OnStopReadingOnlineInfo()
         c->GetPrivateStore()->StopUpdate();
 }
 
+// Every update of every class of every account, whatever the tree shows.
 void CMainFrame::OnStopAll()
 {
-    CSchoolClass* c = CurrentClass(m_pTreeView);
-    if (!c || !HasAllStores(c))
-        return;
-    c->GetMessageStore()->StopUpdate();
-    c->GetPictureStore()->StopUpdate();
-    c->GetContactStore()->StopUpdate();
-    c->GetPrivateStore()->StopUpdate();
+    tavrin::app::ForEveryClass(m_pTreeView, [](CSchoolClass* c) {
+        if (CMessageStore* store = c->GetMessageStore())
+            store->StopUpdate();
+        if (CPictureStore* store = c->GetPictureStore())
+            store->StopUpdate();
+        if (CContactStore* store = c->GetContactStore())
+            store->StopUpdate();
+        if (CPrivateStore* store = c->GetPrivateStore())
+            store->StopUpdate();
+    });
 }
 
 // Commands of the current account: every class, without looking at the
@@ -366,7 +370,6 @@ bool Running(CSchoolClass* c)
 }
 
 bool AllStoresSomeIdle(CSchoolClass* c) { return HasAllStores(c) && AnyIdle(c); }
-bool AllStoresSomeRunning(CSchoolClass* c) { return HasAllStores(c) && AnyRunning(c); }
 
 } // namespace
 
@@ -402,7 +405,7 @@ void CMainFrame::OnUpdateStopReadingOnlineInfo(CCmdUI* pCmdUI)
     EnableForClass(pCmdUI, m_pTreeView, Running<kNotes>);
 }
 
-void CMainFrame::OnUpdateStopAll(CCmdUI* pCmdUI) { EnableForClass(pCmdUI, m_pTreeView, AllStoresSomeRunning); }
+void CMainFrame::OnUpdateStopAll(CCmdUI* pCmdUI) { EnableAnywhere(pCmdUI, m_pTreeView, AnyRunning); }
 
 void CMainFrame::OnUpdateStopButton(CCmdUI* pCmdUI) { OnUpdateStopAll(pCmdUI); }
 

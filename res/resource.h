@@ -186,6 +186,7 @@
 #define IDC_SMILEY 1022
 #define IDC_VERIFY_CODE 1028
 #define IDC_VERIFY_PICTURE 1029
+#define IDC_VERIFY_PROMPT 1091
 
 // The compose pane
 #define IDC_COMPOSE_CAPTION 102

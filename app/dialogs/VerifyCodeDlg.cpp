@@ -28,6 +28,8 @@ BOOL CVerifyCodeDlg::OnInitDialog()
     if (!find.FindFile(path))
         path = GetAppDir() + "\\styles\\common\\images\\auth_missing.gif";
     m_picture.LoadImage(path);
+    if (m_rejected)
+        SetDlgItemText(IDC_VERIFY_PROMPT, "验证码错误, 请重新输入:");
     return TRUE;
 }
 

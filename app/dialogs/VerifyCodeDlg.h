@@ -11,6 +11,8 @@ public:
 
     // The full path of the GIF to show; set before the dialog runs.
     void SetImagePath(CString path) { m_strImagePath = path; }
+    // The site refused the code typed last: the prompt says so.
+    void SetRejected(bool rejected) { m_rejected = rejected; }
 
     // The code as typed; exactly 4 bytes of text after IDOK.
     CString m_strCode;
@@ -24,4 +26,5 @@ protected:
 
     CGifCtrl m_picture;
     CString m_strImagePath;
+    bool m_rejected = false;
 };

@@ -22,6 +22,25 @@ CAccount::~CAccount()
 
 // Base bodies: the providers override them.
 int CAccount::Login(CHttpClient*, CString*) { return 0; }
+
+bool CAccount::IsSignedOutAnswer(CHttpClient&, const CByteArray&) { return false; }
+
+bool CAccount::RenewSession(CHttpClient& client, const CString& staleCookie, bool post)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_loginLock);
+    // The stored cookie is the stale one when the client signed in with it or
+    // stored what it carries; another worker's new sign-in is kept.
+    const CString stored = GetCookie();
+    if (!stored.IsEmpty() && (stored == staleCookie || stored == client.GetCookies())) {
+        Log("[登录]登录已失效, 重新登录...");
+        SetCookie(CString());
+    }
+    const bool signedIn = Login(&client, nullptr) != 0;
+    if (!signedIn && post)
+        ShowSignInFailure();
+    return signedIn;
+}
+
 void CAccount::UpdateProfile(CByteArray*, int) {}
 void CAccount::ReadProfile(int) {}
 void CAccount::UpdateClassList(int) {}
@@ -59,6 +78,37 @@ void CAccount::Log(const CString& text)
     HWND wnd = GetNotifyWnd();
     if (wnd)
         PostMessage(wnd, WM_ACCOUNT_EVENT, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void CAccount::LogSignInFailure(const CString& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_logLock);
+        m_signInFailure = line;
+    }
+    Log(line);
+}
+
+void CAccount::NoteSignInSuccess()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_logLock);
+        m_signInFailure.Empty();
+    }
+    m_failureShown.store(false);
+}
+
+void CAccount::ShowSignInFailure()
+{
+    HWND wnd = GetNotifyWnd();
+    if (wnd && !GetSignInFailure().IsEmpty() && !m_failureShown.exchange(true))
+        PostMessage(wnd, WM_ACCOUNT_EVENT, 5, reinterpret_cast<LPARAM>(this));
+}
+
+CString CAccount::GetSignInFailure()
+{
+    std::lock_guard<std::mutex> lock(m_logLock);
+    return m_signInFailure;
 }
 
 int CAccount::GetLogCount()

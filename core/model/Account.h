@@ -20,7 +20,7 @@
 
 class CSchoolClass;
 
-class CAccount {
+class CAccount : public tavrin::SessionKeeper {
 public:
     typedef std::unique_lock<std::recursive_mutex> ClassesLock;
 
@@ -39,12 +39,28 @@ public:
     virtual BOOL NeedsVerifyCode(int kind);
     virtual CString GetPrivateFeatureName();
     virtual CSchoolClass* CreateClass();
+    // The provider's answer to a request without a valid session; none here.
+    bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) override;
+    // Under the login lock: forgets the stale cookie (unless another worker
+    // has signed in since) and signs in once more on client. A post that
+    // cannot sign in again shows why (ShowSignInFailure).
+    bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) override;
 
     void StartUpdateClassList(int param);
     void StartReadProfile(int param);
     void StartUpdateProfile(const CByteArray& form, int param);
 
     void Log(const CString& text);
+    // A sign-in that failed for a reason the user must act on (not a stop):
+    // the line is logged and kept for ShowSignInFailure.
+    void LogSignInFailure(const CString& line);
+    void NoteSignInSuccess();
+    // An operation the user started could not sign in: WM_ACCOUNT_EVENT 5
+    // asks the window to show the failure, once until a sign-in succeeds,
+    // so that repeated tries do not raise a box each.
+    void ShowSignInFailure();
+    // The line of the last such failure.
+    CString GetSignInFailure();
     int GetLogCount();
     CString GetLogLine(int index);
 
@@ -156,6 +172,8 @@ private:
     BOOL m_locked = FALSE;
     BOOL m_accessEnabled = FALSE;
     std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_failureShown{false};
+    CString m_signInFailure; // under m_logLock
 };
 
 // The account's tasks: each calls one operation of the account.

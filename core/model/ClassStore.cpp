@@ -614,8 +614,11 @@ void CClassStore::PrepareHttpClient(CHttpClient* client)
         client->ResetStop();
     client->ClearCookies();
     CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
-    if (account)
-        client->AddCookie(account->GetCookie());
+    if (account) {
+        const CString cookie = account->GetCookie();
+        client->AddCookie(cookie);
+        client->SetSession(account, cookie);
+    }
     client->SetRetryCount(5);
 }
 

@@ -123,7 +123,30 @@ CString CHttpClient::GetLocation() const
 
 BOOL CHttpClient::Request(const CString& url, const CString& body, CByteArray& out, const CString& boundary)
 {
-    return Perform(url, body.View(), out, boundary);
+    BOOL ok = Perform(url, body.View(), out, boundary);
+    tavrin::SessionKeeper* keeper = m_session;
+    if (!ok || m_stop || !keeper || m_renewingSession || !keeper->IsSignedOutAnswer(*this, out))
+        return ok;
+    // The site dropped the request unseen, so repeating it once is safe. The
+    // sign-in's own requests are not judged.
+    m_renewingSession = true;
+    bool signedOut = true;
+    if (keeper->RenewSession(*this, m_sessionCookie, !body.IsEmpty()) && !m_stop) {
+        ok = Perform(url, body.View(), out, boundary);
+        signedOut = ok && !m_stop && keeper->IsSignedOutAnswer(*this, out);
+    }
+    m_renewingSession = false;
+    if (signedOut || !ok) {
+        out.RemoveAll();
+        return FALSE;
+    }
+    return ok;
+}
+
+void CHttpClient::SetSession(tavrin::SessionKeeper* keeper, const CString& cookie)
+{
+    m_session = keeper;
+    m_sessionCookie = keeper ? cookie : CString();
 }
 
 BOOL CHttpClient::RequestWithRetry(const CString& url, const CByteArray& body, CByteArray& out,
@@ -192,6 +215,7 @@ BOOL CHttpClient::Once(const CString& url, std::string_view body, CByteArray& ou
             body = {}; // the next request is a GET
             continue;
         }
+        m_lastUrl = current;
         result = TRUE;
         break;
     }

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+class CHttpClient;
+
 namespace tavrin {
 
 // Bounds of one request, so that no peer can hold a worker or its memory for
@@ -24,6 +26,21 @@ struct HttpLimits {
     DWORD requestTimeoutMs = 600000; // the whole request, retries and redirects included
     size_t maxResponseBytes = size_t{64} << 20;
     int maxRedirects = 10;
+};
+
+// Left on a client by a provider's sign-in: it knows the site's answer to a
+// request whose session the site has forgotten, and signs in once more.
+class SessionKeeper {
+public:
+    // Whether the answer just received on client says the site saw no session.
+    virtual bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) = 0;
+    // Forgets staleCookie when it is still the stored one and signs in again
+    // on client; true when client carries a valid cookie again. post tells
+    // that the request was a form the user sent.
+    virtual bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) = 0;
+
+protected:
+    ~SessionKeeper() = default;
 };
 
 } // namespace tavrin
@@ -36,7 +53,10 @@ public:
     CHttpClient& operator=(const CHttpClient&) = delete;
 
     // GET when body is empty; otherwise a POST, urlencoded when boundary is
-    // empty and multipart when it is not. Runs RequestWithRetry.
+    // empty and multipart when it is not. Runs RequestWithRetry. With a
+    // session set, an answer that says the session is gone makes it sign in
+    // once more and repeat the request once; an answer still signed out then
+    // is a failure (FALSE, out empty).
     BOOL Request(const CString& url, const CString& body, CByteArray& out, const CString& boundary);
     // Repeats RequestOnce while it fails, up to the retry count more times.
     // TRUE on success, and also (with empty out) when Abort ended the series
@@ -78,6 +98,11 @@ public:
     CString GetHeaderValue(const CString& name) const;
     CString GetLocation() const;
 
+    // The session the client's cookie belongs to; keeper nullptr for none.
+    void SetSession(tavrin::SessionKeeper* keeper, const CString& cookie);
+    // The URL that gave the last answer, after the redirects followed.
+    CString GetLastUrl() const { return m_lastUrl; }
+
     void SetLimits(const tavrin::HttpLimits& limits) { m_limits = limits; }
     const tavrin::HttpLimits& GetLimits() const { return m_limits; }
 
@@ -114,6 +139,10 @@ private:
     CString m_proxyPort;
     CString m_realm;
     tavrin::HttpLimits m_limits;
+    CString m_lastUrl;
+    tavrin::SessionKeeper* m_session = nullptr;
+    CString m_sessionCookie;
+    bool m_renewingSession = false;
 
     std::mutex m_socketLock;
     UINT_PTR m_socket;

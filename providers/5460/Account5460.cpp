@@ -20,14 +20,19 @@ int CAccount5460::Login(CHttpClient* client, CString* page)
     const CString form = tavrin::p5460::LoginForm(GetUserName(), GetPassword());
     // The client's stop flag stays as it is: each operation clears it when it
     // readies its client, and a stop given since must end the operation even
-    // when a stale cookie makes it sign in again halfway.
+    // when a stale cookie makes it sign in again halfway. The sign-in's own
+    // answers are never taken for a lost session.
+    client->SetSession(nullptr, CString());
     client->ClearCookies();
     client->SetAcceptCookies(TRUE);
     CByteArray reply;
     BOOL ok = client->Request(url, form, reply, "");
     client->SetAcceptCookies(FALSE);
     if (!ok || client->IsStopped()) {
-        Log("[登录]网络错误, 登录失败.");
+        if (client->IsStopped())
+            Log("[登录]网络错误, 登录失败.");
+        else
+            LogSignInFailure("[登录]网络错误, 登录失败.");
         return 0;
     }
     CString text = tavrin::PageText(reply);
@@ -37,10 +42,12 @@ int CAccount5460::Login(CHttpClient* client, CString* page)
     if (tavrin::p5460::IsSignedIn(cookies, text)) {
         SetCookieTime(CTime::GetCurrentTime());
         SetCookie(cookies);
+        client->SetSession(this, cookies);
+        NoteSignInSuccess();
         Log("[登录]登录结束.");
         return 1;
     }
-    Log(tavrin::p5460::RefusalLogLine(text));
+    LogSignInFailure(tavrin::p5460::RefusalLogLine(text));
     return 0;
 }
 
@@ -52,4 +59,9 @@ CString CAccount5460::GetPrivateFeatureName()
 CSchoolClass* CAccount5460::CreateClass()
 {
     return new CSchoolClass5460;
+}
+
+bool CAccount5460::IsSignedOutAnswer(CHttpClient& client, const CByteArray&)
+{
+    return tavrin::p5460::IsSignedOutAnswer(client.GetStatusCode(), client.GetLocation(), client.GetLastUrl());
 }

@@ -31,6 +31,7 @@ public:
     BOOL NeedsVerifyCode(int) override { return FALSE; }
     CString GetPrivateFeatureName() override;
     CSchoolClass* CreateClass() override;
+    bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) override;
 
 private:
     // Replaces the class array by the classes of entries, in their order

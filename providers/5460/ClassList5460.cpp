@@ -186,6 +186,7 @@ void CAccount5460::UpdateClassList(int)
     }
     if (!signedIn) {
         Log("[班级信息]登陆失败, 无法更新.");
+        ShowSignInFailure();
         tavrin::PostAccountEvent(this, 1);
         return;
     }

@@ -1,4 +1,5 @@
 #include "providers/5460/ContactStore5460.h"
+#include "providers/common/StoreEvents.h"
 #include "providers/common/PageScrape.h"
 
 #include "core/model/Account.h"
@@ -127,16 +128,24 @@ void CContactStore5460::Update(CStringArray&, int mode)
     const CString provider = account ? account->GetProvider() : CString();
     const CString classId = schoolClass ? schoolClass->GetId() : CString();
 
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     if (mode == 0) {
         CString path;
         path.Format("/gy5460/jsp/person/person.jsp?classID=%s", classId);
-        UpdateMembers(tavrin::p5460::PageUrl(provider, path));
+        end = UpdateMembers(tavrin::p5460::PageUrl(provider, path));
     }
-    CString path;
-    path.Format("/gy5460/jsp/txlClass/visitCount.jsp?classID=%s", classId);
-    UpdateVisits(tavrin::p5460::PageUrl(provider, path));
+    // A stop given during the members' pass ends the visits' pass too.
+    if (end != tavrin::UpdateEnd::Stopped && !m_connection.IsStopped()) {
+        CString path;
+        path.Format("/gy5460/jsp/txlClass/visitCount.jsp?classID=%s", classId);
+        const tavrin::UpdateEnd visits = UpdateVisits(tavrin::p5460::PageUrl(provider, path));
+        if (end == tavrin::UpdateEnd::Done)
+            end = visits;
+    } else {
+        end = tavrin::UpdateEnd::Stopped;
+    }
 
-    Log("[通讯录]更新完成.");
+    Log(tavrin::UpdateEndLine("通讯录", end));
     {
         CXmlCursor cursor(Xml());
         Xml().ResetPos(cursor.GetId());
@@ -150,18 +159,23 @@ void CContactStore5460::Update(CStringArray&, int mode)
     Post(3);
 }
 
-void CContactStore5460::UpdateMembers(const CString& url)
+tavrin::UpdateEnd CContactStore5460::UpdateMembers(const CString& url)
 {
     Log("[通讯录]开始更新成员资料...");
     CString page;
     if (!Login(page)) {
+        if (m_connection.IsStopped())
+            return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新成员资料.");
-        return;
+        return tavrin::UpdateEnd::SignInFailed;
     }
     CByteArray reply;
-    if (!m_connection.Request(url, "", reply, "") || m_connection.IsStopped()) {
+    const BOOL ok = m_connection.Request(url, "", reply, "");
+    if (m_connection.IsStopped())
+        return tavrin::UpdateEnd::Stopped;
+    if (!ok) {
         Log("[通讯录]网络错误, 更新成员资料失败.");
-        return;
+        return tavrin::UpdateEnd::NetworkError;
     }
     CString data;
     // A page that lists nobody is taken for a broken page: the stored
@@ -171,7 +185,7 @@ void CContactStore5460::UpdateMembers(const CString& url)
         records = Records(data);
     if (records.empty()) {
         Log("[通讯录]读取网页错误, 更新成员资料失败.");
-        return;
+        return tavrin::UpdateEnd::BadPage;
     }
     Send(19);
     Xml().Clear();
@@ -200,26 +214,33 @@ void CContactStore5460::UpdateMembers(const CString& url)
     line.Format("[通讯录]共有%d位班级成员.", counter);
     Log(line);
     Log("[通讯录]更新成员资料完成.");
+    return tavrin::UpdateEnd::Done;
 }
 
-void CContactStore5460::UpdateVisits(const CString& url)
+tavrin::UpdateEnd CContactStore5460::UpdateVisits(const CString& url)
 {
     Log("[通讯录]开始更新访问信息...");
-    PrepareHttpClient(&m_connection);
+    // The client stays as Update readied it: readying it again would clear
+    // a stop given meanwhile.
     CString page;
     if (!Login(page)) {
+        if (m_connection.IsStopped())
+            return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新访问信息.");
-        return;
+        return tavrin::UpdateEnd::SignInFailed;
     }
     CByteArray reply;
-    if (!m_connection.Request(url, "", reply, "") || m_connection.IsStopped()) {
+    const BOOL ok = m_connection.Request(url, "", reply, "");
+    if (m_connection.IsStopped())
+        return tavrin::UpdateEnd::Stopped;
+    if (!ok) {
         Log("[通讯录]网络错误, 更新访问信息失败.");
-        return;
+        return tavrin::UpdateEnd::NetworkError;
     }
     CString data;
     if (!tavrin::p5460::ExtractTextArea(tavrin::PageText(reply), data)) {
         Log("[通讯录]读取网页错误, 更新访问信息失败.");
-        return;
+        return tavrin::UpdateEnd::BadPage;
     }
     CXmlCursor cursor(Xml());
     for (const std::vector<CString>& fields : Records(data)) {
@@ -243,4 +264,5 @@ void CContactStore5460::UpdateVisits(const CString& url)
         CContactItem5460::WriteXml(&item, &cursor);
     }
     Log("[通讯录]更新访问信息完成.");
+    return tavrin::UpdateEnd::Done;
 }

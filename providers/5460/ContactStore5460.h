@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model/ContactStore.h"
+#include "providers/common/UpdateEnd.h"
 
 class CContactItem5460 : public CContactItem {
 public:
@@ -34,8 +35,9 @@ public:
     void Update(CStringArray& ids, int mode) override;
 
 private:
-    void UpdateMembers(const CString& url);
-    void UpdateVisits(const CString& url);
+    // Each pass tells how it ended; a failure has logged its own line.
+    tavrin::UpdateEnd UpdateMembers(const CString& url);
+    tavrin::UpdateEnd UpdateVisits(const CString& url);
     void Post(WPARAM code);
     void Send(WPARAM code);
     void Log(const CString& text);

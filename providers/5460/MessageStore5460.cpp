@@ -194,28 +194,40 @@ void CMessageStore5460::Update(int count, int mode)
     // A page without messages inside the board: a read-all run that met one
     // has not seen the whole board.
     bool partial = false;
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     for (;;) {
-        if (m_updateClient.IsStopped() || !state.keepGoing)
+        if (m_updateClient.IsStopped()) {
+            end = tavrin::UpdateEnd::Stopped;
+            break;
+        }
+        if (!state.keepGoing)
             break;
         if (page > total || page > count) {
             complete = pagesRead > 0 && !partial;
             break;
         }
-        if (!Login(&m_updateClient))
+        if (!Login(&m_updateClient)) {
+            end = m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped : tavrin::UpdateEnd::SignInFailed;
             break;
+        }
         CString path;
         path.Format("/gy5460/jsp/liuyan/liuyan.jsp?classID=%s&PageNum=%d", tavrin::EscapeUrl(classId), page);
         CByteArray bytes;
-        if (!m_updateClient.Request("http://" + state.host + path, "", bytes, ""))
+        if (!m_updateClient.Request("http://" + state.host + path, "", bytes, "")) {
+            end = m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped : tavrin::UpdateEnd::NetworkError;
             break;
+        }
         if (m_updateClient.IsStopped()) {
             Log("[留言]读取留言被中断.");
+            end = tavrin::UpdateEnd::Stopped;
             break;
         }
         // A page that the board could not serve is no page: a read-all run
         // must not take it for the end of the board.
-        if (!IsSuccessStatus(m_updateClient.GetStatusCode()))
+        if (!IsSuccessStatus(m_updateClient.GetStatusCode())) {
+            end = tavrin::UpdateEnd::BadPage;
             break;
+        }
         ++pagesRead;
         const std::string text = tavrin::PageText(bytes).Str();
         bool repeated = false;
@@ -255,8 +267,10 @@ void CMessageStore5460::Update(int count, int mode)
         if (total == kUnknownTotal && page == 2)
             break;
         Log(line);
-        if (m_updateClient.IsStopped())
+        if (m_updateClient.IsStopped()) {
+            end = tavrin::UpdateEnd::Stopped;
             break;
+        }
     }
 
     if (mode == 1) {
@@ -295,7 +309,7 @@ void CMessageStore5460::Update(int count, int mode)
     // lose a finished update.
     if (Xml().IsModified())
         SaveDocument();
-    Log("[留言]更新完成.");
+    Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
 }

@@ -1,6 +1,7 @@
 // Posting to the message board: a new message, a reply, and deleting
 // messages from the store and the board.
 #include "providers/5460/MessageStore5460.h"
+#include "providers/common/StoreEvents.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 
@@ -99,6 +100,7 @@ void CMessageStore5460::Send(CString subject, CString text, int)
         body.Format("Subject=%s&Info=%s&classID=%s", UrlEncode(subject), UrlEncode(text), UrlEncode(ClassId()));
         if (!Login(&m_sendClient)) {
             Log("[留言]登录失败, 无法发送留言.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CByteArray reply;
@@ -141,6 +143,7 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
         body.Format("liuyanID=%s&Info=%s&classID=%s", UrlEncode(targetId), UrlEncode(text), UrlEncode(ClassId()));
         if (!Login(&m_replyClient)) {
             Log("[留言]登录失败, 无法回复留言.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CByteArray reply;
@@ -245,6 +248,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         Log(line);
         if (!Login(&m_deleteClient)) {
             Log("[留言]登录失败, 无法删除留言.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CString path;

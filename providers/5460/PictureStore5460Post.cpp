@@ -1,5 +1,6 @@
 // Uploads, comments and deletions at the class's photo album.
 #include "providers/5460/PictureStore5460.h"
+#include "providers/common/StoreEvents.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PictureSteps.h"
 #include "providers/common/Session.h"
@@ -60,6 +61,7 @@ void CPictureStore5460::UploadOne(const CString& body)
     }
     if (!Login(&m_uploadClient)) {
         Log("[照片]登录失败, 无法上传.");
+        tavrin::ShowSignInFailure(*this);
         return;
     }
     CByteArray request = tavrin::UploadBytes(tavrin::p5460::BuildUploadRequest(upload, file));
@@ -102,6 +104,7 @@ void CPictureStore5460::SendComment(CString, CString text, CString id, int)
             m_commentClient.SetAcceptCookies(TRUE);
             if (!Login(&m_commentClient)) {
                 Log("[照片]登录失败, 无法发送评论.");
+                tavrin::ShowSignInFailure(*this);
                 m_commentClient.SetAcceptCookies(FALSE);
             } else {
                 m_commentClient.SetAcceptCookies(FALSE);
@@ -195,6 +198,7 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
     CAccount* account = GetAccount();
     if (!account || !Login(&m_deleteClient)) {
         Log("[照片]登录失败, 无法删除.");
+        tavrin::ShowSignInFailure(*this);
     } else {
         const CString userId = account->GetUserId();
         for (const Target& target : targets) {

@@ -2,6 +2,7 @@
 // the merge into "picture.xml", and in the details mode the images and the
 // comments of stored photos.
 #include "providers/5460/PictureStore5460.h"
+#include "providers/common/StoreEvents.h"
 #include "providers/common/PageScrape.h"
 
 #include "core/model/Account.h"
@@ -133,6 +134,7 @@ struct CPictureStore5460::IndexRun {
     std::deque<CPictureItem5460> collected;
     int newPictures = 0;
     int newComments = 0;
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
 };
 
 void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
@@ -143,6 +145,7 @@ void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
     m_newPictureCount = 0;
     PrepareHttpClient(&m_updateClient);
 
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     if (mode == 0 || mode == 1 || mode == 2) {
         Log("[照片]开始更新索引...");
         IndexRun run;
@@ -158,8 +161,11 @@ void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
         MergeIndex(run, ids);
         if (mode == 2)
             ReadDetails(run, ids);
+        if (run.end == tavrin::UpdateEnd::Done && m_updateClient.IsStopped())
+            run.end = tavrin::UpdateEnd::Stopped;
+        end = run.end;
     }
-    Log("[照片]更新完成.");
+    Log(tavrin::UpdateEndLine("照片", end));
     Post(7);
 }
 
@@ -180,6 +186,7 @@ void CPictureStore5460::ReadIndexPages(IndexRun& run)
     Log("[照片]开始读取第1页...");
     if (!account || !Login(&m_updateClient)) {
         Log("[照片]登录失败, 无法更新索引");
+        run.end = m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped : tavrin::UpdateEnd::SignInFailed;
         return;
     }
     std::vector<CString> previousBlocks;
@@ -188,10 +195,17 @@ void CPictureStore5460::ReadIndexPages(IndexRun& run)
         if (run.page > kMaxIndexPages)
             break;
         CByteArray reply;
-        if (!m_updateClient.Request(url, "", reply, ""))
+        if (!m_updateClient.Request(url, "", reply, "")) {
+            run.end = m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped : tavrin::UpdateEnd::NetworkError;
             break;
+        }
         if (m_updateClient.IsStopped()) {
             Log("[照片]更新被中断.");
+            run.end = tavrin::UpdateEnd::Stopped;
+            break;
+        }
+        if (m_updateClient.GetStatusCode() >= 400) {
+            run.end = tavrin::UpdateEnd::BadPage;
             break;
         }
         std::vector<CString> blocks = AllMatches(tavrin::PageText(reply).Str(), BlockPattern());

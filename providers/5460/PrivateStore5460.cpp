@@ -1,4 +1,5 @@
 #include "providers/5460/PrivateStore5460.h"
+#include "providers/common/StoreEvents.h"
 
 #include "core/model/Account.h"
 #include "core/model/ContactStore.h"
@@ -156,14 +157,21 @@ void CPrivateStore5460::Update(int mode)
     // The new notes, the last one on the page first.
     std::vector<CPrivateItem5460> fresh;
     bool parsed = false;
+    // The closing line of a pass that failed: its failure, not "更新完成".
+    CString failure;
     if (!Login(m_updateClient)) {
         Log("[悄悄话]登录失败, 无法更新.");
+        failure = tavrin::UpdateEndLine("悄悄话", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
+                                                                           : tavrin::UpdateEnd::SignInFailed);
     } else {
         CByteArray reply;
-        if (!m_updateClient.Request(ListUrl(), "", reply, "") || m_updateClient.IsStopped()) {
-            Log("[悄悄话]网络错误, 更新失败.");
+        const BOOL ok = m_updateClient.Request(ListUrl(), "", reply, "");
+        if (m_updateClient.IsStopped()) {
+            failure = tavrin::UpdateEndLine("悄悄话", tavrin::UpdateEnd::Stopped);
+        } else if (!ok) {
+            failure = "[悄悄话]网络错误, 更新失败.";
         } else if (reply.GetSize() == 0) {
-            Log("[悄悄话]读取网页错误, 更新失败.");
+            failure = "[悄悄话]读取网页错误, 更新失败.";
         } else {
             const CString page = tavrin::PageText(reply);
             std::vector<tavrin::p5460::NoteBlock> blocks = tavrin::p5460::ReadNoteBlocks(page);
@@ -218,7 +226,7 @@ void CPrivateStore5460::Update(int mode)
 
     CString line;
     line.Format("[悄悄话]更新完成, %d条新信息.", count);
-    Log(line);
+    Log(failure.IsEmpty() ? line : failure);
 
     if (count > 0) {
         Xml().ResetPos(cursor.GetId());

@@ -69,6 +69,7 @@ void CPrivateStore5460::Send(CString subject, CString content, CString realName,
         switch (PostNote(m_sendClient, subject, content, receiverId, realName)) {
         case PostResult::NotSignedIn:
             Log("[悄悄话]登录失败, 无法发送.");
+            tavrin::ShowSignInFailure(*this);
             break;
         case PostResult::Failed:
             Log("[悄悄话]发送失败.");
@@ -96,6 +97,7 @@ void CPrivateStore5460::Reply(CString subject, CString content, CString realName
         switch (PostNote(m_replyClient, subject, content, userId, realName)) {
         case PostResult::NotSignedIn:
             Log("[悄悄话]登录失败, 无法回复.");
+            tavrin::ShowSignInFailure(*this);
             break;
         case PostResult::Failed:
             Log("[悄悄话]回复失败.");
@@ -132,6 +134,7 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
         Log(line);
         if (!Login(m_deleteClient)) {
             Log("[悄悄话]登录失败, 无法删除悄悄话.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CString form;

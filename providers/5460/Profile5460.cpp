@@ -69,6 +69,7 @@ void CAccount5460::ReadProfile(int)
     CByteArray reply;
     if (!Login(&m_profileReadClient, &signInPage)) {
         Log("[个人档案]登录失败, 无法读取.");
+        ShowSignInFailure();
     } else if (!m_profileReadClient.Request(url, body, reply, "") || m_profileReadClient.IsStopped()) {
         Log("[个人档案]网络错误, 读取失败.");
     } else {
@@ -104,6 +105,7 @@ void CAccount5460::UpdateProfile(CByteArray* form, int)
     CByteArray empty;
     if (!Login(&m_profileUpdateClient, &signInPage)) {
         Log("[个人档案]登录失败, 无法更新.");
+        ShowSignInFailure();
     } else if (!m_profileUpdateClient.RequestWithRetry(url, form ? *form : empty, reply, "") ||
                m_profileUpdateClient.IsStopped()) {
         Log("[个人档案]更新失败.");

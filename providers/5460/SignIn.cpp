@@ -1,7 +1,9 @@
 #include "providers/5460/SignIn.h"
 
 #include "core/services/TextUtil.h"
+#include "core/services/HttpResponse.h"
 #include "providers/5460/site.h"
+#include "providers/common/ProviderUrl.h"
 
 namespace tavrin::p5460 {
 
@@ -45,6 +47,27 @@ const char* RefusalLogLine(const CString& page)
         if (page.Find(r.text) >= 0)
             return r.line;
     return "[登录]读取网页错误, 登录失败.";
+}
+
+namespace {
+
+bool IsSignInPage(const CString& url)
+{
+    if (!tavrin::IsProviderUrl(url, {kWebHost1, kWebHost2}))
+        return false;
+    const std::string text = url.Str();
+    const size_t path = text.find('/', 7);
+    return path != std::string::npos && text.compare(path, sizeof kLoginPath - 1, kLoginPath) == 0;
+}
+
+} // namespace
+
+bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl)
+{
+    if (status >= 300 && status < 400 && !location.IsEmpty() &&
+        IsSignInPage(CString(tavrin::http::ResolveLocation(answeredUrl.View(), location.View()))))
+        return true;
+    return IsSignInPage(answeredUrl);
 }
 
 } // namespace tavrin::p5460

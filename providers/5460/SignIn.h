@@ -26,4 +26,10 @@ bool IsSignedIn(const CString& cookies, const CString& page);
 // page holds, or the read error.
 const char* RefusalLogLine(const CString& page);
 
+// Whether an answer is the site's own to a request without a valid session:
+// a redirect to the sign-in page (location, with redirects off), or the
+// sign-in page reached by following one (answeredUrl). The page text is not
+// judged: members' posts could put any words there.
+bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl);
+
 } // namespace tavrin::p5460

@@ -36,11 +36,16 @@ int CAccountChinaRen::Login(CHttpClient* client, CString* page)
     // must end it even when a stale cookie makes it sign in halfway. The
     // passport's own cookie is not the account's: only the cookies of the
     // sign-in script are kept.
+    // The sign-in's own answers are never taken for a lost session.
+    client->SetSession(nullptr, CString());
     client->ClearCookies();
     client->SetAcceptCookies(FALSE);
     CByteArray reply;
     if (!client->Request(PassportUrl(), form, reply, "") || client->IsStopped()) {
-        Log("[登录]网络错误, 登录失败.");
+        if (client->IsStopped())
+            Log("[登录]网络错误, 登录失败.");
+        else
+            LogSignInFailure("[登录]网络错误, 登录失败.");
         return 0;
     }
     const CString text = BodyText(reply);
@@ -48,12 +53,12 @@ int CAccountChinaRen::Login(CHttpClient* client, CString* page)
         *page = text;
 
     if (text.Find(kLoginSuccess) < 0) {
-        Log(text.Find(kLoginRefused) >= 0 ? "[登录]用户名密码错误, 登录失败." : "[登录]读取网页错误, 登录失败.");
+        LogSignInFailure(text.Find(kLoginRefused) >= 0 ? "[登录]用户名密码错误, 登录失败." : "[登录]读取网页错误, 登录失败.");
         return 0;
     }
     std::vector<CString> groups;
     if (!tavrin::SearchFirst(text, kLocationPattern, tavrin::Case::Sensitive, groups) || groups.size() < 2) {
-        Log("[登录]网络错误, 登录失败.");
+        LogSignInFailure("[登录]网络错误, 登录失败.");
         return 0;
     }
     // The sign-in script answers with a redirect that carries the class
@@ -64,13 +69,18 @@ int CAccountChinaRen::Login(CHttpClient* client, CString* page)
     const BOOL ok = client->Request(groups[1], "", ignored, "");
     const CString cookies = client->GetCookies();
     if (!ok || client->IsStopped() || cookies.IsEmpty()) {
-        Log("[登录]网络错误, 登录失败.");
+        if (client->IsStopped())
+            Log("[登录]网络错误, 登录失败.");
+        else
+            LogSignInFailure("[登录]网络错误, 登录失败.");
         client->SetAcceptCookies(FALSE);
         return 0;
     }
     SetCookieTime(CTime::GetCurrentTime());
     SetCookie(cookies);
+    NoteSignInSuccess();
     RefreshAuthImages(client);
+    client->SetSession(this, cookies);
     Log("[登录]登录结束.");
     client->SetAcceptCookies(FALSE);
     return 1;
@@ -94,4 +104,10 @@ CString CAccountChinaRen::GetPrivateFeatureName()
 CSchoolClass* CAccountChinaRen::CreateClass()
 {
     return new CSchoolClassChinaRen;
+}
+
+bool CAccountChinaRen::IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer)
+{
+    return tavrin::chinaren::IsSignedOutAnswer(client.GetStatusCode(), client.GetLocation(), client.GetLastUrl(),
+                                               BodyText(answer));
 }

@@ -27,6 +27,7 @@ public:
     BOOL NeedsVerifyCode(int kind) override { return kind == 0 || kind == 1; }
     CString GetPrivateFeatureName() override;
     CSchoolClass* CreateClass() override;
+    bool IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer) override;
 
 private:
     // Gives every class's message store a new key and fetches its picture

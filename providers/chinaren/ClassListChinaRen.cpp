@@ -77,6 +77,7 @@ void CAccountChinaRen::UpdateClassList(int)
     }
     if (!signedIn) {
         Log("[班级信息]更新失败.");
+        ShowSignInFailure();
         tavrin::PostAccountEvent(this, 1);
         return;
     }

@@ -123,11 +123,15 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
     CSchoolClass* schoolClass = GetSchoolClass();
     const CString classId = tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString());
 
-    UpdateVisits(classId);
-    if (mode == 0)
-        UpdateDetails(classId, ids);
+    tavrin::UpdateEnd end = UpdateVisits(classId);
+    // A stop or a failed sign-in ends the member pass before it starts.
+    if (mode == 0 && end != tavrin::UpdateEnd::Stopped && end != tavrin::UpdateEnd::SignInFailed) {
+        const tavrin::UpdateEnd details = UpdateDetails(classId, ids);
+        if (end == tavrin::UpdateEnd::Done || details == tavrin::UpdateEnd::Stopped)
+            end = details;
+    }
 
-    Log("[通讯录]更新完成.");
+    Log(tavrin::UpdateEndLine("通讯录", end));
     {
         CXmlCursor cursor(Xml());
         Xml().ResetPos(cursor.GetId());
@@ -141,22 +145,26 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
     tavrin::PostClassEvent(*this, 3);
 }
 
-void CContactStoreChinaRen::UpdateVisits(const CString& classId)
+tavrin::UpdateEnd CContactStoreChinaRen::UpdateVisits(const CString& classId)
 {
     Log("[通讯录]开始更新访问信息...");
     if (!tavrin::SignInFor(*this, &m_connection)) {
+        if (m_connection.IsStopped())
+            return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新访问信息.");
-        return;
+        return tavrin::UpdateEnd::SignInFailed;
     }
     CString path;
     CByteArray reply;
     path.Format("/class/class_index.jsp?classuuid=%s", classId);
     m_connection.Request(ClassUrl(path), "", reply, "");
     path.Format("/class/class_visit.jsp?classuuid=%s", classId);
-    if (!m_connection.Request(ClassUrl(path), "", reply, "") || m_connection.IsStopped() ||
-        m_connection.GetStatusCode() >= 400) {
+    const BOOL ok = !m_connection.IsStopped() && m_connection.Request(ClassUrl(path), "", reply, "");
+    if (m_connection.IsStopped())
+        return tavrin::UpdateEnd::Stopped;
+    if (!ok || m_connection.GetStatusCode() >= 400) {
         Log("[通讯录]网络错误, 更新访问信息失败.");
-        return;
+        return tavrin::UpdateEnd::NetworkError;
     }
     const CString page = tavrin::PageText(reply);
 
@@ -208,11 +216,13 @@ void CContactStoreChinaRen::UpdateVisits(const CString& classId)
     line.Format("[通讯录]共有%d位班级成员.", members);
     Log(line);
     Log("[通讯录]更新访问信息完成.");
+    return tavrin::UpdateEnd::Done;
 }
 
-void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& ids)
+tavrin::UpdateEnd CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& ids)
 {
     Log("[通讯录]开始更新成员资料...");
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     CXmlCursor cursor(Xml());
     Xml().ResetPos(cursor.GetId());
     if (cursor.FindChildElem("contact")) {
@@ -224,6 +234,7 @@ void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& 
             ++position;
             if (m_connection.IsStopped()) {
                 Log("[通讯录]读取通讯录被中断.");
+                end = tavrin::UpdateEnd::Stopped;
                 break;
             }
             CContactItemChinaRen item;
@@ -245,8 +256,10 @@ void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& 
                     Log(line);
                     if (m_connection.IsStopped()) {
                         Log("[通讯录]读取通讯录被中断.");
+                        end = tavrin::UpdateEnd::Stopped;
                         break;
                     }
+                    end = tavrin::UpdateEnd::NetworkError;
                 } else {
                     CString page = tavrin::PageText(reply);
                     ReadDetails(page, item);
@@ -256,7 +269,9 @@ void CContactStoreChinaRen::UpdateDetails(const CString& classId, CStringArray& 
             more = Xml().FindNextElem(TRUE, cursor.GetId());
         }
     }
-    Log("[通讯录]更新成员资料完成.");
+    if (end != tavrin::UpdateEnd::Stopped)
+        Log("[通讯录]更新成员资料完成.");
+    return end;
 }
 
 CString CContactStoreChinaRen::RenderPage(CString custoId)

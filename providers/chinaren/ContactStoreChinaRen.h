@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/ContactStore.h"
+#include "providers/common/UpdateEnd.h"
 
 class CContactItemChinaRen : public CContactItem {
 public:
@@ -48,7 +49,8 @@ public:
     static void ScrapeField(CString& page, CString label, CString& value);
 
 private:
-    void UpdateVisits(const CString& classId);
-    void UpdateDetails(const CString& classId, CStringArray& ids);
+    // Each pass tells how it ended; a failure has logged its own line.
+    tavrin::UpdateEnd UpdateVisits(const CString& classId);
+    tavrin::UpdateEnd UpdateDetails(const CString& classId, CStringArray& ids);
     void Log(const CString& text);
 };

@@ -80,6 +80,7 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
     if (!tavrin::SignInFor(*this, &client)) {
         line.Format("[留言]登录失败, 无法%s.", verb);
         Log(line);
+        tavrin::ShowSignInFailure(*this);
         return false;
     }
     client.SetAcceptCookies(TRUE);
@@ -166,6 +167,7 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     bool voted = false;
     if (!tavrin::SignInFor(*this, &m_voteClient)) {
         Log("[留言]登录失败, 无法投票.");
+        tavrin::ShowSignInFailure(*this);
     } else {
         CByteArray reply;
         const BOOL ok = m_voteClient.Request(ClassUrl(kVotePath), body, reply, "");
@@ -204,6 +206,7 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
         Log(line);
         if (!tavrin::SignInFor(*this, &m_deleteClient)) {
             Log("[留言]登录失败, 无法删除留言.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CByteArray reply;

@@ -156,12 +156,7 @@ void CMessageStoreChinaRen::LocalizeImages(CMessageItemChinaRen& item, CHttpClie
     RemoveHtmlTags(item.m_content, "<a>");
     const tavrin::PictureSite site{GetClassFolder() + "\\images", tavrin::chinaren::kMissingPicture,
                                    &tavrin::chinaren::IsChinaRenUrl};
-    const std::vector<tavrin::LocalPicture> pictures = tavrin::LocalizePictures(item.m_content, client, site);
-    // The remote text is cleaned before our photo links go in, so that
-    // nothing in it can pass for one of them.
-    item.m_content = tavrin::SanitizeHtml(item.m_content);
-    if (notice)
-        tavrin::LinkNoticePictures(item.m_content, pictures, links);
+    tavrin::LocalizeMessagePictures(item.m_content, client, site, notice ? &links : nullptr);
 }
 
 void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cursor, int mode)
@@ -198,9 +193,8 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     StripHtmlTags(item.m_user);
     item.m_id = tavrin::FirstGroup(row, kDelete, Case::Insensitive);
     LocalizeImages(item, m_updateClient, row);
-    // Stored clean, with the photo links made above; the page cleans it again
-    // as its last step.
-    item.m_content = tavrin::SanitizeHtml(item.m_content, &tavrin::IsPhotoLinkAddress);
+    // Stored clean: the page cleans it again as its last step.
+    item.m_content = tavrin::SanitizeHtml(item.m_content);
 
     std::vector<CString> pinnedMark;
     if (tavrin::SearchFirst(row, kPinned, Case::Insensitive, pinnedMark)) {
@@ -467,8 +461,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     int counted = 1;
     int pagesRead = 0;
     Ending ending = Ending::Failed;
-    // The line the run ends with when the board could not be read.
-    CString failure;
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     CString url;
     url.Format(CString("http://") + tavrin::chinaren::kClassHost + kListPaths[0], classId, 1);
     Log("[留言]开始读取第1页...");
@@ -482,11 +475,12 @@ void CMessageStoreChinaRen::Update(int count, int mode)
             break;
         }
         CByteArray bytes;
-        const bool signedIn = Login();
-        if (!signedIn || !m_updateClient.Request(url, "", bytes, "")) {
-            // A stop fails them too; that is the user's, not a failure.
-            if (!m_updateClient.IsStopped())
-                failure = signedIn ? "[留言]网络错误, 更新失败." : "[留言]登录失败, 无法更新.";
+        if (!Login()) {
+            end = tavrin::UpdateEnd::SignInFailed;
+            break;
+        }
+        if (!m_updateClient.Request(url, "", bytes, "")) {
+            end = tavrin::UpdateEnd::NetworkError;
             break;
         }
         if (m_updateClient.IsStopped()) {
@@ -496,6 +490,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         const CString page = tavrin::PageText(bytes);
         if (page.Find(kBoardTitle) < 0 && page.Find(kHistoryTitle) < 0) {
             Log("[留言]读取网页错误, 退出.");
+            end = tavrin::UpdateEnd::BadPage;
             break;
         }
         ++pagesRead;
@@ -536,6 +531,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
             Log(line);
         }
     }
+    if (m_updateClient.IsStopped())
+        end = tavrin::UpdateEnd::Stopped;
     if (mode == 1)
         for (const CMessageItemChinaRen& entry : run.pinned)
             run.taken.push_front(entry);
@@ -549,8 +546,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     LoadItems(FALSE);
     if (Xml().IsModified())
         SaveDocument();
-    // What was read before a failure is kept, but the run does not count as done.
-    Log(failure.IsEmpty() ? CString("[留言]更新完成.") : failure);
+    Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/PictureStore.h"
+#include "providers/common/UpdateEnd.h"
 
 namespace tavrin::chinaren {
 class AlbumComments;
@@ -55,7 +56,7 @@ public:
 private:
     struct IndexRun;
     // The steps of UpdateIndex.
-    bool ReadIndex(IndexRun& run);
+    tavrin::UpdateEnd ReadIndex(IndexRun& run);
     void MergeIndex(IndexRun& run, CStringArray& ids);
     // comments: the index of the comments script the run read, or null.
     void ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments);

@@ -59,6 +59,7 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         CByteArray reply;
         if (!tavrin::SignInFor(*this, &m_commentClient)) {
             Log("[照片]登录失败, 无法发送评论.");
+            tavrin::ShowSignInFailure(*this);
         } else if (!tavrin::chinaren::Answered(
                        m_commentClient,
                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""))) {
@@ -136,6 +137,7 @@ bool CPictureStoreChinaRen::UploadOne(const CString& entry)
             account->SetCookie(CString());
     if (!tavrin::SignInFor(*this, &m_uploadClient)) {
         Log("[照片]登录失败, 无法上传.");
+        tavrin::ShowSignInFailure(*this);
         return false;
     }
     CByteArray reply;
@@ -175,6 +177,7 @@ void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     if (!account || !tavrin::SignInFor(*this, &m_deleteClient)) {
         Log("[照片]登录失败, 无法删除.");
+        tavrin::ShowSignInFailure(*this);
     } else {
         Log("[照片]开始执行删除...");
         CString body;

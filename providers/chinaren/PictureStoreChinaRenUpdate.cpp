@@ -92,6 +92,7 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
     PrepareHttpClient(&m_updateClient);
     m_updateClient.SetReferer(tavrin::chinaren::AlbumIndexUrl(ClassId()));
 
+    tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
     if (mode == 0 || mode == 1 || mode == 2) {
         Log("[照片]开始更新索引...");
         IndexRun run;
@@ -102,33 +103,36 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
             if (cursor.FindChildElem("picture") && cursor.FindChildElem("last"))
                 run.stopId = cursor.GetAttrib("id");
         }
-        if (ReadIndex(run))
+        end = ReadIndex(run);
+        if (end == tavrin::UpdateEnd::Done)
             MergeIndex(run, ids);
         m_updateClient.SetAcceptCookies(FALSE);
         if (mode == 2)
             ReadDetails(ids, run.comments.get());
+        if (m_updateClient.IsStopped())
+            end = tavrin::UpdateEnd::Stopped;
     }
-    Log("[照片]更新完成.");
+    Log(tavrin::UpdateEndLine("照片", end));
     tavrin::PostClassEvent(*this, 7);
 }
 
-// The index page, its scripts and the record loop; false when the run
-// cannot merge anything.
-bool CPictureStoreChinaRen::ReadIndex(IndexRun& run)
+// The index page, its scripts and the record loop; anything but Done when
+// the run cannot merge anything.
+tavrin::UpdateEnd CPictureStoreChinaRen::ReadIndex(IndexRun& run)
 {
     using namespace tavrin::chinaren;
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     if (!account || !tavrin::SignInFor(*this, &m_updateClient)) {
         Log("[照片]登录失败,无法更新索引.");
-        return false;
+        return tavrin::UpdateEnd::SignInFailed;
     }
     m_updateClient.SetAcceptCookies(TRUE);
     CByteArray reply;
     if (!Answered(m_updateClient, m_updateClient.Request(AlbumIndexUrl(ClassId()), "", reply, ""))) {
         m_updateClient.SetAcceptCookies(FALSE);
         Log("[照片]网络错误,更新索引失败.");
-        return false;
+        return tavrin::UpdateEnd::NetworkError;
     }
     m_updateClient.SetAcceptCookies(FALSE);
     account->SetCookie(m_updateClient.GetCookies());
@@ -138,7 +142,7 @@ bool CPictureStoreChinaRen::ReadIndex(IndexRun& run)
     FindAlbumScripts(tavrin::PageText(reply), dataUrl, commentsUrl);
     if (dataUrl.IsEmpty() || !Answered(m_updateClient, m_updateClient.Request(dataUrl, "", reply, ""))) {
         Log("[照片]网络错误,更新索引失败.");
-        return false;
+        return tavrin::UpdateEnd::NetworkError;
     }
     const CString classId = ClassId();
     for (const CString& record : PhotoRecords(tavrin::PageText(reply))) {
@@ -173,7 +177,7 @@ bool CPictureStoreChinaRen::ReadIndex(IndexRun& run)
             run.picked.push_front(photo);
     }
     tavrin::SendClassEvent(*this, 18);
-    return true;
+    return tavrin::UpdateEnd::Done;
 }
 
 void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)

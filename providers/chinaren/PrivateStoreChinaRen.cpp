@@ -123,18 +123,24 @@ void CPrivateStoreChinaRen::Update(int mode)
     std::vector<CPrivateItemChinaRen> kept;
     bool listed = false;
     CString page;
+    // The closing line of a pass that failed: its failure, not "更新完成".
+    CString failure;
     if (!tavrin::SignInFor(*this, &m_updateClient)) {
         Log("[小纸条]登录失败, 无法更新.");
+        failure = tavrin::UpdateEndLine("小纸条", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
+                                                                           : tavrin::UpdateEnd::SignInFailed);
     } else {
         CByteArray reply;
         bool ok = true;
         for (int i = 0; i < 2 && ok; ++i)
             ok = m_updateClient.Request(url, "", reply, "") && !m_updateClient.IsStopped() &&
                  m_updateClient.GetStatusCode() < 400;
-        if (!ok) {
-            Log("[小纸条]网络错误, 更新失败.");
+        if (m_updateClient.IsStopped()) {
+            failure = tavrin::UpdateEndLine("小纸条", tavrin::UpdateEnd::Stopped);
+        } else if (!ok) {
+            failure = "[小纸条]网络错误, 更新失败.";
         } else if (reply.GetSize() == 0) {
-            Log("[小纸条]读取网页错误, 更新失败.");
+            failure = "[小纸条]读取网页错误, 更新失败.";
         } else {
             const std::vector<tavrin::chinaren::NoteRow> rows = tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply));
             // A page without a single note row is not taken for the list: a
@@ -185,7 +191,7 @@ void CPrivateStoreChinaRen::Update(int mode)
     m_newNoteCount.store(count);
     CString line;
     line.Format("[小纸条]更新完成, %d条新信息.", count);
-    Log(line);
+    Log(failure.IsEmpty() ? line : failure);
 
     if (count > 0) {
         Xml().ResetPos(cursor.GetId());

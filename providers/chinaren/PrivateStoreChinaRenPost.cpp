@@ -105,6 +105,7 @@ void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString user
         switch (PostNote(m_sendClient, content, tavrin::EscapeUrl(userName))) {
         case PostResult::NotSignedIn:
             Log("[小纸条]登录失败, 无法发送.");
+            tavrin::ShowSignInFailure(*this);
             break;
         case PostResult::Unreadable:
             Log("[小纸条]读取网页错误, 无法发送.");
@@ -135,6 +136,7 @@ void CPrivateStoreChinaRen::Reply(CString, CString content, CString, CString use
         switch (PostNote(m_replyClient, content, userName)) {
         case PostResult::NotSignedIn:
             Log("[小纸条]登录失败, 无法回复.");
+            tavrin::ShowSignInFailure(*this);
             break;
         case PostResult::Unreadable:
             Log("[小纸条]读取网页错误, 无法回复.");
@@ -175,6 +177,7 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
         Log(line);
         if (!tavrin::SignInFor(*this, &m_deleteClient)) {
             Log("[小纸条]登录失败, 无法删除小纸条.");
+            tavrin::ShowSignInFailure(*this);
             break;
         }
         CByteArray reply;

@@ -106,6 +106,7 @@ void CAccountChinaRen::ReadProfile(int)
     CByteArray reply;
     if (!Login(&m_profileReadClient, &signInPage)) {
         Log("[个人档案]登录失败, 无法读取.");
+        ShowSignInFailure();
     } else if (classId.IsEmpty() || !m_profileReadClient.Request(ProfileUrl(classId), "", reply, "") ||
                m_profileReadClient.IsStopped()) {
         Log("[个人档案]网络错误, 读取失败.");
@@ -144,6 +145,7 @@ void CAccountChinaRen::UpdateProfile(CByteArray* form, int)
     CByteArray empty;
     if (!Login(&m_profileUpdateClient, &signInPage)) {
         Log("[个人档案]登录失败, 无法更新.");
+        ShowSignInFailure();
     } else if (classId.IsEmpty() ||
                !m_profileUpdateClient.RequestWithRetry(ProfileUrl(classId), form ? *form : empty, reply, "") ||
                m_profileUpdateClient.IsStopped() || m_profileUpdateClient.GetStatusCode() >= 400) {

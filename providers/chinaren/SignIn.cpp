@@ -1,6 +1,7 @@
 #include "providers/chinaren/SignIn.h"
 
 #include "core/services/TextUtil.h"
+#include "core/services/HttpResponse.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/ProviderUrl.h"
 
@@ -34,6 +35,18 @@ CString LoginForm(const CString& userName, const CString& password, bool sohu)
                 "&uid=%s&utype=0&passwd=%s",
                 user, sohu ? kSohuMailDomain : kMailDomain, ReturnAddress(), user, UrlEncode(password));
     return form;
+}
+
+bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl, const CString& page)
+{
+    if (status >= 300 && status < 400 && !location.IsEmpty() &&
+        IsProviderUrl(CString(tavrin::http::ResolveLocation(answeredUrl.View(), location.View())), {kPassportHost}))
+        return true;
+    if (IsProviderUrl(answeredUrl, {kPassportHost}))
+        return true;
+    // The form's action is markup no member's text can carry unescaped.
+    const CString form = CString("action=\"") + PassportUrl() + "\"";
+    return IsChinaRenUrl(answeredUrl) && page.Find(form) >= 0;
 }
 
 bool IsChinaRenUrl(const CString& url)

@@ -50,6 +50,13 @@ int SignInFor(CClassStore& store, CHttpClient* client)
     return account ? account->Login(client, &page) : 0;
 }
 
+void ShowSignInFailure(CClassStore& store)
+{
+    CSchoolClass* schoolClass = store.GetSchoolClass();
+    if (CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr)
+        account->ShowSignInFailure();
+}
+
 std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, const CStringArray& custoIds)
 {
     std::vector<CString> ids;

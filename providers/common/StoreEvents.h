@@ -7,6 +7,7 @@
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Types.h"
+#include "providers/common/UpdateEnd.h"
 
 #include <vector>
 
@@ -24,6 +25,8 @@ void PostClassEvent(CClassStore& store, WPARAM code);
 void SendClassEvent(CClassStore& store, WPARAM code);
 // The account's sign-in with client; 0 without an account.
 int SignInFor(CClassStore& store, CHttpClient* client);
+// A post the user started could not sign in: the account shows why.
+void ShowSignInFailure(CClassStore& store);
 
 // The stored message with this custo_id read into item; false when the
 // document holds none. Item is the provider's message record.

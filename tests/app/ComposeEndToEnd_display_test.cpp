@@ -285,11 +285,22 @@ protected:
 
 };
 
+// Then the site forgets every session (as a restart does) while the
+// program's cookie is still fresh: the next message reaches it after one new
+// sign-in. Forgotten again with the sign-in refused too, the send fails where
+// the user sees it: the refusal in a box, the failure in the status log, the
+// text kept. Last the site goes away altogether: the class's updates each
+// end with their failure in the log, none with "更新完成".
 TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAfterwards)
 {
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/input.jsp",
                    tavrin::sim::Fault::StallAt(gate));
+    // The status log in the pane under a short tree; no timed updates.
+    m_folder.WriteConfig({{"placement", "pane_1_1_h", "120"},
+                          {"misc", "cur_visible", "1"},
+                          {"update", "after_startup", "0"},
+                          {"update", "period", "0"}});
     ProgramRun run;
     const unsigned long window = StartAtClass(run, "高三(2)班");
     ASSERT_NE(window, 0u) << run.Output();
@@ -325,6 +336,75 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-sent");
+
+    const char kLogin[] = "/gy5460/jsp/login/login.jsp";
+    auto signIns = [&] {
+        size_t n = 0;
+        for (const auto& request : m_sim.Requests(kLogin))
+            n += request.method == "POST";
+        return n;
+    };
+    auto compose = [&](const char* subject, const char* body) {
+        m_x.Click(window, lx + 80, ly + 4);
+        m_x.Type(subject);
+        m_x.Click(window, lx + 80, ly + 60);
+        m_x.Type(body);
+        EXPECT_TRUE(Eventually([&] { return Preview().find(body) != std::string::npos; })) << Preview();
+        m_x.Click(window, sx + 6, sy + 4);
+    };
+    const size_t signedIn = signIns();
+    m_sim.ExpireSessions();
+    compose("Again", "after restart");
+    EXPECT_TRUE(Eventually([&] { return SiteMessage("Again") == "Again|after restart"; })) << SiteMessages();
+    EXPECT_EQ(signIns(), signedIn + 1) << "one new sign-in";
+    EXPECT_TRUE(Eventually([&] { return Preview().find("after restart") == std::string::npos; })) << Preview();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+
+    m_sim.ExpireSessions();
+    m_sim.SetFault("", kLogin, tavrin::sim::Fault::WithoutCookies());
+    compose("Third", "kept");
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 20000);
+    ASSERT_NE(box, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(box));
+    m_x.CapturePainted(box, w, h, "compose-sign-in-refused");
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT)) << "the pane takes input again";
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 4", COLOR_BTNTEXT)) << "the text is kept";
+    EXPECT_NE(Preview().find("kept"), std::string::npos) << Preview();
+    EXPECT_TRUE(SiteMessage("Third").empty()) << SiteMessages();
+    int fx = 0, fy = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        return ShowsText(shot, w, h, "[留言]发送失败.", false, 0, h, &fx, &fy);
+    })) << "the failure in the status log";
+    Shot(window, w, h, "compose-send-failed");
+    m_sim.ClearFaults();
+
+    // The site gone: nothing listens on the proxy port any more.
+    m_sim.Stop();
+    m_x.Click(window, kRefreshX, kButtonY);
+    const char* failures[] = {"[留言]登录失败, 更新失败.", "[照片]登录失败, 更新失败.", "[通讯录]登录失败, 更新失败.",
+                              "[悄悄话]登录失败, 更新失败."};
+    int lowest = 0;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            lowest = 0;
+            for (const char* line : failures) {
+                int x = 0, y = 0;
+                if (!ShowsText(shot, w, h, line, false, 0, h, &x, &y))
+                    return false;
+                lowest = std::max(lowest, y);
+            }
+            return true;
+        },
+        30))
+        << "each update's failure in the status log";
+    const std::vector<unsigned> shot = Shot(window, w, h, "compose-updates-failed");
+    // The log is newest first: the lines of these updates stand above every
+    // older one, and none of them says it finished.
+    EXPECT_FALSE(ShowsText(shot, w, h, "更新完成", false, 0, lowest + 12));
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -592,6 +672,7 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
     ASSERT_NE(dialog, 0u) << run.Output();
     // The picture's own two colours show in the dialog.
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "compose-code-dialog");
+    EXPECT_TRUE(ShowsDialogText(shot, w, h, "请输入上图中的验证信息:"));
     EXPECT_GT(std::count(shot.begin(), shot.end(), 0xFFF8F0u), 50) << "the picture's ground";
     EXPECT_GT(std::count(shot.begin(), shot.end(), 0x102080u), 20) << "its digits";
     // Three characters: the error, and the dialog stays.
@@ -620,7 +701,8 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
     ASSERT_EQ(code.size(), 4u);
     dialog = WaitForDialog(run, "认证信息");
     ASSERT_NE(dialog, 0u);
-    m_x.CapturePainted(dialog, w, h, "compose-code-again");
+    shot = m_x.CapturePainted(dialog, w, h, "compose-code-again");
+    EXPECT_TRUE(ShowsDialogText(shot, w, h, "验证码错误, 请重新输入:")) << "the rejection said";
     ASSERT_TRUE(m_x.WaitForFocus(dialog));
     EXPECT_EQ(Board().find("[hello:)]"), std::string::npos) << Board();
     m_x.Type(code);

@@ -525,12 +525,17 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
     Eventually([&] { return m_x.FindWindows(title).size() >= 2; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 2u) << "the box and the dialog";
+    unsigned long slashBox = 0;
     for (unsigned long w : m_x.FindWindows(title)) {
         if (w != dlg) {
+            slashBox = w;
             int bw = 0, bh = 0;
             m_x.CapturePainted(w, bw, bh, "app-add-account-slash-refused");
         }
     }
+    // The key goes to the box only once it has the focus; before, the
+    // dialog under it would take it.
+    ASSERT_TRUE(m_x.WaitForFocus(slashBox));
     m_x.Key("Return");
     Eventually([&] { return m_x.FindWindows(title).size() <= 1; });
     ASSERT_EQ(m_x.FindWindows(title).size(), 1u);
@@ -588,12 +593,52 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     m_x.Key("Return");
     Eventually([&] { return !Shows("添加新帐号"); });
 
+    // An account whose password the site refuses: it is added without
+    // classes, and the refusal is shown once in a box of its own.
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        tavrin::sim::User u;
+        u.name = "li";
+        u.password = "pw";
+        s.users.push_back(u);
+    });
+    m_x.Click(window, ax + 10, ay + 5, 3);
+    shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        shot = m_x.CapturePainted(window, cw, ch);
+        shown = MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5);
+        if (!shown)
+            usleep(50000);
+    }
+    ASSERT_TRUE(shown) << "the account's menu";
+    usleep(200000);
+    m_x.Key("Down");
+    m_x.Key("Return");
+    ASSERT_NE(WaitFor(run, "添加新帐号"), 0u);
+    for (int i = 0; i < 3; ++i)
+        m_x.Key("Down");
+    m_x.Key("Tab");
+    TypeKeys(m_x, "li");
+    m_x.Key("Tab");
+    TypeKeys(m_x, "wrong");
+    m_x.Key("Return");
+    const unsigned long failure = WaitFor(run, "错误");
+    ASSERT_NE(failure, 0u) << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(failure));
+    m_x.CapturePainted(failure, bw, bh, "app-add-account-wrong-password");
+    EXPECT_EQ(m_x.FindWindows(tavrin::GbkToUtf8("错误")).size(), 1u) << "shown once";
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return !Shows("错误"); }));
+    shot = m_x.CapturePainted(window, cw, ch, "app-add-account-wrong-password-added");
+    EXPECT_TRUE(ShowsLabel(shot, cw, ch, "li@5460(电信用户)", false));
+
     EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
-    // One account, its folder named with the provider type name; the proxy of the first OK.
+    // The accounts' folders named with the provider type name; the proxy of the first OK.
     std::vector<std::string> folders;
     for (const auto& entry : std::filesystem::directory_iterator(Folder() / "accounts"))
         folders.push_back(entry.path().filename().string());
-    EXPECT_EQ(folders, std::vector<std::string>{tavrin::GbkToUtf8("demo@5460(电信用户)")});
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{tavrin::GbkToUtf8("demo@5460(电信用户)"),
+                                                 tavrin::GbkToUtf8("li@5460(电信用户)")}));
     EXPECT_TRUE(std::filesystem::exists(Folder() / "accounts" / folders[0] / "tavrin.xml"));
     EXPECT_EQ(m_folder.ConfigValue("host"), m_sim.ProxyHost());
     EXPECT_FALSE(std::filesystem::exists(Folder() / "a"));

@@ -143,10 +143,16 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
-TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
+// The class's four updates from the split button, the board and the member
+// page hanging at the site; with the account selected in the tree, one press
+// of the stop button ends them all: the member pass gives up without its
+// visit pass, and the tabs leave their busy state.
+TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
 {
     auto gate = std::make_shared<Gate>();
+    auto members = std::make_shared<Gate>();
     m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
+    m_sim.SetFault("", "/gy5460/jsp/person/person.jsp", Fault::StallAt(members).Times(1));
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -158,22 +164,44 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
     // The button part of the refresh button: the class's four updates.
     m_x.Click(window, kRefreshX, kButtonY);
     ASSERT_TRUE(Arrived(gate)) << run.Output();
+    ASSERT_TRUE(Arrived(members)) << run.Output();
     EXPECT_TRUE(Eventually([&] {
-        return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/person/person.jsp") >= 1 &&
-               Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
-    })) << "photos, members and notes besides the board";
+        return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
+    })) << "photos and notes besides the board and the members";
+    // The bars take their states when the frame is idle.
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return StopEnabled(shot, cw, ch);
+    })) << "the stop button is enabled while the board stalls";
     shot = m_x.CapturePainted(window, cw, ch, "app-updates-buttons-running");
-    ASSERT_TRUE(StopEnabled(shot, cw, ch)) << "the stop button is enabled while the board stalls";
+    EXPECT_TRUE(ShowsTextIn(shot, cw, ch, "[更新中...]", false)) << "a tab tells an update runs";
 
-    // The button part of the stop button: the stalled update gives up.
+    // The account selected instead of its class: the stop still reaches
+    // every update of every class.
+    int ax = 0, ay = 0;
+    ASSERT_TRUE(Eventually([&] { return ShowsEither(window, "演示帐号", &ax, &ay); }));
+    m_x.Click(window, ax + 10, ay + 5);
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return StopEnabled(shot, cw, ch);
+    })) << "enabled with the account selected";
     m_x.Click(window, kStopX, kButtonY);
     EXPECT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);
         return !StopEnabled(shot, cw, ch);
-    })) << "nothing left to stop";
+    })) << "nothing left to stop after one press";
     m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped");
     EXPECT_EQ(m_sim.Count(kBoard), 1u) << "the board's update ended at its stalled first page";
+    EXPECT_EQ(Asked("/gy5460/jsp/txlClass/visitCount.jsp"), 0u) << "no visit pass after the stopped member pass";
+    SelectClass(window);
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return !ShowsTextIn(shot, cw, ch, "[更新中...]", false);
+    })) << "the tabs leave their busy state";
+    m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped-class");
     gate->Open();
+    members->Open();
+    EXPECT_EQ(Asked("/gy5460/jsp/txlClass/visitCount.jsp"), 0u);
     EXPECT_EQ(Close(run, window), 0) << run.Output();
 }
 

@@ -137,6 +137,22 @@ TEST_F(VerifyCodeDlgTest, OpensTopmostWithTheCodeEditFocused)
     EXPECT_TRUE(dlg.m_strCode.IsEmpty());
 }
 
+TEST_F(VerifyCodeDlgTest, AskedAgainAfterARejectionThePromptSaysSo)
+{
+    for (bool rejected : {false, true}) {
+        CProbeVerifyCodeDlg dlg;
+        dlg.SetImagePath(ImagePath("auth.gif"));
+        dlg.SetRejected(rejected);
+        CString prompt;
+        dlg.step = [&](CProbeVerifyCodeDlg& d) {
+            d.GetDlgItemText(IDC_VERIFY_PROMPT, prompt);
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(std::string(prompt.View()), rejected ? "验证码错误, 请重新输入:" : "请输入上图中的验证信息:");
+    }
+}
+
 TEST_F(VerifyCodeDlgTest, ThePictureOrTheMissingOneIsShown)
 {
     struct Case {

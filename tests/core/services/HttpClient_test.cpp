@@ -649,4 +649,85 @@ TEST_F(HttpClientTest, UnreachableAndUnsupportedUrlsFail)
     EXPECT_FALSE(Get("http://127.0.0.1:" + std::to_string(port) + "/"));
 }
 
+// ---- a session the site forgot
+
+// Takes a body of "signed out" for the site's sign-in answer; its sign-in
+// makes a request of its own on the client, which is never judged.
+class ScriptedKeeper : public tavrin::SessionKeeper {
+public:
+    bool IsSignedOutAnswer(CHttpClient&, const CByteArray& answer) override { return Text(answer) == "signed out"; }
+    bool RenewSession(CHttpClient& client, const CString& staleCookie, bool post) override
+    {
+        stale = staleCookie.Str();
+        posted = post;
+        ++renewals;
+        CByteArray page;
+        const BOOL answered = client.Request(signInUrl.c_str(), "user=a", page, "");
+        if (!answered || !signInWorks)
+            return false;
+        client.ClearCookies();
+        client.AddCookie("sid=new; ");
+        return true;
+    }
+    std::string signInUrl;
+    bool signInWorks = true;
+    std::string stale;
+    bool posted = false;
+    int renewals = 0;
+};
+
+TEST_F(HttpClientTest, ASignedOutAnswerSignsInOnceAndRepeatsTheRequestOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers; // the request's, then the sign-in's, then the repeat's
+        bool signInWorks;
+        bool ok;
+        std::string body;
+        int renewals;
+        size_t requests;
+    } cases[] = {
+        {"answered", {"page"}, true, true, "page", 0, 1},
+        {"signed out, then answered", {"signed out", "welcome", "page"}, true, true, "page", 1, 3},
+        {"signed out twice", {"signed out", "welcome", "signed out"}, true, false, "", 1, 3},
+        {"the sign-in refused", {"signed out", "refused"}, false, false, "", 1, 2},
+        // The sign-in's own answer looks signed out too: not judged.
+        {"a sign-in page like the answer", {"signed out", "signed out", "page"}, true, true, "page", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer site;
+        for (const std::string& answer : c.answers)
+            site.Enqueue(Reply::Http(200, answer));
+        ScriptedKeeper keeper;
+        keeper.signInUrl = site.Url("/login.jsp");
+        keeper.signInWorks = c.signInWorks;
+        CHttpClient poster;
+        poster.SetRetryCount(0);
+        poster.AddCookie("sid=old; ");
+        poster.SetSession(&keeper, "sid=old; ");
+        CByteArray out;
+        EXPECT_EQ(poster.Request(site.Url("/post.jsp").c_str(), "words=hi", out, ""), c.ok ? TRUE : FALSE);
+        EXPECT_EQ(Text(out), c.body);
+        EXPECT_EQ(keeper.renewals, c.renewals);
+        if (c.renewals) {
+            EXPECT_EQ(keeper.stale, "sid=old; ");
+            EXPECT_TRUE(keeper.posted);
+        }
+        const std::vector<std::string> requests = site.Requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        if (c.requests == 3) {
+            // The same post again, with the new session.
+            EXPECT_EQ(requests[2].rfind("POST /post.jsp ", 0), 0u);
+            EXPECT_NE(requests[2].find("Cookie: sid=new\r\n"), std::string::npos) << requests[2];
+            EXPECT_NE(requests[2].find("words=hi"), std::string::npos);
+        }
+    }
+    // Without a session nothing is judged.
+    server.Enqueue(Reply::Http(200, "signed out"));
+    std::string body;
+    EXPECT_TRUE(Get(Url(), &body));
+    EXPECT_EQ(body, "signed out");
+}
+
 } // namespace

@@ -135,8 +135,9 @@ TEST_F(ContactStore5460Test, PagesWithoutMembersKeepTheStoredOnes)
         std::function<void()> arrange;
         const char* line;
     } cases[] = {
-        {"no text area", [&] { sim.SetFault("", kPerson, sim::Fault::ExpiredSession()); },
-         "[通讯录]读取网页错误, 更新成员资料失败."},
+        // Still signed out after one new sign-in: the page never came.
+        {"signed out", [&] { sim.SetFault("", kPerson, sim::Fault::ExpiredSession()); },
+         "[通讯录]网络错误, 更新成员资料失败."},
         {"no record", [&] { sim.Edit([](sim::Scenario& s) { s.Class("301").rawMembers = true; }); },
          "[通讯录]读取网页错误, 更新成员资料失败."},
         {"only separators",
@@ -182,7 +183,7 @@ TEST_F(ContactStore5460Test, AHostileMemberPageIsAPageFailure)
     const size_t mark = window.Codes(WM_CLASS_EVENT, false).size();
     Update(0);
     EXPECT_TRUE(Logged("[通讯录]读取网页错误, 更新成员资料失败."));
-    EXPECT_EQ(ClassLog(schoolClass).back(), "[通讯录]更新完成.");
+    EXPECT_EQ(ClassLog(schoolClass).back(), "[通讯录]读取网页错误, 更新失败.");
     EXPECT_EQ(Document().size(), 3u);
     auto codes = window.Codes(WM_CLASS_EVENT, false);
     std::vector<int> posted;
@@ -232,7 +233,8 @@ TEST_F(ContactStore5460Test, SignInFailureSkipsBothParts)
     Update(0);
     EXPECT_TRUE(Logged("[通讯录]登录失败, 无法更新成员资料."));
     EXPECT_TRUE(Logged("[通讯录]登录失败, 无法更新访问信息."));
-    EXPECT_TRUE(Logged("[通讯录]更新完成."));
+    EXPECT_EQ(ClassLog(schoolClass).back(), "[通讯录]登录失败, 更新失败.");
+    EXPECT_FALSE(Logged("[通讯录]更新完成."));
     EXPECT_EQ(sim.Count(kPerson), 0u);
 }
 

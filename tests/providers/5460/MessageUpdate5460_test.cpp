@@ -278,7 +278,8 @@ TEST_F(MessageStore5460Test, StopDuringARunStoresWhatWasRead)
     gate->Open();
 
     EXPECT_EQ(ListPages(), (std::vector<int>{1}));
-    EXPECT_TRUE(Logged("[留言]更新完成."));
+    EXPECT_TRUE(Logged("[留言]更新已停止."));
+    EXPECT_FALSE(Logged("[留言]更新完成."));
     EXPECT_EQ(Sent(), (std::vector<int>{17}));
     EXPECT_EQ(Posted(), (std::vector<int>{27, 21, 4}));
     EXPECT_LE(Document().size(), 1u);

@@ -206,7 +206,7 @@ TEST_F(PhotoUpdateTest, FailedSignInStillMergesNothingAndReports)
     EXPECT_EQ(ClassLog(schoolClass),
               (std::vector<std::string>{"[照片]开始更新索引...", "[照片]开始读取第1页...", "[照片]登录失败, 无法更新索引",
                                         "[照片]共有0张新照片.", "[照片]更新索引完成.", "[照片]开始读取详细资料...",
-                                        "[照片]更新完成."}));
+                                        "[照片]登录失败, 更新失败."}));
     EXPECT_EQ(Posted(), (std::vector<int>{28, 22, 22, 7}));
     EXPECT_EQ(Sent(), (std::vector<int>{18, 18}));
     EXPECT_EQ(Requests(kIndex), 0u);
@@ -228,7 +228,10 @@ TEST_F(PhotoUpdateTest, CommentPageWithoutIdIsReadAgainAfterAFreshSignIn)
     sim.SetFault("", kComments, sim::Fault::ExpiredSession().Times(1));
     Update(0);
     EXPECT_EQ(Requests(kComments), 2u);
-    EXPECT_EQ(Requests(kLogin), 2u);
+    size_t signIns = 0;
+    for (const sim::Request& r : sim.Requests(kLogin))
+        signIns += r.method == "POST";
+    EXPECT_EQ(signIns, 2u);
     EXPECT_EQ(CustoIds(Document()), (Ids{"last:1/2", "1/1"}));
 }
 
@@ -380,7 +383,7 @@ TEST_F(PhotoDetailsTest, StopDuringTheDetails)
 
     auto log = ClassLog(schoolClass);
     EXPECT_TRUE(Logged("[照片]更新被中断."));
-    EXPECT_EQ(log.back(), "[照片]更新完成.");
+    EXPECT_EQ(log.back(), "[照片]更新已停止.");
     EXPECT_FALSE(Logged("[照片]开始读取2/2..."));
     // The interrupted photo is not written back.
     EXPECT_EQ(Document()[1].status, "not download");

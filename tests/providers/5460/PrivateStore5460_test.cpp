@@ -1,6 +1,7 @@
 #include "tests/providers/5460/PrivateStore5460Fixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "providers/5460/site.h"
 #include "tests/sim/5460/Site5460.h"
 
 #include <filesystem>
@@ -118,19 +119,27 @@ TEST_F(PrivateUpdateTest, AFailedAllModeRunKeepsTheNotes)
         const char* name;
         std::function<void()> arrange;
         const char* line;
+        const char* end;
     } cases[] = {
         {"sign-in refused",
          [&] {
              account.SetCookie("");
              account.SetUserNameAndPassword("li", "wrong");
          },
-         "[悄悄话]登录失败, 无法更新."},
-        {"dropped connection", [&] { sim.SetFault("", kList, sim::Fault::DropConnection()); },
+         "[悄悄话]登录失败, 无法更新.", "[悄悄话]登录失败, 更新失败."},
+        {"dropped connection", [&] { sim.SetFault("", kList, sim::Fault::DropConnection()); }, nullptr,
          "[悄悄话]网络错误, 更新失败."},
-        {"empty page", [&] { sim.SetFault("", kList, sim::Fault::Empty()); }, "[悄悄话]读取网页错误, 更新失败."},
-        // A page without a single note block (here the sign-in request page)
-        // is not taken for an empty list.
-        {"no note block", [&] { sim.SetFault("", kList, sim::Fault::ExpiredSession()); }, nullptr},
+        {"empty page", [&] { sim.SetFault("", kList, sim::Fault::Empty()); }, nullptr,
+         "[悄悄话]读取网页错误, 更新失败."},
+        // Still signed out after one new sign-in: the list never came.
+        {"signed out", [&] { sim.SetFault("", kList, sim::Fault::ExpiredSession()); }, nullptr,
+         "[悄悄话]网络错误, 更新失败."},
+        // A page without a single note block is not taken for an empty list.
+        {"no note block",
+         [&] { sim.Route(tavrin::p5460::kWebHost1, kList, [](const sim::Request&, sim::Response& r) {
+             r.Html("<html><body>系统维护中</body></html>");
+         }); },
+         nullptr, "[悄悄话]更新完成, 0条新信息."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +149,7 @@ TEST_F(PrivateUpdateTest, AFailedAllModeRunKeepsTheNotes)
             auto log = NoteLog();
             EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
         }
-        EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+        EXPECT_EQ(NoteLog().back(), c.end);
         EXPECT_EQ(Document().size(), 2u);
         EXPECT_EQ(store->GetItemCount(), 2);
         store->LoadItems(TRUE);

@@ -15,6 +15,34 @@ TEST(SignIn, HostRule)
     EXPECT_EQ(PageUrl("5460(网通用户)", kLoginPath), CString("http://") + kWebHost2 + kLoginPath);
 }
 
+TEST(SignIn, SignedOutAnswers)
+{
+    const CString list = CString("http://") + kWebHost1 + "/gy5460/jsp/liuyan/liuyan.jsp?classID=1";
+    const CString signIn = CString("http://") + kWebHost1 + kLoginPath;
+    struct Case {
+        const char* name;
+        int status;
+        CString location;
+        CString answeredUrl;
+        bool signedOut;
+    } cases[] = {
+        {"the page asked for", 200, "", list, false},
+        {"redirected to the sign-in page, followed", 200, "", signIn, true},
+        {"the second host's sign-in page", 200, "", CString("http://") + kWebHost2 + kLoginPath + "?from=1", true},
+        {"a redirect to it, not followed", 302, signIn, list, true},
+        {"a redirect by path to it", 302, kLoginPath, list, true},
+        {"a redirect elsewhere on the site", 302, "liuyan.jsp?classID=1", list, false},
+        {"the sign-in path on a foreign host", 200, "", CString("http://evil.example") + kLoginPath, false},
+        {"a provider name before another host", 200, "", CString("http://") + kWebHost1 + "@evil.example" + kLoginPath,
+         false},
+        {"a page whose name only begins alike", 200, "", CString("http://") + kWebHost1 + "/gy5460/jsp/login/x.jsp",
+         false},
+        {"a location without a redirect status", 200, signIn, list, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl), c.signedOut) << c.name;
+}
+
 TEST(SignIn, CookieReuseBounds)
 {
     const int64_t now = 1150000000;

@@ -164,13 +164,14 @@ TEST_F(ChinaRenAlbumUpdate, IndexFailuresMergeNothing)
         std::string host, path;
         sim::Fault fault;
         const char* line;
+        const char* end;
     } cases[] = {
         {"index page", tavrin::chinaren::kAlbumHost, "/album/classpic_index.jsp", sim::Fault::WithStatus(500),
-         "[照片]网络错误,更新索引失败."},
+         "[照片]网络错误,更新索引失败.", "[照片]网络错误, 更新失败."},
         {"data script", tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::DropConnection(),
-         "[照片]网络错误,更新索引失败."},
+         "[照片]网络错误,更新索引失败.", "[照片]网络错误, 更新失败."},
         {"sign-in", tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500),
-         "[照片]登录失败,无法更新索引."},
+         "[照片]登录失败,无法更新索引.", "[照片]登录失败, 更新失败."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +180,7 @@ TEST_F(ChinaRenAlbumUpdate, IndexFailuresMergeNothing)
         sim.SetFault(c.host, c.path, c.fault);
         Mark();
         Update(0);
-        EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始更新索引...", c.line, "[照片]更新完成."}));
+        EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始更新索引...", c.line, c.end}));
         EXPECT_EQ(Posted(), (std::vector<int>{28, 7}));
         EXPECT_TRUE(Sent().empty());
         EXPECT_TRUE(Elements().empty());
@@ -310,7 +311,7 @@ TEST_F(ChinaRenAlbumUpdate, DetailsOfChosenPhotosAndAStop)
     Await([&] { return store->IsUpdating(); });
     log = NewLog();
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-              (std::vector<std::string>{"[照片]更新被中断.", "[照片]更新完成."}));
+              (std::vector<std::string>{"[照片]更新被中断.", "[照片]更新已停止."}));
     EXPECT_EQ(sim.Count("/album/pic/301/0/301/5.jpg"), 0u);
     // The stopped photo keeps its element as it was.
     EXPECT_EQ(Stored("7").m_status, CString("not download"));

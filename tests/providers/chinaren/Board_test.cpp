@@ -356,7 +356,7 @@ TEST_F(ChinaRenBoard, AFailedPageEndsTheRunAsAFailure)
          "[留言]网络错误, 更新失败."},
         {"a history page", [&] { sim.SetFault("", "/class/class_leaveword2.jsp", sim::Fault::DropConnection()); },
          "[留言]网络错误, 更新失败."},
-        {"the sign-in", [&] { account.SetUserNameAndPassword("Tom", "wrong"); }, "[留言]登录失败, 无法更新."},
+        {"the sign-in", [&] { account.SetUserNameAndPassword("Tom", "wrong"); }, "[留言]登录失败, 更新失败."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -186,10 +186,10 @@ TEST_F(ChinaRenContacts, StopDuringTheDetailsStillEndsTheRun)
     gate->Open();
     Await([&] { return store->IsUpdating(); });
     auto log = Tail(from);
-    ASSERT_GE(log.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
               (std::vector<std::string>{"[通讯录]更新[乙]的详细资料失败.", "[通讯录]读取通讯录被中断.",
-                                        "[通讯录]更新成员资料完成.", "[通讯录]更新完成."}));
+                                        "[通讯录]更新已停止."}));
     EXPECT_EQ(sim.Count("/class/class_personal.jsp"), 1u);
     auto sent = window.Codes(WM_CLASS_EVENT, true);
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentFrom), sent.end()),

@@ -4,6 +4,7 @@
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/MessageStore.h"
+#include "providers/chinaren/SignIn.h"
 #include "providers/chinaren/site.h"
 #include "tests/sim/chinaren/SiteChinaRen.h"
 
@@ -21,6 +22,35 @@ const char kReturn[] = "http%3A%2F%2Fprofile.chinaren.com%2Furs%2Fsetcookie.jsp%
                        "%2Findex.jsp";
 
 using ChinaRenLogin = ChinaRenTest;
+
+TEST(ChinaRenSignIn, SignedOutAnswers)
+{
+    using tavrin::chinaren::IsSignedOutAnswer;
+    const CString board = "http://class.chinaren.com/class/class_leaveword.jsp?classuuid=1";
+    const CString form = "<form action=\"http://passport.chinaren.com/login.jsp\" method=post>";
+    struct Case {
+        const char* name;
+        int status;
+        CString location;
+        CString answeredUrl;
+        CString page;
+        bool signedOut;
+    } cases[] = {
+        {"the page asked for", 200, "", board, "<title>留言板</title>", false},
+        {"the passport's form in its place", 200, "", board, "<title>请登录</title>" + form, true},
+        {"the album host's form in its place", 200, "", "http://alumni.chinaren.com/album/index.jsp", form, true},
+        {"a redirect to the passport", 302, "http://passport.chinaren.com/login.jsp?ru=x", board, "", true},
+        {"a redirect followed to the passport", 200, "", "http://passport.chinaren.com/login.jsp", "", true},
+        {"a redirect on the class host", 302, "/class/class_index.jsp", board, "", false},
+        {"a member's text naming the form, escaped", 200, "", board,
+         "doStr('action=\\\"http://passport.chinaren.com/login.jsp\\\"')", false},
+        {"the form on a foreign page", 200, "", "http://evil.example/x.jsp", form, false},
+        {"a passport name before another host", 302, "http://passport.chinaren.com@evil.example/login.jsp", board, "",
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl, c.page), c.signedOut) << c.name;
+}
 
 std::string Form(const std::string& loginId, const std::string& uid, const std::string& password)
 {

@@ -194,7 +194,7 @@ TEST_F(ChinaRenNotes, APageWithoutNoteRowsKeepsTheNotes)
     EXPECT_EQ(Stored(), std::vector<std::string>{"1:5"});
     auto log = ClassLog(schoolClass);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-              (std::vector<std::string>{"[小纸条]登录失败, 无法更新.", "[小纸条]更新完成, 0条新信息."}));
+              (std::vector<std::string>{"[小纸条]登录失败, 无法更新.", "[小纸条]登录失败, 更新失败."}));
 }
 
 TEST_F(ChinaRenNotes, PageEscapesValuesAndCleansTheContent)

@@ -217,6 +217,47 @@ TEST_F(ChinaRenPosting, SendBodiesAndLimits)
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 9), 7);
 }
 
+// The site forgot every session while the stored cookie is still fresh: it
+// answers the post with its sign-in page. The post goes again once after one
+// new sign-in, and a refused sign-in leaves the text for another try.
+TEST_F(ChinaRenPosting, ALostSessionIsRenewedOnceAndThePostRepeated)
+{
+    struct Case {
+        const char* name;
+        bool refuseSignIn;
+        size_t posts;
+        const char* line;
+    } cases[] = {
+        {"signed in again", false, 2, "[留言]发送成功."},
+        {"the new sign-in refused too", true, 1, "[留言]发送失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ExpireSessions();
+        if (c.refuseSignIn)
+            sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
+        sim.ClearLog();
+        const size_t from = ClassLog(schoolClass).size();
+        Send(c.name);
+        const auto log = NewLog(from);
+        EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
+        EXPECT_EQ(std::count(log.begin(), log.end(), "[留言]发送成功."), c.refuseSignIn ? 0 : 1);
+        EXPECT_EQ(Posts().size(), c.posts);
+        const auto passport = sim.Requests("/login.jsp");
+        EXPECT_GE(passport.size(), 1u);
+        const bool onBoard = site.Edit([&](sim::chinaren::Data& d) {
+            for (const BoardRow& row : d.FindClass("301")->board)
+                if (row.content == c.name)
+                    return true;
+            return false;
+        });
+        EXPECT_EQ(onBoard, !c.refuseSignIn);
+        EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
+        sim.ClearFaults();
+        UseDrawnCode();
+    }
+}
+
 TEST_F(ChinaRenPosting, ReplyAddressesTheAuthor)
 {
     const std::string custoId = CustoIdOf("13");

@@ -158,7 +158,8 @@ TEST_F(ChinaRenProfile, ReadFailures)
         if (request.query.rfind("creg", 0) == 0)
             profilePictures.push_back(request.query);
     EXPECT_EQ(profilePictures, std::vector<std::string>{"creg"});
-    EXPECT_EQ(Events(), (std::vector<int>{4, 2, 4, 2, 4, 2}));
+    // The refused sign-in of this command is shown (5), once.
+    EXPECT_EQ(Events(), (std::vector<int>{4, 2, 4, 5, 2, 4, 2}));
 }
 
 TEST_F(ChinaRenProfile, MissingTemplateWritesAnEmptyPage)

@@ -244,9 +244,14 @@ TEST_F(SimulatorTest, SignInRefusalsAndTheLockout)
 
 TEST_F(SimulatorTest, MemberPagesNeedASessionOfAClassMember)
 {
+    // Without a session the site sends the browser to its sign-in page.
     Fetched anonymous = Get(kHost1 + kPerson + "?classID=77");
-    EXPECT_EQ(anonymous.status, 200);
+    EXPECT_EQ(anonymous.status, 302);
+    EXPECT_EQ(anonymous.Header("Location"), kHost1 + "/gy5460/jsp/login/login.jsp");
     EXPECT_EQ(ToLower(anonymous.body).find("<textarea"), std::string::npos);
+    Fetched form = Get(kHost1 + "/gy5460/jsp/login/login.jsp");
+    EXPECT_EQ(form.status, 200);
+    EXPECT_NE(form.body.find("name=\"passwd\""), std::string::npos) << form.body;
 
     std::string cookie = SignIn(kHost2);
     Fetched page = Get(kHost1 + kPerson + "?classID=77", {cookie});

@@ -28,6 +28,11 @@ std::string WelcomePage(const Scenario& s, const User& user)
 void InstallLogin(Simulator& sim)
 {
     RouteBoth(sim, "login/login.jsp", [&sim](const Request& request, Response& response) {
+        // A browser sent here by a redirect gets the form.
+        if (request.method != "POST") {
+            response.Html(SignInPage());
+            return;
+        }
         const std::string name = request.Field("username");
         const std::string password = request.Field("passwd");
         std::string page;

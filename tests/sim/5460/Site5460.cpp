@@ -30,16 +30,25 @@ std::string Page(const std::string& title, const std::string& body)
            "<title>" + title + "</title>\r\n</head>\r\n<body>\r\n" + body + "\r\n</body>\r\n</html>\r\n";
 }
 
-void PleaseSignIn(Response& response)
+void PleaseSignIn(const Request& request, Response& response)
 {
-    response.Html(Page("5460中国同学录", "<p>您还没有登录，请先登录。</p>"));
+    const std::string host = request.host == tavrin::p5460::kUploadHost ? tavrin::p5460::kWebHost1 : request.host;
+    response.Redirect("http://" + host + tavrin::p5460::kBasePath + "login/login.jsp");
+    response.body = Page("对象已移动", "<p>您还没有登录，请先登录。</p>");
+}
+
+std::string SignInPage()
+{
+    return Page("5460中国同学录", "<form method=post action=\"login.jsp\">用户名：<input name=\"username\"> "
+                                 "密码：<input name=\"passwd\" type=\"password\"><input type=submit value=\"登录\">"
+                                 "</form>");
 }
 
 std::string RequireSession(Simulator& sim, const Request& request, Response& response)
 {
     std::string user = sim.SessionUser(request, kSessionCookie);
     if (user.empty())
-        PleaseSignIn(response);
+        PleaseSignIn(request, response);
     return user;
 }
 

@@ -28,9 +28,11 @@ void RouteBoth(Simulator& sim, const std::string& page, Simulator::Handler handl
 
 // A GBK page with the provider's frame around body.
 std::string Page(const std::string& title, const std::string& body);
-// The page a request without a valid session gets: it matches nothing that
-// the client looks for.
-void PleaseSignIn(Response& response);
+// The answer to a request without a valid session, as the site gives it: a
+// redirect to the sign-in page of the host asked.
+void PleaseSignIn(const Request& request, Response& response);
+// The sign-in page that a browser gets by that redirect.
+std::string SignInPage();
 // The signed-in user's name, or empty after answering with PleaseSignIn.
 std::string RequireSession(Simulator& sim, const Request& request, Response& response);
 // Whether the user belongs to the class.
