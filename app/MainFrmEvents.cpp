@@ -101,6 +101,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kNotePage);
         if (current)
             SetListTitle(schoolClass, kNotePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 3:
@@ -115,6 +116,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kMessagePage);
         if (current)
             SetListTitle(schoolClass, kMessagePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 7: {
@@ -125,6 +127,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kPicturePage);
         if (current)
             SetListTitle(schoolClass, kPicturePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 9:
@@ -159,6 +162,9 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
         if (shown && m_pListView) {
             m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
             m_pTreeView->UpdateItemStates();
+        } else {
+            // Any class's new or removed items change its bold state.
+            m_pTreeView->UpdateBoldStates();
         }
         break;
     case 25:
