@@ -205,9 +205,10 @@ protected:
         SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, m_before);
         ReportsFixture::TearDown();
     }
-    void Write(const std::string& name, const std::string& utf8) const
+    // The text as the program's literals hold it: GBK.
+    void Write(const std::string& name, const std::string& gbk) const
     {
-        std::ofstream(ClassFolder() / name, std::ios::binary) << Utf8ToGbk(utf8);
+        std::ofstream(ClassFolder() / name, std::ios::binary) << gbk;
     }
     CSchoolClass* MakeClass()
     {
@@ -253,8 +254,8 @@ TEST_F(ExportStoresDisplay, PagesOfTheStoresLeadNowhereOutsideTheExport)
         photos += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(500 + i) +
                   "\" status=\"" + (i == 2 ? "download" : "not download") + "\" read=\"1\">\n\t\t<tile>照片" +
                   std::to_string(i) + "</tile>\n\t\t<upload_user>李四</upload_user>\n\t\t<comment_num>1</comment_num>"
-                  "\n\t\t<comment><![CDATA[<tr><td>王五 2006-06-11 12:00</td></tr><tr><td>好照片</td></tr>]]>"
-                  "</comment>\n\t\t<file_name>" + (i == 2 ? "502.jpg" : "") + "</file_name>\n\t</item>\n";
+                  "\n\t\t<comment>&lt;tr&gt;&lt;td&gt;王五 2006-06-11 12:00&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;好照片"
+                  "&lt;/td&gt;&lt;/tr&gt;</comment>\n\t\t<file_name>" + (i == 2 ? "502.jpg" : "") + "</file_name>\n\t</item>\n";
     Write("picture.xml", photos + "</picture>\n");
     fs::create_directories(ClassFolder() / "pictures");
     std::ofstream(ClassFolder() / "pictures" / "502.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
@@ -306,7 +307,8 @@ TEST_F(ExportStoresDisplay, PagesOfTheStoresLeadNowhereOutsideTheExport)
                                            " return ''; })()");
     EXPECT_EQ(next.substr(next.size() - 8), "/501.htm") << next;
     EXPECT_NE(Script(frame, "document.body.textContent").find(GbkToUtf8("缩略图")), std::string::npos);
-    EXPECT_EQ(Script(frame, "String(document.getElementById('comment').getElementsByTagName('tr').length)"), "2");
+    EXPECT_EQ(Script(frame, "String(document.getElementById('comment').getElementsByTagName('tr').length)"), "2")
+        << test::TempDir::Read(out / "pictures" / "502.htm");
     EXPECT_EQ(Script(frame, "document.getElementById('comment').getElementsByTagName('td')[0].textContent"),
               GbkToUtf8("王五 2006-06-11 12:00"));
     EXPECT_EQ(Script(frame, "document.body.textContent.indexOf('\\u6b64\\u7167\\u7247') < 0 ? 'shown' : 'said'"), "shown");
