@@ -155,15 +155,7 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndStopTheClass)
     m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
     m_sim.Edit([](tavrin::sim::Scenario& s) {
         auto note = [](const char* id, const char* subject, const char* name, const char* sender) {
-            tavrin::sim::Note n;
-            n.id = id;
-            n.subject = subject;
-            n.content = subject;
-            n.senderName = name;
-            n.senderId = sender;
-            n.receiverId = "100001";
-            n.time = "2006-06-10 08:00";
-            return n;
+            return tavrin::sim::MakeNote(id, subject, subject, name, sender, "100001");
         };
         s.Class("20001").notes = {note("903", "聚会", "王芳", "100002"), note("902", "新来的", "赵新", "100099"),
                                   note("901", "你好", "张伟", "100003")};
