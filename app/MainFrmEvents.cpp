@@ -112,6 +112,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kNotePage);
         if (current)
             SetListTitle(schoolClass, kNotePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 3:
@@ -126,6 +127,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kMessagePage);
         if (current)
             SetListTitle(schoolClass, kMessagePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 7: {
@@ -136,6 +138,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             ShowNewInfoPopup(text, schoolClass, kPicturePage);
         if (current)
             SetListTitle(schoolClass, kPicturePage);
+        m_pTreeView->UpdateBoldStates();
         break;
     }
     case 9:
@@ -170,6 +173,9 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
         if (shown && m_pListView) {
             m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
             m_pTreeView->UpdateItemStates();
+        } else {
+            // Any class's new or removed items change its bold state.
+            m_pTreeView->UpdateBoldStates();
         }
         break;
     case 25:

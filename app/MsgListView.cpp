@@ -350,7 +350,8 @@ void CMsgListView::ShowItemPage(int page, int row)
         return;
     WriteAndShowPage(schoolClass, page, text);
     store->SetCurrentCustoId(custoId);
-    if (kTimerOfPage[page] >= 0)
+    // A sort shows the same item again: the user has read nothing new.
+    if (kTimerOfPage[page] >= 0 && !m_bSorting)
         SetTimer(static_cast<UINT_PTR>(kTimerOfPage[page]), ReadDelayMs(), nullptr);
 }
 
@@ -448,6 +449,10 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
     for (int page = 0; page < kListPageCount; ++page) {
         CXTListCtrl& list = GetList(page);
         CClassStore* store = PageStore(schoolClass, page);
+        if (!store) {
+            list.SetItemCountEx(0, 0);
+            continue;
+        }
         if (flags[page]) {
             list.SetItemCountEx(0, 0);
             if (page == kMessagePage)
@@ -483,10 +488,12 @@ void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)
         return;
     store->SortItems(column, ascending);
     GetHeader(page).SetSortColumn(store->GetSortColumn(), store->GetSortAscending());
+    m_bSorting = true;
     UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
     const int row = CurrentItemRow(store);
     if (row >= 0)
         SelectRow(GetList(page), row);
+    m_bSorting = false;
 }
 
 void CMsgListView::SelectItem(int nRow)
@@ -519,6 +526,11 @@ void CMsgListView::MarkRead(int page)
     const CString custoId = store->GetCurrentCustoId();
     if (custoId.IsEmpty())
         return;
+    // The messages the page showed, whatever order the list has; read
+    // before the item lock, which is never held around the document's.
+    std::vector<CString> shown;
+    if (page == kMessagePage)
+        shown = static_cast<CMessageStore*>(store)->ShownCustoIds(custoId, CMessageStore::GetDisplayCount());
     std::vector<int> changed;
     {
         // The flags are set on the records found now, under the lock: a
@@ -535,14 +547,12 @@ void CMsgListView::MarkRead(int page)
             changed.push_back(row);
         }
         if (page == kMessagePage) {
-            const int count = LeadingNumber(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));
-            for (int k = 1; k < count; ++k) {
-                CStoreItem* next = store->GetItem(row + k);
-                if (!next)
-                    break;
-                if (!next->m_read) {
+            for (size_t k = 1; k < shown.size(); ++k) {
+                int at = -1;
+                CStoreItem* next = store->LookupItem(CString(), shown[k], &at);
+                if (next && !next->m_read) {
                     next->m_read = 1;
-                    changed.push_back(row + k);
+                    changed.push_back(at);
                 }
             }
         }

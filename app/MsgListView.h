@@ -126,6 +126,8 @@ protected:
 
     CFont m_fontNormal;
     CFont m_fontBold;
+    // Set while a header click re-selects the current row: no read timer.
+    bool m_bSorting = false;
 
     DECLARE_MESSAGE_MAP()
 };

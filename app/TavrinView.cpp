@@ -100,7 +100,17 @@ CSchoolClass* CTavrinView::GetCurrentClass() const
     HTREEITEM selected = GetTreeCtrl().GetSelectedItem();
     if (GetItemLevel(selected) != 2)
         return nullptr;
-    return reinterpret_cast<CSchoolClass*>(GetTreeCtrl().GetItemData(selected));
+    return ListedClassOf(selected);
+}
+
+CSchoolClass* CTavrinView::ListedClassOf(HTREEITEM classItem) const
+{
+    const CTreeCtrl& tree = GetTreeCtrl();
+    auto* schoolClass = reinterpret_cast<CSchoolClass*>(tree.GetItemData(classItem));
+    auto* account = reinterpret_cast<CAccount*>(tree.GetItemData(tree.GetParentItem(classItem)));
+    // A class that a class-list update has retired since the tree was built
+    // has no stores any more: it is no class to work on.
+    return schoolClass && account && account->HasClass(schoolClass) ? schoolClass : nullptr;
 }
 
 CAccount* CTavrinView::GetCurrentAccount() const
@@ -157,7 +167,11 @@ void CTavrinView::RebuildTree()
         account->SetCustoName(label);
         HTREEITEM accountItem = tree.InsertItem(label, kAccountImage, kAccountImage, root, TVI_LAST);
         tree.SetItemData(accountItem, reinterpret_cast<DWORD_PTR>(account));
-        {
+        // A class-list worker replaces the class objects: while it runs the
+        // account shows no classes, and its completion rebuilds the tree.
+        if (account->IsUpdatingClassList())
+            ::Sleep(100);
+        if (!account->IsUpdatingClassList()) {
             // A class-list worker replaces the array in one step under this lock.
             CAccount::ClassesLock lock = account->LockClasses();
             for (int j = 0; j < account->GetClassCount(); ++j) {
@@ -182,6 +196,14 @@ void CTavrinView::RebuildTree()
 
 void CTavrinView::UpdateItemStates()
 {
+    UpdateBoldStates();
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+    if (CSchoolClass* schoolClass = GetCurrentClass(); schoolClass && frame && frame->m_pListView)
+        frame->m_pListView->SetCaptions(schoolClass);
+}
+
+void CTavrinView::UpdateBoldStates()
+{
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM root = GetTreeRoot();
     if (!root)
@@ -191,9 +213,11 @@ void CTavrinView::UpdateItemStates()
          accountItem = tree.GetNextSiblingItem(accountItem)) {
         for (HTREEITEM classItem = tree.GetChildItem(accountItem); classItem;
              classItem = tree.GetNextSiblingItem(classItem)) {
-            auto* schoolClass = reinterpret_cast<CSchoolClass*>(tree.GetItemData(classItem));
-            if (!schoolClass)
+            CSchoolClass* schoolClass = ListedClassOf(classItem);
+            if (!schoolClass) {
+                SetItemBold(classItem, FALSE);
                 continue;
+            }
             const BOOL bold = schoolClass->GetUnreadMessageCount() > 0 || schoolClass->GetUnreadPictureCount() > 0 ||
                               schoolClass->GetUnreadPrivateCount() > 0;
             SetItemBold(classItem, bold);
@@ -208,9 +232,6 @@ void CTavrinView::UpdateItemStates()
         anyBold = anyBold || bold;
     }
     SetItemBold(root, anyBold);
-    CMainFrame* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
-    if (CSchoolClass* schoolClass = GetCurrentClass(); schoolClass && frame && frame->m_pListView)
-        frame->m_pListView->SetCaptions(schoolClass);
 }
 
 CString CTavrinView::GetLocaleLanguage()

@@ -27,8 +27,11 @@ public:
     void SelectClass(CSchoolClass* pClass);
     // Builds the whole tree again from the account list; the root ends selected.
     void RebuildTree();
-    // Bold items: classes and accounts with unread data, and the root above them.
+    // Bold items: classes and accounts with unread data, and the root above
+    // them; then the captions of the current class's lists.
     void UpdateItemStates();
+    // The bold items alone.
+    void UpdateBoldStates();
     // Asks for a new account and adds it.
     void AddAccount();
     // Writes the account's file now: a change the user made (an account
@@ -56,6 +59,8 @@ protected:
     HTREEITEM GetTreeRoot() const;
     // The level of an item: 0 root, 1 account, 2 class; -1 for none.
     int GetItemLevel(HTREEITEM hItem) const;
+    // The class of a class item while its account still holds it, else null.
+    CSchoolClass* ListedClassOf(HTREEITEM classItem) const;
     // Writes the status page as the account's profile page when it has none.
     static void WriteMissingProfilePage(CAccount* pAccount);
 

@@ -1,6 +1,6 @@
 #include "reports/ExportWorker.h"
 
-#include "core/model/ClassStore.h"
+#include "core/model/MessageStore.h"
 #include "core/services/FolderUtil.h"
 #include "platform/base/AtomicWrite.h"
 #include "platform/base/CodePage.h"
@@ -94,7 +94,7 @@ void InsertNavigation(CString& page, const CString& nav)
 }
 
 // Right after the body's start tag, attributes or not.
-void InsertTitle(CString& page, const CString& title)
+void InsertAfterBodyTag(CString& page, const CString& html)
 {
     int body = page.Find("<body");
     if (body < 0)
@@ -102,13 +102,78 @@ void InsertTitle(CString& page, const CString& title)
     int end = page.Find('>', body);
     if (end < 0)
         return;
-    page.Insert(end + 1, FillFormat(kTitleTable, {EscapeHtml(title)}));
+    page.Insert(end + 1, html);
+}
+
+void InsertTitle(CString& page, const CString& title)
+{
+    InsertAfterBodyTag(page, FillFormat(kTitleTable, {EscapeHtml(title)}));
 }
 
 void RewriteLinks(CString& page)
 {
     page.Replace("../../../", "../");
     MakeClassLinksInert(page);
+}
+
+// Run at the end of an exported page, after the page's own scripts have
+// made their links: a link into the program leads nowhere in a browser, so
+// it becomes its text. A photo page whose picture was never downloaded
+// hides the placeholder; the page says so instead.
+CString ExportScript(bool hidePlaceholder)
+{
+    CString script =
+        "<script type=\"text/javascript\" id=\"tavrin-export\">(function () {"
+        "var all = document.getElementsByTagName(\"a\"), links = [];"
+        "for (var i = 0; i < all.length; i++) links.push(all[i]);"
+        "for (var k = 0; k < links.length; k++) {"
+        "var a = links[k], href = a.getAttribute(\"href\");"
+        "if (!href || !/^\\s*tavrin:/i.test(href)) continue;"
+        "var text = document.createElement(\"span\");"
+        "while (a.firstChild) text.appendChild(a.firstChild);"
+        "a.parentNode.replaceChild(text, a);"
+        "}";
+    if (hidePlaceholder)
+        script += "var p = document.getElementById(\"photo\"); if (p) p.style.display = \"none\";";
+    return script + "})();</script>";
+}
+
+const char kNoPicture[] = "<p align=\"center\">此照片的原图尚未下载。</p>";
+
+// The static links of a rendered page into the program: the photo pages'
+// previous and next go to the exported neighbours; every other one is its
+// text.
+void ExportProgramLinks(CString& page, const CString& prevFile, const CString& nextFile)
+{
+    static const char open[] = "<a href=\"tavrin:";
+    std::string_view text = page.View();
+    std::string out;
+    size_t done = 0;
+    for (size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, done)) {
+        const size_t target = at + sizeof open - 1;
+        const size_t quote = text.find('"', target);
+        const size_t tagEnd = quote == std::string_view::npos ? quote : text.find('>', quote);
+        const size_t close = tagEnd == std::string_view::npos ? tagEnd : text.find("</a>", tagEnd);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view action = text.substr(target, quote - target);
+        const CString file = action == std::string_view("上一页") ? prevFile
+                             : action == std::string_view("下一页") ? nextFile : CString();
+        out.append(text.substr(done, at - done));
+        if (!file.IsEmpty()) {
+            out += "<a href=\"";
+            out += HrefOf(file).Str();
+            out += '"';
+            out.append(text.substr(quote + 1, close + 4 - quote - 1));
+        } else {
+            out.append(text.substr(tagEnd + 1, close - tagEnd - 1));
+        }
+        done = close + 4;
+    }
+    if (done == 0)
+        return;
+    out.append(text.substr(done));
+    page = CString(std::move(out));
 }
 
 // The head, the message's own part and the tail of a rendered message page.
@@ -345,7 +410,7 @@ CString ExportDoneText(const ExportResult& result, int skippedMessages)
     return text + "。马上打开查看吗？";
 }
 
-ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore* pictures, CClassStore* contacts,
+ExportResult RunExport(const ExportJob& job, CMessageStore* messages, CClassStore* pictures, CClassStore* contacts,
                        ReportProgress& progress)
 {
     ExportRun run(job, progress);
@@ -386,7 +451,9 @@ ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore*
         CString body, separator, head, tail;
         bool haveSeparator = false;
         for (const CString& custoId : page.custoIds) {
-            CString rendered = messages ? messages->RenderPage(custoId) : CString();
+            // Each message alone, whatever a page of the display shows: the
+            // plan has put it in the page of its own time.
+            CString rendered = messages ? messages->RenderMessages(custoId, 1) : CString();
             if (!haveSeparator)
                 haveSeparator = FindSeparator(rendered, separator);
             CString h, b, t;
@@ -401,6 +468,7 @@ ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore*
         }
         CString text = head + body + tail;
         RewriteLinks(text);
+        ExportProgramLinks(text, CString(), CString());
         InsertTitle(text, page.title);
         Neighbour prev, next;
         if (p > 0)
@@ -409,7 +477,7 @@ ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore*
             next = {pages[p + 1].title, ExportFileName(pages[p + 1].title) + ".htm"};
         else if (p > 0)
             range += " - " + page.title;
-        InsertNavigation(text, NavTable(prev, next, indexFile, kMessageNav, kMessageNav));
+        InsertNavigation(text, NavTable(prev, next, indexFile, kMessageNav, kMessageNav) + ExportScript(false));
         CString file = ExportFileName(page.title) + ".htm";
         run.Write(messageFolder + "\\" + file, text);
         if (p == 0)
@@ -446,21 +514,29 @@ ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore*
             Neighbour next;
             if (i + 1 < records.size())
                 next = {nameOf(records[i + 1]), fileOf(records[i + 1])};
+            ExportProgramLinks(text, prev.file, next.file);
+            // The photo's own files, for an id that can name them.
+            const std::vector<std::string>* ownFiles = nullptr;
+            if (photos && !r.id.IsEmpty() && SafeFileName(r.id) == r.id) {
+                auto found = albumFiles.find(r.id.Str());
+                if (found != albumFiles.end())
+                    ownFiles = &found->second;
+            }
+            const bool noPicture = photos && !ownFiles;
+            if (noPicture)
+                InsertAfterBodyTag(text, kNoPicture);
             InsertNavigation(text, NavTable(prev, next, indexFile, photos ? kPictureNav : kContactNav,
-                                            photos ? kPictureNext : kContactNext));
+                                            photos ? kPictureNext : kContactNext) +
+                                       ExportScript(noPicture));
             CString file = fileOf(r);
             run.Write((photos ? pictureFolder : contactFolder) + "\\" + file, text);
             names.push_back(nameOf(r));
             recordFiles.push_back(file);
             prev = {nameOf(r), file};
-            // A photo's own files, for an id that can name them.
-            if (photos && !r.id.IsEmpty() && SafeFileName(r.id) == r.id) {
-                auto found = albumFiles.find(r.id.Str());
-                if (found == albumFiles.end())
-                    continue;
+            if (ownFiles) {
                 if (!photoFolderMade)
                     run.Count(photoFolderMade = CreateDirectoryPath(pictureFolder + "\\pictures"));
-                for (const std::string& name : found->second)
+                for (const std::string& name : *ownFiles)
                     run.Count(::CopyFileA(job.classFolder + "\\pictures\\" + name.c_str(),
                                           pictureFolder + "\\pictures\\" + name.c_str(), FALSE));
             }

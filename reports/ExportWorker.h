@@ -9,6 +9,7 @@
 #include <vector>
 
 class CClassStore;
+class CMessageStore;
 
 namespace tavrin::reports {
 
@@ -41,7 +42,7 @@ struct ExportResult {
 
 // The stores render the pages; null stores render nothing. The status line
 // of progress is the phase label.
-ExportResult RunExport(const ExportJob& job, CClassStore* messages, CClassStore* pictures, CClassStore* contacts,
+ExportResult RunExport(const ExportJob& job, CMessageStore* messages, CClassStore* pictures, CClassStore* contacts,
                        ReportProgress& progress);
 
 // A name from other people's text as a file name: no separator or character

@@ -5,6 +5,7 @@
 #include "core/services/Config.h"
 #include "core/services/StringTokenizer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -56,6 +57,57 @@ CMessageStore::CMessageStore()
 CMessageStore::~CMessageStore()
 {
     SaveAtEnd();
+}
+
+int CMessageStore::GetDisplayCount()
+{
+    return std::atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));
+}
+
+CString CMessageStore::RenderMessages(CString, int)
+{
+    return CString();
+}
+
+std::vector<CString> CMessageStore::ShownCustoIds(const CString& custoId, int count)
+{
+    std::vector<CString> shown;
+    if (custoId.IsEmpty())
+        return shown;
+    // The positive custo_ids of the message items as stored, ascending: the
+    // walk goes down them instead of through numbers nobody has.
+    std::vector<long long> numbers;
+    bool firstStored = false;
+    {
+        CXmlFile& xml = Xml();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        if (cursor.FindChildElem("message") && cursor.FindChildElem("item")) {
+            do {
+                const CString text = cursor.GetAttrib("custo_id");
+                firstStored = firstStored || text == custoId;
+                const long long number = StoreTextNumber(text);
+                CString canonical;
+                canonical.Format("%lld", number);
+                if (number > 0 && canonical == text)
+                    numbers.push_back(number);
+            } while (xml.FindNextElem(TRUE, cursor.GetId()));
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (firstStored)
+        shown.push_back(custoId);
+    long long n = StoreTextNumber(custoId);
+    for (;;) {
+        auto below = std::lower_bound(numbers.begin(), numbers.end(), n);
+        if (static_cast<int>(shown.size()) >= count || below == numbers.begin())
+            break;
+        n = *(below - 1);
+        CString next;
+        next.Format("%lld", n);
+        shown.push_back(next);
+    }
+    return shown;
 }
 
 CString CMessageStore::GetAuthImagePath(CString)

@@ -6,6 +6,7 @@
 #include "core/services/HttpClient.h"
 
 #include <atomic>
+#include <vector>
 
 class CMessageItem : public CStoreItem {
 public:
@@ -57,6 +58,16 @@ public:
     // written); otherwise the provider's Delete does it. Nothing while a
     // delete runs.
     void DeleteItems(const CStringArray& custoIds, BOOL localOnly, int param);
+
+    // The page of a message shows it and the next older stored messages, by
+    // custo_id number, `count` in all. The read marks follow the same walk.
+    virtual CString RenderMessages(CString custoId, int count);
+    CString RenderPage(CString custoId) override { return RenderMessages(custoId, GetDisplayCount()); }
+    // The custo_ids a page of `count` messages starting at custoId shows, in
+    // page order; a custo_id that names no stored message is left out.
+    std::vector<CString> ShownCustoIds(const CString& custoId, int count);
+    // The number of messages a page shows, as the options set it.
+    static int GetDisplayCount();
 
     int GetNewMessageCount() const { return m_newMessageCount.load(); }
     int GetNewReplyCount() const { return m_newReplyCount.load(); }

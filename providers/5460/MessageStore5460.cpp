@@ -283,26 +283,8 @@ void CMessageStore5460::Update(int count, int mode)
 
     // A read-all run replaces the stored board only when it read all it was
     // asked to; otherwise what it read is merged like a newest-first run.
-    if (mode == 1 && complete) {
-        CXmlCursor cursor(Xml());
-        Xml().ResetPos(cursor.GetId());
-        CStringArray topIds;
-        if (cursor.FindChildElem("message") && cursor.FindChildElem("top") && cursor.FindChildElem("id")) {
-            do
-                topIds.Add(cursor.GetData());
-            while (Xml().FindNextElem(TRUE, cursor.GetId()));
-        }
-        Xml().Clear();
-        Xml().ResetPos(cursor.GetId());
-        cursor.FindChildElem("message", TRUE);
-        cursor.FindChildElem("top", TRUE);
-        for (INT_PTR i = 0; i < topIds.GetSize(); ++i)
-            cursor.AddChildElem("id", topIds[i]);
-        base = 0;
-    }
-
     std::vector<CMessageItem5460> messages(state.kept.begin(), state.kept.end());
-    StoreMessages(messages, base);
+    StoreMessages(messages, base, mode == 1 && complete);
 
     LoadItems(FALSE);
     // Saved here, as the other stores' updates do, so that a crash cannot
@@ -494,7 +476,7 @@ void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& ho
     }
 }
 
-void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, int base)
+void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
 {
     struct Stored {
         CString idText;  // the element's id attribute as stored
@@ -516,6 +498,25 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
         } while (Xml().FindNextElem(TRUE, cursor.GetId()));
         Xml().OutOfElem(cursor.GetId());
     }
+    // A rebuild stores the board anew; what was stored before keeps its read
+    // mark and is not new, matched by the board's own id as in a merge.
+    if (rebuild) {
+        CStringArray topIds;
+        if (cursor.FindChildElem("top") && cursor.FindChildElem("id")) {
+            do
+                topIds.Add(cursor.GetData());
+            while (Xml().FindNextElem(TRUE, cursor.GetId()));
+        }
+        Xml().Clear();
+        Xml().ResetPos(cursor.GetId());
+        cursor.FindChildElem("message", TRUE);
+        cursor.FindChildElem("top", TRUE);
+        for (INT_PTR i = 0; i < topIds.GetSize(); ++i)
+            cursor.AddChildElem("id", topIds[i]);
+        Xml().ResetPos(cursor.GetId());
+        cursor.FindChildElem("message", TRUE);
+        base = 0;
+    }
 
     const CMessageItem5460* newest = nullptr;
     int newMessages = 0;
@@ -531,7 +532,8 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
                 newReplies += replies - found->second.replies;
             else
                 message.m_read = found->second.read;
-            cursor.RemoveChildElemWithAttrib("item", "id", found->second.idText);
+            if (!rebuild)
+                cursor.RemoveChildElemWithAttrib("item", "id", found->second.idText);
             stored.erase(found);
         } else {
             ++newMessages;
@@ -551,7 +553,8 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
 
     // The stop mark is the newest regular message: a pinned one may be far
     // older than the messages around it.
-    if ((newMessages > 0 || newReplies > 0) && newest) {
+    // A rebuilt board has lost its stop mark: it is written again.
+    if ((newMessages > 0 || newReplies > 0 || rebuild) && newest) {
         cursor.RemoveChildElem("last");
         if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
             CMessageItem5460 mark = *newest;

@@ -41,7 +41,7 @@ public:
 
     void Search(CString text, int within) override;
     int GetContentLength() override;
-    CString RenderPage(CString custoId) override;
+    CString RenderMessages(CString custoId, int limit) override;
     CString RenderPreview(CString subject, CString text, int mode) override;
     void Reply(CString subject, CString text, CString targetId, int param) override;
     void Send(CString subject, CString text, int param) override;
@@ -66,7 +66,7 @@ private:
     bool ReadListPage(const CString& page, ReadState& state);
     void ReadReplies(CMessageItem5460& message, const CString& host);
     // Stores the messages read, newest at the head of the document.
-    void StoreMessages(std::vector<CMessageItem5460>& messages, int base);
+    void StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild);
 
     // Removes the stored message with this board id (by custo_id when the id
     // is empty) from the document and the list.

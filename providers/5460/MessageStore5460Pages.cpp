@@ -61,7 +61,7 @@ bool CMessageStore5460::ReadStoredItem(const CString& custoId, CMessageItem5460&
     return tavrin::ReadStoredMessage(Xml(), custoId, item);
 }
 
-CString CMessageStore5460::RenderPage(CString custoId)
+CString CMessageStore5460::RenderMessages(CString custoId, int limit)
 {
     CString page;
     if (!tavrin::ReadTemplateFile(TemplatePath(), page) || custoId.IsEmpty())
@@ -72,18 +72,11 @@ CString CMessageStore5460::RenderPage(CString custoId)
         !tavrin::FindSeparator(page, kSeparatorStart, kSeparatorEnd, separator))
         return kEmptyPage;
 
-    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(Xml());
-
     const std::vector<CString> words = tavrin::SplitWords(GetLastSearch());
-    const int limit = atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));
-    long long n = StoreTextNumber(custoId);
-    CString current = custoId;
-    int count = 0;
     CString joined;
-    for (;;) {
+    for (const CString& current : ShownCustoIds(custoId, limit)) {
         CMessageItem5460 item;
         if (ReadStoredItem(current, item)) {
-            ++count;
             // The title is the board's text and the content cleaned HTML; both
             // arrive as HTML, with the search words marked outside tags, and
             // are cleaned once more after every rewrite of ours.
@@ -100,11 +93,6 @@ CString CMessageStore5460::RenderPage(CString custoId)
                 joined += separator;
             joined += filled;
         }
-        auto below = std::lower_bound(numbers.begin(), numbers.end(), n);
-        if (count >= limit || below == numbers.begin())
-            break;
-        n = *(below - 1);
-        current.Format("%lld", n);
     }
     page.Replace(itemTemplate, joined);
     return page;

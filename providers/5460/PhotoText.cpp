@@ -1,5 +1,6 @@
 #include "providers/5460/PhotoText.h"
 
+#include "core/services/HtmlTags.h"
 #include "providers/5460/site.h"
 #include "providers/common/NumericId.h"
 #include "providers/common/ProviderUrl.h"
@@ -44,6 +45,18 @@ CString PhotoFileName(const CString& id, const CString& url)
         if (!IsAlnum(extension[i]))
             return id;
     return id + "." + extension;
+}
+
+void CleanPhotoComment(CString& comment)
+{
+    comment.Remove('\r');
+    comment.Remove('\n');
+    RemoveHtmlTags(comment, "<a>");
+}
+
+CString PhotoCommentTable(const CString& comment)
+{
+    return comment.IsEmpty() ? comment : "<table>" + comment + "</table>";
 }
 
 CString DetailPlaceholder(const CString& status)

@@ -17,6 +17,13 @@ CString FullUploadTime(const CString& shown);
 // names a file.
 CString PhotoFileName(const CString& id, const CString& url);
 
+// The comments of a photo as stored: the comment tables' rows joined, line
+// breaks removed, each author's link reduced to the author's name.
+void CleanPhotoComment(CString& comment);
+// The stored comment rows inside a table of their own, so that a page puts
+// each author and time on a row before the comment's text.
+CString PhotoCommentTable(const CString& comment);
+
 // The placeholder images, addressed from the "pictures" folder.
 CString DetailPlaceholder(const CString& status);
 CString ThumbnailPlaceholder(const CString& status);

@@ -118,7 +118,7 @@ CString CPictureStore5460::RenderDetailPage(CString custoId, int width)
     // sanitiser lets through reaches the page.
     tavrin::FillScriptDataBlock(page, "照片",
                                 {fileName, item.m_tile, tavrin::SanitizeHtml(item.m_description), item.m_click,
-                                 item.m_commentNum, tavrin::SanitizeHtml(item.m_comment), item.m_uploadTime,
+                                 item.m_commentNum, tavrin::SanitizeHtml(tavrin::p5460::PhotoCommentTable(item.m_comment)), item.m_uploadTime,
                                  item.m_uploadUser, item.m_rank, tavrin::DecimalText(width), tavrin::ListPosition(*this, custoId)});
     return page;
 }

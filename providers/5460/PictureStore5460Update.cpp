@@ -113,13 +113,6 @@ CString Joined(const std::vector<CString>& pieces)
     return out;
 }
 
-void CleanComment(CString& comment)
-{
-    comment.Remove('\r');
-    comment.Remove('\n');
-    RemoveHtmlElements(comment, "<a>");
-}
-
 } // namespace
 
 struct CPictureStore5460::IndexRun {
@@ -287,7 +280,7 @@ bool CPictureStore5460::ReadPhoto(IndexRun& run, const CString& block)
         std::vector<CString> comments = AllMatches(page, CommentPattern());
         work.m_commentNum.Format("%d", static_cast<int>(comments.size()));
         work.m_comment = Joined(comments);
-        CleanComment(work.m_comment);
+        tavrin::p5460::CleanPhotoComment(work.m_comment);
     }
 
     if (!work.m_id.IsEmpty() && tavrin::IdsEqual(work.m_id, run.stop.m_id)) {
@@ -346,7 +339,7 @@ void CPictureStore5460::ReadDetails(IndexRun& run, CStringArray& ids)
             run.newComments += headers - stored;
             m_newCommentCount = run.newComments;
         }
-        CleanComment(work.m_comment);
+        tavrin::p5460::CleanPhotoComment(work.m_comment);
         return true;
     });
     tavrin::SavePicturesIfModified(*this);

@@ -113,17 +113,19 @@ CString CPrivateStore5460::SubmitUrl()
     return ClassPageUrl(GetSchoolClass(), "/gy5460/jsp/privacy/privacySubmit.jsp", false);
 }
 
-bool CPrivateStore5460::IsSenderInContacts(const CString& userId)
+CString CPrivateStore5460::SenderNameInContacts(const CString& userId)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CContactStore* contacts = schoolClass ? schoolClass->GetContactStore() : nullptr;
     if (!contacts || userId.IsEmpty())
-        return false;
+        return CString();
     CXmlFile& xml = *contacts->GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());
-    return cursor.FindChildElem("contact", FALSE) &&
-           cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userId));
+    if (!cursor.FindChildElem("contact", FALSE) ||
+        !cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userId)))
+        return CString();
+    return cursor.GetChildData("real_name");
 }
 
 void CPrivateStore5460::Update(int mode)
@@ -186,13 +188,15 @@ void CPrivateStore5460::Update(int mode)
                     continue;
                 if (haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0)
                     break;
-                if (!IsSenderInContacts(block.userId))
-                    continue;
+                // The class's own note page lists notes of its members: a
+                // note is kept whether or not the member list has been read.
                 CPrivateItem5460 note;
                 note.m_title = block.title;
                 note.m_content = block.content;
                 note.m_userId = block.userId;
                 note.m_realName = block.realName;
+                if (note.m_realName.IsEmpty())
+                    note.m_realName = SenderNameInContacts(block.userId);
                 note.m_time = block.time;
                 note.m_id = block.id;
                 note.m_replyStatus = "no";

@@ -49,7 +49,7 @@ public:
     void Search(CString text, int within) override;
     // The selected message and the stored ones below it, or the class vote
     // (MessageStoreChinaRenPages.cpp).
-    CString RenderPage(CString custoId) override;
+    CString RenderMessages(CString custoId, int limit) override;
     CString RenderPreview(CString subject, CString text, int mode) override;
     // Characters of the compose text as a reply sends it.
     int GetContentLength() override;

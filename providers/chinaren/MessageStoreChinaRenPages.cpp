@@ -75,21 +75,16 @@ bool CMessageStoreChinaRen::ReadStoredItem(const CString& custoId, CMessageItemC
     return tavrin::ReadStoredMessage(Xml(), custoId, item);
 }
 
-CString CMessageStoreChinaRen::RenderPage(CString custoId)
+CString CMessageStoreChinaRen::RenderMessages(CString custoId, int limit)
 {
     Blocks blocks;
     if (custoId.IsEmpty() || !ReadBlocks("message.html", "留言", blocks))
         return kEmptyPage;
 
-    const std::vector<long long> numbers = tavrin::StoredMessageNumbers(Xml());
-
     const std::vector<CString> words = tavrin::SplitWords(GetLastSearch());
-    const int limit = atoi(GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER));
-    long long n = StoreTextNumber(custoId);
-    CString current = custoId;
     int count = 0;
     CString joined;
-    for (;;) {
+    for (const CString& current : ShownCustoIds(custoId, limit)) {
         CMessageItemChinaRen item;
         if (ReadStoredItem(current, item)) {
             ++count;
@@ -98,11 +93,6 @@ CString CMessageStoreChinaRen::RenderPage(CString custoId)
                 joined += blocks.separator;
             joined += FillItem(blocks, {content, item.m_user, item.m_time});
         }
-        auto below = std::lower_bound(numbers.begin(), numbers.end(), n);
-        if (count >= limit || below == numbers.begin())
-            break;
-        n = *(below - 1);
-        current.Format("%lld", n);
     }
 
     if (count == 0) {

@@ -83,17 +83,19 @@ void CPrivateStoreChinaRen::Log(const CString& text)
     tavrin::LogToClass(*this, text);
 }
 
-bool CPrivateStoreChinaRen::IsSenderInContacts(const CString& userName)
+CString CPrivateStoreChinaRen::SenderNameInContacts(const CString& userName)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CContactStore* contacts = schoolClass ? schoolClass->GetContactStore() : nullptr;
-    if (!contacts)
-        return false;
+    if (!contacts || userName.IsEmpty())
+        return CString();
     CXmlFile& xml = *contacts->GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());
-    return cursor.FindChildElem("contact") &&
-           cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userName, TRUE));
+    if (!cursor.FindChildElem("contact") ||
+        !cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userName, TRUE)))
+        return CString();
+    return cursor.GetChildData("real_name");
 }
 
 void CPrivateStoreChinaRen::Update(int mode)
@@ -151,14 +153,16 @@ void CPrivateStoreChinaRen::Update(int mode)
                 // mark itself is taken only when it has one.
                 if (row.id.IsEmpty() || (!mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0))
                     break;
-                // The link carries the user name encoded; the member list
-                // holds it as text.
-                if (!IsSenderInContacts(tavrin::chinaren::DecodeLinkValue(row.userName)))
-                    continue;
+                // The class's own note page lists notes of its members: a
+                // note is kept whether or not the member list has been read.
                 CPrivateItemChinaRen note;
                 note.m_id = row.id;
                 note.m_time = row.time;
                 note.m_realName = row.realName;
+                // The link carries the user name encoded; the member list
+                // holds it as text.
+                if (note.m_realName.IsEmpty())
+                    note.m_realName = SenderNameInContacts(tavrin::chinaren::DecodeLinkValue(row.userName));
                 note.m_content = row.content;
                 note.m_userName = row.userName;
                 note.m_replyStatus = "no";

@@ -106,23 +106,4 @@ void MarkNoteReplied(CPrivateStore& store, int noteNumber)
     }
 }
 
-std::vector<long long> StoredMessageNumbers(CXmlFile& xml)
-{
-    std::vector<long long> numbers;
-    CXmlCursor cursor(xml);
-    xml.ResetPos(cursor.GetId());
-    if (cursor.FindChildElem("message") && cursor.FindChildElem("item")) {
-        do {
-            const CString text = cursor.GetAttrib("custo_id");
-            const long long number = StoreTextNumber(text);
-            CString canonical;
-            canonical.Format("%lld", number);
-            if (number > 0 && canonical == text)
-                numbers.push_back(number);
-        } while (xml.FindNextElem(TRUE, cursor.GetId()));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 } // namespace tavrin

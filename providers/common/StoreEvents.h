@@ -53,8 +53,5 @@ std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, con
 // when the note is gone meanwhile.
 void MarkNoteReplied(CPrivateStore& store, int noteNumber);
 
-// The positive custo_ids of the message items, as stored, ascending: the
-// message pages walk down them instead of through numbers nobody has.
-std::vector<long long> StoredMessageNumbers(CXmlFile& xml);
 
 } // namespace tavrin

@@ -274,16 +274,43 @@ TEST_F(BackgroundEventsTest, ClassEventsRefreshOnlyWhatTheirConditionsAllow)
     EXPECT_TRUE(m_frame->m_arrNotifiers.empty());
 }
 
-TEST_F(BackgroundEventsTest, TheEndOfAnUpdateBoldsTheTreeOnlyForTheShownClass)
+// Whichever class an update or a delete changed, shown or not, its bold
+// state in the tree follows at once.
+TEST_F(BackgroundEventsTest, TheEndOfAnUpdateBoldsTheTreeForAnyClass)
 {
-    SetVisible(true);
-    Tree().SelectClass(m_class);
-    Pump();
-    AddItems<CPictureItem>(m_other->pictures, 1, 1);
-    ClassEvent(22, m_other);
-    EXPECT_EQ(Outline().find("初一(1)班[8]*"), std::string::npos) << Outline();
-    ClassEvent(22, m_class);
-    EXPECT_NE(Outline().find("初一(1)班[8]*"), std::string::npos) << Outline();
+    struct Case {
+        int code;
+        std::function<void(CEvClass*)> add;
+        std::function<void(CEvClass*)> read;
+    };
+    auto readAll = [](CClassStore* store) {
+        CClassStore::ItemsLock lock = store->LockItems();
+        for (int i = 0; i < store->GetItemCount(); ++i)
+            store->GetItem(i)->m_read = 1;
+    };
+    const Case cases[] = {
+        {4, [](CEvClass* c) { AddItems<CMessageItem>(c->messages, 1, 1); }, [&](CEvClass* c) { readAll(c->messages); }},
+        {21, [](CEvClass* c) { AddItems<CMessageItem>(c->messages, 1, 1); }, [&](CEvClass* c) { readAll(c->messages); }},
+        {7, [](CEvClass* c) { AddItems<CPictureItem>(c->pictures, 3, 3); }, [&](CEvClass* c) { readAll(c->pictures); }},
+        {22, [](CEvClass* c) { AddItems<CPictureItem>(c->pictures, 1, 1); }, [&](CEvClass* c) { readAll(c->pictures); }},
+        {2, [](CEvClass* c) { AddItems<CPrivateItem>(c->notes, 1, 1); }, [&](CEvClass* c) { readAll(c->notes); }},
+        {24, [](CEvClass* c) { AddItems<CPrivateItem>(c->notes, 1, 1); }, [&](CEvClass* c) { readAll(c->notes); }},
+    };
+    for (bool visible : {true, false}) {
+        SetVisible(visible);
+        Tree().SelectClass(m_class);
+        Pump();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.code);
+            c.add(m_other);
+            ClassEvent(c.code, m_other);
+            EXPECT_NE(Outline().find("初一(1)班[8]*"), std::string::npos) << Outline();
+            // Read elsewhere (a delete, another run): the next event clears it.
+            c.read(m_other);
+            ClassEvent(c.code, m_other);
+            EXPECT_EQ(Outline().find("初一(1)班[8]*"), std::string::npos) << Outline();
+        }
+    }
 }
 
 TEST_F(BackgroundEventsTest, AccountEvents)

@@ -298,19 +298,26 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     ExpectCleanClose(again, second);
 }
 
+// A read-all run over a class whose board is stored and read: the messages
+// stored before keep their read marks and none is announced as new.
 TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
 {
     // Five messages a page: the demo board's 19 regular ones fill four pages.
-    m_sim.Edit([](tavrin::sim::Scenario& s) {
+    std::vector<tavrin::sim::Message> board;
+    m_sim.Edit([&](tavrin::sim::Scenario& s) {
         for (auto& c : s.classes)
             c.messagesPerPage = 5;
+        board = s.Class("20001").messages;
         return 0;
     });
+    const std::string stored = StoredMessagesXml(board, true);
+    m_folder.Write("accounts/demo/20001/message.xml", stored);
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
     ASSERT_TRUE(ClickDemoClass(window));
-    usleep(300000);
+    const std::string read = "留言(0/" + std::to_string(board.size()) + ")";
+    ASSERT_TRUE(WaitForText(window, read.c_str(), false, kTabs0, kTabs1, "readall-stored"));
 
     // 班级 > 读取 > 留言 > 所有留言: the dialog opens with "0" selected.
     Menu({"c", "u", "m", "a"});
@@ -333,6 +340,21 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     for (const auto& request : m_sim.Requests(kBoard))
         pages.push_back(request.Field("PageNum"));
     EXPECT_EQ(pages.size(), 2u) << ::testing::PrintToString(pages);
+    // The two pages' messages replace the stored board, each still read.
+    const std::filesystem::path file = std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/message.xml";
+    std::string after;
+    ASSERT_TRUE(Eventually([&] { return (after = TempDir::Read(file)) != stored; }, 20));
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const int kept = count(after, "<item ");
+    EXPECT_GE(kept, 10);
+    EXPECT_EQ(count(after, "read=\"1\""), kept) << after;
+    const std::string caption = "留言(0/" + std::to_string(kept) + ")";
+    EXPECT_TRUE(WaitForText(window, caption.c_str(), false, kTabs0, kTabs1, "readall-kept-read"));
 
     // Again with 0: every page of the board.
     Menu({"c", "u", "m", "a"});

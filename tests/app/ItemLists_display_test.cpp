@@ -297,6 +297,40 @@ TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
         EXPECT_TRUE(WaitForText(window, title, false, kRows0, kRows1, "lists-three-read")) << title;
     EXPECT_TRUE(WaitForText(window, "主题35", true, kRows0, kRows2, "lists-three-read"));
 
+    // Ascending by a header click (the list keeps "主题38" in view): the page
+    // of "主题30" shows it and the next older ones, "主题29" and "主题28",
+    // which its timer marks; not the rows below it in this order.
+    m_x.Click(window, hx + 8, hy + 5);
+    // The list scrolls to the selected row after the sort: the place counts
+    // once two looks agree.
+    int ax = 0, ay = -1, lastY = -2;
+    for (int i = 0; i < 50 && ay != lastY; ++i) {
+        lastY = ay;
+        ASSERT_TRUE(WaitForText(window, "主题30", true, kRows0, kRows2, "lists-sorted-before", &ax, &ay));
+        usleep(200000);
+    }
+    m_x.Click(window, ax + 10, ay + 6);
+    EXPECT_TRUE(WaitForText(window, "留言(34/40)", false, kTabs0, kTabs1, "lists-sorted-read"));
+    for (const char* title : {"主题30", "主题29", "主题28"})
+        EXPECT_TRUE(WaitForText(window, title, false, kRows0, kRows2, "lists-sorted-read")) << title;
+    for (const char* title : {"主题31", "主题32"})
+        EXPECT_TRUE(WaitForText(window, title, true, kRows0, kRows2, "lists-sorted-read")) << title;
+    // A header click shows the same page again: nothing more is marked
+    // once the delay has passed.
+    m_x.Click(window, hx + 8, hy + 5);
+    int y30 = 0, y29 = 0;
+    EXPECT_TRUE(Eventually([&] {
+        return WaitForText(window, "主题30", false, kRows0, kRows2, "lists-resorted", &ax, &y30) &&
+               WaitForText(window, "主题29", false, kRows0, kRows2, "lists-resorted", &ax, &y29) && y29 > y30;
+    })) << "descending again";
+    // Past twice the delay of key 17.
+    bool kept = true;
+    for (int i = 0; i < 25 && kept; ++i) {
+        kept = WaitForText(window, "留言(34/40)", false, kTabs0, kTabs1, "lists-resorted-marks");
+        usleep(100000);
+    }
+    EXPECT_TRUE(kept) << "marked by the header click";
+
     // The row's menu (143): its "统计报表" goes to the frame, which writes
     // the statistics pages.
     ASSERT_TRUE(PopupItem(window, rx + 10, ry + 6, 3, 0, "统计报表", "lists-row-menu", true));
@@ -309,11 +343,15 @@ TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
     const std::string stored = TempDir::Read(ClassPath() / "message.xml");
-    for (const char* id : {"custo_id=\"38\"", "custo_id=\"37\"", "custo_id=\"36\"", "custo_id=\"35\""}) {
+    const std::pair<const char*, bool> marks[] = {{"38", true}, {"37", true}, {"36", true}, {"35", false},
+                                                  {"32", false}, {"31", false}, {"30", true}, {"29", true},
+                                                  {"28", true},  {"27", false}};
+    for (const auto& [number, read] : marks) {
+        const std::string id = std::string("custo_id=\"") + number + "\"";
         const size_t at = stored.find(id);
         ASSERT_NE(at, std::string::npos);
         const std::string tag = stored.substr(stored.rfind('<', at), stored.find('>', at) - stored.rfind('<', at));
-        EXPECT_EQ(tag.find("read=\"1\"") != std::string::npos, std::string(id) != "custo_id=\"35\"") << tag;
+        EXPECT_EQ(tag.find("read=\"1\"") != std::string::npos, read) << tag;
     }
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

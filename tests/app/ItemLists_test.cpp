@@ -23,6 +23,7 @@
 #include "res/resource.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -124,6 +125,8 @@ protected:
         m_class->SetId("c1");
         m_class->SetCustoName("一班");
         m_class->CreateStores();
+        // An empty message document, as a class without a file has.
+        Messages()->GetXmlFile()->Load(Messages()->GetXmlFileName(), TRUE);
         m_account->AddClass(m_class);
         Tree().RebuildTree();
     }
@@ -153,6 +156,13 @@ protected:
         item->m_read = read;
         item->m_pinned = pinned;
         Messages()->AddItem(item);
+        // Also in the document, whose order the message pages walk.
+        CXmlFile& xml = *Messages()->GetXmlFile();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        if (cursor.FindChildElem("message", TRUE) && cursor.InsertChildElemBefore("item", "item") &&
+            cursor.FindChildElem("item"))
+            cursor.SetAttrib("custo_id", item->m_custoId);
         return item;
     }
     void AddMessages(int count)
@@ -599,16 +609,18 @@ TEST_F(ItemListsTest, TheMessageTimerMarksKeyTwentySevenRowsAndAlwaysSaves)
     SelectTheClass();
     Tree().UpdateItemStates();
     ASSERT_TRUE(Tree().GetItemBold(TreeCtrl().GetRootItem()));
-    Select(kMessagePage, 1);
+    // Custo_ids 1 to 5 in rows 0 to 4: the page of custo_id 4 shows 4, 3
+    // and 2, the next older ones.
+    Select(kMessagePage, 3);
     Wait(10);
     EXPECT_EQ(ReadFlags(Messages()), (std::vector<int>{0, 1, 1, 1, 0}));
-    // At the end of the list only the rows that exist.
-    Select(kMessagePage, 4);
+    // At the oldest message only the messages that exist.
+    Select(kMessagePage, 0);
     Wait(10);
-    EXPECT_EQ(ReadFlags(Messages()), (std::vector<int>{0, 1, 1, 1, 1}));
+    EXPECT_EQ(ReadFlags(Messages()), (std::vector<int>{1, 1, 1, 1, 0}));
     // Already read: the tree is refreshed all the same.
-    Messages()->GetItem(0)->m_read = 1;
-    Select(kMessagePage, 3);
+    Messages()->GetItem(4)->m_read = 1;
+    Select(kMessagePage, 2);
     Wait(10);
     EXPECT_FALSE(Tree().GetItemBold(TreeCtrl().GetRootItem()));
 
@@ -699,6 +711,47 @@ TEST_F(ItemListsTest, AHeaderClickSortsASecondReversesAndTheCurrentItemIsSelecte
     // Another column sorts ascending.
     ClickHeader(kMessagePage, 1, 0);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"z", "a", "b", "c"}));
+}
+
+// The read marks follow the messages the page showed (the selected one and
+// the next older ones by custo_id), in any sort order of the list; a header
+// click shows the same page again and restarts no timer.
+TEST_F(ItemListsTest, ReadMarksFollowTheShownMessagesInAnySortAndAHeaderClickMarksNothing)
+{
+    SetConfig(CFG_READ_TIMEOUT, "3");
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "3");
+    for (const char* title : {"e", "a", "d", "b", "c"})
+        AddMessage(title);  // custo_ids 1 to 5
+    SelectTheClass();
+    ClickHeader(kMessagePage, 1, 0);
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    auto flagsByCusto = [&] {
+        std::vector<int> flags(5);
+        CClassStore::ItemsLock lock = Messages()->LockItems();
+        for (int i = 0; i < Messages()->GetItemCount(); ++i)
+            flags[std::atoi(Messages()->GetItem(i)->m_custoId) - 1] = Messages()->GetItem(i)->m_read;
+        return flags;
+    };
+    // "b" is custo_id 4: its page shows 4, 3 and 2 ("b", "d", "a").
+    Select(kMessagePage, 1);
+    Wait(2000);
+    // A header click in between: the same page again, the timer runs on.
+    ClickHeader(kMessagePage, 1, 0);
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(SelectedRows(kMessagePage), (std::vector<int>{3}));
+    Wait(1010);
+    EXPECT_EQ(flagsByCusto(), (std::vector<int>{0, 1, 1, 1, 0}));
+
+    // Unread again (as after an update): header clicks alone mark nothing.
+    {
+        CClassStore::ItemsLock lock = Messages()->LockItems();
+        for (int i = 0; i < Messages()->GetItemCount(); ++i)
+            Messages()->GetItem(i)->m_read = 0;
+    }
+    ClickHeader(kMessagePage, 2, 0);
+    ClickHeader(kMessagePage, 1, 0);
+    Wait(5000);
+    EXPECT_EQ(flagsByCusto(), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(ItemListsTest, DeleteKeyUpIsSwallowedAndSelectAllRendersNothing)
@@ -1229,7 +1282,8 @@ TEST_F(ItemListsTest, AWorkerReloadingTheStoreWhileTheListPaintsAndTheTimersFire
         row = (row + 7) % kRows;
     }
     worker.join();
-    // Fresh records: a timer marks the current one and the next four.
+    // Fresh records: a timer marks the current one and the four older ones
+    // its page showed (custo_ids 11 down to 7 in rows 10 down to 6).
     reload(1000);
     list.SetItemState(-1, 0, LVIS_SELECTED);
     Select(kMessagePage, 10);
@@ -1237,6 +1291,6 @@ TEST_F(ItemListsTest, AWorkerReloadingTheStoreWhileTheListPaintsAndTheTimersFire
     const std::vector<int> flags = ReadFlags(Messages());
     ASSERT_EQ(flags.size(), static_cast<size_t>(kRows));
     for (int i = 0; i < kRows; ++i)
-        EXPECT_EQ(flags[i], i >= 10 && i < 15 ? 1 : 0) << i;
+        EXPECT_EQ(flags[i], i >= 6 && i <= 10 ? 1 : 0) << i;
     EXPECT_EQ(list.GetItemText(10, 1), "r1000");
 }

@@ -139,6 +139,13 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     EXPECT_EQ(shot[12 * 180 + 167] & 0xFFFFFF, 0xC83C32u) << "the close box of the skin";
     EXPECT_TRUE(ShowsPopupText(shot, pw, ph, "[高三(2)班]", RGB(31, 51, 107)));
     m_x.CapturePainted(second, pw, ph, "app-popup-stacked");
+    // Neither class is selected: the tree shows both in bold at once.
+    int cw = 0, ch = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned> tree = m_x.Capture(window, cw, ch);
+        return ShowsLabel(tree, cw, ch, "高三(2)班", true) && ShowsLabel(tree, cw, ch, "计算机系2002级", true);
+    })) << "both classes bold in the tree";
+    m_x.CapturePainted(window, cw, ch, "app-popup-tree-bold");
 
     // The close box only closes.
     m_x.Click(first, 170, 15);
@@ -149,7 +156,6 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     m_x.Click(second, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kSecondText); }));
     EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京大学 - 计算机系2002级"); }));
-    int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "app-popup-clicked");
     m_x.CapturePainted(window, cw, ch, "app-popup-gone");
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();

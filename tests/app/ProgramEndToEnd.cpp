@@ -222,4 +222,18 @@ bool ProgramEndToEnd::ClickClass(unsigned long window, const char* name)
     return false;
 }
 
+std::string StoredMessagesXml(const std::vector<tavrin::sim::Message>& messages, bool read)
+{
+    std::string xml = "<message>\n";
+    int custo = static_cast<int>(messages.size());
+    for (const auto& m : messages) {
+        xml += "\t<item custo_id=\"" + std::to_string(custo--) + "\" id=\"" + m.id + "\" read=\"" +
+               (read ? "1" : "0") + "\">\n\t\t<title>" + m.title + "</title>\n\t\t<time>" + m.time +
+               "</time>\n\t\t<user>" + m.user + "</user>\n\t\t<content><![CDATA[" + m.content +
+               "]]></content>\n\t\t<reply_number>" + std::to_string(m.replies.size()) +
+               "</reply_number>\n\t</item>\n";
+    }
+    return xml + "</message>\n";
+}
+
 } // namespace tavrin::test

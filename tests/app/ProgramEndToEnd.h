@@ -31,6 +31,10 @@ bool ShowsText(const std::vector<unsigned>& shot, int w, int h, const char* text
 // the test's copies of the page templates.
 std::string LinkBlock(const char* href, unsigned rgb);
 
+// A class's messages as the message store keeps them ("message.xml"):
+// custo_ids from the count down, each with the read mark given.
+std::string StoredMessagesXml(const std::vector<tavrin::sim::Message>& messages, bool read);
+
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     // Skips without a display or a built program. A derived SetUp calls it

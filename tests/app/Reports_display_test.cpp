@@ -81,15 +81,8 @@ protected:
     // The demo class's messages and members stored as the stores keep them.
     void StoreDemoClass()
     {
-        std::string xml = "<message>\n";
-        int custo = static_cast<int>(m_demo.messages.size());
-        for (const auto& m : m_demo.messages) {
-            xml += "\t<item custo_id=\"" + std::to_string(custo--) + "\" id=\"" + m.id + "\" read=\"1\">\n\t\t<title>" +
-                   m.title + "</title>\n\t\t<time>" + m.time + "</time>\n\t\t<user>" + m.user +
-                   "</user>\n\t\t<content><![CDATA[" + m.content + "]]></content>\n\t</item>\n";
-        }
-        m_folder.Write(ClassFolder() + "/message.xml", xml + "</message>\n");
-        xml = "<contact>\n";
+        m_folder.Write(ClassFolder() + "/message.xml", StoredMessagesXml(m_demo.messages, true));
+        std::string xml = "<contact>\n";
         int n = 0;
         for (const auto& c : m_demo.members) {
             xml += "\t<item custo_id=\"" + std::to_string(++n) + "\" id=\"" + c.id + "\">\n\t\t<real_name>" +
@@ -203,6 +196,9 @@ protected:
 // folder under the styles is refused.
 TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
 {
+    // A page of the display shows three messages; the export still lists
+    // each message once.
+    m_folder.WriteConfig({{"style", "view_message_number", "3"}});
     StoreDemoClass();
     TempDir out;
     const std::string index = (out.Path() / "zhangwei.htm").string();
@@ -273,10 +269,25 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     EXPECT_TRUE(back) << "both buttons on again";
 
     ASSERT_TRUE(fs::exists(index));
-    int pages = 0;
-    for (const auto& entry : fs::directory_iterator(out.Path() / "tavrin_export" / "messages"))
-        pages += entry.path().extension() == ".htm";
+    int pages = 0, calls = 0, byAuthor = 0;
+    for (const auto& entry : fs::directory_iterator(out.Path() / "tavrin_export" / "messages")) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        ++pages;
+        const std::string page = TempDir::Read(entry.path());
+        // One showMessage call per message, each with the author's name.
+        for (size_t at = page.find("showMessage(\""); at != std::string::npos; at = page.find("showMessage(\"", at + 1))
+            ++calls;
+        for (size_t at = page.find("\", \"张伟\", \""); at != std::string::npos; at = page.find("\", \"张伟\", \"", at + 1))
+            ++byAuthor;
+        // No link into the program is left in the page as written; the
+        // export's script turns those the page's scripts make into text.
+        EXPECT_EQ(page.find("href=\"tavrin:"), std::string::npos) << entry.path();
+        EXPECT_NE(page.find("id=\"tavrin-export\""), std::string::npos) << entry.path();
+    }
     EXPECT_EQ(pages, 3);
+    EXPECT_EQ(calls, MessagesBy("张伟")) << "each message of the author once";
+    EXPECT_EQ(byAuthor, MessagesBy("张伟"));
     EXPECT_TRUE(fs::exists(out.Path() / "tavrin_export" / "contacts"));
     const std::string written = TempDir::Read(index);
     EXPECT_NE(written.find("exportedMessages("), std::string::npos);

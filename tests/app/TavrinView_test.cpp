@@ -8,6 +8,7 @@
 
 #include "app/dialogs/AccountPropertiesDlg.h"
 #include "app/dialogs/AddAccountDlg.h"
+#include "app/MsgListView.h"
 #include "core/model/Account.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
@@ -17,10 +18,13 @@
 #include "platform/browser/HeadlessEngine.h"
 #include "platform/win/Locale.h"
 #include "platform/win/MessageBox.h"
+#include "providers/5460/Account5460.h"
 #include "res/resource.h"
 #include "reports/res/ReportsIds.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -488,6 +492,82 @@ TEST_F(TavrinViewTest, AClassListWorkerReplacingTheClassesWhileTheTreeRebuilds)
             delete schoolClass;
         }
     }
+}
+
+namespace {
+
+// A 5460 account whose class-list update holds until it is let go.
+class CListingAccount : public CAccount5460 {
+public:
+    ~CListingAccount() override
+    {
+        Release();
+        Close();
+    }
+    void UpdateClassList(int) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_wake.wait(lock, [&] { return m_released; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_released = false;
+};
+
+} // namespace
+
+// A class that a class-list update has taken out of its account and torn
+// down is no class to work on, even while its item is still selected; and
+// a rebuild while the update runs leaves that account's classes out.
+TEST_F(TavrinViewTest, AClassRetiredByAClassListUpdateIsNeverUsed)
+{
+    DeclineFirstAccount();
+    auto* account = new CListingAccount;
+    account->SetProvider("5460(电信用户)");
+    account->SetUserNameAndPassword("r", "pw");
+    account->SetDataFolder(AppDir() + "\\accounts\\r");
+    ASSERT_TRUE(Tree().GetAccountList().Add(account));
+    CSchoolClass* retired = AddClass(account, "1", "甲", 2, 1, 1);
+    Tree().RebuildTree();
+    Tree().SelectClass(retired);
+    Pump();
+    ASSERT_EQ(Tree().GetCurrentClass(), retired);
+
+    // As the worker does: out of the array first, then torn down.
+    CArray<CSchoolClass*, CSchoolClass*> none;
+    account->ExchangeClasses(none);
+    retired->BeginClose();
+    retired->TearDown();
+    EXPECT_EQ(Tree().GetCurrentClass(), nullptr);
+    m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+    Tree().UpdateItemStates();
+    Pump();
+    EXPECT_EQ(Outline(), "Tavrin[6]+(r@5460(电信用户)[7]+(甲[8]))") << "not bold";
+
+    CSchoolClass* listed = AddClass(account, "2", "乙", 0, 0, 0);
+    account->StartUpdateClassList(0);
+    for (int i = 0; i < 1000 && !account->IsUpdatingClassList(); ++i)
+        ::Sleep(1);
+    ASSERT_TRUE(account->IsUpdatingClassList());
+    Tree().RebuildTree();
+    EXPECT_EQ(Outline(), "Tavrin[6]+(r@5460(电信用户)[7])") << "left out while the update runs";
+    account->Release();
+    for (int i = 0; i < 5000 && account->IsUpdatingClassList(); ++i)
+        ::Sleep(1);
+    Tree().RebuildTree();
+    EXPECT_EQ(Outline(), "Tavrin[6]+(r@5460(电信用户)[7]+(乙[8]))");
+    EXPECT_NE(listed, nullptr);
+    delete retired;
 }
 
 TEST(NewAccountFolder, TheProviderPartByLocaleLanguage)

@@ -6,14 +6,17 @@
 #include "platform/base/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,15 +147,25 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
 }
 
 // The class's four updates from the split button, the board and the member
-// page hanging at the site; with the account selected in the tree, one press
-// of the stop button ends them all: the member pass gives up without its
-// visit pass, and the tabs leave their busy state.
+// page hanging at the site, on a class whose member list was never read:
+// every note of the class arrives all the same, a member the list does not
+// hold included. With the account selected in the tree, one press of the
+// stop button ends them all: the member pass gives up without its visit
+// pass, and the tabs leave their busy state.
 TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
 {
     auto gate = std::make_shared<Gate>();
     auto members = std::make_shared<Gate>();
     m_sim.SetFault("", kBoard, Fault::StallAt(gate).Times(1));
     m_sim.SetFault("", "/gy5460/jsp/person/person.jsp", Fault::StallAt(members).Times(1));
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        auto note = [](const char* id, const char* subject, const char* name, const char* sender) {
+            return tavrin::sim::MakeNote(id, subject, subject, name, sender, "100001");
+        };
+        s.Class("20001").notes = {note("903", "聚会", "王芳", "100002"), note("902", "新来的", "赵新", "100099"),
+                                  note("901", "你好", "张伟", "100003")};
+        return 0;
+    });
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -168,6 +181,21 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
     EXPECT_TRUE(Eventually([&] {
         return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
     })) << "photos and notes besides the board and the members";
+    const std::filesystem::path notes = std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/private.xml";
+    std::string stored;
+    EXPECT_TRUE(Eventually([&] {
+        stored = tavrin::test::TempDir::Read(notes);
+        return stored.find("id=\"901\"") != std::string::npos;
+    })) << stored;
+    for (const char* id : {"id=\"903\"", "id=\"902\"", "id=\"901\""})
+        EXPECT_NE(stored.find(id), std::string::npos) << id << " " << stored;
+    int nx = 0, ny = 0;
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        const int top = PanesTop(shot, cw, ch);
+        return ShowsText(shot, cw, ch, "悄悄话(3/3)", false, top + 25, top + 60, &nx, &ny);
+    })) << "the notes' caption";
+    m_x.CapturePainted(window, cw, ch, "app-updates-notes-arrived");
     // The bars take their states when the frame is idle.
     ASSERT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);

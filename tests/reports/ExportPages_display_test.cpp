@@ -7,6 +7,8 @@
 #include "platform/display/GtkPresenter.h"
 #include "platform/display/WebKitEngine.h"
 #include "platform/win/Window.h"
+#include "core/services/Config.h"
+#include "providers/5460/Account5460.h"
 #include "reports/ExportWorker.h"
 #include "reports/ReportProgress.h"
 #include "tests/reports/ReportsTestSupport.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -27,6 +30,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Script(HWND host, const std::string& script) { return test::RunPageScript(host, script); }
+
+// Shows the file in the browser window once it has loaded.
+bool LoadPage(HWND frame, browser::Engine* engine, const std::string& native)
+{
+    std::string before = engine->GetLocationURL();
+    EXPECT_TRUE(engine->Navigate(ProgramPath(native).Str()));
+    return PumpUntil([&] {
+        return !browser::IsWebKitLoading(frame) && Script(frame, "document.readyState") == "complete" &&
+               engine->GetLocationURL() != before;
+    });
+}
 
 std::string PercentDecode(const std::string& text)
 {
@@ -116,14 +130,7 @@ TEST_F(ExportPagesDisplay, TheIndexOpensExactlyTheWrittenPagesAndNothingRuns)
     ASSERT_TRUE(frame);
     browser::Engine* engine = browser::GetBrowserEngine(frame);
     ASSERT_TRUE(engine);
-    auto load = [&](const std::string& native) {
-        std::string before = engine->GetLocationURL();
-        EXPECT_TRUE(engine->Navigate(ProgramPath(native).Str()));
-        return PumpUntil([&] {
-            return !browser::IsWebKitLoading(frame) && Script(frame, "document.readyState") == "complete" &&
-                   engine->GetLocationURL() != before;
-        });
-    };
+    auto load = [&](const std::string& native) { return LoadPage(frame, engine, native); };
 
     const std::string index = (m_temp.Path() / "out" / "index.htm").string();
     ASSERT_TRUE(load(index));
@@ -166,7 +173,156 @@ TEST_F(ExportPagesDisplay, TheIndexOpensExactlyTheWrittenPagesAndNothingRuns)
     for (const std::string& page : written) {
         ASSERT_TRUE(load(page)) << page;
         EXPECT_EQ(Script(frame, kActiveContent), "") << page;
-        EXPECT_EQ(Script(frame, "String(document.getElementsByTagName('script').length)"), "0") << page;
+        // The export's own script alone, which only turns links into the
+        // program into text.
+        EXPECT_EQ(Script(frame, "String(document.querySelectorAll('script:not(#tavrin-export)').length)"), "0")
+            << page;
+        EXPECT_EQ(Script(frame, "String(document.querySelectorAll('script#tavrin-export').length)"), "1") << page;
     }
+    DestroyWindow(frame);
+}
+
+namespace {
+
+// A 5460 class of the program's own stores over files written here.
+class ExportStoresDisplay : public tavrin::test::ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        m_before = GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER);
+        m_account5460.SetProvider("5460(电信用户)");
+        m_account5460.SetDataFolder(CString((AppFolder() / "accounts" / "acct").string().c_str()));
+    }
+    void TearDown() override
+    {
+        if (m_class5460) {
+            m_class5460->BeginClose();
+            m_class5460->TearDown();
+            delete m_class5460;
+        }
+        m_account5460.Close();
+        SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, m_before);
+        ReportsFixture::TearDown();
+    }
+    // The text as the program's literals hold it: GBK.
+    void Write(const std::string& name, const std::string& gbk) const
+    {
+        std::ofstream(ClassFolder() / name, std::ios::binary) << gbk;
+    }
+    CSchoolClass* MakeClass()
+    {
+        m_class5460 = m_account5460.CreateClass();
+        m_class5460->SetAccount(&m_account5460);
+        m_class5460->SetId("class1");
+        m_class5460->CreateStores();
+        m_class5460->GetMessageStore()->LoadItems(TRUE);
+        m_class5460->GetPictureStore()->LoadItems(TRUE);
+        return m_class5460;
+    }
+
+    CString m_before;
+    CAccount5460 m_account5460;
+    CSchoolClass* m_class5460 = nullptr;
+};
+
+} // namespace
+
+// The program's own message and photo pages exported while a page of the
+// display shows three messages: each message once in its page; no link into
+// the program is left (authors, uploaders, the photo pages' 上一张, 下一张 and
+// 缩略图), the photo pages step to their exported neighbours; a comment keeps
+// its author's row before its text; a photo never downloaded says so.
+TEST_F(ExportStoresDisplay, PagesOfTheStoresLeadNowhereOutsideTheExport)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    display::GtkPresenter* presenter = display::StartGtkPresenter();
+    ASSERT_TRUE(presenter);
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "3");
+
+    std::string messages = "<message>\n";
+    for (int i = 4; i >= 1; --i)
+        messages += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(100 + i) +
+                    "\" read=\"1\">\n\t\t<title>主题" + std::to_string(i) + "</title>\n\t\t<time>2006-0" +
+                    std::to_string(i + 2) + "-01 10:00</time>\n\t\t<user>张三</user>\n\t\t<user_id>7</user_id>\n"
+                    "\t\t<content>内容" + std::to_string(i) + "</content>\n\t\t<reply_number>0</reply_number>\n"
+                    "\t</item>\n";
+    Write("message.xml", messages + "</message>\n");
+    std::string photos = "<picture>\n";
+    for (int i = 2; i >= 1; --i)
+        photos += "\t<item custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(500 + i) +
+                  "\" status=\"" + (i == 2 ? "download" : "not download") + "\" read=\"1\">\n\t\t<tile>照片" +
+                  std::to_string(i) + "</tile>\n\t\t<upload_user>李四</upload_user>\n\t\t<comment_num>1</comment_num>"
+                  "\n\t\t<comment>&lt;tr&gt;&lt;td&gt;王五 2006-06-11 12:00&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;好照片"
+                  "&lt;/td&gt;&lt;/tr&gt;</comment>\n\t\t<file_name>" + (i == 2 ? "502.jpg" : "") + "</file_name>\n\t</item>\n";
+    Write("picture.xml", photos + "</picture>\n");
+    fs::create_directories(ClassFolder() / "pictures");
+    std::ofstream(ClassFolder() / "pictures" / "502.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
+    CSchoolClass* schoolClass = MakeClass();
+
+    fs::create_directories(m_temp.Path() / "out");
+    ExportJob job;
+    job.indexPath = CString((m_temp.Path() / "out").string().c_str()) + "\\index.htm";
+    job.plan.pages = {{"2006年06月", {"4"}}, {"2006年05月", {"3", "2"}}, {"2006年03月", {"1"}}};
+    job.album = true;
+    job.classLabel = "第一中学-三班";
+    job.appDir = CString(AppFolder().string().c_str());
+    job.classFolder = CString(ClassFolder().string().c_str());
+    job.photos = {{"2", "502", "照片2"}, {"1", "501", "照片1"}};
+    NoProgress progress;
+    ExportResult result = RunExport(job, schoolClass->GetMessageStore(), schoolClass->GetPictureStore(), nullptr,
+                                    progress);
+    ASSERT_EQ(result.failures, 0);
+
+    HWND frame = CreateWindowExA(0, browser::BrowserWindowClass(), "导出", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                                 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    browser::Engine* engine = browser::GetBrowserEngine(frame);
+    ASSERT_TRUE(engine);
+    auto load = [&](const fs::path& page) { return LoadPage(frame, engine, page.string()); };
+    const char kProgramLinks[] = "(function () { var a = document.getElementsByTagName('a'), out = [];"
+                                 " for (var i = 0; i < a.length; i++)"
+                                 "  if (/^\\s*tavrin:/i.test(a[i].getAttribute('href') || '')) out.push(a[i].href);"
+                                 " return out.join(' '); })()";
+    const char kTitles[] = "(function () { var s = document.getElementsByClassName('title'), out = [];"
+                           " for (var i = 0; i < s.length; i++) out.push(s[i].textContent); return out.join(','); })()";
+    const fs::path out = m_temp.Path() / "out" / "tavrin_export";
+    const std::pair<const char*, const char*> pages[] = {
+        {"2006年06月.htm", "主题4"}, {"2006年05月.htm", "主题3,主题2"}, {"2006年03月.htm", "主题1"}};
+    for (const auto& [file, titles] : pages) {
+        ASSERT_TRUE(load(out / "messages" / GbkToUtf8(file))) << file;
+        EXPECT_EQ(Script(frame, kTitles), GbkToUtf8(titles)) << file;
+        EXPECT_EQ(Script(frame, kProgramLinks), "") << file;
+        EXPECT_NE(Script(frame, "document.body.textContent").find(GbkToUtf8("留言者：张三")), std::string::npos);
+    }
+
+    // The first photo: its next is the second's page; 缩略图 and the
+    // uploader are text.
+    ASSERT_TRUE(load(out / "pictures" / "502.htm"));
+    EXPECT_EQ(Script(frame, kProgramLinks), "");
+    const std::string next = Script(frame, "(function () { var a = document.getElementsByTagName('a');"
+                                           " for (var i = 0; i < a.length; i++)"
+                                           "  if (a[i].textContent == '\\u4e0b\\u4e00\\u5f20') return a[i].href;"
+                                           " return ''; })()");
+    EXPECT_EQ(next.substr(next.size() - 8), "/501.htm") << next;
+    EXPECT_NE(Script(frame, "document.body.textContent").find(GbkToUtf8("缩略图")), std::string::npos);
+    EXPECT_EQ(Script(frame, "String(document.getElementById('comment').getElementsByTagName('tr').length)"), "2")
+        << test::TempDir::Read(out / "pictures" / "502.htm");
+    EXPECT_EQ(Script(frame, "document.getElementById('comment').getElementsByTagName('td')[0].textContent"),
+              GbkToUtf8("王五 2006-06-11 12:00"));
+    EXPECT_EQ(Script(frame, "document.body.textContent.indexOf('\\u6b64\\u7167\\u7247') < 0 ? 'shown' : 'said'"), "shown");
+    EXPECT_EQ(Script(frame, "document.getElementById('photo').style.display"), "");
+
+    // The second was never downloaded: the page says so, no empty box.
+    ASSERT_TRUE(load(out / "pictures" / "501.htm"));
+    EXPECT_EQ(Script(frame, kProgramLinks), "");
+    EXPECT_NE(Script(frame, "document.body.textContent").find(GbkToUtf8("此照片的原图尚未下载")), std::string::npos);
+    EXPECT_EQ(Script(frame, "document.getElementById('photo').style.display"), "none");
+    const std::string previous = Script(frame, "(function () { var a = document.getElementsByTagName('a');"
+                                               " for (var i = 0; i < a.length; i++)"
+                                               "  if (a[i].textContent == '\\u4e0a\\u4e00\\u5f20') return a[i].href;"
+                                               " return ''; })()");
+    EXPECT_EQ(previous.substr(previous.size() - 8), "/502.htm") << previous;
     DestroyWindow(frame);
 }

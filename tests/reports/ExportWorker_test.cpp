@@ -1,6 +1,7 @@
 // The export run into a temporary tree: message pages from the plan with
 // their navigation, photo and contact pages, the index blocks, the link
 // rewrites, hostile names, refused folders and counted failures.
+#include "core/services/Config.h"
 #include "platform/base/CodePage.h"
 #include "reports/ExportWorker.h"
 #include "reports/ReportProgress.h"
@@ -126,6 +127,32 @@ TEST_F(ExportWorkerTest, ThreePagesLinkToTheirNeighboursAndTheIndexListsThem)
     EXPECT_TRUE(fs::is_directory(Out() / "tavrin_export" / "contacts"));
 }
 
+// However many messages a page of the display shows, the export puts each
+// message once into the page its plan gives it.
+TEST_F(ExportWorkerTest, EachMessageOnceWhateverTheDisplayCount)
+{
+    const CString before = GetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER);
+    struct Restore {
+        CString value;
+        ~Restore() { SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, value); }
+    } restore{before};
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "3");
+    for (int i = 1; i <= 6; ++i)
+        AddMessage("甲", "2005-0" + std::to_string(i) + "-01", "留言" + std::to_string(i));
+    ExportResult result = Run(Job({{"2005年06月", {"6"}}, {"2005年05月", {"5", "4"}}, {"2005年03月", {"3", "2", "1"}}}));
+    EXPECT_EQ(result.failures, 0);
+    const std::string june = Page("messages/" + GbkToUtf8("2005年06月.htm"));
+    const std::string may = Page("messages/" + GbkToUtf8("2005年05月.htm"));
+    const std::string march = Page("messages/" + GbkToUtf8("2005年03月.htm"));
+    EXPECT_EQ(Count(june, "<div class=\"m\">"), 1);
+    EXPECT_NE(june.find("留言6"), std::string::npos);
+    EXPECT_EQ(Count(may, "<div class=\"m\">"), 2);
+    EXPECT_EQ(may.find("留言3"), std::string::npos);
+    EXPECT_EQ(Count(march, "<div class=\"m\">"), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(Count(march, "留言" + std::to_string(i) + "<"), 1) << i;
+}
+
 TEST_F(ExportWorkerTest, OnePageHasOnlyTheIndexLinkAndNamesTheRange)
 {
     AddMessage("甲", "2005-03-01", "一");
@@ -188,6 +215,35 @@ TEST_F(ExportWorkerTest, ClassLinksBecomeInertOnlyWhenTheirTargetIsPlain)
     }
 }
 
+// Static links into the program in a rendered photo page: previous and
+// next lead to the exported neighbours, any other is its text; a photo
+// whose picture was never downloaded says so.
+TEST_F(ExportWorkerTest, LinksIntoTheProgramLeadToExportedPagesOrBecomeText)
+{
+    AddPicture("p1", "一");
+    AddPicture("p2", "二");
+    AddPicture("p3", "三");
+    m_temp.Write("app/accounts/acct/class1/pictures/p2.jpg", "jpeg");
+    m_class.Pictures()->render = [](const CPictureItem& item) -> CString {
+        return "<html><body><a href=\"tavrin:上一页\">上一张</a> <a href=\"tavrin:下一页\">下一张</a> "
+               "<a href=\"tavrin:缩略图\">缩略图</a><a href=\"tavrin:点击查看[李四]的通讯录\"><b>李四</b></a>" +
+               item.m_tile + "</body></html>";
+    };
+    ExportResult result = Run(Job({}, true));
+    EXPECT_EQ(result.failures, 0);
+    const std::string first = Page("pictures/p1.htm"), middle = Page("pictures/p2.htm"), last = Page("pictures/p3.htm");
+    EXPECT_NE(middle.find("<a href=\"p1.htm\">上一张</a> <a href=\"p3.htm\">下一张</a> 缩略图<b>李四</b>二"),
+              std::string::npos)
+        << middle;
+    EXPECT_NE(first.find("<body><p align=\"center\">此照片的原图尚未下载。</p>上一张 <a href=\"p2.htm\">下一张</a>"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(last.find("<a href=\"p2.htm\">上一张</a> 下一张 缩略图"), std::string::npos) << last;
+    EXPECT_EQ(middle.find("此照片的原图尚未下载"), std::string::npos);
+    for (const std::string& page : {first, middle, last})
+        EXPECT_EQ(page.find("href=\"tavrin:"), std::string::npos) << page;
+}
+
 TEST_F(ExportWorkerTest, FileNamesFromOtherPeoplesText)
 {
     struct Case {
@@ -233,7 +289,9 @@ TEST_F(ExportWorkerTest, PhotosAndContactsWithHostileNames)
     std::string p3 = Page("pictures/p3.htm");
     EXPECT_NE(p3.find(">上一张[..]</a>"), std::string::npos) << p3;
     EXPECT_NE(p3.find(">下一张[&lt;/script&gt;&lt;script&gt;pwned()&lt;/script&gt;]</a>"), std::string::npos);
-    EXPECT_EQ(Count(p3, "<script"), 0);
+    // No script but the export's own, which turns links into the program into text.
+    EXPECT_EQ(Count(p3, "<script"), 1);
+    EXPECT_EQ(Count(p3, "<script type=\"text/javascript\" id=\"tavrin-export\">"), 1);
 
     // Contact pages by safe names; two of one name share a file, the nameless one.
     for (const char* file : {"a_b.htm", "c_d.htm", "_.htm", "say _x_.htm", "e`_f.htm"})

@@ -1,5 +1,6 @@
 #include "tests/reports/ReportsTestSupport.h"
 
+#include "core/model/ClassStore.h"
 #include "platform/base/Path.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/display/WebKitEngine.h"
@@ -26,7 +27,7 @@ Item* FindByCustoId(CClassStore* store, const CString& custoId)
 
 } // namespace
 
-CString CReportMessageStore::RenderPage(CString custoId)
+CString CReportMessageStore::RenderMessages(CString custoId, int count)
 {
     auto lock = LockItems();
     CMessageItem* item = FindByCustoId<CMessageItem>(this, custoId);
@@ -34,10 +35,20 @@ CString CReportMessageStore::RenderPage(CString custoId)
         return CString();
     if (render)
         return render(*item);
+    // As the stores' pages: the message and the next older ones by custo_id.
+    CString blocks;
+    for (long long n = StoreTextNumber(custoId); n > 0 && count > 0; --n) {
+        CString id;
+        id.Format("%lld", n);
+        if (CMessageItem* shown = FindByCustoId<CMessageItem>(this, id)) {
+            blocks += "<div class=\"m\">" + EscapeHtml(shown->m_title) + "</div>";
+            --count;
+        }
+    }
     return "<html><head><link href=\"../../../styles/5460/default/message.css\"></head><body>"
            "<!--留言分割开始--><!--<hr>--><!--留言分割结束-->"
-           "<!--留言模板开始--><div class=\"m\">" +
-           EscapeHtml(item->m_title) + "</div><!--留言模板结束--></body></html>";
+           "<!--留言模板开始-->" +
+           blocks + "<!--留言模板结束--></body></html>";
 }
 
 CString CReportPictureStore::RenderDetailPage(CString custoId, int width)
@@ -46,6 +57,8 @@ CString CReportPictureStore::RenderDetailPage(CString custoId, int width)
     CPictureItem* item = FindByCustoId<CPictureItem>(this, custoId);
     if (!item)
         return CString();
+    if (render)
+        return render(*item);
     CString page;
     page.Format("<html><body><img src=\"pictures\\%s.jpg\" width=\"%d\"><p>", item->m_id.GetString(), width);
     return page + EscapeHtml(item->m_tile) + "</p></body></html>";

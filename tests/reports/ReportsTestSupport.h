@@ -21,13 +21,14 @@ namespace tavrin::test {
 // Message pages rendered from a fixed template around each record.
 class CReportMessageStore : public CMessageStore {
 public:
-    CString RenderPage(CString custoId) override;
+    CString RenderMessages(CString custoId, int count) override;
     std::function<CString(const CMessageItem&)> render;  // the page of one message
 };
 
 class CReportPictureStore : public CPictureStore {
 public:
     CString RenderDetailPage(CString custoId, int width) override;
+    std::function<CString(const CPictureItem&)> render;  // the page of one photo
 };
 
 class CReportContactStore : public CContactStore {

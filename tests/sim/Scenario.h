@@ -100,6 +100,21 @@ struct Note {
     bool read = false;
 };
 
+// A note of these fields, sent on one fixed day.
+inline Note MakeNote(const std::string& id, const std::string& subject, const std::string& content,
+                     const std::string& senderName, const std::string& senderId, const std::string& receiverId)
+{
+    Note n;
+    n.id = id;
+    n.subject = subject;
+    n.content = content;
+    n.senderName = senderName;
+    n.senderId = senderId;
+    n.receiverId = receiverId;
+    n.time = "2006-06-10 08:00";
+    return n;
+}
+
 struct SchoolClass {
     std::string id;
     std::string schoolName;

@@ -67,6 +67,33 @@ TEST_F(MessagePages5460Test, MessagesPerPageFromTheSetting)
     EXPECT_NE(high[0].find(Script("a \"quote\"")), std::string::npos);
 }
 
+// The messages a page shows are the walk the read marks follow; a page of
+// one asked for by count (the export's) ignores the setting.
+TEST_F(MessagePages5460Test, ThePageShowsTheWalkItsReadMarksFollow)
+{
+    SetConfig(CFG_STYLE_VIEW_MESSAGE_NUMBER, "3");
+    struct Case {
+        const char* custoId;
+        int count;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"4", 3, {"4", "3", "2"}}, {"2", 3, {"2", "1"}}, {"1", 1, {"1"}}, {"3", 0, {"3"}},
+        {"2000000000", 2, {"4", "3"}}, {"", 3, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        for (const CString& id : store->ShownCustoIds(c.custoId, c.count))
+            shown.push_back(id.GetString());
+        EXPECT_EQ(shown, c.shown) << c.custoId << " by " << c.count;
+        if (*c.custoId)
+            EXPECT_EQ(Calls(store->RenderMessages(c.custoId, c.count)).size(), c.shown.size()) << c.custoId;
+    }
+    auto alone = Calls(store->RenderMessages("4", 1));
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_NE(alone[0].find(Script("a \"quote\"")), std::string::npos);
+}
+
 TEST_F(MessagePages5460Test, EveryValueIsEscapedForItsPlace)
 {
     auto calls = Calls(store->RenderPage("4"));

@@ -16,6 +16,15 @@ std::vector<sim::Message> ThreeMessages()
     return {m3, MakeMessage("102", "主题二", "2006-06-02 10:00"), MakeMessage("101", "主题一", "2006-06-01 10:00")};
 }
 
+// Messages id down to id `last`, one a day, the day the id's last digit.
+std::vector<sim::Message> DayByDay(int first, int last)
+{
+    std::vector<sim::Message> board;
+    for (int id = first; id >= last; --id)
+        board.push_back(MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 100) + " 10:00"));
+    return board;
+}
+
 void SetRead(CXmlFile& xml)
 {
     CXmlCursor cursor(xml);
@@ -169,10 +178,7 @@ TEST_F(MessageStore5460Test, ReadAllWithAPageLimitReplacesTheStoredBoard)
 {
     Board({MakeMessage("90", "旧", "2006-01-01 10:00")});
     Update(0, 0);
-    std::vector<sim::Message> board;
-    for (int id = 106; id >= 101; --id)
-        board.push_back(MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 100) + " 10:00"));
-    Board(board, 2);
+    Board(DayByDay(106, 101), 2);
     sim.ClearLog();
 
     Update(2, 1);
@@ -182,12 +188,45 @@ TEST_F(MessageStore5460Test, ReadAllWithAPageLimitReplacesTheStoredBoard)
     EXPECT_EQ(Last()[0].id, "106");
 }
 
+// A whole read-all run rebuilds the stored board: what was stored before
+// keeps its read mark by the board's id and is not announced; a message
+// with new replies is unread again, a message the board has dropped goes.
+TEST_F(MessageStore5460Test, ReadAllKeepsTheReadMarksOfStoredMessages)
+{
+    Board(DayByDay(104, 101), 2);
+    Update(0, 0);
+    SetRead(*store->GetXmlFile());
+
+    EditBoard([](std::vector<sim::Message>& b) {
+        b[1].replies = {MakeReply("201", "2006-06-05 10:00", "新回复")};  // 103
+        b.pop_back();                                                       // 101 gone
+        b.insert(b.begin(), MakeMessage("105", "新", "2006-06-06 10:00"));
+    });
+    Update(841219, 1);
+    auto doc = Document();
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"105", "104", "103`|201", "102"}));
+    std::vector<std::string> read;
+    for (const StoredMessage& m : doc)
+        read.push_back(m.read);
+    EXPECT_EQ(read, (std::vector<std::string>{"0", "1", "0", "1"}));
+    EXPECT_EQ(store->GetNewMessageCount(), 1);
+    EXPECT_EQ(store->GetNewReplyCount(), 1);
+    EXPECT_EQ(store->GetUnreadCount(), 2);
+    EXPECT_EQ(Last()[0].id, "105");
+
+    // Once more with nothing new: nothing is announced, every mark stays,
+    // and the stop mark is there for the next newest-first run.
+    SetRead(*store->GetXmlFile());
+    Update(841219, 1);
+    EXPECT_EQ(store->GetNewMessageCount(), 0);
+    EXPECT_EQ(store->GetNewReplyCount(), 0);
+    EXPECT_EQ(store->GetUnreadCount(), 0);
+    EXPECT_EQ(Last()[0].id, "105");
+}
+
 TEST_F(MessageStore5460Test, ReadAllThatFailsKeepsTheStoredMessages)
 {
-    std::vector<sim::Message> board;
-    for (int id = 104; id >= 101; --id)
-        board.push_back(MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 100) + " 10:00"));
-    Board(board, 2);
+    Board(DayByDay(104, 101), 2);
     Update(0, 0);
     ASSERT_EQ(Ids(), (std::vector<std::string>{"104", "103", "102", "101"}));
     SetRead(*store->GetXmlFile());
@@ -287,10 +326,7 @@ TEST_F(MessageStore5460Test, StopDuringARunStoresWhatWasRead)
 
 TEST_F(MessageStore5460Test, ABoardThatRepeatsItsFirstPageEnds)
 {
-    std::vector<sim::Message> board;
-    for (int id = 104; id >= 101; --id)
-        board.push_back(MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 100) + " 10:00"));
-    Board(board, 2);
+    Board(DayByDay(104, 101), 2);
     sim.SetFault("", kListPath, sim::Fault::RepeatFirstPage());
     Update(0, 0);
     EXPECT_EQ(ListPages(), (std::vector<int>{1, 2}));

@@ -99,6 +99,20 @@ TEST_F(PhotoPagesTest, PlaceholdersByDownloadState)
     }
 }
 
+// The site's comment rows, as stored: each author and time stay on a row of
+// their own before the text, in a table the page can lay out.
+TEST_F(PhotoPagesTest, CommentsKeepTheirAuthorsOnARowBeforeTheText)
+{
+    StoredPhoto p = Stored(2, "download", "2.jpg");
+    p.comment = "<tr><td>王五 2006-06-11 12:00</td></tr><tr><td>Nice photo!</td></tr>";
+    StorePhotos({p});
+    const std::string comment = ScriptValues(store->RenderDetailPage("2", 640))["comment"];
+    EXPECT_EQ(comment, "<table><tr><td>王五 2006-06-11 12:00</td></tr><tr><td>Nice photo!</td></tr></table>");
+    p.comment.clear();
+    StorePhotos({p});
+    EXPECT_EQ(ScriptValues(store->RenderDetailPage("2", 640))["comment"], "");
+}
+
 TEST_F(PhotoPagesTest, DetailFields)
 {
     StoredPhoto p = Stored(2, "download", "2.jpg");
@@ -113,6 +127,8 @@ TEST_F(PhotoPagesTest, DetailFields)
     EXPECT_EQ(values["comment"].find("<script"), std::string::npos);
     EXPECT_EQ(values["comment"].find("javascript:"), std::string::npos);
     EXPECT_NE(values["comment"].find("<b>王五</b>说\"好\"\\"), std::string::npos);
+    // The comment rows inside a table of their own.
+    EXPECT_EQ(values["comment"].rfind("<table>", 0), 0u) << values["comment"];
     EXPECT_EQ(values["description"], "<p>毕业</p>");
     EXPECT_EQ(values["view_width"], "640");
     EXPECT_EQ(values["position"], "当前: 1/2");

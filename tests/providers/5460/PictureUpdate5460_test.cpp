@@ -58,10 +58,13 @@ TEST_F(PhotoUpdateTest, FirstRunReadsEveryPageAndStoresNewestFirst)
     EXPECT_EQ(p.url, "http://image.5460.net/photo/505.jpg");
     EXPECT_EQ(p.commentId, "505");
     EXPECT_EQ(p.fileName, "");
-    // Comments lose their links and line breaks.
+    // Comments lose their links (not the links' text: the authors) and
+    // line breaks.
     EXPECT_EQ(p.comment.find("<a"), std::string::npos);
+    EXPECT_EQ(p.comment.find("</a>"), std::string::npos);
     EXPECT_EQ(p.comment.find('\n'), std::string::npos);
-    EXPECT_NE(p.comment.find("好照片"), std::string::npos);
+    EXPECT_NE(p.comment.find("链接好照片"), std::string::npos);
+    EXPECT_NE(p.comment.find("王五 2006-01-01"), std::string::npos) << p.comment;
     EXPECT_NE(p.comment.find("评论2"), std::string::npos);
     EXPECT_EQ(doc[0].read, "0");
     EXPECT_EQ(doc[0].title, "照片5");

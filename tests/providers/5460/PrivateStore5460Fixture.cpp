@@ -58,15 +58,7 @@ sim::Note PrivateStore5460Test::MakeNote(const std::string& id, const std::strin
                                          const std::string& content, const std::string& senderName,
                                          const std::string& senderId, const std::string& receiverId)
 {
-    sim::Note n;
-    n.id = id;
-    n.subject = subject;
-    n.content = content;
-    n.senderName = senderName;
-    n.senderId = senderId;
-    n.receiverId = receiverId;
-    n.time = "2006-06-10 08:00";
-    return n;
+    return sim::MakeNote(id, subject, content, senderName, senderId, receiverId);
 }
 
 void PrivateStore5460Test::SetNotes(const std::vector<sim::Note>& notes)

@@ -13,20 +13,22 @@ const char kList[] = "/gy5460/jsp/privacy/privacyDisplay.jsp";
 
 class PrivateUpdateTest : public PrivateStore5460Test {};
 
-TEST_F(PrivateUpdateTest, StoresNotesOfContactsInPageOrder)
+// Every note of the class's note page is kept, the member list read or not;
+// only the user's own sent notes are left out.
+TEST_F(PrivateUpdateTest, StoresTheClassNotesInPageOrder)
 {
     SetNotes({MakeNote("503", "问候", "你好<br>吗", "甲", "11"),
               // The user's own note carries the provider's send mark.
               MakeNote("502", "发出", "x", "李四", "42", "11"),
-              // A sender who is not in the class's contact list.
+              // A member whom the stored member list does not hold yet.
               MakeNote("501", "陌生", "y", "路人", "99"),
               MakeNote("500", "再见", "z", "乙", "12")});
     Update(1);
 
     auto doc = Document();
-    ASSERT_EQ(doc.size(), 2u);
+    ASSERT_EQ(doc.size(), 3u);
     EXPECT_EQ(doc[0].id, "503");
-    EXPECT_EQ(doc[0].custoId, "2");
+    EXPECT_EQ(doc[0].custoId, "3");
     EXPECT_EQ(doc[0].title, "问候");
     EXPECT_EQ(doc[0].content, "你好<br>吗");
     EXPECT_EQ(doc[0].userId, "11");
@@ -34,16 +36,19 @@ TEST_F(PrivateUpdateTest, StoresNotesOfContactsInPageOrder)
     EXPECT_EQ(doc[0].time, "2006-06-10 08:00");
     EXPECT_EQ(doc[0].replyStatus, "no");
     EXPECT_EQ(doc[0].read, "0");
-    EXPECT_EQ(doc[1].id, "500");
-    EXPECT_EQ(doc[1].custoId, "1");
+    EXPECT_EQ(doc[1].id, "501");
+    EXPECT_EQ(doc[1].realName, "路人");
+    EXPECT_EQ(doc[1].custoId, "2");
+    EXPECT_EQ(doc[2].id, "500");
+    EXPECT_EQ(doc[2].custoId, "1");
     Stored last = Last();
     EXPECT_EQ(last.id, "503");
-    EXPECT_EQ(last.custoId, "3");
+    EXPECT_EQ(last.custoId, "4");
 
-    EXPECT_EQ(store->GetNewNoteCount(), 2);
-    EXPECT_EQ(store->GetItemCount(), 2);
+    EXPECT_EQ(store->GetNewNoteCount(), 3);
+    EXPECT_EQ(store->GetItemCount(), 3);
     EXPECT_TRUE(std::filesystem::exists(ClassFolder("301") + "/private.xml"));
-    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始更新...", "[悄悄话]更新完成, 2条新信息."}));
+    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始更新...", "[悄悄话]更新完成, 3条新信息."}));
     EXPECT_EQ(Codes(true), (std::vector<int>{20}));
     EXPECT_EQ(Codes(false), (std::vector<int>{25, 24, 2}));
     EXPECT_FALSE(store->IsUpdating());
@@ -186,14 +191,27 @@ TEST_F(PrivateUpdateTest, OddBlocks)
     EXPECT_EQ(titles, (std::vector<std::string>{"第一", "双一", "末尾"}));
 }
 
-TEST_F(PrivateUpdateTest, NoContactListStoresNothing)
+// Before the member list was ever read (the default options never read
+// it), the notes arrive all the same; a sender's name the page leaves out
+// comes from the member list when it has one.
+TEST_F(PrivateUpdateTest, NotesArriveWithoutAMemberList)
 {
+    SetNotes({MakeNote("8", "b", "b", "", "12")});
+    Update(1);
+    auto doc = Document();
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0].realName, "乙") << "the name from the member list";
+
     std::filesystem::remove(ClassFolder("301") + "/contact.xml");
     Contacts(schoolClass)->LoadItems(TRUE);
-    SetNotes({MakeNote("7", "a", "a", "甲", "11")});
+    SetNotes({MakeNote("9", "c", "c", "", "12"), MakeNote("8", "b", "b", "", "12")});
     Update(1);
-    EXPECT_TRUE(Document().empty());
-    EXPECT_FALSE(std::filesystem::exists(ClassFolder("301") + "/private.xml"));
+    doc = Document();
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0].id, "9");
+    EXPECT_EQ(doc[0].userId, "12");
+    EXPECT_EQ(doc[0].realName, "");
+    EXPECT_TRUE(std::filesystem::exists(ClassFolder("301") + "/private.xml"));
 }
 
 } // namespace

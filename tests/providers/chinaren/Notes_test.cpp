@@ -125,14 +125,17 @@ protected:
     CPrivateStoreChinaRen* store = nullptr;
 };
 
-TEST_F(ChinaRenNotes, RowsFromMembersAreStored)
+// The class's note page lists its members' notes: each is kept, whether or
+// not the member list holds its sender yet.
+TEST_F(ChinaRenNotes, RowsOfTheClassPageAreStored)
 {
-    SetNotes({MakeNote("12", "tom", "hello <b>you</b>"), MakeNote("11", "stranger", "spam"),
+    SetNotes({MakeNote("12", "tom", "hello <b>you</b>"), MakeNote("11", "newcomer", "hi all"),
               MakeNote("10", "a+b", "line1\r\nline2")});
     Update(0);
-    EXPECT_EQ(Stored(), (std::vector<std::string>{"2:12", "1:10"}));
-    EXPECT_EQ(Stored("last"), std::vector<std::string>{"3:12"});
-    const CPrivateItemChinaRen first = Note("2");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"3:12", "2:11", "1:10"}));
+    EXPECT_EQ(Stored("last"), std::vector<std::string>{"4:12"});
+    EXPECT_EQ(Note("2").m_realName, CString("名newcomer"));
+    const CPrivateItemChinaRen first = Note("3");
     EXPECT_EQ(first.m_content, CString("hello <b>you</b>"));
     EXPECT_EQ(first.m_realName, CString("名tom"));
     EXPECT_EQ(first.m_userName, CString("tom"));
@@ -141,8 +144,8 @@ TEST_F(ChinaRenNotes, RowsFromMembersAreStored)
     // The site's link value, as the reply sends it back.
     EXPECT_EQ(Note("1").m_userName, CString("a%2Bb"));
     EXPECT_EQ(Note("1").m_content, CString("line1line2"));
-    EXPECT_EQ(store->GetNewNoteCount(), 2);
-    EXPECT_EQ(ClassLog(schoolClass).back(), "[小纸条]更新完成, 2条新信息.");
+    EXPECT_EQ(store->GetNewNoteCount(), 3);
+    EXPECT_EQ(ClassLog(schoolClass).back(), "[小纸条]更新完成, 3条新信息.");
     EXPECT_EQ(sim.Count("/online/online_msg.jsp"), 2u);
     EXPECT_EQ(window.Codes(WM_CLASS_EVENT, true).back(), 20);
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 20), 1);
