@@ -1308,8 +1308,7 @@ LRESULT Tree::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         OnScroll(*t, message == WM_VSCROLL, wParam);
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollTo(*t, t->top - delta / WHEEL_DELTA * 3, t->scrollX);
+        ScrollTo(*t, t->top + WheelLines(t->hwnd, wParam), t->scrollX);
         return 0;
     }
     case WM_COMMAND:
