@@ -1019,6 +1019,11 @@ void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
         return;
     }
     ReleaseHold();
+    // With one of our windows focused the desktop already brings us the keys,
+    // and a click on another program takes the activation, which ends the
+    // menu; only a menu opened without our focus (a tray icon's) holds.
+    if (AnyWindowActive())
+        return;
     m_held = popup;
     if (TryHold())
         return;
@@ -1043,12 +1048,10 @@ bool GtkPresenterImpl::TryHold()
     if (!window || !gdk_window_is_viewable(window))
         return false;
     // Events over our own windows go on as they are; the rest (a click on
-    // the desktop) come to the popup's area. The keyboard is taken only when
-    // none of our windows has the desktop's focus: taking it moves that
-    // focus, which our windows would take for the program's deactivation.
-    const GdkSeatCapabilities what = AnyWindowActive() ? GDK_SEAT_CAPABILITY_ALL_POINTING : GDK_SEAT_CAPABILITY_ALL;
+    // the desktop, keys) come to the popup's area.
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    const GdkGrabStatus status = gdk_seat_grab(seat, window, what, TRUE, nullptr, nullptr, nullptr, nullptr);
+    const GdkGrabStatus status =
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
     m_grabbed = status == GDK_GRAB_SUCCESS;
     SendRequestsNow();
     return m_grabbed;
