@@ -136,6 +136,19 @@ protected:
         const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
         return window && WaitForSplashGone(window) ? window : 0;
     }
+    // Presses F8, which hides the compose pane, and waits until its send
+    // button is gone: the program has then handled what came before the key.
+    bool HideComposeByKey(unsigned long window)
+    {
+        m_x.Key("F8");
+        return Eventually(
+            [&] {
+                int w = 0, h = 0;
+                const std::vector<unsigned> now = m_x.Capture(window, w, h);
+                return !now.empty() && !ShowsTextIn(now, w, h, "发送", false);
+            },
+            10);
+    }
     // Opens the menu bar with F10 and presses the keys in turn.
     void Menu(std::initializer_list<const char*> keys)
     {
@@ -570,14 +583,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     // box ends as it was. F8 after it hides the compose pane, so once its
     // send button is gone both clicks have been handled.
     m_x.DoubleClick(window, lx + 20, ly + 6);
-    m_x.Key("F8");
-    EXPECT_TRUE(Eventually(
-        [&] {
-            const std::vector<unsigned> now = m_x.Capture(window, w, h);
-            return !now.empty() && !ShowsTextIn(now, w, h, "发送", false);
-        },
-        10))
-        << "the compose pane hidden";
+    EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
     EXPECT_EQ(inkInCheckBox(), unticked) << "ticked and unticked by the two clicks";
     m_x.Capture(window, w, h, "search-within-double-click");
     m_x.Key("F8");
@@ -1072,14 +1078,7 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     // it: F8 hides the compose pane, and once its send button is gone the
     // program knows of the tray.
     m_x.PlayTray();
-    m_x.Key("F8");
-    EXPECT_TRUE(Eventually(
-        [&] {
-            const std::vector<unsigned> now = m_x.Capture(window, cw, ch);
-            return !now.empty() && !ShowsTextIn(now, cw, ch, "发送", false);
-        },
-        10))
-        << "the compose pane hidden";
+    EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
     m_x.Iconify(window);
     ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "hidden behind the icon of the new tray";
     EXPECT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the new tray";

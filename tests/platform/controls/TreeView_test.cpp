@@ -413,8 +413,6 @@ TEST_F(TreeFixture, TheClickThatBringsTheFocusEditsNoLabel)
     const POINT pt = LabelPoint(b);
     ClickAt(tree, pt.x, pt.y);
     ASSERT_EQ(Caret(), b);
-    tavrin::clock::Advance(GetDoubleClickTime() + 1);
-    PumpAll();
     static HWND s_tree;
     static WNDPROC s_parent;
     s_tree = tree;
@@ -426,6 +424,7 @@ TEST_F(TreeFixture, TheClickThatBringsTheFocusEditsNoLabel)
     };
     SetWindowLongPtrA(host.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(view));
     SetFocus(host.Window());
+    tavrin::clock::Advance(GetDoubleClickTime() + 1);
     ClickAt(tree, pt.x, pt.y);
     tavrin::clock::Advance(GetDoubleClickTime() + 1);
     PumpAll();
