@@ -2,6 +2,7 @@
 // accounts, the profile, the class list, renaming and deleting classes, the
 // options, the upload page, the online upgrade, the maker's pages, the read of
 // all messages and the tray icon's menu.
+#include "app/ComposeView.h"
 #include "app/FrameCommandRules.h"
 #include "app/MainFrm.h"
 #include "app/MsgDispView.h"
@@ -205,8 +206,12 @@ void CMainFrame::OnUploadPhotos()
     // A page that cannot be written shows the empty page, never an older file.
     const CString path =
         tavrin::app::WriteClassPage(pClass, "\\upload_picture.htm", pClass->GetPictureStore()->RenderUploadPage());
-    if (m_pListView && m_pListView->m_wndTab.m_hWnd)
+    if (m_pListView && m_pListView->m_wndTab.m_hWnd) {
         m_pListView->m_wndTab.SetActiveView(1);
+        // Switched by us, not by a click: the compose pane follows the page.
+        if (m_pComposeView)
+            m_pComposeView->SetMode();
+    }
     if (m_pDispView)
         m_pDispView->ShowPage(path);
 }

@@ -66,6 +66,8 @@ BOOL CMainFrame::CreateSearchControl(CreateBarControlInfo* pInfo)
         pCustom->SetVerticalPositionOption(xtpVerticalHide);
         pCustom->SetFlags(xtpFlagManualUpdate);
         pCustom->SetBorders(7, 0, 0, 0);
+        // The box and its words go to the chevron's popup together.
+        pCustom->SetKeepWithNext(TRUE);
         pInfo->pControl = pCustom;
         return TRUE;
     }
@@ -124,7 +126,9 @@ void CMainFrame::OnSearch(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_LBUTTONDOWN && m_wndSearchWithin.m_hWnd) {
+    // A quick second click arrives as a double click (the bar's class asks
+    // for them); it is a click on the label all the same.
+    if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_LBUTTONDBLCLK) && m_wndSearchWithin.m_hWnd) {
         CXTPCommandBars* pCommandBars = GetCommandBars();
         CXTPCommandBar* pBar = pCommandBars ? pCommandBars->GetToolBar(IDR_SEARCH_TOOLBAR) : nullptr;
         if (pBar && pBar->m_hWnd) {

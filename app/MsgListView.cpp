@@ -570,6 +570,11 @@ void CMsgListView::MarkRead(int page)
 
 void CMsgListView::OnSelectAll()
 {
+    // Only for keys typed in the lists: with the focus elsewhere (a bar's
+    // edit field, no window) Ctrl+A must not select every row.
+    const HWND focus = ::GetFocus();
+    if (!focus || (focus != m_hWnd && !::IsChild(m_hWnd, focus)))
+        return;
     const int page = GetCurrentPage();
     if (page >= 0)
         GetList(page).SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
@@ -653,6 +658,8 @@ void CMsgListView::ShowFoundRow(int page, const CString& text)
     if (found < 0)
         return;
     m_wndTab.SetActiveView(page);
+    // A tab change of ours tells no one: the compose pane follows the page.
+    RefreshComposePane(dynamic_cast<CMainFrame*>(GetParentFrame()));
     SelectRow(list, found);
 }
 

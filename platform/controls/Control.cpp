@@ -7,6 +7,23 @@
 
 namespace tavrin::controls {
 
+int WheelLines(HWND hwnd, WPARAM wParam)
+{
+    constexpr UINT kPageScroll = 0xFFFFFFFF; // the setting's "a page at a time"
+    UINT perNotch = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+    long long lines = perNotch;
+    if (perNotch == kPageScroll) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_PAGE;
+        lines = GetScrollInfo(hwnd, SB_VERT, &info) ? std::max<long long>(info.nPage, 1) : 1;
+    }
+    // Up (a positive delta) goes towards the start.
+    const int delta = static_cast<short>(HIWORD(wParam));
+    return static_cast<int>(-delta * lines / WHEEL_DELTA);
+}
+
 LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

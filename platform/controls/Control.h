@@ -48,6 +48,11 @@ protected:
     HFONT m_font = nullptr;
 };
 
+// The lines a WM_MOUSEWHEEL scrolls by the system's wheel setting, positive
+// towards the end; a page (of the window's vertical scroll bar) a notch when
+// the setting asks for that.
+int WheelLines(HWND hwnd, WPARAM wParam);
+
 // The bitmap or icon a button or static shows (BM_/STM_SETIMAGE).
 struct ControlImage {
     HANDLE handle = nullptr;

@@ -162,8 +162,7 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_MOUSEWHEEL: {
-        const int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
-        SetTop(m_top - notches * 3);
+        SetTop(m_top + WheelLines(m_hwnd, wParam));
         return 0;
     }
     case WM_VSCROLL:

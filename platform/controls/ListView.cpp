@@ -1262,8 +1262,7 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         OnScroll(*lv, message == WM_VSCROLL, wParam);
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollTo(*lv, lv->top - delta / WHEEL_DELTA * 3, lv->scrollX);
+        ScrollTo(*lv, lv->top + WheelLines(lv->hwnd, wParam), lv->scrollX);
         return 0;
     }
     case WM_NOTIFY: {

@@ -893,8 +893,7 @@ LRESULT RichEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         m_dragging = false;
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollTo(m_top - delta / WHEEL_DELTA * 3);
+        ScrollTo(m_top + WheelLines(m_hwnd, wParam));
         return 0;
     }
     case WM_VSCROLL: {

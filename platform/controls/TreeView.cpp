@@ -81,6 +81,11 @@ struct Tree {
     bool pressRight = false;
     bool dragged = false;
     bool pressOnCaret = false;
+    // Whether the tree had the focus when the press that follows asked
+    // WM_MOUSEACTIVATE: the view around it may give it the focus on that
+    // question, and the click that brings the focus edits no label.
+    bool activateAsked = false;
+    bool focusWhenAsked = false;
     HTREEITEM pendingEdit = nullptr;
     bool redraw = true;
 };
@@ -1034,7 +1039,8 @@ void OnButtonDown(Tree& t, LPARAM lParam, bool right)
     TVHITTESTINFO hit{};
     hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     HitTest(t, &hit);
-    const bool hadFocus = GetFocus() == t.hwnd;
+    const bool hadFocus = t.activateAsked ? t.focusWhenAsked : GetFocus() == t.hwnd;
+    t.activateAsked = false;
     if (!right && (hit.flags & TVHT_ONITEMBUTTON)) {
         Expand(t, hit.hItem, TVE_TOGGLE);
         if (!hadFocus)
@@ -1260,6 +1266,10 @@ LRESULT Tree::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate(*t);
         NotifyClick(*t, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
+    case WM_MOUSEACTIVATE:
+        t->activateAsked = true;
+        t->focusWhenAsked = GetFocus() == t->hwnd;
+        return DefWindowProcA(t->hwnd, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
@@ -1308,8 +1318,7 @@ LRESULT Tree::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         OnScroll(*t, message == WM_VSCROLL, wParam);
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollTo(*t, t->top - delta / WHEEL_DELTA * 3, t->scrollX);
+        ScrollTo(*t, t->top + WheelLines(t->hwnd, wParam), t->scrollX);
         return 0;
     }
     case WM_COMMAND:

@@ -21,6 +21,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowGeometry.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowQuery.h"
 #include "platform/win/WindowSurface.h"
 
 #include <gtk/gtk.h>
@@ -181,6 +182,11 @@ public:
     void WindowChanged(HWND hwnd) override;
     void WindowActivated(HWND hwnd) override;
     void Bell() override { gdk_display_beep(gdk_display_get_default()); }
+    void HoldInput(HWND popup, bool hold) override;
+    // Takes the seat for the held popup once it is on screen; false while it
+    // should be tried again.
+    bool TryHold();
+    void ReleaseHold();
     void SurfaceDamaged(HWND hwnd, const Surface& surface, const RECT& damage) override;
     bool SetClipboardText(const std::string& gbk) override;
     bool GetClipboardText(std::string& gbk) override;
@@ -217,6 +223,9 @@ public:
     bool m_activating = false;
     HCURSOR m_cursor = nullptr;
     bool m_cursorSet = false;
+    HWND m_held = nullptr;       // the menu popup that holds the input
+    bool m_grabbed = false;      // the seat is ours
+    guint m_holdRetry = 0;       // the source trying again until it is mapped
 };
 
 GtkPresenterImpl* g_presenter = nullptr;
@@ -432,6 +441,8 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
+void ReleaseKeys();
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     HWND hwnd = static_cast<HWND>(data);
@@ -446,6 +457,19 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
         if (TopLevel* top = g_presenter->Find(hwnd))
             gtk_widget_grab_focus(top->area);
     const POINT pt = ScreenPoint(hwnd, event->x, event->y);
+    if (down && g_presenter->m_held) {
+        // A press on the desktop beside our windows while a menu holds the
+        // input: as a click on another program, ours is no longer active,
+        // and that ends the menu.
+        HWND under = ::WindowFromPoint(pt);
+        if (!under || under == GetDesktopWindow()) {
+            Defer([] {
+                ReleaseKeys();
+                win::SetApplicationActive(false);
+            });
+            return TRUE;
+        }
+    }
     Input([pt, button, down] {
         win::InjectMouseMove(pt.x, pt.y);
         win::InjectMouseButton(button, down);
@@ -589,6 +613,9 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
         });
     } else {
         gtk_im_context_focus_out(top->im);
+        // Our own menu's hold moves the desktop's focus to it: nothing left us.
+        if (g_presenter->m_held)
+            return FALSE;
         // Another program took the focus, or only another window of ours.
         Defer([] {
             if (AnyWindowActive())
@@ -979,7 +1006,68 @@ void GtkPresenterImpl::WindowHidden(HWND hwnd)
 
 void GtkPresenterImpl::WindowDestroyed(HWND hwnd)
 {
+    if (hwnd == m_held)
+        ReleaseHold();
     Unmake(hwnd);
+}
+
+void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
+{
+    if (!hold) {
+        if (popup == m_held)
+            ReleaseHold();
+        return;
+    }
+    ReleaseHold();
+    // With one of our windows focused the desktop already brings us the keys,
+    // and a click on another program takes the activation, which ends the
+    // menu; only a menu opened without our focus (a tray icon's) holds.
+    if (AnyWindowActive())
+        return;
+    m_held = popup;
+    if (TryHold())
+        return;
+    // Shown a moment ago: the desktop maps it on its own time.
+    m_holdRetry = g_timeout_add(
+        10,
+        [](gpointer) -> gboolean {
+            if (!g_presenter || !g_presenter->m_held)
+                return G_SOURCE_REMOVE;
+            if (!g_presenter->TryHold())
+                return G_SOURCE_CONTINUE;
+            g_presenter->m_holdRetry = 0;
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+bool GtkPresenterImpl::TryHold()
+{
+    TopLevel* top = Find(m_held);
+    GdkWindow* window = top ? gtk_widget_get_window(top->area) : nullptr;
+    if (!window || !gdk_window_is_viewable(window))
+        return false;
+    // Events over our own windows go on as they are; the rest (a click on
+    // the desktop, keys) come to the popup's area.
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    const GdkGrabStatus status =
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+    m_grabbed = status == GDK_GRAB_SUCCESS;
+    SendRequestsNow();
+    return m_grabbed;
+}
+
+void GtkPresenterImpl::ReleaseHold()
+{
+    if (m_holdRetry)
+        g_source_remove(m_holdRetry);
+    m_holdRetry = 0;
+    if (m_grabbed) {
+        gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+        SendRequestsNow();
+    }
+    m_grabbed = false;
+    m_held = nullptr;
 }
 
 void GtkPresenterImpl::WindowChanged(HWND hwnd)

@@ -448,6 +448,18 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
         pViewNew->OnActivateView(TRUE, pViewNew, pViewOld);
 }
 
+CView* CFrameWnd::FocusedView() const
+{
+    for (HWND h = ::GetFocus(); h && h != m_hWnd; h = ::GetParent(h)) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (pWnd && pWnd->IsFrameWnd())
+            return nullptr; // an inner frame routes its own views
+        if (CView* pView = DYNAMIC_DOWNCAST(CView, pWnd))
+            return ::IsChild(m_hWnd, h) ? pView : nullptr;
+    }
+    return nullptr;
+}
+
 CDocument* CFrameWnd::GetActiveDocument()
 {
     CView* pView = GetActiveView();
@@ -704,9 +716,14 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    // The active view (and through it its document) first, then the frame,
-    // then the application.
-    if (CView* pView = GetActiveView()) {
+    // The view holding the keyboard focus (else the active view), and
+    // through it its document, first; then the frame, then the application.
+    // The focus can move into a view without a click (Tab, a pane that
+    // moves it), and the keys the user types belong there.
+    CView* pView = FocusedView();
+    if (!pView)
+        pView = GetActiveView();
+    if (pView) {
         if (pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
     }

@@ -86,6 +86,9 @@ public:
 
     // Views and documents
     CView* GetActiveView() const { return m_pViewActive; }
+    // The view of this frame that holds the keyboard focus or one of whose
+    // windows does; null when the focus is elsewhere.
+    CView* FocusedView() const;
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();
     virtual CFrameWnd* GetActiveFrame() { return this; }

@@ -376,9 +376,9 @@ Translated Translate(const InputEvent& event, bool commit)
         message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
         break;
     case InputEvent::Kind::Wheel:
-        // The wheel goes to the focus window, with screen coordinates.
-        if (HWND focus = ThreadFocusWindow(self); focus && IsWindow(focus))
-            target = focus;
+        // The wheel goes to the window under the pointer, as the desktop
+        // scrolls what the user points at, with screen coordinates; a child
+        // that does not scroll passes it up to its parent.
         message = WM_MOUSEWHEEL;
         wParam = MAKEWPARAM(event.keyFlags, static_cast<WORD>(static_cast<short>(event.delta)));
         lParam = MAKELPARAM(event.pt.x, event.pt.y);
@@ -515,10 +515,13 @@ bool RetrieveInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool r
             if (IsButtonDown(t.msg.message) && !t.captured) {
                 HWND top = GetAncestor(t.msg.hwnd, GA_ROOT);
                 auto topWindow = Window::FromHandle(top);
-                if (topWindow && GetActiveWindow() != top) {
+                // Every press outside the active window itself asks, children
+                // of the active window too: a view learns it was clicked.
+                const HWND active = GetActiveWindow();
+                if (topWindow && t.msg.hwnd != active) {
                     LRESULT answer = SendMessageA(t.msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                                   MAKELPARAM(t.hit, t.msg.message));
-                    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) &&
+                    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && active != top &&
                         !(topWindow->GetExStyle() & WS_EX_NOACTIVATE) && IsWindow(top))
                         ActivateByMouse(top);
                     if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)

@@ -7,6 +7,7 @@
 #include "platform/win/MenuKey.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
 #include "platform/win/SystemProfile.h"
 #include "platform/win/WindowGeometry.h"
 #include "platform/win/WindowPos.h"
@@ -581,13 +582,20 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
     WPARAM quitCode = 0;
     if (OpenLevel(t, menu, x, y, -1)) {
         HWND oldCapture = GetCapture();
-        SetCapture(t.levels[0].hwnd);
+        const HWND held = t.levels[0].hwnd;
+        SetCapture(held);
+        tavrin::display::GetPresenter().HoldInput(held, true);
+        // The program losing the activation ends the menu, as a click on
+        // another program's window does.
+        const HWND active = GetActiveWindow();
         MSG msg;
         while (!t.done) {
             if (!IsWindow(owner) || !IsWindow(t.levels[0].hwnd))
                 break;
             if (GetCapture() != t.levels[0].hwnd)
                 break; // another window took the mouse: the menu gives way
+            if (active && GetActiveWindow() != active)
+                break;
             if (!GetMessageA(&msg, nullptr, 0, 0)) {
                 quit = true;
                 quitCode = msg.wParam;
@@ -600,6 +608,7 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
             else
                 DispatchMessageA(&msg);
         }
+        tavrin::display::GetPresenter().HoldInput(held, false);
         if (GetCapture() == t.levels[0].hwnd)
             ReleaseCapture();
         (void)oldCapture;

@@ -154,7 +154,9 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data)
         return TRUE;
     }
     case NIM_MODIFY:
-        if (it == s.icons.end())
+        // With the notification area gone nothing shows the change: a caller
+        // must not take the icon for shown (and hide a window behind it).
+        if (it == s.icons.end() || !available)
             return FALSE;
         Apply(*it, record);
         if (s.view)

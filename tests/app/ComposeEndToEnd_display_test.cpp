@@ -410,6 +410,159 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 
+// One start for the desktop's everyday keys and wheel: the wheel scrolls the
+// list and the status log under the pointer by three lines a notch; in the
+// body and the subject Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z act on the
+// focused box (the clipboard and the preview written at every change tell),
+// the body's menu selects all, and Ctrl+Enter sends as the button does.
+TEST_F(ComposeEndToEnd, EditKeysActOnTheFocusedBoxCtrlEnterSendsAndTheWheelScrollsWhatItPointsAt)
+{
+    // A long board (the newest first) and a short log pane low in the left
+    // column, showing the log.
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        auto& board = s.FindClass("20001")->messages;
+        for (int i = 1; i <= 180; ++i) {
+            tavrin::sim::Message m;
+            m.id = std::to_string(8000 + i);
+            char title[32];
+            std::snprintf(title, sizeof title, "wheel%03d", i);
+            m.title = title;
+            char time[32];
+            std::snprintf(time, sizeof time, "2007-%02d-%02d %02d:%02d", 1 + i / 28 % 12, 1 + i % 28, i / 60, i % 60);
+            m.time = time;
+            m.content = "row " + std::to_string(i);
+            m.user = "张伟";
+            m.userId = "100003";
+            board.insert(board.begin(), m);
+        }
+    });
+    m_folder.WriteConfig({{"misc", "cur_visible", "1"}, {"placement", "pane_1_1_h", "760"}});
+    ProgramRun run;
+    const unsigned long window = StartAtClass(run, "高三(2)班");
+    ASSERT_NE(window, 0u) << run.Output();
+    int w = 0, h = 0;
+    ASSERT_TRUE(ProgramEndToEnd::WaitForText(window, "wheel180", true, 55, 200, "edit-keys-list"))
+        << "the update brought the board";
+    int lx = 0, ly = 0;
+    ASSERT_TRUE(WaitForPaneText(window, "主题:", COLOR_BTNTEXT, &lx, &ly)) << run.Output();
+
+    // The wheel over the list: one notch down moves three rows up, one up
+    // brings them back.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(ProgramEndToEnd::WaitForText(window, "wheel180", true, 55, 200, "edit-keys-wheel", &rx, &ry));
+    // Whether the row shows where the first row was.
+    auto rowOnTop = [&](const char* row, const std::string& shot) {
+        int x = 0, y = 0;
+        return Eventually([&] { return ProgramEndToEnd::WaitForText(window, row, true, 55, 200, shot, &x, &y) && y == ry; },
+                          10);
+    };
+    m_x.Click(window, rx + 10, ry + 6, 5);
+    EXPECT_TRUE(rowOnTop("wheel177", "edit-keys-wheeled")) << "three rows a notch";
+    m_x.Click(window, rx + 10, ry + 6, 4);
+    EXPECT_TRUE(rowOnTop("wheel180", "edit-keys-wheeled-back"));
+
+    // The log, low in the left column above the status bar, once the start's
+    // update has written it and it has settled.
+    std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
+    const int logX0 = 4, logX1 = 200, logY1 = h - 26, logY0 = logY1 - 60;
+    std::vector<unsigned> settled;
+    ASSERT_TRUE(Eventually([&] {
+        settled = m_x.Capture(window, w, h);
+        usleep(1000000);
+        shot = m_x.Capture(window, w, h);
+        return SameArea(settled, shot, w, logX0, logY0, logX1, logY1);
+    }, 60));
+    m_x.Capture(window, w, h, "edit-keys-log");
+    m_x.Click(window, 100, logY1 - 20, 5);
+    EXPECT_TRUE(Eventually([&] { return !SameArea(settled, m_x.Capture(window, w, h), w, logX0, logY0, logX1, logY1); },
+                           10)) << "the log scrolled";
+    m_x.Capture(window, w, h, "edit-keys-log-wheeled");
+    m_x.Click(window, 100, logY1 - 20, 4);
+    EXPECT_TRUE(Eventually([&] { return SameArea(settled, m_x.Capture(window, w, h), w, logX0, logY0, logX1, logY1); },
+                           10)) << "and back";
+
+    auto clipboardIs = [&](const std::string& text) {
+        std::string now;
+        const bool same = Eventually([&] { return (now = m_x.ClipboardText()) == text; }, 10);
+        EXPECT_TRUE(same) << "clipboard " << now << " for " << text;
+    };
+
+    // The display pane: a message's page, all of it selected and copied by
+    // the keys, through the page's own commands.
+    m_x.Click(window, rx + 10, ry + 6);
+    EXPECT_TRUE(Eventually([&] { return TempDir::Read(ClassFile("message.htm")).find("row 180") != std::string::npos; },
+                           10));
+    std::string copied;
+    EXPECT_TRUE(Eventually([&] {
+        m_x.Click(window, lx + 200, ly - 60);
+        m_x.Chord("Control_L", "a");
+        m_x.Chord("Control_L", "c");
+        copied = m_x.ClipboardText();
+        return copied.find("row 180") != std::string::npos;
+    }, 20)) << "the page copied: " << copied;
+    Shot(window, w, h, "edit-keys-page-copied");
+
+    // The body: select all and copy, cut, paste twice, undo a typed word.
+    auto previewHas = [&](const std::string& text, bool has) {
+        EXPECT_TRUE(Eventually([&] { return (Preview().find(text) != std::string::npos) == has; }, 10))
+            << text << (has ? " missing from " : " still in ") << Preview();
+    };
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("hello world");
+    previewHas("hello world", true);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "x");
+    clipboardIs("hello world");
+    previewHas("hello world", false);
+    m_x.Chord("Control_L", "v");
+    m_x.Chord("Control_L", "v");
+    previewHas("hello worldhello world", true);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "c");
+    clipboardIs("hello worldhello world");
+    m_x.Key("End");
+    m_x.Type(" xyz");
+    previewHas("hello worldhello world xyz", true);
+    m_x.Chord("Control_L", "z");
+    previewHas("xyz", false);
+    previewHas("hello worldhello world", true);
+    Shot(window, w, h, "edit-keys-body");
+
+    // The subject box: its own text, not the body's.
+    m_x.Click(window, lx + 80, ly + 4);
+    m_x.Type("Greet");
+    previewHas("Greet", true);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "x");
+    clipboardIs("Greet");
+    previewHas("Greet", false);
+    m_x.Chord("Control_L", "v");
+    m_x.Chord("Control_L", "v");
+    previewHas("GreetGreet", true);
+    m_x.Chord("Control_L", "z");
+    previewHas("GreetGreet", false);
+    previewHas("Greet", true);
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "c");
+    clipboardIs("Greet");
+
+    // The body's menu: 全选, then Ctrl+C copies the whole body.
+    m_x.Click(window, lx + 80, ly + 60);
+    EXPECT_TRUE(PopupItem(window, lx + 80, ly + 60, 3, 0, "全选", "edit-keys-menu", true));
+    m_x.Chord("Control_L", "c");
+    clipboardIs("hello worldhello world");
+
+    // Ctrl+Enter sends as the button does.
+    m_x.Key("End");
+    m_x.Chord("Control_L", "Return");
+    EXPECT_TRUE(Eventually([&] { return SiteMessage("Greet") == "Greet|hello worldhello world"; })) << SiteMessages();
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+    Shot(window, w, h, "edit-keys-sent");
+    m_x.Close(window);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
 // The pane driven by the item lists of a class with stored items: the mode
 // box's reply without a current message warns; each tab edits its own store's
 // texts, which come back when the user returns to it; a note goes to the

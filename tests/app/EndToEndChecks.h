@@ -145,6 +145,19 @@ inline std::string MessagesXml(int count, const std::string& top = "")
 
 inline std::string FortyMessagesXml(const std::string& top = "") { return MessagesXml(40, top); }
 
+// Whether a part of the window looks as it did in an earlier shot.
+inline bool SameArea(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int x0, int y0, int x1,
+                     int y1)
+{
+    if (a.size() != b.size() || static_cast<int>(a.size()) < w * y1)
+        return false;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
+                return false;
+    return true;
+}
+
 // Polls a condition for a generous while (a loaded machine is slow); each
 // check may take a while itself, so the limit is in seconds.
 inline bool Eventually(const std::function<bool()>& done, int seconds = 30)

@@ -136,6 +136,19 @@ protected:
         const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
         return window && WaitForSplashGone(window) ? window : 0;
     }
+    // Presses F8, which hides the compose pane, and waits until its send
+    // button is gone: the program has then handled what came before the key.
+    bool HideComposeByKey(unsigned long window)
+    {
+        m_x.Key("F8");
+        return Eventually(
+            [&] {
+                int w = 0, h = 0;
+                const std::vector<unsigned> now = m_x.Capture(window, w, h);
+                return !now.empty() && !ShowsTextIn(now, w, h, "发送", false);
+            },
+            10);
+    }
     // Opens the menu bar with F10 and presses the keys in turn.
     void Menu(std::initializer_list<const char*> keys)
     {
@@ -588,6 +601,14 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     m_x.Capture(window, w, h, "search-within-ticked");
     m_x.Click(window, lx + 20, ly + 6);
     EXPECT_TRUE(Eventually([&] { return inkInCheckBox() == unticked; }, 5)) << "unticked again";
+    // A quick second click comes as a double click and counts as well: the
+    // box ends as it was. F8 after it hides the compose pane, so once its
+    // send button is gone both clicks have been handled.
+    m_x.DoubleClick(window, lx + 20, ly + 6);
+    EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
+    EXPECT_EQ(inkInCheckBox(), unticked) << "ticked and unticked by the two clicks";
+    m_x.Capture(window, w, h, "search-within-double-click");
+    m_x.Key("F8");
 
     // Cut and paste in the focused box, not the frame's copy and paste.
     m_x.Click(window, bx, by);
@@ -977,6 +998,8 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 // Hidden in the tray: a left click on the docked icon does nothing, a right
 // click opens menu 157 left of the pointer, and "显示主窗口" brings the frame
 // back maximised, the icon gone.
+// Esc or a click elsewhere closes the menu. Once the tray has gone a
+// minimised frame stays iconic; a tray started later takes the icon again.
 TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFrame)
 {
     // News on the start-up pass makes the icon animate; held at a gate
@@ -1018,21 +1041,37 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.Capture(icon, sw, sh, "tray-animated");
 
     // A right click: the menu's left edge 168 pixels left of the pointer.
-    m_x.Click(icon, 16, 16, 3);
-    const bool opened = Eventually(
-        [&] {
-            shot = m_x.Capture(root, sw, sh);
-            return ChangedLeft(before, shot, sw, band0, band1, kIconX, left);
-        },
-        10);
-    ASSERT_TRUE(opened) << "the menu opens\n" << run.Output();
-    usleep(300000);
-    shot = m_x.Capture(root, sw, sh, "tray-menu");
-    ASSERT_TRUE(ChangedLeft(before, shot, sw, band0, band1, kIconX, left));
+    auto openMenu = [&](unsigned long at, const std::string& name) {
+        m_x.ClickForMenu(at, 16, 16, 3);
+        const bool opened = Eventually(
+            [&] {
+                shot = m_x.Capture(root, sw, sh);
+                return ChangedLeft(before, shot, sw, band0, band1, kIconX, left) &&
+                       ShowsTextIn(shot, sw, sh, "显示主窗口", true);
+            },
+            10);
+        m_x.Capture(root, sw, sh, name);
+        return opened;
+    };
+    auto menuGone = [&] {
+        return Eventually(
+            [&] { return !ChangedLeft(before, m_x.Capture(root, sw, sh), sw, band0, band1, kIconX, left); }, 10);
+    };
+    ASSERT_TRUE(openMenu(icon, "tray-menu")) << "the menu opens\n" << run.Output();
     EXPECT_EQ(left, kIconX + 16 - 168);
     EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
 
+    // Esc closes it, and so does a click elsewhere on the desktop; the frame
+    // stays in the tray.
+    m_x.Key("Escape");
+    EXPECT_TRUE(menuGone()) << "Esc closes the menu";
+    ASSERT_TRUE(openMenu(icon, "tray-menu-again"));
+    m_x.Click(root, 40, sh - 40);
+    EXPECT_TRUE(menuGone()) << "a click elsewhere closes the menu";
+    EXPECT_EQ(m_x.WmState(window), 0) << "still in the tray";
+
     // 显示主窗口, the default item in bold.
+    ASSERT_TRUE(openMenu(icon, "tray-menu-third"));
     int ix = 0, iy = 0;
     ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
     m_x.Click(root, ix + 6, iy + 6);
@@ -1044,6 +1083,34 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(icon); }, 10)) << "the icon is gone";
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "tray-frame-back");
+
+    // The notification area goes away: minimising leaves a plain iconic
+    // window that comes back as any other.
+    m_x.StopTray();
+    m_x.Iconify(window);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 3)) << "iconic, not withdrawn into a missing tray";
+    EXPECT_FALSE(run.EndsWithin(500));
+    EXPECT_EQ(m_x.WmState(window), 3);
+    m_x.Activate(window);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "back from the taskbar";
+
+    // A tray started later: minimising goes into it again, and its menu
+    // brings the frame back.
+    // The new tray's arrival reaches the program before a key typed after
+    // it: F8 hides the compose pane, and once its send button is gone the
+    // program knows of the tray.
+    m_x.PlayTray();
+    EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "hidden behind the icon of the new tray";
+    EXPECT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the new tray";
+    const unsigned long again = m_x.EmbedDockedIcon(kIconX, kIconY);
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(openMenu(again, "tray-menu-new-tray"));
+    ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
+    m_x.Click(root, ix + 6, iy + 6);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the new tray";
+    m_x.CapturePainted(window, cw, ch, "tray-frame-back-again");
     ExpectCleanClose(run, window);
 }
 
@@ -1066,18 +1133,6 @@ bool FindUploadHeading(const std::vector<unsigned>& shot, int w, int h, int& bx,
             }
         }
     return false;
-}
-
-// Whether a part of the window looks as it did in an earlier shot.
-bool SameArea(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int x0, int y0, int x1, int y1)
-{
-    if (a.size() != b.size() || static_cast<int>(a.size()) < w * y1)
-        return false;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
-                return false;
-    return true;
 }
 
 } // namespace
@@ -1110,6 +1165,9 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
         20);
     m_x.Capture(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
     ASSERT_TRUE(shown) << "the upload page shows";
+    // The switch to the photos took the compose pane along: a photo
+    // comment, no longer the messages' modes.
+    EXPECT_TRUE(WaitForText(window, "新照片评论", false, 0, ch, "upload-compose-mode"));
 
     // The title box and the file button, by their places on the page.
     // The page queues keys and clicks apart, each in turn: a key goes in

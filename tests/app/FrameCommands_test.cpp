@@ -3,6 +3,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include "app/ComposeView.h"
 #include "app/FrameCommandRules.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
@@ -398,6 +399,11 @@ TEST_F(FrameCommandsTest, TheUploadPageIsWrittenAndShownOnThePhotoTab)
     const auto page = AppPath() / "accounts" / "u1" / "c1" / "upload_picture.htm";
     m_frame->OnUploadPhotos();
     EXPECT_EQ(m_frame->m_pListView->GetCurrentPage(), 1);
+    // The compose pane follows the switch: a photo comment, no subject.
+    CString mode;
+    m_frame->m_pComposeView->m_wndMode.GetLBText(m_frame->m_pComposeView->m_wndMode.GetCurSel(), mode);
+    EXPECT_EQ(std::string(mode.GetString()), "新照片评论");
+    EXPECT_FALSE(m_frame->m_pComposeView->m_wndSubject.IsWindowEnabled());
     ASSERT_TRUE(std::filesystem::is_regular_file(page));
     EXPECT_EQ(tavrin::test::TempDir::Read(page), std::string(schoolClass->GetPictureStore()->RenderUploadPage().GetString()));
     EXPECT_NE(std::string(m_frame->m_pDispView->GetLocationURL().GetString()).find("upload_picture.htm"),

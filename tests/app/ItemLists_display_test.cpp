@@ -420,6 +420,8 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
         usleep(100000);
     EXPECT_TRUE(std::filesystem::exists(ClassPath() / "contact.htm")) << "the link selected a member";
     EXPECT_TRUE(WaitForText(window, "张三", false, kRows0, kRows1, "lists-link-contact"));
+    // The compose pane went along to the contacts: a new note, not a message.
+    EXPECT_TRUE(WaitForText(window, "新悄悄话", false, 0, 2000, "lists-link-compose-mode"));
     // The tab strip follows: a click on the messages' tab brings them back.
     int mx = 0, my = 0;
     ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-link-contact", &mx, &my));

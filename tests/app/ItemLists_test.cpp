@@ -6,6 +6,7 @@
 // viewer's keys, links and pages, and the paged thumbnail pages.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/ComposeView.h"
 #include "app/ItemListRules.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
@@ -760,6 +761,11 @@ TEST_F(ItemListsTest, DeleteKeyUpIsSwallowedAndSelectAllRendersNothing)
     SelectTheClass();
     MSG up{Lists().GetList(0).m_hWnd, WM_KEYUP, VK_DELETE, 0, 0, {}};
     EXPECT_TRUE(Lists().PreTranslateMessage(&up));
+    // Ctrl+A typed elsewhere (the focus outside the lists) selects nothing.
+    ::SetFocus(nullptr);
+    Lists().OnSelectAll();
+    EXPECT_TRUE(SelectedRows(kMessagePage).empty());
+    Lists().GetList(0).SetFocus();
     Lists().OnSelectAll();
     EXPECT_EQ(SelectedRows(kMessagePage), (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(fs::exists(ClassPath() / "message.htm"));
@@ -802,6 +808,13 @@ TEST_F(ItemListsTest, ContactAndPhotoLinksSwitchPagesAndSelectTheFirstMatch)
     Navigate("tavrin:点击查看[钱七]的通讯录");
     EXPECT_EQ(Lists().GetCurrentPage(), kContactPage);
     EXPECT_EQ(SelectedRows(kContactPage), (std::vector<int>{1}));
+    // The compose pane follows the switch: a new note, not a new message.
+    CComboBox& mode = m_frame->m_pComposeView->m_wndMode;
+    ASSERT_EQ(mode.GetCount(), 1);
+    CString entry;
+    mode.GetLBText(0, entry);
+    EXPECT_NE(std::string(entry.GetString()), "新留言");
+    EXPECT_EQ(std::string(entry.GetString()).rfind("新", 0), 0u) << entry.GetString();
     EXPECT_EQ(ReadPage("contact.htm"), "page 2");
     // Nobody of that name: the selection is cleared and the page stays.
     Navigate("tavrin:点击查看[孙八]的通讯录");

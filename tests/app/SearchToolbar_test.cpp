@@ -203,6 +203,25 @@ TEST_F(SearchToolbarTest, TheToolbarHoldsItsControlsAndTheStoredHistory)
     EXPECT_EQ(Items(), (std::vector<std::string>{"甲", "乙"}));
 }
 
+// A row too short for the words " 在结果中搜索 " hides the check box with
+// them, so the chevron's popup holds both.
+TEST_F(SearchToolbarTest, TheCheckBoxGoesWithItsWordsWhenTheRowIsShort)
+{
+    CXTPControls* controls = Bar()->GetControls();
+    CClientDC dc(Bar());
+    const CRect border(0, 0, 0, 0);
+    controls->CalcDynamicSize(&dc, 2000, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
+    ASSERT_EQ(controls->GetAt(3)->GetHideFlags(), 0u);
+    const int boxRight = controls->GetAt(2)->GetRect().right;
+    ASSERT_LT(boxRight, controls->GetAt(3)->GetRect().right);
+    controls->CalcDynamicSize(&dc, boxRight + 4, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
+    EXPECT_EQ(controls->GetAt(3)->GetHideFlags(), static_cast<DWORD>(xtpHideWrap)) << "the words do not fit";
+    EXPECT_EQ(controls->GetAt(2)->GetHideFlags(), static_cast<DWORD>(xtpHideWrap)) << "the box goes with them";
+    EXPECT_EQ(controls->GetAt(1)->GetHideFlags(), 0u) << "the search box stays";
+    controls->CalcDynamicSize(&dc, 2000, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
+    EXPECT_EQ(controls->GetAt(2)->GetHideFlags(), 0u);
+}
+
 TEST_F(SearchToolbarTest, TheBoxIsEnabledOnlyWithAClassAndAListTab)
 {
     // The bars update only while they are shown.
@@ -304,6 +323,13 @@ TEST_F(SearchToolbarTest, AClickOnTheLabelTogglesTheCheckBox)
     EXPECT_EQ(m_frame->m_wndSearchWithin.GetCheck(), BST_CHECKED);
     EXPECT_TRUE(m_frame->PreTranslateMessage(&msg));
     EXPECT_EQ(m_frame->m_wndSearchWithin.GetCheck(), BST_UNCHECKED);
+    // A quick second click comes as a double click: it counts as a click.
+    msg.message = WM_LBUTTONDOWN;
+    EXPECT_TRUE(m_frame->PreTranslateMessage(&msg));
+    msg.message = WM_LBUTTONDBLCLK;
+    EXPECT_TRUE(m_frame->PreTranslateMessage(&msg));
+    EXPECT_EQ(m_frame->m_wndSearchWithin.GetCheck(), BST_UNCHECKED);
+    msg.message = WM_LBUTTONDOWN;
     // Elsewhere on the bar the click goes on.
     msg.pt = {bar.left + 100, bar.top + 15};
     m_frame->PreTranslateMessage(&msg);

@@ -530,6 +530,12 @@ void XSession::WaitUntilShownAt(unsigned long window, int x, int y)
 
 void XSession::Click(unsigned long window, int x, int y, unsigned button)
 {
+    ClickForMenu(window, x, y, button);
+    WaitForClickDelivered();
+}
+
+void XSession::ClickForMenu(unsigned long window, int x, int y, unsigned button)
+{
     WaitUntilShownAt(window, x, y);
     int wx = 0, wy = 0, w = 0, h = 0;
     Geometry(window, wx, wy, w, h);
@@ -537,7 +543,6 @@ void XSession::Click(unsigned long window, int x, int y, unsigned button)
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
-    WaitForClickDelivered();
 }
 
 void XSession::DoubleClick(unsigned long window, int x, int y)
@@ -854,6 +859,24 @@ void XSession::PlayTray()
     e.xclient.data.l[2] = static_cast<long>(m_tray);
     XSendEvent(m_display, root, False, StructureNotifyMask, &e);
     XFlush(m_display);
+}
+
+void XSession::StopTray()
+{
+    if (!m_display || !m_tray)
+        return;
+    if (m_docked) {
+        XUnmapWindow(m_display, m_docked);
+        XReparentWindow(m_display, m_docked, DefaultRootWindow(m_display), 0, 0);
+        m_docked = 0;
+    }
+    if (m_dockHolder) {
+        XDestroyWindow(m_display, m_dockHolder);
+        m_dockHolder = 0;
+    }
+    XDestroyWindow(m_display, m_tray);
+    m_tray = 0;
+    XSync(m_display, False);
 }
 
 bool XSession::WaitForDockRequest(int timeoutMs)

@@ -105,6 +105,10 @@ public:
     // Waits first until the window shows at that point (the desktop may still
     // be mapping it or playing its restore).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
+    // A click that opens a menu: the open menu holds the pointer, so the
+    // click's delivery cannot be awaited as Click does; the caller waits for
+    // the menu itself.
+    void ClickForMenu(unsigned long window, int x, int y, unsigned button);
     // Two left clicks sent together, so a slow test process cannot stretch
     // them past the double-click time.
     void DoubleClick(unsigned long window, int x, int y);
@@ -146,6 +150,10 @@ public:
     // Plays a notification area: owns the tray selection of the screen and
     // records the icons that ask to dock.
     void PlayTray();
+    // The notification area goes away as when its program ends: the owner
+    // of the tray selection is destroyed and a docked icon goes back to the
+    // screen's root, unmapped.
+    void StopTray();
     // Waits for an icon's request to dock; false when none came.
     bool WaitForDockRequest(int timeoutMs = 10000);
     // Embeds the icon of the last dock request in a 32x32 window at this

@@ -18,6 +18,8 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/controls/XTGlobalData.h"
 
+#include <algorithm>
+
 using namespace tavrin;
 using tavrin::test::ScopedTestTheme;
 using tavrin::test::TestSite;
@@ -715,6 +717,22 @@ TEST_F(CommandBarControlsTest, LayoutWrapsAtTheLastGroupThatFits)
     // With room again they come back.
     pControls->CalcDynamicSize(canvas.DC(), 600, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
     EXPECT_EQ(pControls->GetVisibleCount(TRUE), 10);
+
+    // Controls kept with the next one are hidden along with it (a check box
+    // and its words), the row's first control never.
+    struct Case {
+        std::vector<int> kept;
+        int firstHidden;
+    };
+    const Case cases[] = {{{6}, 6}, {{5, 6}, 5}, {{5}, 7}, {{0, 1, 2, 3, 4, 5, 6}, 1}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 10; ++i)
+            pControls->GetAt(i)->SetKeepWithNext(std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end());
+        pControls->CalcDynamicSize(canvas.DC(), 300, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pControls->GetAt(i)->GetHideFlags(), i >= c.firstHidden ? static_cast<DWORD>(xtpHideWrap) : 0u)
+                << "first hidden " << c.firstHidden << ", control " << i;
+    }
     pControls->InternalRelease();
 }
 

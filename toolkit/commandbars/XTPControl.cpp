@@ -154,6 +154,7 @@ void CXTPControl::Copy(CXTPControl* pControl, BOOL)
     m_buttonCustomStyle = pControl->m_buttonCustomStyle;
     m_buttonStyle = pControl->m_buttonStyle;
     m_bBeginGroup = pControl->m_bBeginGroup;
+    m_bKeepWithNext = pControl->m_bKeepWithNext;
     m_bCloseSubMenuOnClick = pControl->m_bCloseSubMenuOnClick;
     m_mapDocTemplatesAssigned = pControl->m_mapDocTemplatesAssigned;
     m_mapDocTemplatesExcluded = pControl->m_mapDocTemplatesExcluded;

@@ -127,6 +127,10 @@ public:
     void SetWrap(BOOL bWrap) { m_bWrap = bWrap; }
     BOOL IsTemporary() const { return m_bTemporary; }
     void SetTemporary(BOOL bTemporary) { m_bTemporary = bTemporary; }
+    // A control kept with the one after it: when that one does not fit a
+    // row that hides what does not fit, both go to the chevron's popup.
+    void SetKeepWithNext(BOOL bKeep) { m_bKeepWithNext = bKeep; }
+    BOOL GetKeepWithNext() const { return m_bKeepWithNext; }
     BOOL GetCloseSubMenuOnClick() const { return m_bCloseSubMenuOnClick; }
     void SetCloseSubMenuOnClick(BOOL bClose) { m_bCloseSubMenuOnClick = bClose; }
     CRect GetRect() const { return m_rcControl; }
@@ -162,6 +166,7 @@ public:
     int m_nCustomIconId = 0;
     BOOL m_bWrap = FALSE;
     BOOL m_bBeginGroup = FALSE;
+    BOOL m_bKeepWithNext = FALSE;
     BOOL m_bEnabled = TRUE;
     int m_bChecked = 0;
     int m_bSelected = 0;

@@ -82,6 +82,19 @@ void CXTPControlCustom::ShowHostedWindow()
     m_pControl->SetWindowPos(nullptr, 0, 0, 0, 0, kShowInPlace | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+void CXTPControlCustom::ParkHostedWindow()
+{
+    if (!m_pControl || !::IsWindow(m_pControl->m_hWnd) || !m_pParent || !::IsWindow(m_pParent->m_hWnd) ||
+        ::GetParent(m_pControl->m_hWnd) != m_pParent->m_hWnd)
+        return;
+    CXTPCommandBars* pCommandBars = GetCommandBars();
+    CFrameWnd* pSite = pCommandBars ? pCommandBars->GetSite() : nullptr;
+    if (!pSite || !::IsWindow(pSite->m_hWnd))
+        return;
+    m_pControl->SetWindowPos(nullptr, 0, 0, 0, 0, kShowInPlace | SWP_HIDEWINDOW);
+    m_pControl->SetParent(pSite);
+}
+
 void CXTPControlCustom::SetEnabled(BOOL bEnabled)
 {
     if (m_bEnabled == bEnabled)

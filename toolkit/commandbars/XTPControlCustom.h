@@ -36,6 +36,10 @@ public:
     // current size becomes the control size.
     void SetControl(CWnd* pWnd);
     CWnd* GetControl() const { return m_pControl; }
+    // The hosted window outlives the bar that shows it (a chevron's popup
+    // shows the bar's own): when that bar's window goes, the window goes
+    // back to the site, hidden, instead of going with it.
+    void ParkHostedWindow();
     void SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom);
     CRect GetBorders() const { return m_rcBorders; }
     void SetVerticalPositionOption(int nOption) { m_verticalOptions = nOption; }

@@ -513,7 +513,17 @@ int CXTPControls::WrapToolBar(std::vector<LayoutEntry>& entries, int nWidth, DWO
         if (x <= nWidth || i == nRowStart)
             continue;
         if ((dwMode & LM_HIDEWRAP) && !bFirst) {
-            for (int j = i; j < nCount; ++j)
+            // Controls kept with this one go along, unless the row would be left empty.
+            int nFirstHidden = i;
+            for (int j = i - 1; j > nRowStart; --j) {
+                const LayoutEntry& c = entries[static_cast<size_t>(j)];
+                if (!c.bVisible)
+                    continue;
+                if (!c.bKeepWithNext)
+                    break;
+                nFirstHidden = j;
+            }
+            for (int j = nFirstHidden; j < nCount; ++j)
                 entries[static_cast<size_t>(j)].bHide = TRUE;
             dwMode |= LM_STRETCH;
             return nRows + 1;
@@ -728,7 +738,7 @@ CSize CXTPControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
         const DWORD dwHide = pControl->GetHideFlags();
         const BOOL bVisible = dwHide == 0 || dwHide == xtpHideWrap;
         entries.push_back({pControl->GetRect(), CRect(0, 0, 0, 0), bVisible ? pControl->GetSize(pDC) : CSize(0, 0),
-                           bVisible, FALSE, FALSE, pControl->GetBeginGroup()});
+                           bVisible, FALSE, FALSE, pControl->GetBeginGroup(), pControl->GetKeepWithNext()});
     }
 
     if ((dwMode & LM_MRUWIDTH) && m_pParent)

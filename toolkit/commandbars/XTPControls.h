@@ -94,6 +94,7 @@ protected:
         BOOL bWrap;
         BOOL bHide;
         BOOL bBeginGroup;
+        BOOL bKeepWithNext;
     };
     int WrapToolBar(std::vector<LayoutEntry>& entries, int nWidth, DWORD& dwMode) const;
     CSize CalcSize(std::vector<LayoutEntry>& entries, BOOL bVert) const;

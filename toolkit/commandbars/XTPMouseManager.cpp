@@ -3,6 +3,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Input.h"
+#include "platform/win/Presenter.h"
 
 #include <algorithm>
 #include <memory>
@@ -52,12 +53,32 @@ void CXTPMouseManager::SetTrack(CXTPCommandBar* pBar)
         m_pSelected->SetSelected(-1, FALSE);
     if (pBar && !IsTracked(pBar))
         m_arrTracked.push_back(pBar);
+    HoldInputForPopups();
+}
+
+void CXTPMouseManager::HoldInputForPopups()
+{
+    HWND hHold = nullptr;
+    for (CXTPCommandBar* pBar : m_arrTracked) {
+        if (pBar->GetPosition() == xtpBarPopup && ::IsWindow(pBar->m_hWnd)) {
+            hHold = pBar->m_hWnd;
+            break;
+        }
+    }
+    if (hHold == m_hwndHeld)
+        return;
+    if (m_hwndHeld)
+        tavrin::display::GetPresenter().HoldInput(m_hwndHeld, false);
+    m_hwndHeld = hHold;
+    if (hHold)
+        tavrin::display::GetPresenter().HoldInput(hHold, true);
 }
 
 void CXTPMouseManager::RemoveTrack(CXTPCommandBar* pBar)
 {
     m_arrTracked.erase(std::remove(m_arrTracked.begin(), m_arrTracked.end(), pBar), m_arrTracked.end());
     m_bIgnoreRelease = FALSE;
+    HoldInputForPopups();
     if (m_arrTracked.empty()) {
         // The windows under the cursor get a fresh mouse move.
         POINT pt;

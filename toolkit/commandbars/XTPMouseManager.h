@@ -63,8 +63,13 @@ private:
     // always 0: the bars only watch.
     int ProcessHook(UINT nMessage, POINT point);
     BOOL IsTrustedPoint(POINT point) const;
+    // The first tracked popup holds the desktop's pointer and keyboard, as
+    // menus do: Esc and a click anywhere else reach it also when none of our
+    // windows had the desktop's focus (a tray icon's menu).
+    void HoldInputForPopups();
 
     int m_nLock = 0;
+    HWND m_hwndHeld = nullptr;
     std::vector<CXTPCommandBar*> m_arrTracked;
     HHOOK m_hHookMouse = nullptr;
     CXTPCommandBar* m_pSelected = nullptr;

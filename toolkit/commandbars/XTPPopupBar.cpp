@@ -7,6 +7,7 @@
 #include "platform/win/WindowPos.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -547,8 +548,13 @@ BOOL CXTPPopupBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
     if (m_nScrollTimer && m_hWnd)
         KillTimer(m_nScrollTimer);
     m_nScrollTimer = 0;
-    if (m_hWnd)
+    if (m_hWnd) {
+        // A window a custom control shows here is the bar's it came from.
+        for (int i = 0; i < GetControlCount(); ++i)
+            if (auto* pCustom = DYNAMIC_DOWNCAST(CXTPControlCustom, GetControl(i)))
+                pCustom->ParkHostedWindow();
         DestroyWindow();
+    }
     CXTPCommandBar* pParent = GetParentCommandBar();
     if (pParent)
         pParent->SetPopuped(-1);

@@ -213,6 +213,31 @@ TEST(ListBox, ScrollRequestsAndTheWheelMoveTheTop)
     }
 }
 
+// The wheel scrolls by the system's lines a notch; "a page at a time" by the
+// lines the box shows.
+TEST(ListBox, TheWheelScrollsByTheSystemsWheelLines)
+{
+    ControlHost host;
+    HWND list = host.Create(WC_LISTBOX, "", kChild, {10, 10, 160, 110}, 1);
+    Fill(list, 60);
+    SCROLLINFO si{sizeof(si), SIF_PAGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_VERT, &si);
+    const int page = static_cast<int>(si.nPage);
+    struct Case {
+        UINT lines;
+        int top;
+    } cases[] = {{1, 1}, {5, 5}, {0xFFFFFFFF, 0}};
+    for (Case& c : cases) {
+        SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, c.lines, nullptr, 0);
+        SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+        SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        const int expected = c.lines == 0xFFFFFFFF ? page : c.top;
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), expected) << c.lines;
+    }
+    SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
+    EXPECT_GT(page, 1);
+}
+
 TEST(ListBox, TheScrollBarFollowsTheItemsAndTheTop)
 {
     ControlHost host;

@@ -403,6 +403,43 @@ TEST_F(TreeFixture, ItsOwnTooltipUnlessTurnedOff)
     EXPECT_EQ(SendMessageA(tree, TVM_GETTOOLTIPS, 0, 0), 0);
 }
 
+// A view around the tree gives it the focus when asked WM_MOUSEACTIVATE, as
+// the framework's views do: the click that brings the focus edits no label;
+// the next one on the caret does.
+TEST_F(TreeFixture, TheClickThatBringsTheFocusEditsNoLabel)
+{
+    Make(TVS_HASBUTTONS | TVS_EDITLABELS);
+    tavrin::clock::ManualScope manual(1700000000);
+    const POINT pt = LabelPoint(b);
+    ClickAt(tree, pt.x, pt.y);
+    ASSERT_EQ(Caret(), b);
+    static HWND s_tree;
+    static WNDPROC s_parent;
+    s_tree = tree;
+    s_parent = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(host.Window(), GWLP_WNDPROC));
+    auto view = +[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_MOUSEACTIVATE)
+            SetFocus(s_tree);
+        return CallWindowProcA(s_parent, hwnd, message, wParam, lParam);
+    };
+    SetWindowLongPtrA(host.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(view));
+    SetFocus(host.Window());
+    tavrin::clock::Advance(GetDoubleClickTime() + 1);
+    ClickAt(tree, pt.x, pt.y);
+    tavrin::clock::Advance(GetDoubleClickTime() + 1);
+    PumpAll();
+    EXPECT_EQ(GetFocus(), tree);
+    EXPECT_EQ(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0), 0) << "the focus came with this click";
+    ClickAt(tree, pt.x, pt.y);
+    tavrin::clock::Advance(GetDoubleClickTime() + 1);
+    PumpAll();
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
+    EXPECT_TRUE(edit) << "a click with the focus already there edits";
+    if (edit)
+        Press(VK_ESCAPE);
+    SetWindowLongPtrA(host.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_parent));
+}
+
 TEST_F(TreeFixture, ASecondClickOnTheCaretEditsItsLabelOnceNoDoubleClickCame)
 {
     Make(TVS_HASBUTTONS | TVS_EDITLABELS);

@@ -5,6 +5,7 @@
 // view in its frame, and commands a view leaves go to its document.
 #include "platform/mfc/FrameWnd.h"
 #include "platform/mfc/View.h"
+#include "platform/win/Input.h"
 #include "platform/win/ScrollBar.h"
 #include "tests/platform/mfc/FrameworkFixture.h"
 #include "tests/platform/mfc/fixtures/mfc_fixture.h"
@@ -224,6 +225,47 @@ TEST_F(ViewTest, AClickActivatesTheViewAndCommandsReachItsDocument)
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "document action"), 1);
     frame->DestroyWindow();
     EXPECT_EQ(doc.GetFirstViewPosition(), nullptr);
+}
+
+// A tree view that notes the commands it takes.
+class CCommandTree : public CTreeView {
+public:
+    explicit CCommandTree(const char* name) : m_name(name) {}
+    void OnAction() { g_log.push_back(m_name + " action"); }
+    std::string m_name;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CCommandTree, CTreeView)
+    ON_COMMAND(ID_FIXTURE_ACTION, OnAction)
+END_MESSAGE_MAP()
+
+// Keys typed into a view reach it even when a click did not make it the
+// active view (the focus came by Tab or by the program); a press on a child
+// of the active frame asks WM_MOUSEACTIVATE, so a click makes a view active.
+TEST_F(ViewTest, CommandsGoToTheFocusedViewAndAClickInTheActiveFrameActivatesAView)
+{
+    auto* left = new CCommandTree("left");
+    auto* right = new CCommandTree("right");
+    ASSERT_TRUE(left->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), frame,
+                             AFX_IDW_PANE_FIRST, nullptr));
+    ASSERT_TRUE(right->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(200, 0, 400, 200), frame,
+                              AFX_IDW_PANE_FIRST + 1, nullptr));
+    frame->ShowWindow(SW_SHOW);
+    ::SetActiveWindow(frame->m_hWnd);
+    frame->SetActiveView(left, FALSE);
+    right->SetFocus();
+    frame->SendMessage(WM_COMMAND, ID_FIXTURE_ACTION);
+    ::SetFocus(frame->m_hWnd);
+    frame->SendMessage(WM_COMMAND, ID_FIXTURE_ACTION);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"right action", "left action"}))
+        << "the focused view first; with none focused the active one";
+
+    CRect r;
+    right->GetWindowRect(&r);
+    tavrin::win::InjectClick(r.CenterPoint().x, r.CenterPoint().y);
+    tavrin::test::DrainMessages();
+    EXPECT_EQ(frame->GetActiveView(), right);
+    frame->DestroyWindow();
 }
 
 } // namespace

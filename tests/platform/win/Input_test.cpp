@@ -62,6 +62,30 @@ TEST(MouseInput, AClickIsHitTestedAndArrivesInClientCoordinates)
     DestroyWindow(frame);
 }
 
+// The wheel goes to the window under the pointer, not to the focus, with
+// screen coordinates; a child that does not scroll passes it to its parent.
+TEST(MouseInput, TheWheelGoesToTheWindowUnderThePointer)
+{
+    WindowLog log;
+    HWND frame = log.Create("frame", WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
+    HWND left = log.Create("left", WS_CHILD | WS_VISIBLE, Rect(0, 0, 150, 300), frame);
+    HWND right = log.Create("right", WS_CHILD | WS_VISIBLE, Rect(150, 0, 300, 300), frame);
+    SetFocus(left);
+    log.Clear();
+    InjectMouseMove(320, 200);
+    tavrin::win::InjectMouseWheel(-WHEEL_DELTA);
+    Pump();
+    const std::vector<Step> expected = {{"right", WM_MOUSEWHEEL}, {"frame", WM_MOUSEWHEEL}};
+    EXPECT_EQ(log.Steps({WM_MOUSEWHEEL}), expected);
+    auto wheel = log.Of(WM_MOUSEWHEEL);
+    ASSERT_FALSE(wheel.empty());
+    EXPECT_EQ(static_cast<short>(HIWORD(wheel[0].wParam)), -WHEEL_DELTA);
+    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 320);
+    EXPECT_EQ(GET_Y_LPARAM(wheel[0].lParam), 200);
+    (void)right;
+    DestroyWindow(frame);
+}
+
 TEST(MouseInput, CursorShapesComeFromWmSetCursor)
 {
     WindowLog log;

@@ -99,6 +99,21 @@ TEST_F(TrayTest, WithoutATrayAddingFails)
     EXPECT_TRUE(GetTrayIcons().empty());
 }
 
+// The area went away after the icon was added: showing the kept icon again
+// fails instead of reporting a change nobody sees; deleting it still works.
+TEST_F(TrayTest, WhenTheTrayGoesAwayChangingTheIconFails)
+{
+    NOTIFYICONDATAA data = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
+    SetTrayAvailable(false);
+    NOTIFYICONDATAA show = Record(NIF_STATE);
+    show.dwState = 0;
+    show.dwStateMask = NIS_HIDDEN;
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &show));
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
+    EXPECT_TRUE(GetTrayIcons().empty());
+}
+
 TEST_F(TrayTest, MouseOnTheIconPostsTheCallback)
 {
     NOTIFYICONDATAA data = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
