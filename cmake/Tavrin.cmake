@@ -27,6 +27,11 @@ option(TAVRIN_UNITY "Compile each folder's files in batches" ON)
 if(TAVRIN_UNITY AND NOT TAVRIN_FUZZ)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every file is an included one, so g++ takes a test fixture
+    # in a file's anonymous namespace for one declared in a header.
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 
 # tavrin_unity_sources(source...): keeps out of the batches every file that
