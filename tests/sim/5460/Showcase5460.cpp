@@ -102,7 +102,7 @@ void FillClass(SchoolClass& c, int k, std::vector<std::pair<std::string, std::st
     }
     for (int i = 0; i < kShowcaseNotes; ++i) {
         Note n;
-        n.id = std::to_string(k * 10000 + 700 + i);
+        n.id = std::to_string(k * 10000 + 700 + kShowcaseNotes - i);
         const bool sent = i < kShowcaseSentNotes;
         const int other = i % (kShowcaseMembers - 1) + 1;
         n.subject = sent ? "回复：好久不见" : "好久不见";
