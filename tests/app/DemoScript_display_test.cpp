@@ -103,6 +103,10 @@ protected:
 
 TEST_F(DemoScript, StartsTheProgramOnTheSimulatorAndStopsTheSimulatorAfter)
 {
+    // A folder the user has tried before: the script adds the proxy to the
+    // settings kept there. No reading at the start keeps the test short.
+    m_dir.Write("demo folder/config.xml",
+                "<config>\n\t<update>\n\t\t<after_startup>0</after_startup>\n\t</update>\n</config>\n");
     Start();
     const unsigned long window = m_x.WaitForWindow("Tavrin", 0, 90000);
     ASSERT_NE(window, 0u) << TempDir::Read(Log());
@@ -111,6 +115,7 @@ TEST_F(DemoScript, StartsTheProgramOnTheSimulatorAndStopsTheSimulatorAfter)
     // The proxy setting names the simulator's port.
     const std::string config = TempDir::Read(std::filesystem::path(Folder()) / "config.xml");
     EXPECT_NE(config.find("<host>127.0.0.1</host>"), std::string::npos) << config;
+    EXPECT_NE(config.find("<after_startup>0</after_startup>"), std::string::npos) << config;
 
     const char* const classes[] = {"高三(2)班", "计算机系2002级", "初三(4)班", "物理系2001级"};
     bool all = false;
