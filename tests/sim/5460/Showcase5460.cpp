@@ -15,14 +15,15 @@ const char kDemoId[] = "100001";
 
 std::string MemberId(int i) { return std::to_string(100001 + i); }
 
-// "2006-06-30 21:00" minus hours.
+// "2006-06-10 21:00" minus hours: before what the site stamps on posts.
 std::string Stamp(int hoursBack)
 {
     std::tm t{};
     t.tm_year = 106;
     t.tm_mon = 5;
-    t.tm_mday = 30;
+    t.tm_mday = 10;
     t.tm_hour = 21 - hoursBack;
+    t.tm_isdst = -1;
     std::mktime(&t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &t);
@@ -87,7 +88,7 @@ void FillClass(SchoolClass& c, int k, std::vector<std::pair<std::string, std::st
         const int who = i % kShowcaseMembers;
         p.uploadUser = ShowcaseName(who);
         p.uploadUserId = MemberId(who);
-        p.uploadTime = "06-06-" + std::to_string(10 + i) + " 12:00";
+        p.uploadTime = "06-05-" + std::to_string(10 + i) + " 12:00";
         p.click = std::to_string(15 + i * 4);
         p.rank = "0";
         p.description = ShowcaseLine(i + 2);

@@ -15,7 +15,7 @@ const char* const kUsers[] = {"crdemo", "wangfang", "zhangwei", "liuyang", "chen
                               "zhaolei", "huangli", "zhoujie", "wumin", "xuqiang", "sunyan"};
 
 // A board stamp with its weekday ("2005-06-01 08:00:00 星期三"), hours
-// before 2005-06-30 21:00; or now.
+// before 2005-05-31 21:00 (the site stamps posts with June 1st); or now.
 std::string Stamp(int hoursBack, bool now = false)
 {
     std::tm t{};
@@ -24,8 +24,8 @@ std::string Stamp(int hoursBack, bool now = false)
         localtime_r(&at, &t);
     } else {
         t.tm_year = 105;
-        t.tm_mon = 5;
-        t.tm_mday = 30;
+        t.tm_mon = 4;
+        t.tm_mday = 31;
         t.tm_hour = 21 - hoursBack;
         t.tm_isdst = -1;
         std::mktime(&t);
