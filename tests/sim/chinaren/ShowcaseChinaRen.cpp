@@ -1,0 +1,183 @@
+// The ChinaRen half of the showcase: two classes with a founder, an
+// announcement, a birthday and a vote, a long board (its posts ask for the
+// site's verification pictures), an album of generated pictures with
+// comments, members with every detail and notes for the demo user.
+#include "tests/sim/Showcase.h"
+#include "tests/sim/chinaren/SiteChinaRen.h"
+
+#include <ctime>
+
+namespace tavrin::sim::chinaren {
+
+namespace {
+
+const char* const kUsers[] = {"crdemo", "wangfang", "zhangwei", "liuyang", "chenjing", "yangfan",
+                              "zhaolei", "huangli", "zhoujie", "wumin", "xuqiang", "sunyan"};
+
+// A board stamp with its weekday ("2005-06-01 08:00:00 星期三"), hours
+// before 2005-05-31 21:00 (the site stamps posts with June 1st); or now.
+std::string Stamp(int hoursBack, bool now = false)
+{
+    std::tm t{};
+    if (now) {
+        const std::time_t at = std::time(nullptr);
+        localtime_r(&at, &t);
+    } else {
+        t.tm_year = 105;
+        t.tm_mon = 4;
+        t.tm_mday = 31;
+        t.tm_hour = 21 - hoursBack;
+        t.tm_isdst = -1;
+        std::mktime(&t);
+    }
+    const char* const days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &t);
+    return text + std::string(days[t.tm_wday]);
+}
+
+// Milliseconds since 1970, as the album's scripts give them.
+std::string Crtm(int daysBack) { return std::to_string(1120118400000LL - daysBack * 86400000LL); }
+
+const char* Real(int i) { return ShowcaseName(i); }
+
+void FillClass(Class& c, int k, Simulator& sim)
+{
+    c.founder = Real(0);
+    c.voiceNumber = "9520" + std::to_string(8800 + k);
+    c.enrolYear = k == 1 ? "1999" : "2001";
+    c.memberCount = std::to_string(kShowcaseMembers);
+    c.created = "2003-09-0" + std::to_string(k);
+    c.administrators = {kUsers[0], kUsers[1]};
+    c.birthdays = std::string("<img src=\"http://images.chinaren.com/product/tavrin3/images/cake.gif\" width=300 >"
+                              "&nbsp;<a href=\"/user/user_info.jsp?name=") + kUsers[2] + "\">" + Real(2) +
+                  "</a>\r\n<embed src=\"http://images.chinaren.com/cs/sms/tavrin3/sound/birthday.mid\" hidden=true>";
+    c.online = std::string("<a href=\"/user/user_info.jsp?name=") + kUsers[1] + "\" class=cr4>" + Real(1) + "</a>";
+    c.announcement = std::string("<font color=red>十年聚会定在八月八日，地点见置顶留言。</font><br>") + ShowcaseLine(k);
+    c.vote = VoteForm::Ballot;
+    c.voteCreator = Real(0);
+    c.voteReason = "定一下聚会的时间";
+    c.voteTitle = "聚会去哪里？";
+    c.rowsPerPage = 20;
+    // Posted and arriving rows come after the seeded ones.
+    c.nextRowId = k * 100000 + 1000;
+    for (int i = 0; i < kShowcaseMembers; ++i) {
+        Member m;
+        m.userName = kUsers[i];
+        m.realName = Real(i);
+        m.alts = {i == 0 ? "班级创建人" : "班级成员"};
+        m.visitTime = std::to_string(30 + i * 2);
+        m.lastVisit = Stamp(i * 9).substr(0, 16);
+        const std::string values[17] = {i % 2 ? "女" : "男",
+                                        std::string(kUsers[i]) + "@chinaren.com",
+                                        std::to_string(600000 + i),
+                                        "138" + std::to_string(20000000 + i * 7717),
+                                        "1983-0" + std::to_string(i % 9 + 1),
+                                        "本科",
+                                        i % 2 ? "教育" : "计算机/互联网",
+                                        "上海",
+                                        i % 2 ? "上海某中学" : "上海某网络公司",
+                                        "上海市徐汇区漕溪北路" + std::to_string(100 + i) + "号",
+                                        "上海市长宁区延安西路" + std::to_string(200 + i) + "弄",
+                                        "2000" + std::to_string(30 + i),
+                                        "021-6" + std::to_string(4000000 + i * 313),
+                                        "http://www.example.com/~" + std::string(kUsers[i]),
+                                        std::to_string(700000 + i),
+                                        std::string(kUsers[i]) + "@example.com",
+                                        std::string("我是") + Real(i) + "。" + ShowcaseLine(i + 3)};
+        for (int j = 0; j < 17; ++j)
+            m.details[kDetailLabels[j]] = values[j];
+        c.members.push_back(m);
+    }
+    for (int i = 0; i < kShowcaseMessages; ++i) {
+        BoardRow row;
+        row.id = std::to_string(k * 100000 + kShowcaseMessages - i);
+        const int who = (i * 7 + k) % kShowcaseMembers;
+        row.user = kUsers[who];
+        row.time = Stamp(i * 6);
+        row.pinned = i < kShowcasePinned;
+        row.content = row.pinned ? std::string("【置顶】") + ShowcaseLine(9 + i) : std::string(ShowcaseLine(i));
+        row.deletable = who == 0;
+        c.board.push_back(row);
+    }
+    for (int i = 0; i < kShowcasePhotos; ++i) {
+        AlbumPhoto p;
+        p.id = std::to_string(k * 1000 + 200 + i);
+        p.realName = Real(i % kShowcaseMembers);
+        const char* const titles[] = {"湖边日落", "春游", "雪后", "海边"};
+        p.title = std::string(titles[i % 4]) + std::to_string(i / 4 + 1);
+        p.intro = ShowcaseLine(i + 4);
+        p.crtm = Crtm(i * 3);
+        p.clicks = std::to_string(20 + i * 5);
+        p.imageSize = std::to_string(kShowcasePhotoWidth) + "*" + std::to_string(kShowcasePhotoHeight);
+        const std::string bytes = ShowcasePicture(i, kShowcasePhotoWidth, kShowcasePhotoHeight);
+        p.fileSize = std::to_string(bytes.size());
+        sim.AddFile(AlbumImageUrl(c.id, p), bytes, "image/jpeg");
+        for (int j = 0; j < i % 3 + 1; ++j) {
+            AlbumComment comment;
+            comment.photoId = p.id;
+            comment.realName = Real(i + j + 1);
+            comment.crtm = Crtm(i * 3 - j);
+            comment.text = ShowcaseLine(i + j + 6);
+            c.albumComments.push_back(comment);
+        }
+        c.album.push_back(p);
+    }
+    for (int i = 0; i < kShowcaseNotes; ++i) {
+        const int from = i % (kShowcaseMembers - 1) + 1;
+        c.notes.push_back({std::to_string(k * 1000 + 700 + kShowcaseNotes - i), Stamp(i * 13).substr(0, 16),
+                           kUsers[from], Real(from), ShowcaseLine(i + 2)});
+    }
+}
+
+} // namespace
+
+void SeedShowcase(Site& site, Simulator& sim)
+{
+    site.Edit([&](Data& d) {
+        User demo;
+        demo.name = "crdemo";
+        demo.password = "demo";
+        demo.realName = Real(0);
+        demo.classIds = {"8801", "8802"};
+        d.users.push_back(demo);
+
+        Class& a = d.AddClass("8801");
+        a.schoolId = "501";
+        a.schoolName = "上海市实验中学";
+        a.name = "初三(4)班";
+        a.heading = "上海市实验中学 初三(4)班";
+        FillClass(a, 1, sim);
+
+        Class& b = d.AddClass("8802");
+        b.schoolId = "502";
+        b.schoolName = "复旦大学";
+        b.name = "物理系2001级";
+        b.heading = "复旦大学 物理系2001级";
+        FillClass(b, 2, sim);
+    });
+}
+
+void AddLive(Site& site, int n)
+{
+    site.Edit([n](Data& d) {
+        Class* c = d.FindClass("8801");
+        if (!c)
+            return;
+        const int from = n % (kShowcaseMembers - 1) + 1;
+        BoardRow row;
+        row.id = std::to_string(c->nextRowId++);
+        row.user = kUsers[from];
+        row.time = Stamp(0, true);
+        row.content = std::string("新留言：") + ShowcaseLine(n);
+        row.deletable = false;
+        auto at = c->board.begin();
+        while (at != c->board.end() && at->pinned)
+            ++at;
+        c->board.insert(at, row);
+        c->notes.insert(c->notes.begin(), {std::to_string(190000 + n), Stamp(0, true).substr(0, 16), kUsers[from],
+                                           Real(from), ShowcaseLine(n + 4)});
+    });
+}
+
+} // namespace tavrin::sim::chinaren
