@@ -86,8 +86,9 @@ TEST_F(MessagePages5460Test, ThePageShowsTheWalkItsReadMarksFollow)
         for (const CString& id : store->ShownCustoIds(c.custoId, c.count))
             shown.push_back(id.GetString());
         EXPECT_EQ(shown, c.shown) << c.custoId << " by " << c.count;
-        if (*c.custoId)
+        if (*c.custoId) {
             EXPECT_EQ(Calls(store->RenderMessages(c.custoId, c.count)).size(), c.shown.size()) << c.custoId;
+        }
     }
     auto alone = Calls(store->RenderMessages("4", 1));
     ASSERT_EQ(alone.size(), 1u);
