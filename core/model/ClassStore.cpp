@@ -127,17 +127,33 @@ void CClassStore::SaveAtEnd()
     if (m_countingCopy)
         return;
     RenumberCustoIds();
-    if (m_xml.IsModified())
-        m_xml.Save();
+    // The class may be going away with its store: the line goes to stderr.
+    if (m_xml.IsModified() && !m_xml.Save())
+        LogSaveFailure(false);
     KeepCountOfFile();
 }
 
 BOOL CClassStore::SaveDocument()
 {
-    if (!Xml().Save())
+    // The items stay in the document, still marked modified: the next save
+    // (an update, a change, the exit) writes them.
+    if (!Xml().Save()) {
+        LogSaveFailure(true);
         return FALSE;
+    }
     KeepCountOfFile();
     return TRUE;
+}
+
+void CClassStore::LogSaveFailure(bool toClassLog)
+{
+    CString line;
+    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.",
+                static_cast<const char*>(FeatureName(GetRootName())), static_cast<const char*>(GetXmlPath()));
+    if (toClassLog && m_schoolClass && !m_countingCopy)
+        m_schoolClass->Log(line);
+    else
+        fprintf(stderr, "%s\n", static_cast<const char*>(line));
 }
 
 void CClassStore::KeepCountOfFile()
@@ -203,6 +219,13 @@ void CClassStore::LoadFromFile()
     const CString path = GetXmlPath();
     const std::string before = FileStamp(path);
     LoadStoredItems();
+    if (m_xml.IsDamaged() && m_schoolClass && !m_countingCopy) {
+        CString line;
+        line.Format("[%s]%s已损坏, 读出%d项, 原文件另存为%s.damaged.", static_cast<const char*>(FeatureName(GetRootName())),
+                    static_cast<const char*>(path), static_cast<int>(m_items.GetSize()),
+                    static_cast<const char*>(GetXmlFileName()));
+        m_schoolClass->Log(line);
+    }
     if (before.empty() || m_xml.IsFileKept() || FileStamp(path) != before)
         return;
     const CString key = GetLoadKey();

@@ -108,7 +108,8 @@ public:
     }
 
     // Writes the document now (an operation's changes) and keeps the count
-    // of the file written; FALSE when it could not be written.
+    // of the file written; FALSE, with a failure line in the class log, when
+    // it could not be written.
     BOOL SaveDocument();
 
     // Leaves the store's file unread until its first use (see above); the
@@ -189,6 +190,7 @@ protected:
     ThreadPool m_pool{5, 100};
 
 private:
+    void LogSaveFailure(bool toClassLog);
     void RenumberCustoIds();
     CString GetXmlPath();
     // LoadStoredItems, then keeps the unread count beside the file when the
