@@ -90,28 +90,63 @@ void CAccountList::LoadAll()
     CString folder = GetAppDir() + "\\accounts\\";
     CStringArray names;
     ListSubFolders(folder + "*.*", names);  // sorted by name
-    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    m_folderCount = static_cast<int>(names.GetSize());
+    m_loadFailures.RemoveAll();
+    // Folders and files made by older builds were readable by everyone.
+    if (names.GetSize())
+        MakeOwnerOnly(folder.Left(folder.GetLength() - 1));
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        MakeOwnerOnly(folder + names[i]);
+        MakeOwnerOnly(folder + names[i] + "\\tavrin.xml");
         LoadAccountFolder(folder + names[i]);
+    }
 }
 
 void CAccountList::LoadAccountFolder(const CString& folder)
 {
     CString path = folder + "\\tavrin.xml";
+    const int slash = folder.ReverseFind('\\');
+    const CString name = slash >= 0 ? folder.Mid(slash + 1) : folder;
+    auto fail = [&](const char* why) { m_loadFailures.Add("帐号" + name + ": tavrin.xml" + why); };
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            fail("无法读取.");
         return;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        fail("不是文件.");
+        return;
+    }
     CString provider, userName;
     {
         CXmlFile file;
         CXmlCursor cursor(file);
-        if (!cursor.Load(path, FALSE))
+        if (!cursor.Load(path, FALSE)) {
+            if (file.IsFileKept())
+                fail("无法读取.");
             return;
+        }
+        // Half an account would be written back at exit with the rest lost.
+        if (file.IsDamaged()) {
+            fail("已损坏, 原文件另存为tavrin.xml.damaged.");
+            return;
+        }
+        if (file.IsFileKept()) {
+            fail("无法读取.");
+            return;
+        }
         file.ResetPos(cursor.GetId());
-        if (!cursor.FindChildElem("account") || !cursor.FindChildElem("global"))
+        if (!cursor.FindChildElem("account") || !cursor.FindChildElem("global")) {
+            fail("不是帐号文件.");
             return;
+        }
         provider = cursor.GetChildData("provider");
-        if (!cursor.FindChildElem("user_name"))
+        if (!cursor.FindChildElem("user_name")) {
+            fail("不是帐号文件.");
             return;
+        }
         userName = cursor.GetData();
     }
     if (Find(userName, provider))

@@ -124,6 +124,60 @@ TEST_F(AccountListTest, LoadsValidFoldersInNameOrderAndSkipsTheRest)
     EXPECT_FALSE(list.IsAnyBusy());
 }
 
+// An account file that is there but cannot be read whole loads no account,
+// so exit writes nothing over it; a damaged one gets a copy beside it. Each
+// is listed for the user by folder and reason, and the folders still count
+// as accounts (no first-run question).
+TEST_F(AccountListTest, DamagedAccountFilesAreLeftAloneAndListed)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<account>";
+    const struct {
+        const char* folder;
+        std::string bytes;  // empty: a folder in the file's place
+        const char* why;
+    } cases[] = {
+        {"a@cut-in-password",
+         "<account>\n\t<global>\n\t\t<provider>5460(网通用户)</provider>\n\t\t<user_name>bob</user_name>\n"
+         "\t\t<password>1234",
+         "已损坏"},
+        {"b@random", "\x8a\x13zq&;\xff\x01 junk <<", "已损坏"},
+        {"c@deep", deep, "已损坏"},
+        {"d@folder", "", "不是文件"},
+        {"e@utf16", std::string("\xff\xfe<\0a\0>\0", 8), "已损坏"},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes.empty())
+            fs::create_directories(Accounts() / c.folder / "tavrin.xml");
+        else
+            WriteAccount(c.folder, c.bytes);
+    }
+    WriteAccount("f@good", AccountXml("5460(网通用户)", "amy"));
+    {
+        CAccountList list;
+        list.LoadAll();
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(list.GetAt(0)->GetUserName(), CString("amy"));
+        EXPECT_TRUE(list.HasAccountFolders());
+        const CStringArray& failures = list.GetLoadFailures();
+        ASSERT_EQ(failures.GetSize(), static_cast<INT_PTR>(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].folder);
+            EXPECT_NE(failures[i].Find(cases[i].folder), -1);
+            EXPECT_NE(failures[i].Find(cases[i].why), -1);
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.bytes.empty())
+            continue;
+        const fs::path file = Accounts() / c.folder / "tavrin.xml";
+        EXPECT_EQ(TempDir::Read(file), c.bytes) << "never written over";
+        EXPECT_EQ(TempDir::Read(fs::path(file.string() + ".damaged")), c.bytes);
+    }
+}
+
 TEST_F(AccountListTest, MissingOrEmptyAccountsFolder)
 {
     {
@@ -135,6 +189,8 @@ TEST_F(AccountListTest, MissingOrEmptyAccountsFolder)
     CAccountList list;
     list.LoadAll();
     EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.HasAccountFolders());
+    EXPECT_EQ(list.GetLoadFailures().GetSize(), 0);
 }
 
 TEST_F(AccountListTest, AddRefusesAListedAccountAndRemoveDeletes)
