@@ -178,6 +178,38 @@ TEST_F(AccountListTest, DamagedAccountFilesAreLeftAloneAndListed)
     }
 }
 
+// The account files hold the password and the cookie: accounts/, each
+// account folder and tavrin.xml are the owner's only, on a fresh folder and
+// on one an older build left readable by everyone, through every rewrite.
+TEST_F(AccountListTest, AccountFilesAreTheOwnersOnly)
+{
+    auto mode = [](const fs::path& path) { return static_cast<int>(fs::status(path).permissions() & fs::perms::mask); };
+    WriteAccount("old@5460", AccountXml("5460(网通用户)", "amy"));
+    fs::permissions(Accounts(), fs::perms(0755));
+    fs::permissions(Accounts() / "old@5460", fs::perms(0755));
+    fs::permissions(Accounts() / "old@5460" / "tavrin.xml", fs::perms(0644));
+    {
+        CAccountList list;
+        list.LoadAll();
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(mode(Accounts()), 0700);
+        EXPECT_EQ(mode(Accounts() / "old@5460"), 0700);
+        EXPECT_EQ(mode(Accounts() / "old@5460" / "tavrin.xml"), 0600);
+        fs::permissions(Accounts() / "old@5460" / "tavrin.xml", fs::perms(0644));
+    }
+    EXPECT_EQ(mode(Accounts() / "old@5460" / "tavrin.xml"), 0600) << "written again at exit";
+
+    fs::remove_all(Accounts());
+    CTestAccount fresh;
+    fresh.SetProvider("5460(网通用户)");
+    fresh.SetUserNameAndPassword("bob", "secret");
+    fresh.SetDataFolder(ProgramPath(Accounts() / "new@5460"));
+    ASSERT_TRUE(fresh.SaveAccountFile());
+    EXPECT_EQ(mode(Accounts()), 0700);
+    EXPECT_EQ(mode(Accounts() / "new@5460"), 0700);
+    EXPECT_EQ(mode(Accounts() / "new@5460" / "tavrin.xml"), 0600);
+}
+
 TEST_F(AccountListTest, MissingOrEmptyAccountsFolder)
 {
     {
