@@ -293,9 +293,9 @@ void CMessageStore5460::Update(int count, int mode)
     LoadItems(FALSE);
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.
-    if (Xml().IsModified())
-        SaveDocument();
-    Log("[留言]更新完成.");
+    // A failed save has logged its own line; the items wait in memory.
+    if (!Xml().IsModified() || SaveDocument())
+        Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);
 }

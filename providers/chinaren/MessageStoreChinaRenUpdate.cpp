@@ -547,10 +547,13 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     const bool rebuild = mode == 1 && pagesRead > 0 && (ending == Ending::Exhausted || ending == Ending::Limit);
     Write(run, cursor, vote, rebuild);
     LoadItems(FALSE);
-    if (Xml().IsModified())
-        SaveDocument();
-    // What was read before a failure is kept, but the run does not count as done.
-    Log(failure.IsEmpty() ? CString("[留言]更新完成.") : failure);
+    const bool saved = !Xml().IsModified() || SaveDocument();
+    // What was read before a failure is kept, but the run does not count as
+    // done; a failed save has logged its own line.
+    if (!failure.IsEmpty())
+        Log(failure);
+    else if (saved)
+        Log("[留言]更新完成.");
     PostEvent(21);
     PostEvent(4);
 }
