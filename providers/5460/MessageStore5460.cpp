@@ -374,6 +374,9 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
         // A notice's photo links are read from the text before anything
         // stripped its anchors.
         LocalizeImages(&message, &m_updateClient, rawContent);
+        // Cleaned last, after every rewrite of ours, with the page's own
+        // rule: what is stored is what the page would show.
+        message.m_content = tavrin::p5460::SanitizeForPage(message.m_content);
 
         if (pinned) {
             message.m_title.Replace("(置顶)", "");
