@@ -214,6 +214,12 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 {
     if (!out)
         return 0;
+    const std::string sectionName(section ? Trim(section) : std::string_view());
+    const std::string keyName(key ? Trim(key) : std::string_view());
+    if (section)
+        section = sectionName.c_str();
+    if (key)
+        key = keyName.c_str();
     std::lock_guard<std::mutex> guard(g_lock);
     Profile p;
     const bool loaded = Load(fileName, p);
@@ -248,6 +254,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // The file keeps no blanks around a name: it is stored as it reads back.
+    const std::string sectionName(section ? Trim(section) : std::string_view());
+    const std::string keyName(key ? Trim(key) : std::string_view());
+    section = sectionName.c_str();
+    if (key)
+        key = keyName.c_str();
     std::lock_guard<std::mutex> guard(g_lock);
     Profile p;
     if (!Load(fileName, p))
