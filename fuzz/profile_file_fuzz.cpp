@@ -86,12 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& value = parts[2];
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file))
         return 0;
-    if (AsRead(key).empty() || key.find('=') != std::string::npos)
-        return 0;
-    // A name that starts with '[' or ';' or holds ']' is not one the file can keep apart.
     const std::string bytes = FileBytes(folder / "tavrin.ini");
-    FUZZ_CHECK(Get(section.c_str(), key.c_str(), file) == AsRead(value) ||
-               AsRead(section).find_first_of("[];") != std::string::npos || AsRead(key).find_first_of("[;") == 0);
+    FUZZ_CHECK(Get(section.c_str(), key.c_str(), file) == AsRead(value));
     FUZZ_CHECK(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file));
     FUZZ_CHECK(FileBytes(folder / "tavrin.ini") == bytes);
     return 0;

@@ -260,6 +260,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     section = sectionName.c_str();
     if (key)
         key = keyName.c_str();
+    // A key line that starts with '[' would read back as a section header,
+    // and one without a name is never found again.
+    if (key && (keyName.empty() || keyName.front() == '[')) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::lock_guard<std::mutex> guard(g_lock);
     Profile p;
     if (!Load(fileName, p))

@@ -71,6 +71,10 @@ TEST_F(ProfileFileTest, NamesWithBlanksAroundThemReadBack)
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "2", "tavrin.ini"));
     EXPECT_EQ(Get(cut.c_str(), "k "), "2");
     EXPECT_EQ(Ini(), "[S]\r\nk=2\r\n");
+    // A key that would read as a header, or as no key at all, is refused.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "[k", "5", "tavrin.ini"));
+    EXPECT_FALSE(WritePrivateProfileStringA("S", " ", "5", "tavrin.ini"));
+    EXPECT_EQ(Ini(), "[S]\r\nk=2\r\n");
 }
 
 TEST_F(ProfileFileTest, GbkValuesAndQuotesAndDefaults)
