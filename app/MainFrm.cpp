@@ -13,6 +13,7 @@
 #include "platform/base/Path.h"
 #include "platform/mfc/Resource.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/win/Registry.h"
 #include "platform/win/ResourceImage.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ShellTray.h"
@@ -363,6 +364,10 @@ void CMainFrame::OnClose()
 {
     // The layout is kept even when the close is then refused.
     SaveCommandBars(kCommandBarsProfile);
+    std::string registryFile;
+    if (tavrin::win::TakeRegistryWriteFailure(registryFile))
+        ::MessageBox(m_hWnd, CString("无法保存工具栏布局到") + tavrin::ProgramPath(registryFile) + ".", "提示",
+                     MB_OK | MB_ICONWARNING);
     CAccountList* accounts = m_pTreeView ? &m_pTreeView->GetAccountList() : nullptr;
     if (accounts && accounts->IsAnyBusy() &&
         ::MessageBox(m_hWnd, "正在更新数据，确定要退出吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)

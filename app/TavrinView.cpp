@@ -1,5 +1,7 @@
 #include "app/TavrinView.h"
 
+#include <cstdio>
+
 #include "app/CurrentSelection.h"
 #include "app/ItemImages.h"
 #include "app/ComposeView.h"
@@ -10,6 +12,7 @@
 #include "app/PictureViewerDlg.h"
 #include "app/dialogs/AccountAccessDlg.h"
 #include "app/dialogs/AddAccountDlg.h"
+#include "app/dialogs/OptionsDlg.h"
 #include "core/model/Account.h"
 #include "core/model/AccountFactory.h"
 #include "core/model/SchoolClass.h"
@@ -27,6 +30,8 @@
 #include "providers/common/PageTemplate.h"
 #include "res/resource.h"
 #include "toolkit/commandbars/XTPTrackContextMenu.h"
+
+#include <cstdio>
 
 IMPLEMENT_DYNCREATE(CTavrinView, CXTTreeView)
 
@@ -69,13 +74,25 @@ void CTavrinView::OnInitialUpdate()
     m_accounts.LoadAll();
     RebuildTree();
     HTREEITEM root = GetTreeRoot();
-    if (!root || !GetTreeCtrl().GetChildItem(root))
+    if (!root || !GetTreeCtrl().GetChildItem(root) || m_accounts.GetLoadFailures().GetSize())
         PostMessage(WM_ASK_FIRST_ACCOUNT);
 }
 
 LRESULT CTavrinView::OnAskFirstAccount(WPARAM, LPARAM)
 {
     CFrameWnd* frame = GetParentFrame();
+    const CStringArray& failures = m_accounts.GetLoadFailures();
+    if (failures.GetSize()) {
+        CString text = "以下帐号无法加载, 文件保持不变:";
+        for (INT_PTR i = 0; i < failures.GetSize(); ++i)
+            text += "\n" + failures[i];
+        fprintf(stderr, "%s\n", static_cast<const char*>(text));
+        ::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), text, "提示", MB_OK | MB_ICONWARNING);
+    }
+    // An account that could not be loaded is still the user's.
+    HTREEITEM root = GetTreeRoot();
+    if ((root && GetTreeCtrl().GetChildItem(root)) || m_accounts.HasAccountFolders())
+        return 0;
     if (::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), "您还没有添加任何帐号，现在就添加吗？", "提示",
                      MB_YESNO | MB_ICONINFORMATION) == IDYES &&
         frame)
@@ -283,6 +300,7 @@ void CTavrinView::AddAccount()
     SetConfig(CFG_PROXY_PORT, dlg.m_strProxyPort);
     SetConfig(CFG_PROXY_USERNAME, dlg.m_strProxyUserName);
     SetConfig(CFG_PROXY_PASSWORD, dlg.m_strProxyPassword);
+    ReportUnsavedSettings(frame ? frame->GetSafeHwnd() : GetSafeHwnd());
     account->StartUpdateClassList(0);
 }
 

@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     INTERNET_PORT port = 0;
     if (tavrin::p5460::IsProviderUrl(url) && AfxParseURL(url, service, server, object, port)) {
         server.MakeLower();
+        // A trailing dot names the same host.
+        if (server.Right(1) == ".")
+            server = server.Left(server.GetLength() - 1);
         bool known = false;
         for (const char* host : {tavrin::p5460::kWebHost1, tavrin::p5460::kWebHost2, tavrin::p5460::kUploadHost,
                                  tavrin::p5460::kImageHost})

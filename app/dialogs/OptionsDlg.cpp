@@ -4,6 +4,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/MessageBox.h"
 #include "res/resource.h"
 
 #include <cstdlib>
@@ -159,5 +160,14 @@ void COptionsDlg::OnOK()
     }
     for (const SingleBox& single : kSingles)
         SetConfigInt(single.key, ::IsDlgButtonChecked(m_hWnd, single.box) == BST_CHECKED ? 1 : 0);
+    ReportUnsavedSettings(m_hWnd);
     EndDialog(IDOK);
+}
+
+void ReportUnsavedSettings(HWND owner)
+{
+    CString path;
+    if (!tavrin::TakeConfigWriteFailure(path))
+        return;
+    ::MessageBox(owner, "无法保存设置到" + path + ", 更改只在本次运行中有效.", "提示", MB_OK | MB_ICONWARNING);
 }

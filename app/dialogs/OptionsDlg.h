@@ -43,3 +43,6 @@ protected:
     void OnAllNotes();
     DECLARE_MESSAGE_MAP()
 };
+
+// Tells the user, once per run, that changed settings could not be written.
+void ReportUnsavedSettings(HWND owner);

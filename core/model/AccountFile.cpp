@@ -38,7 +38,13 @@ BOOL CAccount::SaveAccountFile()
     CString folder = GetDataFolder();
     if (!CreateDirectoryPath(folder))
         return FALSE;
+    // The file holds the password, the cookie and the access record.
+    const int slash = folder.ReverseFind('\\');
+    if (slash > 0)
+        MakeOwnerOnly(folder.Left(slash));
+    MakeOwnerOnly(folder);
     CXmlFile file;
+    file.SetOwnerOnly(TRUE);
     file.Clear();
     CXmlCursor cursor(file);
     file.ResetPos(cursor.GetId());

@@ -100,16 +100,39 @@ void CAccountList::LoadAll()
     CString folder = GetAppDir() + "\\accounts\\";
     CStringArray names;
     ListSubFolders(folder + "*.*", names);  // sorted by name
-    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    m_folderCount = static_cast<int>(names.GetSize());
+    m_loadFailures.RemoveAll();
+    // Folders and files made by older builds were readable by everyone.
+    if (names.GetSize())
+        MakeOwnerOnly(folder.Left(folder.GetLength() - 1));
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        MakeOwnerOnly(folder + names[i]);
+        MakeOwnerOnly(folder + names[i] + "\\tavrin.xml");
         LoadAccountFolder(folder + names[i]);
+    }
 }
 
 void CAccountList::LoadAccountFolder(const CString& folder)
 {
     CString path = folder + "\\tavrin.xml";
+    const int slash = folder.ReverseFind('\\');
+    const CString name = slash >= 0 ? folder.Mid(slash + 1) : folder;
+    // Told to the user, and on the error output with the folder's path.
+    auto fail = [&](const char* why) {
+        m_loadFailures.Add("帐号" + name + ": tavrin.xml" + why);
+        ReportSkippedFolder(folder, "tavrin.xml cannot be used");
+    };
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ReportSkippedFolder(folder, "no tavrin.xml");
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            fail("无法读取.");
+        else
+            ReportSkippedFolder(folder, "no tavrin.xml");
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        fail("不是文件.");
         return;
     }
     CString provider, userName;
@@ -117,15 +140,29 @@ void CAccountList::LoadAccountFolder(const CString& folder)
         CXmlFile file;
         CXmlCursor cursor(file);
         if (!cursor.Load(path, FALSE)) {
-            ReportSkippedFolder(folder, "tavrin.xml cannot be read");
+            if (file.IsFileKept())
+                fail("无法读取.");
+            else
+                ReportSkippedFolder(folder, "tavrin.xml cannot be read");
+            return;
+        }
+        // Half an account would be written back at exit with the rest lost.
+        if (file.IsDamaged()) {
+            fail("已损坏, 原文件另存为tavrin.xml.damaged.");
+            return;
+        }
+        if (file.IsFileKept()) {
+            fail("无法读取.");
             return;
         }
         file.ResetPos(cursor.GetId());
-        bool found = cursor.FindChildElem("account") && cursor.FindChildElem("global");
-        if (found)
-            provider = cursor.GetChildData("provider");
-        if (!found || !cursor.FindChildElem("user_name")) {
-            ReportSkippedFolder(folder, "tavrin.xml holds no account");
+        if (!cursor.FindChildElem("account") || !cursor.FindChildElem("global")) {
+            fail("不是帐号文件.");
+            return;
+        }
+        provider = cursor.GetChildData("provider");
+        if (!cursor.FindChildElem("user_name")) {
+            fail("不是帐号文件.");
             return;
         }
         userName = cursor.GetData();

@@ -34,11 +34,20 @@ public:
 
     // Loads every sub-folder of the program's "accounts" folder, in name order.
     void LoadAll();
-    // Loads one account folder (no trailing backslash); a folder without a
-    // valid account file, of an unknown provider or of a listed account is
-    // skipped without a message.
+    // Loads one account folder (no trailing backslash); a folder without an
+    // account file, of an unknown provider or of a listed account is skipped
+    // without a message. An account file that is there but cannot be read
+    // whole is left as it is (a damaged one also gets a copy beside it) and
+    // its account is not loaded, so nothing writes over it; the failure is
+    // listed.
     void LoadAccountFolder(const CString& folder);
+    // The last LoadAll met at least one account folder, loaded or not.
+    BOOL HasAccountFolders() const { return m_folderCount > 0; }
+    // One line per account that could not be loaded: which and why.
+    const CStringArray& GetLoadFailures() const { return m_loadFailures; }
 
 private:
     CArray<CAccount*, CAccount*> m_accounts;
+    int m_folderCount = 0;
+    CStringArray m_loadFailures;
 };

@@ -128,16 +128,21 @@ void CClassStore::SaveAtEnd()
         return;
     std::lock_guard<std::mutex> file(m_fileLock);
     RenumberCustoIds();
-    if (m_xml.IsModified())
-        m_xml.Save();
+    // The class may be going away with its store: the line goes to stderr.
+    if (m_xml.IsModified() && !m_xml.Save())
+        LogSaveFailure(false);
     KeepCountOfFile();
 }
 
 BOOL CClassStore::SaveDocument()
 {
     std::lock_guard<std::mutex> file(m_fileLock);
-    if (!Xml().Save())
+    // The items stay in the document, still marked modified: the next save
+    // (an update, a change, the exit) writes them.
+    if (!Xml().Save()) {
+        LogSaveFailure(true);
         return FALSE;
+    }
     KeepCountOfFile();
     return TRUE;
 }
@@ -207,12 +212,25 @@ BOOL CClassStore::SaveUserChanges()
             return TRUE;
         // A failed write keeps the document modified; the end-of-life save
         // tries again.
-        if (!m_xml.Save())
+        if (!m_xml.Save()) {
+            LogSaveFailure(true);
             return TRUE;
+        }
         m_userSaves.fetch_add(1);
     }
     KeepCountOfFile();
     return TRUE;
+}
+
+void CClassStore::LogSaveFailure(bool toClassLog)
+{
+    CString line;
+    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.",
+                static_cast<const char*>(FeatureName(GetRootName())), static_cast<const char*>(GetXmlPath()));
+    if (toClassLog && m_schoolClass && !m_countingCopy)
+        m_schoolClass->Log(line);
+    else
+        fprintf(stderr, "%s\n", static_cast<const char*>(line));
 }
 
 void CClassStore::KeepCountOfFile()
@@ -278,6 +296,13 @@ void CClassStore::LoadFromFile()
     const CString path = GetXmlPath();
     const std::string before = FileStamp(path);
     LoadStoredItems();
+    if (m_xml.IsDamaged() && m_schoolClass && !m_countingCopy) {
+        CString line;
+        line.Format("[%s]%s已损坏, 读出%d项, 原文件另存为%s.damaged.", static_cast<const char*>(FeatureName(GetRootName())),
+                    static_cast<const char*>(path), static_cast<int>(m_items.GetSize()),
+                    static_cast<const char*>(GetXmlFileName()));
+        m_schoolClass->Log(line);
+    }
     if (before.empty() || m_xml.IsFileKept() || FileStamp(path) != before)
         return;
     const CString key = GetLoadKey();

@@ -116,7 +116,8 @@ public:
     }
 
     // Writes the document now (an operation's changes) and keeps the count
-    // of the file written; FALSE when it could not be written.
+    // of the file written; FALSE, with a failure line in the class log, when
+    // it could not be written.
     BOOL SaveDocument();
 
     // The user changed the document: saves it off this thread within the
@@ -209,6 +210,7 @@ protected:
     ThreadPool m_pool{5, 100};
 
 private:
+    void LogSaveFailure(bool toClassLog);
     void RenumberCustoIds();
     // The save task: waits for the due time, writes, and goes on while
     // further changes came meanwhile.

@@ -5,6 +5,7 @@
 #include "core/services/XmlFile.h"
 #include "platform/win/SystemMetrics.h"
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +55,8 @@ struct ConfigState {
     std::recursive_mutex lock;
     std::unique_ptr<CXmlFile> document;
     CString path;
+    bool writeFailed = false;   // told in the log once per run
+    bool failureShown = false;  // handed to the user once per run
 };
 
 ConfigState& State()
@@ -67,9 +70,18 @@ CXmlFile& Document(ConfigState& state)
     if (!state.document) {
         state.path = GetAppDir() + "\\config.xml";
         state.document = std::make_unique<CXmlFile>();
+        // No real settings file comes near this size.
+        state.document->SetSizeLimit(1024 * 1024);
+        // It holds the proxy password.
+        state.document->SetOwnerOnly(TRUE);
+        MakeOwnerOnly(state.path);
         // A file that exists but cannot be read gives an empty document and
         // is never written over in this run: it still holds the settings.
+        // A damaged one is kept beside as config.xml.damaged first.
         state.document->Load(state.path, TRUE);
+        if (state.document->IsDamaged())
+            fprintf(stderr, "config: %s is damaged; what could be read is used, the old file is kept as %s.damaged\n",
+                    static_cast<const char*>(state.path), static_cast<const char*>(state.path));
     }
     return *state.document;
 }
@@ -97,6 +109,19 @@ void ReloadConfig()
     ConfigState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.lock);
     state.document.reset();
+    state.writeFailed = false;
+    state.failureShown = false;
+}
+
+BOOL TakeConfigWriteFailure(CString& path)
+{
+    ConfigState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    if (!state.writeFailed || state.failureShown)
+        return FALSE;
+    state.failureShown = true;
+    path = state.path;
+    return TRUE;
 }
 
 } // namespace tavrin
@@ -130,7 +155,12 @@ void SetConfig(int id, CString value)
     if (!FindKey(file, *row, true))
         return;
     file.SetData(value);
-    file.Save(); // atomic; a failure or a kept file leaves the old file and the value in memory
+    // Atomic; a failure or a kept file leaves the old file and the value in memory.
+    if (!file.Save() && !state.writeFailed) {
+        state.writeFailed = true;
+        fprintf(stderr, "config: cannot write %s; changed settings last until exit\n",
+                static_cast<const char*>(state.path));
+    }
 }
 
 void SetConfigInt(int id, int value)

@@ -66,5 +66,8 @@ const ConfigKey* GetConfigKey(int id);
 // Forgets the document, so that the next call reads "config.xml" again
 // (tests that change the program folder).
 void ReloadConfig();
+// TRUE, with the file's path, the first time it is asked after a setting
+// could not be written in this run; the caller tells the user.
+BOOL TakeConfigWriteFailure(CString& path);
 
 } // namespace tavrin

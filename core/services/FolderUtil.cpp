@@ -80,6 +80,21 @@ BOOL ClearReadOnly(const CString& path)
     return SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
+BOOL MakeOwnerOnly(const CString& path)
+{
+    const std::string native = tavrin::NativePath(path.View());
+    struct stat st {};
+    // A link is left alone: its target may be anyone's.
+    if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return FALSE;
+    const mode_t wanted = S_ISDIR(st.st_mode) ? 0700 : S_ISREG(st.st_mode) ? 0600 : (st.st_mode & 07777);
+    // Only ever narrower: a read-only file stays read-only.
+    const mode_t mode = (st.st_mode & 07777) & wanted;
+    if ((st.st_mode & 07777) == mode)
+        return TRUE;
+    return chmod(native.c_str(), mode) == 0;
+}
+
 BOOL DeleteFolderTree(const CString& folder)
 {
     if (IsSymbolicLink(folder))

@@ -23,6 +23,10 @@ BOOL CreateDirectoryPath(const CString& path);
 // written.
 BOOL ClearReadOnly(const CString& path);
 
+// Narrows the modes of a folder to 0700 and of a file to 0600 (never
+// widening them): for what holds secrets. A symbolic link is left alone.
+BOOL MakeOwnerOnly(const CString& path);
+
 // Deletes the folder (no trailing backslash) with everything in it, read-only
 // entries included. A symbolic link is removed itself and never followed, so
 // nothing outside the tree is touched. FALSE when anything stays.

@@ -4,10 +4,14 @@
 #include "core/services/XmlText.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/FileApi.h"
+#include "platform/base/Path.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tavrin::XmlTree;
 
@@ -72,6 +76,32 @@ void CreateFolderOf(const CString& fileName)
     int slash = fileName.ReverseFind('\\');
     if (slash > 0)
         CreateDirectoryPath(fileName.Left(slash));
+}
+
+// Keeps a copy of a damaged file as "<name>.damaged" before anything can
+// write over it; older copies move to ".damaged.1" and ".damaged.2", so the
+// newest few stay. The file itself stays where it is.
+bool KeepDamagedCopy(const CString& fileName)
+{
+    const std::string file = tavrin::NativePath(static_cast<const char*>(fileName));
+    if (file.empty())
+        return false;
+    const std::string aside = file + ".damaged";
+    // The same damage met again (a reload before the file was rewritten)
+    // already has its copy, and must not push an older one out.
+    struct stat a {}, b {};
+    if (::stat(file.c_str(), &a) == 0 && ::stat(aside.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        return true;
+    std::string mine, theirs;
+    if (tavrin::ReadWholeFile(fileName, mine) && tavrin::ReadWholeFile(fileName + ".damaged", theirs) &&
+        mine == theirs)
+        return true;
+    std::rename((aside + ".1").c_str(), (aside + ".2").c_str());
+    std::rename(aside.c_str(), (aside + ".1").c_str());
+    if (::link(file.c_str(), aside.c_str()) == 0)
+        return true;
+    return CopyFileA(fileName, fileName + ".damaged", FALSE) != FALSE;
 }
 
 int Clamp(int pos, uint32_t count)
@@ -226,9 +256,38 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     std::lock_guard lock(m_lock);
     m_fileName = CString(fileName);
     m_keptFile.Empty();
+    m_damaged = FALSE;
+    if (m_sizeLimit && fileName && *fileName) {
+        // Far larger than any file of this kind: damaged, and not worth reading.
+        struct stat st {};
+        const std::string native = tavrin::NativePath(fileName);
+        if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<uint64_t>(st.st_size) > m_sizeLimit) {
+            m_damaged = TRUE;
+            if (KeepDamagedCopy(m_fileName)) {
+                m_document.Create();
+                m_modified = TRUE;
+            } else {
+                m_keptFile = m_fileName;
+                if (create)
+                    m_document.Create();
+            }
+            ResetCursors();
+            return Document() != nullptr;
+        }
+    }
     BOOL ok = m_document.LoadFile(fileName, XML_PARSE_KEEP_OPTIONS, 1024000);
     if (!ok && fileName && *fileName && HoldsUnreadData(fileName))
         m_keptFile = m_fileName;
+    if (ok && !m_document.IsWhole()) {
+        // What was read stays in use; the next save writes it back, so the
+        // damaged file is kept aside first. Without a copy it is never saved over.
+        m_damaged = TRUE;
+        if (KeepDamagedCopy(m_fileName))
+            m_modified = TRUE;
+        else
+            m_keptFile = m_fileName;
+    }
     if (!ok && create) {
         m_document.Create();
         m_modified = TRUE;
@@ -243,7 +302,7 @@ BOOL CXmlFile::Save()
     if (!Document() || m_fileName.IsEmpty() || m_fileName == m_keptFile)
         return FALSE;
     CreateFolderOf(m_fileName);
-    if (!tavrin::WriteXmlFile(m_fileName, m_document.GetDocument()))
+    if (!tavrin::WriteXmlFile(m_fileName, m_document.GetDocument(), '\t', true, m_ownerOnly))
         return FALSE;
     m_modified = FALSE;
     return TRUE;
@@ -276,6 +335,12 @@ BOOL CXmlFile::IsFileKept()
 {
     std::lock_guard lock(m_lock);
     return !m_keptFile.IsEmpty();
+}
+
+BOOL CXmlFile::IsDamaged()
+{
+    std::lock_guard lock(m_lock);
+    return m_damaged;
 }
 
 // ---- cursors

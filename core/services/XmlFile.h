@@ -43,6 +43,16 @@ public:
     std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(m_lock); }
     // The last Load met a file it could not read and left it alone.
     BOOL IsFileKept();
+    // The last Load could read the file only in part (cut off, a NUL, nested
+    // too deep, not XML): what was read is the document, a copy of the file
+    // is kept as "<name>.damaged" and the document is modified, so the next
+    // save writes what was recovered. When no copy could be made the file
+    // is kept (IsFileKept) instead.
+    BOOL IsDamaged();
+    // Files larger than this (0: no limit) load as damaged with nothing read.
+    void SetSizeLimit(uint64_t bytes) { m_sizeLimit = bytes; }
+    // Saves write the file readable by its owner only (mode 0600).
+    void SetOwnerOnly(BOOL ownerOnly) { m_ownerOnly = ownerOnly != FALSE; }
 
     int NewCursor();
     void ReleaseCursor(int id);
@@ -120,4 +130,7 @@ private:
     CString m_fileName;
     CString m_keptFile;  // a file that exists but could not be read
     BOOL m_modified = FALSE;
+    BOOL m_damaged = FALSE;
+    uint64_t m_sizeLimit = 0;
+    bool m_ownerOnly = false;
 };

@@ -121,18 +121,27 @@ inline void Trim(const char*& b, const char*& e)
 // parent is open and stored as one array of the exact size when it closes.
 class Scanner {
 public:
-    Scanner(XmlTree& tree, DWORD options) : m_tree(tree), m_options(options) {}
+    Scanner(XmlTree& tree, DWORD options, size_t maxDepth = SIZE_MAX)
+        : m_tree(tree), m_options(options), m_maxDepth(maxDepth)
+    {
+    }
 
     const char* Run(const char* begin, const char* end, XmlNodeStruct* root)
     {
         Open(root);
         bool stop = false;
         const char* at = Loop(begin, end, 1, stop);
+        // Stopped early or with elements still open: the text was cut.
+        m_whole = m_whole && !stop && m_open.size() == 1;
         while (!m_open.empty())
             Close();
         m_tree.Changed();
         return at;
     }
+
+    // The text parsed to its end with every element closed and no deeper
+    // than the limit.
+    bool IsWhole() const { return m_whole; }
 
 private:
     struct OpenNode { XmlNodeStruct* node; size_t first; };
@@ -316,6 +325,13 @@ private:
         }
         if (*p == '/')
             return MixedText(p + 2, end);
+        // No file of ours nests anywhere near this; deeper is damage, and
+        // would only grow the tree and the stack of whoever walks it.
+        if (m_open.size() > m_maxDepth) {
+            m_whole = false;
+            stop = true;
+            return end;
+        }
         Open(node);
         return TakeText(p + 1, end);
     }
@@ -522,6 +538,8 @@ private:
 
     XmlTree& m_tree;
     DWORD m_options;
+    size_t m_maxDepth;
+    bool m_whole = true;
     std::vector<XmlNodeStruct*> m_pending;
     std::vector<OpenNode> m_open;
     std::vector<XmlAttributeStruct*> m_attributes;
@@ -532,8 +550,9 @@ private:
 // each chunk is searched for a NUL while it is fresh in the cache. False
 // when the file cannot be read or is empty.
 bool ReadText(const char* fileName, DWORD chunkSize, std::vector<char, tavrin::ArrayAllocator<char>>& text,
-              size_t& length)
+              size_t& length, bool& cut)
 {
+    cut = false;
     HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -570,6 +589,7 @@ bool ReadText(const char* fileName, DWORD chunkSize, std::vector<char, tavrin::A
         }
         if (const void* nul = std::memchr(buffer.data() + filled, 0, got)) {
             filled = static_cast<size_t>(static_cast<const char*>(nul) - buffer.data());
+            cut = true;
             break;
         }
         filled += got;
@@ -600,6 +620,7 @@ CXmlParser::~CXmlParser()
 
 void CXmlParser::Free()
 {
+    m_whole = FALSE;
     if (m_tree && m_ownsTree) {
         m_tree->Destroy();
         m_tree->Release();
@@ -618,11 +639,20 @@ BOOL CXmlParser::LoadFile(const char* fileName, DWORD options, DWORD chunkSize)
         return FALSE;
     // The text ends at its first NUL byte, as a C string does.
     size_t length = 0;
-    if (!ReadText(fileName, chunkSize, m_text, length))
+    bool cut = false;
+    if (!ReadText(fileName, chunkSize, m_text, length, cut))
         return FALSE;
     m_tree = XmlTree::Create();
-    Scanner scanner(*m_tree, m_options);
+    Scanner scanner(*m_tree, m_options, kMaxXmlDepth);
     m_parseEnd = scanner.Run(m_text.data(), m_text.data() + length, m_tree->Document());
+    // Text that is not XML at all holds no element (blanks hold nothing).
+    const XmlNodeStruct* doc = m_tree->Document();
+    bool element = false;
+    for (uint32_t i = 0; i < doc->childCount && !element; ++i)
+        element = tavrin::XmlChildAt(doc, i)->type == XmlElement;
+    const char* text = m_text.data();
+    const bool blank = SkipSpace(text, text + length) == text + length;
+    m_whole = !cut && scanner.IsWhole() && (element || blank);
     return TRUE;
 }
 

@@ -33,6 +33,10 @@ namespace tavrin {
 class XmlTree;
 }
 
+// Elements nested deeper than this end the parse of a file: no file of ours
+// comes near.
+constexpr size_t kMaxXmlDepth = 256;
+
 class CXmlParser {
 public:
     CXmlParser();
@@ -47,8 +51,11 @@ public:
     // A new empty document.
     void Create();
     CXmlNode GetDocument() const;
+    // The last LoadFile read the file to its end: no NUL inside, nothing cut
+    // off, every element closed, no deeper than kMaxXmlDepth, some element.
+    BOOL IsWhole() const { return m_whole; }
     // Parses NUL-terminated text into nodes under parent and returns where it
-    // stopped. The tree points into text: it must outlive the tree.
+    // stopped; no nesting limit. The tree points into text: it must outlive the tree.
     const char* Parse(const char* text, const CXmlNode& parent, int growthStep, DWORD options);
 
     // The storage of the current tree (null without a document).
@@ -63,6 +70,7 @@ private:
     // lies on huge pages.
     std::vector<char, tavrin::ArrayAllocator<char>> m_text;
     const char* m_parseEnd = nullptr;
+    BOOL m_whole = FALSE;
     DWORD m_options = XML_PARSE_DEFAULT;
 };
 

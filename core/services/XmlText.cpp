@@ -403,11 +403,13 @@ std::string WriteXmlText(const CXmlNode& node, char indentChar, bool lineFeeds)
     return text;
 }
 
-bool WriteXmlFile(const char* gbkPath, const CXmlNode& node, char indentChar, bool lineFeeds)
+bool WriteXmlFile(const char* gbkPath, const CXmlNode& node, char indentChar, bool lineFeeds, bool ownerOnly)
 {
     AtomicFile file;
     if (!file.Open(gbkPath))
         return false;
+    if (ownerOnly)
+        file.SetMode(0600);
     AtomicFileOutput out(file);
     WriteXmlDocument(out, node, indentChar, lineFeeds);
     return out.Flush() && file.Commit();

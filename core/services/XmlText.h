@@ -78,7 +78,9 @@ void AppendXmlUnescaped(std::string& out, std::string_view text);
 std::string WriteXmlText(const CXmlNode& node, char indentChar = '\t', bool lineFeeds = true);
 // Writes the text form into a file that replaces the old one only when all
 // of it was written (the old file stays otherwise); the folder must exist.
-bool WriteXmlFile(const char* gbkPath, const CXmlNode& node, char indentChar = '\t', bool lineFeeds = true);
+// ownerOnly: the file is written with mode 0600, whatever it had (secrets).
+bool WriteXmlFile(const char* gbkPath, const CXmlNode& node, char indentChar = '\t', bool lineFeeds = true,
+                  bool ownerOnly = false);
 
 } // namespace tavrin
 

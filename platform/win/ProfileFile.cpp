@@ -214,6 +214,12 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 {
     if (!out)
         return 0;
+    const std::string sectionName(section ? Trim(section) : std::string_view());
+    const std::string keyName(key ? Trim(key) : std::string_view());
+    if (section)
+        section = sectionName.c_str();
+    if (key)
+        key = keyName.c_str();
     std::lock_guard<std::mutex> guard(g_lock);
     Profile p;
     const bool loaded = Load(fileName, p);
@@ -245,6 +251,18 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
     if (!section || BreaksLine(section, "\r\n]") || BreaksLine(key, "\r\n=") || BreaksLine(value, "\r\n")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The file keeps no blanks around a name: it is stored as it reads back.
+    const std::string sectionName(section ? Trim(section) : std::string_view());
+    const std::string keyName(key ? Trim(key) : std::string_view());
+    section = sectionName.c_str();
+    if (key)
+        key = keyName.c_str();
+    // A key line that starts with '[' would read back as a section header,
+    // and one without a name is never found again.
+    if (key && (keyName.empty() || keyName.front() == '[')) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -48,6 +48,9 @@ struct Store {
     ULONG_PTR nextHandle = 0x1000;
     // Changes kept in memory by an open batch, written when it closes.
     bool pending = false;
+    // A failed write, told once per run: in stderr, then to the user.
+    bool writeFailed = false;
+    bool failureTaken = false;
 };
 
 // Batches open on this thread: its changes wait for the last one to close.
@@ -125,6 +128,10 @@ void EnsureLoaded(Store& s)
     s.saved.clear();
     Remember(s);
     const std::string file = folder + "/registry";
+    // A file of an older build was readable by everyone.
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077))
+        chmod(file.c_str(), st.st_mode & 0700);
     std::string bytes;
     int error = 0;
     if (!ReadNative(file, bytes, error)) {
@@ -192,7 +199,10 @@ LONG Commit(Store& s)
         result = static_cast<LONG>(GetLastError());
     } else {
         tavrin::AtomicFile file;
-        if (!file.OpenNative(s.folder + "/registry") || !file.Write(bytes.data(), bytes.size()) || !file.Commit())
+        // Owner-only, as the folder it lies in.
+        if (file.OpenNative(s.folder + "/registry"))
+            file.SetMode(0600);
+        if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()) || !file.Commit())
             result = static_cast<LONG>(GetLastError() ? GetLastError() : ERROR_CANTWRITE);
         if (result != ERROR_SUCCESS)
             file.Abort();
@@ -201,7 +211,10 @@ LONG Commit(Store& s)
         s.saved = std::move(bytes);
         Remember(s);
     } else {
-        fprintf(stderr, "registry: cannot write %s/registry (error %d)\n", s.folder.c_str(), static_cast<int>(result));
+        if (!s.writeFailed)
+            fprintf(stderr, "registry: cannot write %s/registry (error %d)\n", s.folder.c_str(),
+                    static_cast<int>(result));
+        s.writeFailed = true;
         if (s.saved.empty() || !tavrin::win::registry::Parse(s.saved, s.root))
             s.root = Key{};
     }
@@ -565,6 +578,19 @@ void tavrin::win::ReloadRegistry()
     std::lock_guard<std::mutex> guard(s.lock);
     s.loaded = false;
     s.pending = false;
+    s.writeFailed = false;
+    s.failureTaken = false;
+}
+
+bool tavrin::win::TakeRegistryWriteFailure(std::string& file)
+{
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.writeFailed || s.failureTaken)
+        return false;
+    s.failureTaken = true;
+    file = s.folder + "/registry";
+    return true;
 }
 
 tavrin::win::RegistryBatch::RegistryBatch()

@@ -7,6 +7,8 @@
 // replaced. Other predefined roots hold nothing and cannot be written.
 #pragma once
 
+#include <string>
+
 #include "platform/base/FileApi.h"
 #include "platform/base/Sync.h"
 
@@ -97,6 +99,10 @@ namespace tavrin::win {
 // Forgets the loaded tree; the next call reads the file again (tests use it
 // after changing the configuration folder or after another process wrote).
 void ReloadRegistry();
+
+// True, with the file's name, the first time it is asked after a write of
+// the registry file failed in this run; the caller tells the user.
+bool TakeRegistryWriteFailure(std::string& file);
 
 // Many changes in one write: while a batch is open on a thread, that
 // thread's changes stay in memory and the file is written once when the

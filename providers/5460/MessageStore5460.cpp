@@ -289,9 +289,11 @@ void CMessageStore5460::Update(int count, int mode)
     LoadItems(FALSE);
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.
-    if (Xml().IsModified())
-        SaveDocument();
-    Log(tavrin::UpdateEndLine("留言", end));
+    const bool saved = !Xml().IsModified() || SaveDocument();
+    // A failed save has logged its own line, and the items wait in memory:
+    // the run is not done.
+    if (end != tavrin::UpdateEnd::Done || saved)
+        Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
 }
@@ -370,6 +372,9 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
         // A notice's photo links are read from the text before anything
         // stripped its anchors.
         LocalizeImages(&message, &m_updateClient, rawContent);
+        // Cleaned last, after every rewrite of ours, with the page's own
+        // rule: what is stored is what the page would show.
+        message.m_content = tavrin::p5460::SanitizeForPage(message.m_content);
 
         if (pinned) {
             message.m_title.Replace("(置顶)", "");

@@ -544,9 +544,11 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     const bool rebuild = mode == 1 && pagesRead > 0 && (ending == Ending::Exhausted || ending == Ending::Limit);
     Write(run, cursor, vote, rebuild);
     LoadItems(FALSE);
-    if (Xml().IsModified())
-        SaveDocument();
-    Log(tavrin::UpdateEndLine("留言", end));
+    const bool saved = !Xml().IsModified() || SaveDocument();
+    // A failed save has logged its own line, and the items wait in memory:
+    // the run is not done.
+    if (end != tavrin::UpdateEnd::Done || saved)
+        Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
 }

@@ -172,6 +172,41 @@ TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)
     EXPECT_FALSE(std::filesystem::exists(Folder() / "accounts" / "demo@546028B5E7D0C5D3C3BBA729"));
 }
 
+// Damaged saved files on the real program, in one start: an account file
+// cut inside its password and a config.xml cut short. The program starts,
+// says which account could not be loaded (and asks no first-run question,
+// since the account's folder is there), keeps a copy of each damaged file,
+// never writes over the account file, and no sanitizer reports.
+TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
+{
+    const std::string account =
+        "<account>\n\t<global>\n\t\t<provider>5460(电信用户)</provider>\n\t\t<user_name>cut</user_name>\n"
+        "\t\t<password>1234";
+    const std::string config = "<config>\n\t<proxy>\n\t\t<host>127.0.0.1</host>\n\t</proxy>\n\t<upd";
+    m_folder.Write("accounts/cut@5460/tavrin.xml", account);
+    m_folder.Write("config.xml", config);
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long box = WaitFor(run, "提示");
+    ASSERT_NE(box, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(box, bw, bh, "app-damaged-account-told");
+    EXPECT_NE(run.Output().find("cut@5460: tavrin.xml已损坏"), std::string::npos) << run.Output();
+    m_x.Close(box);
+    Eventually([&] { return !Shows("提示"); });
+    EXPECT_FALSE(run.EndsWithin(500)) << "no other question follows";
+    EXPECT_FALSE(Shows("提示")) << "the account's folder is there: no first-run question";
+    EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml.damaged"), account);
+    EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
+    EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
+    EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml"), account) << "never written over";
+    EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
+    EXPECT_NE(FileText(Folder() / "config.xml").find("127.0.0.1"), std::string::npos) << "what was read is kept";
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
 TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
 {
     const std::string folderName = "demo@546028B5E7D0C5D3C3BBA729";

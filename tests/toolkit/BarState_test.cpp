@@ -471,6 +471,47 @@ TEST_F(BarStateTest, DamagedLayoutsLoadHarmlessly)
     }
 }
 
+TEST_F(BarStateTest, OutOfRangeLayoutNumbersDropTheLayoutForTheDefault)
+{
+    // Each stored layout would float bar 180 and put 176 before 128, were it
+    // taken; one number out of range drops it whole before any arithmetic.
+    struct Case {
+        const char* what;
+        Section summary;
+        Section bar;
+    };
+    const int kMax = 2147483647, kMin = -2147483647 - 1;
+    const Case cases[] = {
+        {"dock rectangle at the ends of the range, a negative screen height",
+         {{"ScreenCX", 1}, {"ScreenCY", -1}},
+         {{"MRUDockLeftPos", kMax}, {"MRUDockRightPos", kMin}}},
+        {"a floating position far off every screen", {{"ScreenCX", 1024}, {"ScreenCY", 768}}, {{"XPos", kMax}}},
+        {"a float position far off every screen", {{"ScreenCX", 1024}, {"ScreenCY", 768}}, {{"MRUFloatYPos", kMin}}},
+        {"a negative width", {{"ScreenCX", 1024}, {"ScreenCY", 768}}, {{"MRUWidth", -5}}},
+        {"a saved screen no display has", {{"ScreenCX", kMax}, {"ScreenCY", 768}}, {{"XPos", 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"-Summary", "-Bar0", "-DockBar0"})
+            AfxGetApp()->WriteProfileString(Name(suffix).c_str(), nullptr, nullptr);
+        Section summary = c.summary;
+        summary["Bars"] = 1;
+        Write(Name("-Summary"), summary);
+        Section bar{{"BarID", 180}, {"Floating", 1}, {"XPos", 50}, {"YPos", 60}};
+        for (const auto& [name, value] : c.bar)
+            bar[name] = value;
+        Write(Name("-Bar0"), bar);
+        Write(Name("-DockBar0"), {{"Bar#0", 0}, {"Bar#1", 176}, {"Bar#2", 128}, {"Bar#3", 0}, {"Bars", 4}});
+        CXTPDockState state;
+        EXPECT_FALSE(state.LoadSummary(AfxGetApp(), kPrefix));
+        EXPECT_TRUE(state.m_arrBarInfo.empty());
+        Frame frame;
+        frame.Bars()->LoadBarState(kPrefix);
+        EXPECT_EQ(frame.m_pSmall->GetPosition(), xtpBarLeft);
+        EXPECT_EQ(frame.Row(xtpBarTop), (std::vector<UINT>{0, 128, 0, 176, 0})) << "the default rows";
+    }
+}
+
 TEST_F(BarStateTest, LoadedRowEntriesStayBetweenTheEndBreaks)
 {
     Frame frame;

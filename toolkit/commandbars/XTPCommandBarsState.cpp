@@ -198,9 +198,11 @@ void CXTPCommandBars::LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent)
     if (m_bCustomizeAvail)
         LoadCustomizedBars(pApp, lpszProfileName, bSilent);
     CXTPDockState state;
-    state.LoadSummary(pApp, lpszProfileName);
-    state.LoadDockBarState(this, pApp, lpszProfileName);
-    state.SetDockState(this);
+    // A damaged layout is dropped whole: the bars keep their default places.
+    if (state.LoadSummary(pApp, lpszProfileName)) {
+        state.LoadDockBarState(this, pApp, lpszProfileName);
+        state.SetDockState(this);
+    }
     RecalcFrameLayout(TRUE);
     m_pOptions->bDirtyState = FALSE;
 }

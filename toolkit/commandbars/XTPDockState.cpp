@@ -132,6 +132,14 @@ BOOL CXTPBarInfo::LoadState(CWinApp* pApp, LPCTSTR lpszSection)
     return TRUE;
 }
 
+BOOL CXTPBarInfo::IsSane(int nLimit) const
+{
+    auto within = [nLimit](LONG n) { return n >= -nLimit && n <= nLimit; };
+    return within(m_pointPos.x) && within(m_pointPos.y) && within(m_rectMRUDockPos.left) &&
+           within(m_rectMRUDockPos.top) && within(m_rectMRUDockPos.right) && within(m_rectMRUDockPos.bottom) &&
+           within(m_ptMRUFloatPos.x) && within(m_ptMRUFloatPos.y) && m_nMRUWidth > 0 && m_nMRUWidth <= 32767;
+}
+
 void CXTPBarInfo::SetBarInfo(CXTPCommandBar* pBar) const
 {
     pBar->SetWidth(m_nMRUWidth);
@@ -213,13 +221,23 @@ void CXTPDockState::SaveSummary(CWinApp* pApp, LPCTSTR lpszProfileName) const
     pApp->WriteProfileInt(strSummary, "ScreenCY", m_rectDevice.Height());
 }
 
-void CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
+BOOL CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
 {
     Clear();
     const CString strSummary = Format("%s-Summary", lpszProfileName, 0);
     const int nBars = static_cast<int>(pApp->GetProfileInt(strSummary, "Bars", 0));
     m_sizeSaved.cx = static_cast<int>(pApp->GetProfileInt(strSummary, "ScreenCX", 0));
     m_sizeSaved.cy = static_cast<int>(pApp->GetProfileInt(strSummary, "ScreenCY", 0));
+    // Every stored number is checked before any arithmetic on it: a saved
+    // screen is no bigger than kMaxScreen, positions lie within a few
+    // screens of the origin, so scaling and clipping cannot overflow.
+    constexpr LONG kMaxScreen = 65536;
+    if (m_sizeSaved.cx < 0 || m_sizeSaved.cy < 0 || m_sizeSaved.cx > kMaxScreen || m_sizeSaved.cy > kMaxScreen) {
+        m_sizeSaved = CSize(0, 0);
+        return FALSE;
+    }
+    const int nLimit = 16 * static_cast<int>(std::max({m_rectDevice.Width(), m_rectDevice.Height(), m_sizeSaved.cx,
+                                                      m_sizeSaved.cy, LONG(1024)}));
     // A size of 0 cannot be scaled from.
     m_bScaling = m_sizeSaved.cx > 0 && m_sizeSaved.cy > 0 &&
                  (m_sizeSaved.cx != m_rectDevice.Width() || m_sizeSaved.cy != m_rectDevice.Height());
@@ -227,6 +245,10 @@ void CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
         auto pInfo = std::make_unique<CXTPBarInfo>();
         if (!pInfo->LoadState(pApp, Format("%s-Bar%d", lpszProfileName, i)))
             break;
+        if (!pInfo->IsSane(nLimit)) {
+            Clear();
+            return FALSE;
+        }
         ScalePoint(pInfo->m_pointPos, pInfo->m_bFloating);
         ScaleRectPos(pInfo->m_rectMRUDockPos);
         ScalePoint(pInfo->m_ptMRUFloatPos, TRUE);
@@ -234,6 +256,7 @@ void CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
         ClampClientSize(pInfo->m_szDialogBarFloating);
         m_arrBarInfo.push_back(std::move(pInfo));
     }
+    return TRUE;
 }
 
 void CXTPDockState::SaveDockBarState(CXTPCommandBars* pCommandBars, CWinApp* pApp, LPCTSTR lpszProfileName) const

@@ -24,6 +24,9 @@ public:
     BOOL LoadState(CWinApp* pApp, LPCTSTR lpszSection);
     // Puts the bar where the record says.
     void SetBarInfo(CXTPCommandBar* pBar) const;
+    // FALSE when a stored number is beyond what any screen could have saved:
+    // positions within nLimit of the origin, a width that is positive.
+    BOOL IsSane(int nLimit) const;
 
     UINT m_nBarID = 0;
     BOOL m_bVisible = FALSE;
@@ -47,7 +50,8 @@ public:
     // One record per bar of the manager's list.
     void GetDockState(CXTPCommandBars* pCommandBars);
     void SaveSummary(CWinApp* pApp, LPCTSTR lpszProfileName) const;
-    void LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName);
+    // FALSE, with no records kept, when the stored layout is damaged.
+    BOOL LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName);
     void SaveDockBarState(CXTPCommandBars* pCommandBars, CWinApp* pApp, LPCTSTR lpszProfileName) const;
     void LoadDockBarState(CXTPCommandBars* pCommandBars, CWinApp* pApp, LPCTSTR lpszProfileName);
     void SetDockState(CXTPCommandBars* pCommandBars);

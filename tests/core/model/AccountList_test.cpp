@@ -130,6 +130,92 @@ TEST_F(AccountListTest, LoadsValidFoldersInNameOrderAndSkipsTheRest)
     EXPECT_FALSE(list.IsAnyBusy());
 }
 
+// An account file that is there but cannot be read whole loads no account,
+// so exit writes nothing over it; a damaged one gets a copy beside it. Each
+// is listed for the user by folder and reason, and the folders still count
+// as accounts (no first-run question).
+TEST_F(AccountListTest, DamagedAccountFilesAreLeftAloneAndListed)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<account>";
+    const struct {
+        const char* folder;
+        std::string bytes;  // empty: a folder in the file's place
+        const char* why;
+    } cases[] = {
+        {"a@cut-in-password",
+         "<account>\n\t<global>\n\t\t<provider>5460(网通用户)</provider>\n\t\t<user_name>bob</user_name>\n"
+         "\t\t<password>1234",
+         "已损坏"},
+        {"b@random", "\x8a\x13zq&;\xff\x01 junk <<", "已损坏"},
+        {"c@deep", deep, "已损坏"},
+        {"d@folder", "", "不是文件"},
+        {"e@utf16", std::string("\xff\xfe<\0a\0>\0", 8), "已损坏"},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes.empty())
+            fs::create_directories(Accounts() / c.folder / "tavrin.xml");
+        else
+            WriteAccount(c.folder, c.bytes);
+    }
+    WriteAccount("f@good", AccountXml("5460(网通用户)", "amy"));
+    {
+        CAccountList list;
+        list.LoadAll();
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(list.GetAt(0)->GetUserName(), CString("amy"));
+        EXPECT_TRUE(list.HasAccountFolders());
+        const CStringArray& failures = list.GetLoadFailures();
+        ASSERT_EQ(failures.GetSize(), static_cast<INT_PTR>(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].folder);
+            EXPECT_NE(failures[i].Find(cases[i].folder), -1);
+            EXPECT_NE(failures[i].Find(cases[i].why), -1);
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.bytes.empty())
+            continue;
+        const fs::path file = Accounts() / c.folder / "tavrin.xml";
+        EXPECT_EQ(TempDir::Read(file), c.bytes) << "never written over";
+        EXPECT_EQ(TempDir::Read(fs::path(file.string() + ".damaged")), c.bytes);
+    }
+}
+
+// The account files hold the password and the cookie: accounts/, each
+// account folder and tavrin.xml are the owner's only, on a fresh folder and
+// on one an older build left readable by everyone, through every rewrite.
+TEST_F(AccountListTest, AccountFilesAreTheOwnersOnly)
+{
+    auto mode = [](const fs::path& path) { return static_cast<int>(fs::status(path).permissions() & fs::perms::mask); };
+    WriteAccount("old@5460", AccountXml("5460(网通用户)", "amy"));
+    fs::permissions(Accounts(), fs::perms(0755));
+    fs::permissions(Accounts() / "old@5460", fs::perms(0755));
+    fs::permissions(Accounts() / "old@5460" / "tavrin.xml", fs::perms(0644));
+    {
+        CAccountList list;
+        list.LoadAll();
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(mode(Accounts()), 0700);
+        EXPECT_EQ(mode(Accounts() / "old@5460"), 0700);
+        EXPECT_EQ(mode(Accounts() / "old@5460" / "tavrin.xml"), 0600);
+        fs::permissions(Accounts() / "old@5460" / "tavrin.xml", fs::perms(0644));
+    }
+    EXPECT_EQ(mode(Accounts() / "old@5460" / "tavrin.xml"), 0600) << "written again at exit";
+
+    fs::remove_all(Accounts());
+    CTestAccount fresh;
+    fresh.SetProvider("5460(网通用户)");
+    fresh.SetUserNameAndPassword("bob", "secret");
+    fresh.SetDataFolder(ProgramPath(Accounts() / "new@5460"));
+    ASSERT_TRUE(fresh.SaveAccountFile());
+    EXPECT_EQ(mode(Accounts()), 0700);
+    EXPECT_EQ(mode(Accounts() / "new@5460"), 0700);
+    EXPECT_EQ(mode(Accounts() / "new@5460" / "tavrin.xml"), 0600);
+}
+
 TEST_F(AccountListTest, MissingOrEmptyAccountsFolder)
 {
     {
@@ -141,6 +227,8 @@ TEST_F(AccountListTest, MissingOrEmptyAccountsFolder)
     CAccountList list;
     list.LoadAll();
     EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.HasAccountFolders());
+    EXPECT_EQ(list.GetLoadFailures().GetSize(), 0);
 }
 
 TEST_F(AccountListTest, AddRefusesAListedAccountAndRemoveDeletes)

@@ -430,6 +430,53 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
     }
 }
 
+// A store file that can be read only in part (here a NUL one third in) lists
+// what it holds before the damage, says so in the class log, keeps a copy of
+// the file as "<name>.damaged", and is then written back with what was read.
+TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
+{
+    const StoreKind kinds[] = {
+        Kind<CContactStore>("contact.xml", "contact", "[通讯录]"),
+        Kind<CMessageStore>("message.xml", "message", "[留言]"),
+        Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
+        Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
+    };
+    for (const StoreKind& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        const std::string root = kind.root;
+        std::string bytes = "<" + root + ">\n";
+        for (int i = 1; i <= 3; ++i) {
+            if (i == 2)
+                bytes += '\0';
+            bytes += "\t<item read=\"1\" custo_id=\"" + std::to_string(i) + "\" id=\"" + std::to_string(i) +
+                     "\">\n\t\t<title>t</title>\n\t</item>\n";
+        }
+        bytes += "</" + root + ">\n";
+        m_dir.Write(kind.file, bytes);
+        CTestSchoolClass schoolClass(nullptr, false);
+        {
+            std::unique_ptr<CClassStore> store(kind.make());
+            store->SetClassFolder(Folder());
+            store->SetXmlFileName(kind.file);
+            store->SetRootName(kind.root);
+            store->SetSchoolClass(&schoolClass);
+            store->DeferLoad();
+            EXPECT_EQ(1, store->GetItemCount());
+            ASSERT_EQ(1, schoolClass.GetLogCount());
+            const CString line = schoolClass.GetLogLine(0);
+            EXPECT_NE(-1, line.Find(kind.feature));
+            EXPECT_NE(-1, line.Find("读出1项"));
+            EXPECT_NE(-1, line.Find(CString(kind.file) + ".damaged"));
+            EXPECT_EQ(bytes, TempDir::Read(Path((std::string(kind.file) + ".damaged").c_str())));
+        }
+        const std::string saved = TempDir::Read(Path(kind.file));
+        EXPECT_EQ(std::string::npos, saved.find('\0'));
+        EXPECT_NE(std::string::npos, saved.find("custo_id=\"1\""));
+        EXPECT_EQ(bytes, TempDir::Read(Path((std::string(kind.file) + ".damaged").c_str())));
+        std::filesystem::remove(Path((std::string(kind.file) + ".damaged").c_str()));
+    }
+}
+
 // Missing and empty files hold nothing to keep: they are written as before.
 TEST_F(StoreFileTest, MissingOrEmptyFileIsWritten)
 {

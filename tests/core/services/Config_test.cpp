@@ -174,9 +174,63 @@ TEST_F(ConfigTest, UnreadableFileIsNeverReplaced)
     // Something that exists under the name but cannot be read as a file.
     std::filesystem::create_directory(File());
     EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), "30");
+    CString path;
+    EXPECT_FALSE(tavrin::TakeConfigWriteFailure(path));
     SetConfig(CFG_UPDATE_PERIOD, "15");
     EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), "15"); // kept for this run
     EXPECT_TRUE(std::filesystem::is_directory(File()));
+    // The failure is handed out once, for the user to be told.
+    ASSERT_TRUE(tavrin::TakeConfigWriteFailure(path));
+    EXPECT_NE(path.Find("config.xml"), -1);
+    SetConfig(CFG_UPDATE_PERIOD, "20");
+    EXPECT_FALSE(tavrin::TakeConfigWriteFailure(path));
+}
+
+// Whatever damage the file has, its bytes are kept as config.xml.damaged
+// before the first change writes config.xml again; what could be read stays.
+TEST_F(ConfigTest, DamagedFileIsKeptAsideBeforeItIsReplaced)
+{
+    const std::string good = "<config><proxy><host>proxy.lan</host></proxy>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* host;  // what is read of it
+    } cases[] = {
+        {"cut off", good + "<style><cur", "proxy.lan"},
+        {"random bytes", "\x8a\x13zq&;\xff\x01 junk", ""},
+        {"UTF-16", std::string("\xff\xfe<\0c\0>\0", 8), ""},
+        {"over a megabyte", good + "</config>" + std::string(1024 * 1024, ' '), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_dir.Path() / "config.xml.damaged");
+        m_dir.Write("config.xml", c.bytes);
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
+        EXPECT_EQ(TempDir::Read(m_dir.Path() / "config.xml.damaged"), c.bytes);
+        SetConfig(CFG_UPDATE_PERIOD, "15");
+        EXPECT_EQ(TempDir::Read(m_dir.Path() / "config.xml.damaged"), c.bytes);
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), "15");
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
+        EXPECT_LT(FileText().size(), 1000u);
+    }
+}
+
+// config.xml holds the proxy password: written owner-only, and a file an
+// older build left readable by everyone is tightened when it is read.
+TEST_F(ConfigTest, FileIsTheOwnersOnly)
+{
+    auto mode = [this] { return static_cast<int>(std::filesystem::status(File()).permissions() & std::filesystem::perms::mask); };
+    SetConfig(CFG_PROXY_PASSWORD, "secret");
+    EXPECT_EQ(mode(), 0600);
+    std::filesystem::permissions(File(), std::filesystem::perms(0644));
+    SetConfig(CFG_PROXY_HOST, "proxy.lan");
+    EXPECT_EQ(mode(), 0600) << "kept through the atomic replace";
+    std::filesystem::permissions(File(), std::filesystem::perms(0644));
+    tavrin::ReloadConfig();
+    EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "proxy.lan");
+    EXPECT_EQ(mode(), 0600) << "tightened when read";
 }
 
 // An empty file holds no settings to keep: it is replaced like a missing one.

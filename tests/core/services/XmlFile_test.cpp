@@ -302,6 +302,39 @@ TEST_F(XmlFileTest, FailedSaveKeepsOldFileAndModifiedFlag)
     EXPECT_FALSE(m_file.IsModified());
 }
 
+// A file read only in part keeps a copy of its bytes aside before the
+// recovered part is written back; copies of older damage rotate, the newest
+// three stay, and meeting the same damage again adds no copy.
+TEST_F(XmlFileTest, DamagedFileIsCopiedAsideBeforeItIsRewritten)
+{
+    const std::string first = std::string("<message><item custo_id=\"1\"/>") + '\0' + "<item custo_id=\"2\"/></message>";
+    m_dir.Write("m.xml", first);
+    ASSERT_TRUE(m_file.Load(Path("m.xml").c_str(), FALSE));
+    EXPECT_TRUE(m_file.IsDamaged());
+    EXPECT_FALSE(m_file.IsFileKept());
+    EXPECT_TRUE(m_file.IsModified()) << "the recovered part is written at the next save";
+    EXPECT_EQ(Items(), "1");
+    EXPECT_EQ(Read("m.xml.damaged"), first);
+    ASSERT_TRUE(m_file.Load(Path("m.xml").c_str(), FALSE));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "m.xml.damaged.1")) << "the same damage is kept once";
+    ASSERT_TRUE(m_file.Save());
+    EXPECT_EQ(Read("m.xml.damaged"), first);
+    ASSERT_TRUE(m_file.Load(Path("m.xml").c_str(), FALSE));
+    EXPECT_FALSE(m_file.IsDamaged());
+
+    const std::string later[] = {"<message><item custo_id=\"3\">", "<message><a><b>", "<message><c"};
+    for (const std::string& bytes : later) {
+        m_dir.Write("m.xml", bytes);
+        ASSERT_TRUE(m_file.Load(Path("m.xml").c_str(), FALSE));
+        EXPECT_TRUE(m_file.IsDamaged());
+        ASSERT_TRUE(m_file.Save());
+    }
+    EXPECT_EQ(Read("m.xml.damaged"), later[2]);
+    EXPECT_EQ(Read("m.xml.damaged.1"), later[1]);
+    EXPECT_EQ(Read("m.xml.damaged.2"), later[0]);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "m.xml.damaged.3"));
+}
+
 // ---- cursors
 
 TEST_F(XmlFileTest, TwoInterleavedCursors)

@@ -164,6 +164,43 @@ TEST_F(XmlLoadFile, NulByteEndsText)
     EXPECT_EQ(DumpXml(parser.GetDocument()), "a{'x'}");
 }
 
+// Whether a loaded file was read whole: what it holds after damage.
+TEST_F(XmlLoadFile, TellsAFileReadWholeFromADamagedOne)
+{
+    std::string deep, deepEnd;
+    for (size_t i = 0; i <= kMaxXmlDepth; ++i) {
+        deep += "<a>";
+        deepEnd += "</a>";
+    }
+    std::string allowed, allowedEnd;
+    for (size_t i = 0; i < kMaxXmlDepth; ++i) {
+        allowed += "<a>";
+        allowedEnd += "</a>";
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"well formed", "<?xml version=\"1.0\"?>\n<m><item id=\"1\"/><!-- c --></m>\n", true},
+        {"blanks only", " \n\t", true},
+        {"nested to the limit", allowed + allowedEnd, true},
+        {"cut inside an element", "<m><item id=\"1\"><title>x</ti", false},
+        {"cut inside a tag", "<m><item id=\"1", false},
+        {"cut inside a comment", "<m><!-- c", false},
+        {"a NUL inside", std::string("<m><a/>") + '\0' + "<b/></m>", false},
+        {"nested past the limit", deep + deepEnd, false},
+        {"random bytes", "\x8a\x13zq&;\xff\x01 junk", false},
+        {"UTF-16", std::string("\xff\xfe<\0m\0/\0>\0", 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlParser parser;
+        ASSERT_TRUE(parser.LoadFile(Path("f.xml", c.bytes)));
+        EXPECT_EQ(parser.IsWhole(), c.whole);
+    }
+}
+
 TEST_F(XmlLoadFile, ChunksEndExactlyAtTheFileEnd)
 {
     // Read in chunks of 8 bytes: files ending on, just before and just after

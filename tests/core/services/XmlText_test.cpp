@@ -327,11 +327,12 @@ private:
 
 } // namespace
 
-// Indentation stops growing at 64 levels, so a deeply nested file saves to a
-// size linear in its own and reads back as the same tree.
+// Indentation stops growing at 64 levels, so a deeply nested file (as deep
+// as a file may be) saves to a size linear in its own and reads back as the
+// same tree.
 TEST_F(XmlTextForm, DeepNestingSavesLinearly)
 {
-    const int depth = 100000;
+    const int depth = static_cast<int>(kMaxXmlDepth);
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += "<a>";

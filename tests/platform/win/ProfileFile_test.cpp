@@ -59,6 +59,24 @@ TEST_F(ProfileFileTest, NullKeyRemovesTheSectionNullValueTheKey)
     EXPECT_EQ(Get("B", "z"), "3");
 }
 
+// Names with blanks around them (a name cut at a NUL often ends in one)
+// are stored as the file reads them back: a write that reports success can
+// be read, and a second write finds the same entry.
+TEST_F(ProfileFileTest, NamesWithBlanksAroundThemReadBack)
+{
+    const std::string cut("S \0]", 4);
+    EXPECT_TRUE(WritePrivateProfileStringA(cut.c_str(), " k\t", "1", "tavrin.ini"));
+    EXPECT_EQ(Get(cut.c_str(), " k\t"), "1");
+    EXPECT_EQ(Get("S", "k"), "1");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "2", "tavrin.ini"));
+    EXPECT_EQ(Get(cut.c_str(), "k "), "2");
+    EXPECT_EQ(Ini(), "[S]\r\nk=2\r\n");
+    // A key that would read as a header, or as no key at all, is refused.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "[k", "5", "tavrin.ini"));
+    EXPECT_FALSE(WritePrivateProfileStringA("S", " ", "5", "tavrin.ini"));
+    EXPECT_EQ(Ini(), "[S]\r\nk=2\r\n");
+}
+
 TEST_F(ProfileFileTest, GbkValuesAndQuotesAndDefaults)
 {
     const char* gbk = "\xc0\xcf\xcd\xac\xd1\xa7\x5c"; // ends in a 0x5C trail byte

@@ -362,5 +362,30 @@ TEST_F(RegistryTest, FailedBatchWriteIsReported)
     }
     EXPECT_NE(result, ERROR_SUCCESS) << "the failure is reported";
     EXPECT_EQ(TempDir::Read(File() / "inside"), "x");
+    // Handed out once, for the user to be told.
+    std::string file;
+    ASSERT_TRUE(tavrin::win::TakeRegistryWriteFailure(file));
+    EXPECT_EQ(file, File().string());
+    RegSetValueExA(key, "Again", 0, REG_SZ, reinterpret_cast<const BYTE*>("3"), 2);
+    EXPECT_FALSE(tavrin::win::TakeRegistryWriteFailure(file));
+    RegCloseKey(key);
+}
+
+// The registry file is the owner's only, also one an older build left
+// readable by everyone, and it stays so through the atomic replace.
+TEST_F(RegistryTest, FileIsTheOwnersOnly)
+{
+    auto mode = [this] { return static_cast<int>(std::filesystem::status(File()).permissions() & std::filesystem::perms::mask); };
+    HKEY key = Create("Software\\Tavrin\\Modes");
+    RegSetValueExA(key, "A", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+    EXPECT_EQ(mode(), 0600);
+    RegCloseKey(key);
+    std::filesystem::permissions(File(), std::filesystem::perms(0644));
+    tavrin::win::ReloadRegistry();
+    key = Create("Software\\Tavrin\\Modes");
+    EXPECT_EQ(mode(), 0600) << "tightened when read";
+    std::filesystem::permissions(File(), std::filesystem::perms(0644));
+    RegSetValueExA(key, "B", 0, REG_SZ, reinterpret_cast<const BYTE*>("2"), 2);
+    EXPECT_EQ(mode(), 0600);
     RegCloseKey(key);
 }

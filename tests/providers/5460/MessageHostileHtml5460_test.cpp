@@ -119,6 +119,37 @@ TEST_F(MessageHostileHtml5460Test, OurOwnRewritesSurviveTheLastCleaning)
     EXPECT_EQ(page.find("[9]"), std::string::npos);
 }
 
+// What is stored is already what a page would show: the picture rewrites
+// (the missing picture, a notice's photo link with its alt text) come before
+// the last cleaning, so a quoted '>' or a quote inside an address cannot
+// leave unbalanced quotes behind.
+TEST_F(MessageHostileHtml5460Test, StoredContentIsWhatThePageWouldShow)
+{
+    const char* contents[] = {
+        "<a href=/gy5460/jsp/picture/pictureDetail.jsp?picID=555&classID=301>"
+        "<img src=\"http://image.5460.net/photo/s_1.jpg\" alt=\"><span class=\">x\" border=0></a>",
+        "<img src=\"http://image.5460.net/photo/s_1.jpg\" alt='a>b' border=0 >",
+        "<img src=http://image.5460.net/p\"q alt=\" ><span class=\"> y",
+    };
+    std::vector<sim::Message> board;
+    int id = 101;
+    for (const char* content : contents) {
+        board.push_back(MakeMessage(std::to_string(id), "新照片通知.", "2006-06-01 10:0" + std::to_string(id - 100),
+                                    content));
+        ++id;
+    }
+    Board(board);
+    sim.SetFault("image.5460.net", "/photo/s_1.jpg", sim::Fault::WithStatus(404));
+    Update(0, 0);
+    const auto stored = Document();
+    ASSERT_EQ(stored.size(), board.size());
+    for (const StoredMessage& m : stored) {
+        SCOPED_TRACE(m.content);
+        const CString content(m.content.c_str());
+        EXPECT_EQ(tavrin::p5460::SanitizeForPage(content), content);
+    }
+}
+
 TEST(PhotoLinkAddress, OnlyOurOwnFormWithANumber)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "tests/sim/Demo.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace tavrin::test {
 namespace {
@@ -80,6 +81,36 @@ TEST_F(MessageStore5460Test, FirstRunStoresEveryMessageAndTheStopMark)
     EXPECT_EQ(first->m_id, CString("103"));
     EXPECT_EQ(first->m_time, CString("2006-06-04 09:00"));
     EXPECT_EQ(first->m_user, CString("张三"));
+}
+
+// A save that fails (here a file stands where the class folder goes) is a
+// failure line, never "更新完成"; the messages wait in memory and the next
+// update writes them once the file can be written.
+TEST_F(MessageStore5460Test, AFailedSaveSaysSoAndTheNextUpdateWritesTheMessages)
+{
+    namespace fs = std::filesystem;
+    Board(ThreeMessages());
+    fs::remove_all(ClassFolder("301"));
+    fs::create_directories(fs::path(ClassFolder("301")).parent_path());
+    {
+        std::ofstream blocker(ClassFolder("301"));
+        blocker << "in the way";
+    }
+    Update(841219, 0);
+    const auto log = ClassLog(schoolClass);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("[留言]无法保存", 0), 0u) << log.back();
+    EXPECT_FALSE(Logged("[留言]更新完成."));
+    EXPECT_EQ(Document().size(), 3u) << "kept in memory";
+    EXPECT_TRUE(store->GetXmlFile()->IsModified());
+
+    fs::remove(ClassFolder("301"));
+    Update(841219, 0);
+    EXPECT_TRUE(Logged("[留言]更新完成."));
+    EXPECT_FALSE(store->GetXmlFile()->IsModified());
+    const std::string saved = TempDir::Read(ClassFolder("301") + "/message.xml");
+    for (const char* id : {"101", "102", "103`|201`|202"})
+        EXPECT_NE(saved.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
 }
 
 TEST_F(MessageStore5460Test, ANulInAPageHidesNothingAfterIt)
