@@ -156,7 +156,12 @@ void CMessageStoreChinaRen::LocalizeImages(CMessageItemChinaRen& item, CHttpClie
     RemoveHtmlTags(item.m_content, "<a>");
     const tavrin::PictureSite site{GetClassFolder() + "\\images", tavrin::chinaren::kMissingPicture,
                                    &tavrin::chinaren::IsChinaRenUrl};
-    tavrin::LocalizeMessagePictures(item.m_content, client, site, notice ? &links : nullptr);
+    const std::vector<tavrin::LocalPicture> pictures = tavrin::LocalizePictures(item.m_content, client, site);
+    // The remote text is cleaned before our photo links go in, so that
+    // nothing in it can pass for one of them.
+    item.m_content = tavrin::SanitizeHtml(item.m_content);
+    if (notice)
+        tavrin::LinkNoticePictures(item.m_content, pictures, links);
 }
 
 void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cursor, int mode)
@@ -193,8 +198,9 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     StripHtmlTags(item.m_user);
     item.m_id = tavrin::FirstGroup(row, kDelete, Case::Insensitive);
     LocalizeImages(item, m_updateClient, row);
-    // Stored clean: the page cleans it again as its last step.
-    item.m_content = tavrin::SanitizeHtml(item.m_content);
+    // Stored clean, with the photo links made above; the page cleans it again
+    // as its last step.
+    item.m_content = tavrin::SanitizeHtml(item.m_content, &tavrin::IsPhotoLinkAddress);
 
     std::vector<CString> pinnedMark;
     if (tavrin::SearchFirst(row, kPinned, Case::Insensitive, pinnedMark)) {

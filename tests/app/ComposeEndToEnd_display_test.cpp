@@ -185,11 +185,8 @@ protected:
         int w = 0, h = 0;
         Shot(window, w, h);
         m_x.Key("Escape");
-        int cx = 0, cy = 0;
-        if (!WaitForText(window, className, COLOR_WINDOWTEXT, &cx, &cy))
-            return 0;
-        m_x.Click(window, cx + 10, cy + 5);
-        return window;
+        // Bold or not: the start-up reading may have brought unread items.
+        return ClickClass(window, className) ? window : 0;
     }
 
     // Whether the subject box, right of its label, shows the white of an
