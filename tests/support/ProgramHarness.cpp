@@ -340,7 +340,20 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
 
-XSession::XSession() : m_display(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXError); }
+XSession::XSession() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreXError);
+    if (!m_display)
+        return;
+    // A screen serves test after test: the pointer starts where a fresh
+    // server puts it, in the middle, not over whatever the last test clicked
+    // (a toolbar button there shows its tooltip and status text).
+    const Window root = DefaultRootWindow(m_display);
+    const int screen = DefaultScreen(m_display);
+    XWarpPointer(m_display, None, root, 0, 0, 0, 0, DisplayWidth(m_display, screen) / 2,
+                 DisplayHeight(m_display, screen) / 2);
+    XSync(m_display, False);
+}
 
 XSession::~XSession()
 {
