@@ -18,30 +18,8 @@ TEST_F(UpdateEndsChinaRen, AnUnreachableSiteEndsEveryUpdateWithItsFailure)
     SeedUser();
     CSchoolClassChinaRen* schoolClass = AddClass("301");
     SetConfig(CFG_PROXY_PORT, CString(std::to_string(ClosedPort())));
-    const std::vector<std::string> features = {"留言", "照片", "通讯录", "小纸条"};
-    struct Case {
-        const char* name;
-        bool freshCookie;
-        const char* end;
-    } cases[] = {
-        {"no sign-in possible", false, "登录失败, 更新失败."},
-        {"a fresh cookie, the pages fail", true, "网络错误, 更新失败."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        account.SetCookie(c.freshCookie ? "crclass=1; " : "");
-        account.SetCookieTime(CTime::GetCurrentTime());
-        const size_t from = ClassLog(schoolClass).size();
-        RunEveryUpdate(*schoolClass, window);
-        const std::vector<std::string> all = ClassLog(schoolClass);
-        const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
-        std::vector<std::string> expected;
-        for (const std::string& feature : features)
-            expected.push_back("[" + feature + "]" + c.end);
-        EXPECT_EQ(LastLines(log, features), expected);
-        for (const std::string& line : log)
-            EXPECT_EQ(line.find("更新完成"), std::string::npos) << line;
-    }
+    ExpectEveryUpdateEndsWithItsFailure(account, *schoolClass, window, [&] { return ClassLog(schoolClass); },
+                                        {"留言", "照片", "通讯录", "小纸条"}, "crclass=1; ");
 }
 
 } // namespace

@@ -6,10 +6,15 @@
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
+#include "core/model/Account.h"
 #include "core/model/SchoolClass.h"
+#include "platform/base/Time.h"
 #include "tests/sim/Simulator.h"
 #include "tests/support/EventWindow.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +52,39 @@ inline std::vector<std::string> LastLines(const std::vector<std::string>& log, c
         out.push_back(last);
     }
     return out;
+}
+
+// The four updates of a class whose site cannot be reached, with and without
+// a fresh cookie: each ends with its failure, none with "更新完成". classLog
+// reads the class's log; the account's cookie is set to freshCookie or none.
+template <class ClassLog>
+void ExpectEveryUpdateEndsWithItsFailure(CAccount& account, CSchoolClass& schoolClass, EventWindow& window,
+                                          ClassLog classLog, const std::vector<std::string>& features,
+                                          const char* freshCookie)
+{
+    struct Case {
+        const char* name;
+        bool freshCookie;
+        const char* end;
+    } cases[] = {
+        {"no sign-in possible", false, "登录失败, 更新失败."},
+        {"a fresh cookie, the pages fail", true, "网络错误, 更新失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.SetCookie(c.freshCookie ? freshCookie : "");
+        account.SetCookieTime(CTime::GetCurrentTime());
+        const size_t from = classLog().size();
+        RunEveryUpdate(schoolClass, window);
+        const std::vector<std::string> all = classLog();
+        const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        std::vector<std::string> expected;
+        for (const std::string& feature : features)
+            expected.push_back("[" + feature + "]" + c.end);
+        EXPECT_EQ(LastLines(log, features), expected);
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find("更新完成"), std::string::npos) << line;
+    }
 }
 
 // A loopback port that nothing listens on any more.
