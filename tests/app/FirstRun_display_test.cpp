@@ -241,7 +241,9 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
         EXPECT_NE(m_folder.ConfigValue("password"), "(none)");
         int cw = 0, ch = 0;
         shot = m_x.CapturePainted(window, cw, ch, "app-first-run-account-added");
-        EXPECT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false));
+        // Bold once the start-up reading has brought unread items.
+        EXPECT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false) ||
+                    ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", true));
 
         EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -585,7 +587,9 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     EXPECT_FALSE(Shows("添加新帐号"));
     int ax = 0, ay = 0, cw = 0, ch = 0;
     shot = m_x.CapturePainted(window, cw, ch, "app-add-account-chinese");
-    ASSERT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, &ax, &ay));
+    // Bold once the start-up reading has brought unread items.
+    ASSERT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, &ax, &ay) ||
+                ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", true, &ax, &ay));
 
     // The same account again, from the account's menu.
     Eventually([&] { return m_sim.Count("/gy5460/jsp/class/class.jsp") >= 2; }, 20);
