@@ -1207,8 +1207,11 @@ bool GtkPresenterImpl::SimulateButton(HWND hwnd, int x, int y, int button, bool 
     if (!SimulatePointer(hwnd, x, y))
         return false;
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const unsigned long seen = DesktopPressCount();
     XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
     XFlush(display);
+    if (down)
+        WaitForDesktopPress(seen, kPressWaitMs);
     return true;
 }
 
@@ -1332,12 +1335,46 @@ void GtkPresenterImpl::ReadScreen()
 
 } // namespace
 
+namespace {
+
+// Presses the display server has delivered to this program.
+unsigned long g_pressesSeen = 0;
+
+void CountPresses(GdkEvent* event, gpointer)
+{
+    if (event->type == GDK_BUTTON_PRESS)
+        ++g_pressesSeen;
+    gtk_main_do_event(event);
+}
+
+} // namespace
+
+unsigned long DesktopPressCount()
+{
+    return g_pressesSeen;
+}
+
+bool WaitForDesktopPress(unsigned long seen, int timeoutMs)
+{
+    if (!g_presenter)
+        return false;
+    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+    while (g_pressesSeen <= seen) {
+        if (g_get_monotonic_time() >= deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(1000);
+    }
+    return true;
+}
+
 GtkPresenter* StartGtkPresenter()
 {
     if (g_presenter)
         return g_presenter;
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    gdk_event_handler_set(CountPresses, nullptr, nullptr);
     g_presenter = new GtkPresenterImpl;
     GdkScreen* screen = gdk_screen_get_default();
     g_presenter->ReadScreen();

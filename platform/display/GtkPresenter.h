@@ -21,6 +21,18 @@ class GtkPresenter;
 // Opens the display; null when there is none. Call on the UI thread, once.
 GtkPresenter* StartGtkPresenter();
 
+// For input made up on the desktop (the X test extension): the presses the
+// display server has delivered to this program, and a wait, running GLib's
+// events, until one more than `seen` has come (false after the time-out). A
+// window manager holds a click on a client window with a synchronous grab
+// until it has raised the window; pointer moves and presses sent meanwhile
+// reach the program merged or not at all, and keys overtake the click. So
+// whoever makes up a press waits for it before the next event, as a person's
+// hand is slower than the window manager.
+unsigned long DesktopPressCount();
+bool WaitForDesktopPress(unsigned long seen, int timeoutMs);
+constexpr int kPressWaitMs = 3000;
+
 class GtkPresenter : public Presenter {
 public:
     // The pixels the desktop shows of a top-level window's client area (what

@@ -5,6 +5,7 @@
 // other headers trip over.
 #pragma once
 
+#include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Surface.h"
 
 #include <cstdint>
@@ -37,7 +38,10 @@ public:
     void Click(int x, int y, unsigned button = 1)
     {
         Move(x, y);
+        const unsigned long seen = display::DesktopPressCount();
         XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XFlush(m_display);
+        display::WaitForDesktopPress(seen, display::kPressWaitMs);
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }

@@ -118,8 +118,11 @@ struct DisplayFixture : ::testing::Test {
     }
     void RealButton(bool down)
     {
+        const unsigned long seen = display::DesktopPressCount();
         XTestFakeButtonEvent(x11, 1, down ? True : False, CurrentTime);
         XFlush(x11);
+        if (down)
+            display::WaitForDesktopPress(seen, display::kPressWaitMs);
     }
     bool RealClick(HWND control, int x, int y)
     {
