@@ -1189,11 +1189,10 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     const bool titled = changed(85, 114, 420, 166);
     m_x.Capture(window, cw, ch, "upload-titled");
     ASSERT_TRUE(titled) << "the focus in the description box";
-    unsigned long chooser = 0;
-    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-        m_x.Click(window, bx + 135, by + 181);
-        chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid(), 10000);
-    }
+    // One click: a second one while the chooser is still coming would land
+    // on the main window and raise it over the chooser.
+    m_x.Click(window, bx + 135, by + 181);
+    const unsigned long chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid(), 30000);
     ASSERT_NE(chooser, 0u) << run.Output();
     int dw = 0, dh = 0;
     m_x.CapturePainted(chooser, dw, dh, "upload-chooser");
@@ -1374,11 +1373,8 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     const bool ticked = changed(kBoxX - 4, kBoxY - 4, kBoxX + 4, kBoxY + 4);
     m_x.Capture(window, cw, ch, "cr-upload-ticked");
     ASSERT_TRUE(ticked) << "the other class's box";
-    unsigned long chooser = 0;
-    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-        m_x.Click(window, bx + kFileButtonX, by + kFileY);
-        chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid(), 10000);
-    }
+    m_x.Click(window, bx + kFileButtonX, by + kFileY);
+    const unsigned long chooser = m_x.WaitForWindow(tavrin::GbkToUtf8("选择文件"), run.Pid(), 30000);
     ASSERT_NE(chooser, 0u) << run.Output();
     int dw = 0, dh = 0;
     ASSERT_TRUE(m_x.WaitForFocus(chooser));
