@@ -244,6 +244,15 @@ void CComposeView::SetMode()
 {
     if (!m_hWnd)
         return;
+    // The texts set here report changes as typing does.
+    const bool refreshing = m_bRefreshing;
+    m_bRefreshing = true;
+    SetModeNow();
+    m_bRefreshing = refreshing;
+}
+
+void CComposeView::SetModeNow()
+{
     CSchoolClass* schoolClass = GetCurrentClass();
     CAccount* account = AccountOf(schoolClass);
     const int tab = GetCurrentTab();
@@ -294,6 +303,13 @@ void CComposeView::SetMode()
     ShowCount(store);
     m_wndSend.EnableWindow(!busy);
     m_wndAutoPreview.EnableWindow(tab == 0);
+    // Setting the texts above previewed them; a text whose post just ended
+    // is not on the board (or not yet read from it), so the board's own
+    // copy of the message shows.
+    if (m_pPostedClass != schoolClass)
+        m_pPostedClass = nullptr;
+    else if (tab == 0 && AutoPreviewOn())
+        ShowCurrentMessage(schoolClass);
 }
 
 void CComposeView::SetModeSoon()
@@ -310,6 +326,12 @@ void CComposeView::SetModeWhenIdle()
     SetMode();
     if (m_hWnd && busy)
         SetTimer(kIdleTimer, 100, nullptr);
+}
+
+void CComposeView::SetModeAfterPost()
+{
+    m_pPostedClass = GetCurrentClass();
+    SetModeWhenIdle();
 }
 
 void CComposeView::OnTimer(UINT_PTR nIDEvent)
@@ -344,6 +366,8 @@ void CComposeView::OnSubjectChange()
     if (!store)
         return;
     store->SetComposeSubject(text);
+    if (!m_bRefreshing)
+        m_pPostedClass = nullptr;
     if (tab == 0 && AutoPreviewOn()) {
         Preview(schoolClass);
         m_wndSubject.SetFocus();
@@ -368,6 +392,8 @@ void CComposeView::OnBodyChange()
     }
     store->SetComposeContent(text);
     ShowCount(store);
+    if (!m_bRefreshing)
+        m_pPostedClass = nullptr;
     if (tab == 0 && AutoPreviewOn()) {
         Preview(schoolClass);
         m_wndBody.SetFocus();
@@ -414,6 +440,7 @@ void CComposeView::OnAutoPreview()
 {
     if (GetCurrentTab() != 0)
         return;
+    m_pPostedClass = nullptr;
     CSchoolClass* schoolClass = GetCurrentClass();
     if (m_wndAutoPreview.GetCheck() == BST_CHECKED) {
         SetConfigInt(CFG_COMPOSE_PREVIEW, 1);
@@ -424,7 +451,12 @@ void CComposeView::OnAutoPreview()
         return;
     }
     SetConfigInt(CFG_COMPOSE_PREVIEW, 0);
-    CMessageStore* store = schoolClass ? schoolClass->GetMessageStore() : nullptr;
+    ShowCurrentMessage(schoolClass);
+}
+
+void CComposeView::ShowCurrentMessage(CSchoolClass* pClass)
+{
+    CMessageStore* store = pClass ? pClass->GetMessageStore() : nullptr;
     if (!store) {
         ShowPage(CString());
         return;
@@ -445,6 +477,7 @@ void CComposeView::OnPreview()
 {
     if (GetCurrentTab() != 0)
         return;
+    m_pPostedClass = nullptr;
     if (CSchoolClass* schoolClass = GetCurrentClass())
         Preview(schoolClass);
     else

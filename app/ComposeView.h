@@ -29,6 +29,9 @@ public:
     // SetMode now and, while the tab's send is still busy (the sent event
     // comes before the worker lets go of its flag), again once it is not.
     void SetModeWhenIdle();
+    // SetModeWhenIdle at the end of a message post: the display pane then
+    // shows the message as stored, not a preview with an unsent text.
+    void SetModeAfterPost();
 
     // A new bitmap (the caller's) of the smiley on the body's background.
     HBITMAP MakeSmileyBitmap(CImageList* pImageList, int nIndex);
@@ -88,6 +91,8 @@ protected:
 
     // Writes compose.htm from the message store's texts and shows it.
     void Preview(CSchoolClass* pClass);
+    // The message store's current message again, or the empty page.
+    void ShowCurrentMessage(CSchoolClass* pClass);
     // The store whose texts the tab edits; null for another tab.
     static CClassStore* GetTabStore(CSchoolClass* pClass, int nTab);
     // A send, reply, comment or note of the tab's kind runs.
@@ -102,4 +107,13 @@ protected:
     CWnd* GetEditTarget();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void SetModeNow();
+
+    // The class whose message post ended: its refreshes show the stored
+    // message until the user types, previews or picks another class.
+    CSchoolClass* m_pPostedClass = nullptr;
+    // SetMode is setting the texts.
+    bool m_bRefreshing = false;
 };

@@ -70,6 +70,8 @@ void CMainFrame::OnComposeEvent(int nCode, CSchoolClass* pClass)
         return;
     if (rejected)
         m_pComposeView->SetModeSoon();
+    else if (nCode == 9 || nCode == 10)
+        m_pComposeView->SetModeAfterPost();
     else
         m_pComposeView->SetModeWhenIdle();
 }

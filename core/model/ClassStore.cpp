@@ -634,9 +634,8 @@ void CClassStore::PrepareHttpClient(CHttpClient* client)
         return;
     client->SetProxy(GetConfig(CFG_PROXY_HOST), GetConfig(CFG_PROXY_PORT), CString(), GetConfig(CFG_PROXY_USERNAME),
                      GetConfig(CFG_PROXY_PASSWORD), 1);
-    // A closing store keeps the stop that teardown set.
-    if (!IsClosing())
-        client->ResetStop();
+    // The stop is left as it is: the start that claimed the operation
+    // cleared it (ClaimFor), and a stop given since holds.
     client->ClearCookies();
     CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
     if (account) {
@@ -645,6 +644,14 @@ void CClassStore::PrepareHttpClient(CHttpClient* client)
         client->SetSession(account, cookie);
     }
     client->SetRetryCount(5);
+}
+
+bool CClassStore::ClaimFor(std::atomic<int>& flag, CHttpClient& client)
+{
+    if (!m_state.Claim(flag))
+        return false;
+    client.ResetStop();
+    return true;
 }
 
 void CClassStore::DeleteLocally(const CStringArray& custoIds)

@@ -205,6 +205,11 @@ protected:
     // elements from the document (local deletion).
     void DeleteLocally(const CStringArray& custoIds);
 
+    // Claims flag for an operation that runs on client. The client's stop is
+    // cleared here, not when the operation readies it: a stop given while the
+    // operation's task still waits in the queue holds for that operation.
+    bool ClaimFor(std::atomic<int>& flag, CHttpClient& client);
+
     tavrin::OwnerState m_state;
     std::atomic<int> m_searching{0};
     ThreadPool m_pool{5, 100};

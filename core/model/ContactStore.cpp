@@ -56,7 +56,7 @@ void CContactStore::Update(CStringArray&, int) {}
 
 void CContactStore::StartUpdate(const CStringArray& ids, int mode)
 {
-    if (!m_state.Claim(m_busy))
+    if (!ClaimFor(m_busy, m_connection))
         return;
     m_state.Post(m_pool, new CContactUpdateTask(this, &m_state, &m_busy, ids, mode));
 }

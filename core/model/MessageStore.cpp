@@ -139,7 +139,7 @@ void CMessageStore::Delete(CStringArray&, int) {}
 
 void CMessageStore::StartUpdate(int count, int mode)
 {
-    if (m_state.Claim(m_updateBusy))
+    if (ClaimFor(m_updateBusy, m_updateClient))
         m_state.Post(m_pool, new CMessageUpdateTask(this, &m_state, &m_updateBusy, count, mode));
 }
 
@@ -165,19 +165,19 @@ void CMessageStore::StopAll()
 
 void CMessageStore::StartVote(const CByteArray& form, int param)
 {
-    if (m_state.Claim(m_voteBusy))
+    if (ClaimFor(m_voteBusy, m_voteClient))
         m_state.Post(m_pool, new CMessageVoteTask(this, &m_state, &m_voteBusy, form, param));
 }
 
 void CMessageStore::StartSend(CString subject, CString text, int param)
 {
-    if (m_state.Claim(m_sendBusy))
+    if (ClaimFor(m_sendBusy, m_sendClient))
         m_state.Post(m_pool, new CMessageSendTask(this, &m_state, &m_sendBusy, subject, text, param));
 }
 
 void CMessageStore::StartReply(CString subject, CString text, CString targetId, int param)
 {
-    if (m_state.Claim(m_replyBusy))
+    if (ClaimFor(m_replyBusy, m_replyClient))
         m_state.Post(m_pool, new CMessageReplyTask(this, &m_state, &m_replyBusy, subject, text, targetId, param));
 }
 
@@ -186,7 +186,7 @@ void CMessageStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
     if (m_deleteBusy.load())
         return;
     if (!localOnly) {
-        if (m_state.Claim(m_deleteBusy))
+        if (ClaimFor(m_deleteBusy, m_deleteClient))
             m_state.Post(m_pool, new CMessageDeleteTask(this, &m_state, &m_deleteBusy, custoIds, param));
         return;
     }

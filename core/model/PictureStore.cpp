@@ -84,7 +84,7 @@ CString CPictureStore::RenderThumbnails(int, int, int) { return CString(); }
 
 void CPictureStore::StartUpdate(const CStringArray& ids, int mode)
 {
-    if (m_state.Claim(m_updateBusy))
+    if (ClaimFor(m_updateBusy, m_updateClient))
         m_state.Post(m_pool, new CPictureUpdateTask(this, &m_state, &m_updateBusy, ids, mode));
 }
 
@@ -115,7 +115,7 @@ void CPictureStore::RunStartedUpload(CByteArray& form, int param)
 
 void CPictureStore::StartComment(CString first, CString text, CString pictureId, int param)
 {
-    if (m_state.Claim(m_commentBusy))
+    if (ClaimFor(m_commentBusy, m_commentClient))
         m_state.Post(m_pool, new CPictureCommentTask(this, &m_state, &m_commentBusy, first, text, pictureId, param));
 }
 
@@ -124,7 +124,7 @@ void CPictureStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
     if (m_deleteBusy.load())
         return;
     if (!localOnly) {
-        if (m_state.Claim(m_deleteBusy))
+        if (ClaimFor(m_deleteBusy, m_deleteClient))
             m_state.Post(m_pool, new CPictureDeleteTask(this, &m_state, &m_deleteBusy, custoIds, param));
         return;
     }

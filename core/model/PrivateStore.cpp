@@ -54,7 +54,7 @@ void CPrivateStore::Delete(CStringArray&, int) {}
 
 void CPrivateStore::StartUpdate(int mode)
 {
-    if (m_state.Claim(m_updating)) {
+    if (ClaimFor(m_updating, m_updateClient)) {
         m_newNoteCount.store(0);
         m_state.Post(m_pool, new CPrivateUpdateTask(this, &m_state, &m_updating, mode));
     }
@@ -81,7 +81,7 @@ void CPrivateStore::LogStopAndAbort()
 void CPrivateStore::StartSend(CString subject, CString content, CString realName, CString userName,
                               CString receiverId, int param)
 {
-    if (m_state.Claim(m_sending))
+    if (ClaimFor(m_sending, m_sendClient))
         m_state.Post(m_pool, new CPrivateSendTask(this, &m_state, &m_sending, subject, content, realName, userName,
                                                   receiverId, param));
 }
@@ -89,7 +89,7 @@ void CPrivateStore::StartSend(CString subject, CString content, CString realName
 void CPrivateStore::StartReply(CString subject, CString content, CString realName, CString userName,
                                CString userId, int noteNumber)
 {
-    if (m_state.Claim(m_replying))
+    if (ClaimFor(m_replying, m_replyClient))
         m_state.Post(m_pool, new CPrivateReplyTask(this, &m_state, &m_replying, subject, content, realName, userName,
                                                    userId, noteNumber));
 }
@@ -99,7 +99,7 @@ void CPrivateStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
     if (m_deleting.load())
         return;
     if (!localOnly) {
-        if (m_state.Claim(m_deleting))
+        if (ClaimFor(m_deleting, m_deleteClient))
             m_state.Post(m_pool, new CPrivateDeleteTask(this, &m_state, &m_deleting, custoIds, param));
         return;
     }

@@ -300,20 +300,12 @@ void CMessageStore5460::Update(int count, int mode)
 
 bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
 {
-    static const char blockPattern[] =
-        "(<span class=\"style7\">主题\\:</span>.*?<td height=\"1\" bgcolor=\"DFDFDF\"></td>)";
-    static const char fieldPattern[] =
-        "<span class=\"style7\">主题\\:</span></span><span class=\"style53\">(.*?)</span></span>.*?"
-        "<span class=\"style59\">(.*?)</span>.*?<td style=\"font-size\\: 14px;color\\: #333333;\">(.*?)</td>.*?"
-        "留言者：</span>(.*?)<span class=\"style11\">(.*?)</span>.*?liuyanID=([0-9]*).*?"
-        "【回复</span>(.*?)<span class=\"style53\">";
-    static const char memberPattern[] = ".*?memberID=([0-9]*).*?";
     static const char replyCountPattern[] = "<span class=style11>([0-9]*)</span>条";
     static const char pinnedPattern[] = "<font color=green>\\(置顶\\)</font>";
 
     if (m_updateClient.IsStopped())
         return true;
-    const std::vector<CString> blocks = tavrin::AllMatches(page, blockPattern, Case::Insensitive);
+    const std::vector<CString> blocks = tavrin::AllMatches(page, tavrin::p5460::kListBlockPattern, Case::Insensitive);
     const CString imageFolder = CString("http://") + tavrin::p5460::kImageHost + "/images/baoyue/";
     int regular = 0;
     int repeatedRegular = 0;
@@ -322,7 +314,7 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
             break;
         const CString& block = blocks[b];
         std::vector<CString> match;
-        if (!tavrin::SearchFirst(block, fieldPattern, Case::Insensitive, match))
+        if (!tavrin::SearchFirst(block, tavrin::p5460::kListFieldPattern, Case::Insensitive, match))
             continue;
         ++state.pageBlocks;
         CMessageItem5460 message;
@@ -352,7 +344,7 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
         RemoveHtmlTags(message.m_content, "<a>");
         RemoveLineBreaks(message.m_content);
         message.m_content = tavrin::SanitizeHtml(message.m_content);
-        message.m_userId = tavrin::FirstGroup(match[4], memberPattern, Case::Insensitive);
+        message.m_userId = tavrin::FirstGroup(match[4], tavrin::p5460::kMemberPattern, Case::Insensitive);
         message.m_user = match[5];
         RemoveHtmlTags(message.m_user, "<a>");
         message.m_user.Replace(imageFolder, "../../../styles/5460/default/images/");
@@ -442,12 +434,6 @@ bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
 
 void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& host)
 {
-    static const char areaPattern[] = "<!---回复开始时-->(.*?)<!--回复留言结束-->";
-    static const char replyPattern[] = "(<span class=\"style59\">.*?<span class=\"style53\">【举报】</span>)";
-    static const char fieldPattern[] =
-        "<span class=\"style59\">(.*?)</span>.*?<span class=\"style49\">(.*?)</span>.*?回复者：</span>.*?"
-        "memberID=([0-9]*).*?<span class=\"style11\">(.*?)</span>.*?openwin\\(([0-9]*),";
-
     CString line;
     line.Format("[留言]开始读取No.%s条留言的回复...", message.m_id);
     Log(line);
@@ -461,11 +447,11 @@ void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& ho
         !IsSuccessStatus(m_updateClient.GetStatusCode()))
         return;
     std::vector<CString> area;
-    if (!tavrin::SearchFirst(tavrin::PageText(bytes), areaPattern, Case::Insensitive, area))
+    if (!tavrin::SearchFirst(tavrin::PageText(bytes), tavrin::p5460::kReplyAreaPattern, Case::Insensitive, area))
         return;
-    for (const CString& reply : tavrin::AllMatches(area[1], replyPattern, Case::Insensitive)) {
+    for (const CString& reply : tavrin::AllMatches(area[1], tavrin::p5460::kReplyBlockPattern, Case::Insensitive)) {
         std::vector<CString> match;
-        if (!tavrin::SearchFirst(reply, fieldPattern, Case::Insensitive, match))
+        if (!tavrin::SearchFirst(reply, tavrin::p5460::kReplyFieldPattern, Case::Insensitive, match))
             continue;
         CString content = match[2];
         RemoveLineBreaks(content);

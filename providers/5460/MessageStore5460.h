@@ -9,6 +9,8 @@
 
 #include "core/model/MessageStore.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 class CMessageItem5460 : public CMessageItem {
@@ -74,6 +76,11 @@ private:
 
     // The item element with this custo_id into item; false when none.
     bool ReadStoredItem(const CString& custoId, CMessageItem5460& item);
+
+    std::set<std::string> StoredBoardIds();
+    // Whether the board shows the post: a reply when targetId is given, else
+    // a new message.
+    bool IsOnBoard(CHttpClient& client, const CString& subject, const CString& text, const CString& targetId);
 
     void Log(const CString& text);
     void PostEvent(WPARAM code);

@@ -7,15 +7,19 @@
 
 #include "core/model/Account.h"
 #include "core/model/SchoolClass.h"
+#include "core/services/HtmlTags.h"
+#include "core/services/StringTokenizer.h"
 #include "core/services/TextUtil.h"
 #include "core/services/XmlText.h"
 #include "platform/win/MessageBox.h"
 #include "providers/5460/MessageText.h"
 #include "providers/common/Escape.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
+using tavrin::Case;
 using tavrin::CharacterCount;
 using tavrin::p5460::FirstPiece;
 
@@ -44,7 +48,102 @@ bool Answered(CHttpClient& client, BOOL ok, const CByteArray& bytes)
     return ok && !client.IsStopped() && status >= 200 && status < 300 && !IsSignInPage(tavrin::PageText(bytes));
 }
 
+// What a text of the board shows reduced to what was typed: no tags, no
+// entities, no white space (the board may break lines its own way).
+std::string Shown(CString html)
+{
+    StripHtmlTags(html);
+    html.Replace("&nbsp;", " ");
+    html.Replace("&lt;", "<");
+    html.Replace("&gt;", ">");
+    html.Replace("&quot;", "\"");
+    html.Replace("&amp;", "&");
+    std::string out;
+    // None of these bytes is a trail byte of a double-byte character.
+    for (char c : html.Str())
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+// Whether a poster shown on the board is this account.
+bool IsPoster(CAccount* account, const CString& memberId, const CString& name)
+{
+    if (!account)
+        return false;
+    if (!account->GetUserId().IsEmpty())
+        return memberId == account->GetUserId();
+    return account->GetRealName().IsEmpty() || Shown(name) == Shown(account->GetRealName());
+}
+
 } // namespace
+
+// Every board id the store holds, messages and replies: an item already
+// stored is no proof of a new post.
+std::set<std::string> CMessageStore5460::StoredBoardIds()
+{
+    std::set<std::string> ids;
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
+    if (!cursor.FindChildElem("message") || !cursor.FindChildElem("item"))
+        return ids;
+    do {
+        CStringArray pieces;
+        SplitString(cursor.GetAttrib("id"), tavrin::p5460::kReplySeparator, pieces);
+        for (INT_PTR i = 0; i < pieces.GetSize(); ++i)
+            ids.insert(pieces[i].Str());
+    } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+    return ids;
+}
+
+// The board's answer to a post says little: the post counts when the board,
+// read again, shows it under this account. A send is looked for on the
+// first list page, a reply on its message's own page.
+bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, const CString& text,
+                                  const CString& targetId)
+{
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    const std::set<std::string> stored = StoredBoardIds();
+    if (!Login(&client))
+        return false;
+    const CString classId = tavrin::EscapeUrl(ClassId());
+    CString path;
+    if (targetId.IsEmpty())
+        path.Format("/gy5460/jsp/liuyan/liuyan.jsp?classID=%s&PageNum=1", classId);
+    else
+        path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(targetId), classId);
+    CByteArray bytes;
+    BOOL ok = client.Request("http://" + WebHost() + path, "", bytes, "");
+    if (!Answered(client, ok, bytes))
+        return false;
+    const CString page = tavrin::PageText(bytes);
+    const std::string typed = Shown(text);
+    if (targetId.IsEmpty()) {
+        for (const CString& block : tavrin::AllMatches(page, tavrin::p5460::kListBlockPattern, Case::Insensitive)) {
+            std::vector<CString> match;
+            if (!tavrin::SearchFirst(block, tavrin::p5460::kListFieldPattern, Case::Insensitive, match))
+                continue;
+            CString title = match[1];
+            title.Replace("<font color=green>(置顶)</font>", "");
+            const CString memberId = tavrin::FirstGroup(match[4], tavrin::p5460::kMemberPattern, Case::Insensitive);
+            if (!stored.count(match[6].Str()) && IsPoster(account, memberId, match[5]) && Shown(match[3]) == typed &&
+                Shown(title) == Shown(subject))
+                return true;
+        }
+        return false;
+    }
+    std::vector<CString> area;
+    if (!tavrin::SearchFirst(page, tavrin::p5460::kReplyAreaPattern, Case::Insensitive, area))
+        return false;
+    for (const CString& reply : tavrin::AllMatches(area[1], tavrin::p5460::kReplyBlockPattern, Case::Insensitive)) {
+        std::vector<CString> match;
+        if (tavrin::SearchFirst(reply, tavrin::p5460::kReplyFieldPattern, Case::Insensitive, match) &&
+            !stored.count(match[5].Str()) && IsPoster(account, match[3], match[4]) && Shown(match[2]) == typed)
+            return true;
+    }
+    return false;
+}
 
 int CMessageStore5460::GetContentLength()
 {
@@ -105,7 +204,7 @@ void CMessageStore5460::Send(CString subject, CString text, int)
         }
         CByteArray reply;
         BOOL ok = m_sendClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/input.jsp", body, reply, "");
-        if (!Answered(m_sendClient, ok, reply)) {
+        if (!Answered(m_sendClient, ok, reply) || !IsOnBoard(m_sendClient, subject, text, CString())) {
             Log("[留言]发送失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;
@@ -116,7 +215,9 @@ void CMessageStore5460::Send(CString subject, CString text, int)
         sent = true;
     } while (false);
 
-    Log("[留言]发送完成.");
+    // Done only when sent: after a failure or a refusal its line stays last.
+    if (sent)
+        Log("[留言]发送完成.");
     PostEvent(9);
     if (sent)
         StartUpdate(0, 0);
@@ -149,7 +250,7 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
         CByteArray reply;
         BOOL ok =
             m_replyClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/inputCritique.jsp", body, reply, "");
-        if (!Answered(m_replyClient, ok, reply)) {
+        if (!Answered(m_replyClient, ok, reply) || !IsOnBoard(m_replyClient, CString(), text, targetId)) {
             Log("[留言]回复失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;
@@ -160,7 +261,8 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
         sent = true;
     } while (false);
 
-    Log("[留言]回复完成.");
+    if (sent)
+        Log("[留言]回复完成.");
     PostEvent(10);
     if (sent)
         StartUpdate(0, 0);

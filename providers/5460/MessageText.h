@@ -13,6 +13,15 @@ inline constexpr char kReplySeparator[] = "`|";
 // The message's own value of a joined field (trimmed, as SplitString gives it).
 CString FirstPiece(const CString& joined);
 
+// The board's page shapes, read by the update and by the posting when it
+// looks for what it posted.
+extern const char kListBlockPattern[];  // one message block of a list page
+extern const char kListFieldPattern[];  // title, time, content, poster, name, id, reply count
+extern const char kMemberPattern[];     // the member id inside a poster's link
+extern const char kReplyAreaPattern[];  // the replies of a message's own page
+extern const char kReplyBlockPattern[]; // one reply of that area
+extern const char kReplyFieldPattern[]; // time, content, member id, name, reply id
+
 } // namespace tavrin::p5460
 
 #include <vector>

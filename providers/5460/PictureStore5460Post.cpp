@@ -121,7 +121,9 @@ void CPictureStore5460::SendComment(CString, CString text, CString id, int)
             }
         }
     }
-    Log("[照片]发送评论完成.");
+    // Done only when sent: after a failure its line stays last.
+    if (sent)
+        Log("[照片]发送评论完成.");
     Post(11);
     if (sent)
         tavrin::StartPhotoDetails(*this, id);

@@ -312,6 +312,10 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
     tavrin::SavePicturesIfModified(*this);
     LoadItems(TRUE);
     Post(22);
+    // What a failed run read is kept, but its counts and "完成" would only
+    // stand before its failure line as if the index were read.
+    if (run.end != tavrin::UpdateEnd::Done || m_updateClient.IsStopped())
+        return;
     CString line;
     line.Format("[照片]共有%d张新照片.", run.newPictures);
     Log(line);

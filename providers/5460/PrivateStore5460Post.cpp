@@ -65,6 +65,7 @@ CPrivateStore5460::PostResult CPrivateStore5460::PostNote(CHttpClient& client, c
 void CPrivateStore5460::Send(CString subject, CString content, CString realName, CString, CString receiverId, int)
 {
     Log("[悄悄话]开始发送...");
+    bool sent = false;
     if (!RefuseNote(subject, content)) {
         switch (PostNote(m_sendClient, subject, content, receiverId, realName)) {
         case PostResult::NotSignedIn:
@@ -76,6 +77,7 @@ void CPrivateStore5460::Send(CString subject, CString content, CString realName,
             break;
         case PostResult::Sent:
             Log("[悄悄话]发送成功.");
+            sent = true;
             // The texts of a new note are kept by the contact store.
             if (CContactStore* contacts = GetSchoolClass() ? GetSchoolClass()->GetContactStore() : nullptr) {
                 contacts->SetComposeContent(CString());
@@ -84,7 +86,9 @@ void CPrivateStore5460::Send(CString subject, CString content, CString realName,
             break;
         }
     }
-    Log("[悄悄话]发送完成.");
+    // Done only when sent: after a failure its line stays last.
+    if (sent)
+        Log("[悄悄话]发送完成.");
     Post(12);
 }
 
@@ -92,6 +96,7 @@ void CPrivateStore5460::Reply(CString subject, CString content, CString realName
                               int noteNumber)
 {
     Log("[悄悄话]开始回复...");
+    bool sent = false;
     if (!RefuseNote(subject, content)) {
         // The answer goes to the sender by the name the note was stored with.
         switch (PostNote(m_replyClient, subject, content, userId, realName)) {
@@ -104,6 +109,7 @@ void CPrivateStore5460::Reply(CString subject, CString content, CString realName
             break;
         case PostResult::Sent: {
             Log("[悄悄话]回复成功.");
+            sent = true;
             SetComposeContent(CString());
             SetComposeSubject(CString());
             tavrin::MarkNoteReplied(*this, noteNumber);
@@ -111,7 +117,8 @@ void CPrivateStore5460::Reply(CString subject, CString content, CString realName
         }
         }
     }
-    Log("[悄悄话]回复完成.");
+    if (sent)
+        Log("[悄悄话]回复完成.");
     Post(12);
 }
 

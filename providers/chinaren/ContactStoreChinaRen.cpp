@@ -269,7 +269,8 @@ tavrin::UpdateEnd CContactStoreChinaRen::UpdateDetails(const CString& classId, C
             more = Xml().FindNextElem(TRUE, cursor.GetId());
         }
     }
-    if (end != tavrin::UpdateEnd::Stopped)
+    // A pass that failed on a member ends with the update's failure line.
+    if (end == tavrin::UpdateEnd::Done)
         Log("[通讯录]更新成员资料完成.");
     return end;
 }

@@ -296,8 +296,8 @@ CMessageItemChinaRen CMessageStoreChinaRen::ReadVote()
     Log("[留言]开始读取班级投票...");
     CByteArray bytes;
     if (!Login() || !m_updateClient.Request(url, "", bytes, "") || m_updateClient.IsStopped()) {
+        // Its failure line ends the pass: "完成" would read as read.
         Log("[留言]无法读取班级投票信息.");
-        Log("[留言]读取班级投票完成.");
         return vote;
     }
     const CString page = tavrin::PageText(bytes);

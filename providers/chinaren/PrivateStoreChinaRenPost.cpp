@@ -99,6 +99,7 @@ CPrivateStoreChinaRen::PostResult CPrivateStoreChinaRen::PostNote(CHttpClient& c
 void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString userName, CString, int)
 {
     Log("[小纸条]开始发送...");
+    bool sent = false;
     // The task that runs this holds the send busy flag. A contact's user
     // name is plain text: encoded, so that a "&" cannot add fields.
     if (!RefuseNote(content)) {
@@ -115,6 +116,7 @@ void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString user
             break;
         case PostResult::Sent:
             Log("[小纸条]发送成功.");
+            sent = true;
             // The texts of a new note are kept by the contact store.
             if (CContactStore* contacts = GetSchoolClass() ? GetSchoolClass()->GetContactStore() : nullptr) {
                 contacts->SetComposeContent(CString());
@@ -123,13 +125,16 @@ void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString user
             break;
         }
     }
-    Log("[小纸条]发送完成.");
+    // Done only when sent: after a failure its line stays last.
+    if (sent)
+        Log("[小纸条]发送完成.");
     tavrin::PostClassEvent(*this, 12);
 }
 
 void CPrivateStoreChinaRen::Reply(CString, CString content, CString, CString userName, CString, int noteNumber)
 {
     Log("[小纸条]开始回复...");
+    bool sent = false;
     // The task that runs this holds the reply busy flag. The note's user
     // name is the site's own link value, already encoded.
     if (!RefuseNote(content)) {
@@ -146,6 +151,7 @@ void CPrivateStoreChinaRen::Reply(CString, CString content, CString, CString use
             break;
         case PostResult::Sent: {
             Log("[小纸条]回复成功.");
+            sent = true;
             SetComposeContent(CString());
             SetComposeSubject(CString());
             tavrin::MarkNoteReplied(*this, noteNumber);
@@ -153,7 +159,8 @@ void CPrivateStoreChinaRen::Reply(CString, CString content, CString, CString use
         }
         }
     }
-    Log("[小纸条]回复完成.");
+    if (sent)
+        Log("[小纸条]回复完成.");
     tavrin::PostClassEvent(*this, 12);
 }
 

@@ -357,8 +357,24 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     EXPECT_TRUE(Eventually([&] { return Preview().find("after restart") == std::string::npos; })) << Preview();
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
 
+    // The site answers a send as usual but keeps nothing: read back, the
+    // board lacks it, so the send failed and the text stays.
+    m_sim.Edit([](tavrin::sim::Scenario& s) { s.Class("20001").losePosts = true; });
+    compose("Lost", "gone");
+    int fx = 0, fy = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        return ShowsText(shot, w, h, "[留言]发送失败.", false, 0, h, &fx, &fy);
+    })) << "the lost send's failure in the status log";
+    EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 4", COLOR_BTNTEXT)) << "the text is kept";
+    EXPECT_TRUE(SiteMessage("Lost").empty()) << SiteMessages();
+    Shot(window, w, h, "compose-send-lost");
+    m_sim.Edit([](tavrin::sim::Scenario& s) { s.Class("20001").losePosts = false; });
+
     m_sim.ExpireSessions();
     m_sim.SetFault("", kLogin, tavrin::sim::Fault::WithoutCookies());
+    // Typed after the kept texts.
     compose("Third", "kept");
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 20000);
     ASSERT_NE(box, 0u) << run.Output();
@@ -367,10 +383,9 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
     EXPECT_TRUE(WaitForPaneText(window, "发送", COLOR_BTNTEXT)) << "the pane takes input again";
-    EXPECT_TRUE(WaitForPaneText(window, "字数: 4", COLOR_BTNTEXT)) << "the text is kept";
-    EXPECT_NE(Preview().find("kept"), std::string::npos) << Preview();
-    EXPECT_TRUE(SiteMessage("Third").empty()) << SiteMessages();
-    int fx = 0, fy = 0;
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 8", COLOR_BTNTEXT)) << "the text is kept";
+    EXPECT_NE(Preview().find("gonekept"), std::string::npos) << Preview();
+    EXPECT_TRUE(SiteMessage("LostThird").empty()) << SiteMessages();
     EXPECT_TRUE(Eventually([&] {
         const std::vector<unsigned> shot = m_x.Capture(window, w, h);
         return ShowsText(shot, w, h, "[留言]发送失败.", false, 0, h, &fx, &fy);

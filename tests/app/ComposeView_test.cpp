@@ -185,13 +185,23 @@ public:
     int tab = 0;
     std::vector<std::string> pages;
     std::vector<int> rows;
+    // What the display pane was given last.
+    std::string last;
     int hides = 0;
 
 protected:
     CSchoolClass* GetCurrentClass() override { return currentClass; }
     int GetCurrentTab() override { return tab; }
-    void ShowPage(const CString& path) override { pages.push_back(S(path)); }
-    void ShowMessageRow(int nIndex) override { rows.push_back(nIndex); }
+    void ShowPage(const CString& path) override
+    {
+        pages.push_back(S(path));
+        last = "page " + S(path);
+    }
+    void ShowMessageRow(int nIndex) override
+    {
+        rows.push_back(nIndex);
+        last = "row " + std::to_string(nIndex);
+    }
     void HidePane() override { ++hides; }
 };
 
@@ -717,6 +727,47 @@ TEST_F(ComposeViewTest, AFlagClearedDuringTheRefreshOnTheSentEventGivesTheContro
     clock::Advance(100);
     Pump();
     EXPECT_EQ(Enables(), idle);
+}
+
+// A post that ended, sent or not, leaves the display pane on the message as
+// the store has it: a preview would show the unsent reply among the replies.
+TEST_F(ComposeViewTest, AtTheEndOfAPostThePaneShowsTheStoredMessageNotThePreview)
+{
+    clock::ManualScope manual(1700000000);
+    CMessageStore* messages = plain->GetMessageStore();
+    AddItem<CMessageItem>(messages, "1", "m-1");
+    AddItem<CMessageItem>(messages, "2", "m-2");
+    messages->SetCurrentCustoId("2");
+    messages->SetComposeMode(1);
+    SetConfigInt(CFG_COMPOSE_PREVIEW, 1);
+    Select(plain, 0);
+    TypeBody("未发出的回复");
+    ASSERT_EQ(view->last.rfind("page ", 0), 0u);
+    calls.Hold();
+    Send();
+    ASSERT_TRUE(calls.WaitFor(1));
+    // The ended event comes while the worker still holds its flag, before
+    // the refresh 100 ms after the click; the refreshes after it keep the
+    // stored message.
+    view->SetModeAfterPost();
+    EXPECT_EQ(view->last, "row 1");
+    calls.Release();
+    ASSERT_TRUE(WaitIdle(plain));
+    clock::Advance(100);
+    Pump();
+    EXPECT_EQ(view->last, "row 1");
+    EXPECT_EQ(S(messages->GetComposeContent()), "未发出的回复");
+    // Typing again previews again, and so does a later refresh.
+    TypeBody("再试一次");
+    EXPECT_EQ(view->last.rfind("page ", 0), 0u);
+    view->SetMode();
+    EXPECT_EQ(view->last.rfind("page ", 0), 0u);
+    // Without the automatic preview the pane is left alone.
+    SetConfigInt(CFG_COMPOSE_PREVIEW, 0);
+    view->last.clear();
+    view->SetModeAfterPost();
+    EXPECT_EQ(view->last, "");
+    calls.Take();
 }
 
 // ---- The verification gate ----

@@ -142,14 +142,22 @@ TEST_F(ContactStoreTest, StartUpdateRunsOneUpdateAtATime)
     ASSERT_TRUE(WaitUntil([&] { return m_store.update.calls.load() == 2 && !m_store.IsBusy(); }));
 }
 
-TEST_F(ContactStoreTest, PrepareClearsAnEarlierStop)
+// An earlier stop is cleared by the next start, not by readying the client:
+// readying also runs after a stop given to a waiting or running update.
+TEST_F(ContactStoreTest, AStartClearsAnEarlierStopAndReadyingKeepsIt)
 {
     m_store.StopUpdate();  // not running: nothing happens
     EXPECT_FALSE(m_store.Connection()->IsStopped());
     m_store.Connection()->Abort();
     EXPECT_TRUE(m_store.Connection()->IsStopped());
     m_store.PrepareHttpClient(m_store.Connection());
+    EXPECT_TRUE(m_store.Connection()->IsStopped());
+    m_store.update.block = true;
+    m_store.StartUpdate(CStringArray(), 0);
+    m_store.update.entered.Wait();
     EXPECT_FALSE(m_store.Connection()->IsStopped());
+    m_store.update.release.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !m_store.IsBusy(); }));
 }
 
 TEST(ContactStoreFile, MissingRootOrItemsLeaveAnEmptyList)

@@ -346,6 +346,28 @@ TEST_F(MessageStoreTest, StopAndDestroyAbortAStalledUpdate)
     EXPECT_EQ(result.load(), 0);
 }
 
+// "全部停止" while an update waits for its turn: readying its client when it
+// runs keeps that stop, and the next start runs unstopped.
+TEST_F(MessageStoreTest, AStopGivenBeforeTheUpdateReadiesItsClientHolds)
+{
+    CRecordingMessageStore store;
+    Gate stopped;
+    std::vector<bool> seen;
+    store.onUpdate = [&](CRecordingMessageStore* s) {
+        stopped.Wait();
+        s->PrepareHttpClient(s->UpdateClient());
+        seen.push_back(s->UpdateClient()->IsStopped());
+    };
+    store.update.release.Open();
+    store.StartUpdate(1, 0);
+    store.StopUpdate();
+    stopped.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !store.IsUpdating(); }));
+    store.StartUpdate(1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !store.IsUpdating(); }));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 TEST_F(MessageStoreTest, RecordsReadAndWriteTheirElements)
 {
     CMessageStore store;

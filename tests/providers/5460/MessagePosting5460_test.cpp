@@ -97,7 +97,8 @@ TEST_F(MessagePosting5460Test, SendChecksThenPostsAndClearsTheComposeText)
         auto log = NewLog(logFrom);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front(), "[留言]开始发送...");
-        EXPECT_NE(std::find(log.begin(), log.end(), "[留言]发送完成."), log.end());
+        // Done only when sent: a cancelled or refused send never says so.
+        EXPECT_EQ(std::find(log.begin(), log.end(), "[留言]发送完成.") != log.end(), c.posted);
         // 9, or 4 from the update a success starts.
         EXPECT_TRUE(Posted().back() == 9 || Posted().back() == 4);
         if (c.posted) {
@@ -106,8 +107,8 @@ TEST_F(MessagePosting5460Test, SendChecksThenPostsAndClearsTheComposeText)
             EXPECT_EQ(posts[0].Field("classID"), "301");
             EXPECT_TRUE(store->GetComposeContent().IsEmpty());
             EXPECT_TRUE(store->GetComposeSubject().IsEmpty());
-            // The board is read again for the new message.
-            EXPECT_EQ(ListPages(), (std::vector<int>{1}));
+            // The board is read back for the post, then updated.
+            EXPECT_EQ(ListPages(), (std::vector<int>{1, 1}));
         } else {
             EXPECT_EQ(store->GetComposeContent(), CString(c.text.c_str()));
             EXPECT_TRUE(ListPages().empty());
@@ -133,7 +134,7 @@ TEST_F(MessagePosting5460Test, AFailedSendKeepsTheComposeText)
         const size_t logFrom = ClassLog(schoolClass).size();
         Send("s", "text");
         EXPECT_EQ(NewLog(logFrom), (std::vector<std::string>{"[留言]开始发送...", "[留言]发送失败.",
-                                                             "[留言]为避免重复, 请先更新后再重试.", "[留言]发送完成."}));
+                                                             "[留言]为避免重复, 请先更新后再重试."}));
         EXPECT_EQ(store->GetComposeContent(), CString("text"));
         EXPECT_TRUE(ListPages().empty());
         EXPECT_EQ(Posted().back(), 9);
@@ -226,10 +227,11 @@ TEST_F(MessagePosting5460Test, ReplyLimitsAndSuccess)
             EXPECT_EQ(posts[0].Field("liuyanID"), "102");
             EXPECT_EQ(posts[0].Field("Info"), c.text);
             EXPECT_NE(std::find(log.begin(), log.end(), "[留言]回复成功."), log.end());
+            EXPECT_NE(std::find(log.begin(), log.end(), "[留言]回复完成."), log.end());
             EXPECT_TRUE(store->GetComposeContent().IsEmpty());
             EXPECT_EQ(ListPages(), (std::vector<int>{1}));
         } else {
-            EXPECT_EQ(log.back(), "[留言]回复完成.");
+            EXPECT_EQ(log, std::vector<std::string>{"[留言]开始回复..."});
             EXPECT_EQ(Posted().back(), 10);
         }
     }
@@ -237,8 +239,58 @@ TEST_F(MessagePosting5460Test, ReplyLimitsAndSuccess)
     const size_t logFrom = ClassLog(schoolClass).size();
     Reply("again", "102");
     EXPECT_EQ(NewLog(logFrom), (std::vector<std::string>{"[留言]开始回复...", "[留言]回复失败.",
-                                                         "[留言]为避免重复, 请先更新后再重试.", "[留言]回复完成."}));
+                                                         "[留言]为避免重复, 请先更新后再重试."}));
     EXPECT_EQ(store->GetComposeContent(), CString("again"));
+}
+
+// The board answers a post as usual but does not keep it: reading it back
+// finds nothing of this account's, so the post failed and its text stays.
+// A message or reply the store already holds is no proof either.
+TEST_F(MessagePosting5460Test, APostTheBoardDidNotKeepFailsAndKeepsTheText)
+{
+    EditBoard([](std::vector<sim::Message>& b) { b[0].replies = {MakeReply("103", "2006-06-03 10:00", "好", "李四", "42")}; });
+    Update(0, 0);
+    struct Case {
+        const char* name;
+        bool lose;
+        std::string subject, text, target;
+        bool sent;
+    } cases[] = {
+        {"send lost", true, "新的", "一条\r\n新留言", "", false},
+        {"send the same as a stored one", true, "我的", "a", "", false},
+        {"send kept, with line breaks", false, "新的", "一条\r\n新留言", "", true},
+        {"reply lost", true, "", "回 复", "102", false},
+        {"reply the same as a stored one", true, "", "好", "102", false},
+        {"reply kept", false, "", "回 复", "102", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Edit([&](sim::Scenario& s) { s.Class("301").losePosts = c.lose; });
+        sim.ClearLog();
+        const size_t logFrom = ClassLog(schoolClass).size();
+        const bool reply = !c.target.empty();
+        if (reply)
+            Reply(c.text, c.target);
+        else
+            Send(c.subject, c.text);
+        const char* verb = reply ? "回复" : "发送";
+        const std::string start = std::string("[留言]开始") + verb + "...";
+        std::vector<std::string> expected = {start};
+        if (c.sent) {
+            expected.push_back(std::string("[留言]") + verb + "成功.");
+            expected.push_back(std::string("[留言]") + verb + "完成.");
+        } else {
+            expected.push_back(std::string("[留言]") + verb + "失败.");
+            expected.push_back("[留言]为避免重复, 请先更新后再重试.");
+        }
+        auto log = NewLog(logFrom);
+        // A success goes on with the update it starts.
+        log.resize(std::min(log.size(), expected.size()));
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(store->GetComposeContent().IsEmpty(), c.sent);
+        Await([&] { return store->IsUpdating(); });
+    }
+    sim.Edit([](sim::Scenario& s) { s.Class("301").losePosts = false; });
 }
 
 TEST_F(MessagePosting5460Test, DeleteRemovesLocallyAndConfirmsOnTheBoard)

@@ -279,7 +279,8 @@ TEST_F(PhotoPostTest, CommentLimits)
             EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]评论内容为空, 放弃发送..."));
         }
         EXPECT_EQ(log.front(), "[照片]开始发送评论...");
-        EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]发送评论完成."));
+        // Done only when sent.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]发送评论完成."), c.posted ? 1 : 0);
     }
 }
 
@@ -304,7 +305,7 @@ TEST_F(PhotoPostTest, CommentFailures)
     store->SetComposeContent("评论");
     const size_t mark = ClassLog(schoolClass).size();
     Comment("评论", "99");
-    EXPECT_EQ(LogSince(mark), (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败.", "[照片]发送评论完成."}));
+    EXPECT_EQ(LogSince(mark), (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败."}));
     EXPECT_EQ(sim.Log().size(), 0u);
 
     sim.SetFault("", kComments, sim::Fault::DropConnection());
@@ -312,8 +313,7 @@ TEST_F(PhotoPostTest, CommentFailures)
     Comment("评论", "2");
     auto log = LogSince(mark2);
     EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]发送评论失败."));
-    EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]为避免重复, 请先更新再重试."));
-    EXPECT_EQ(log.back(), "[照片]发送评论完成.");
+    EXPECT_EQ(log.back(), "[照片]为避免重复, 请先更新再重试.");
     // The comment is kept for another try; the post was retried once only.
     EXPECT_EQ(store->GetComposeContent(), CString("评论"));
     EXPECT_EQ(sim.Count(kComments), 2u);

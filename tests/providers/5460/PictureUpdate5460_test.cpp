@@ -208,7 +208,7 @@ TEST_F(PhotoUpdateTest, FailedSignInStillMergesNothingAndReports)
     Update(2);
     EXPECT_EQ(ClassLog(schoolClass),
               (std::vector<std::string>{"[照片]开始更新索引...", "[照片]开始读取第1页...", "[照片]登录失败, 无法更新索引",
-                                        "[照片]共有0张新照片.", "[照片]更新索引完成.", "[照片]开始读取详细资料...",
+                                        "[照片]开始读取详细资料...",
                                         "[照片]登录失败, 更新失败."}));
     EXPECT_EQ(Posted(), (std::vector<int>{28, 22, 22, 7}));
     EXPECT_EQ(Sent(), (std::vector<int>{18, 18}));

@@ -89,7 +89,7 @@ TEST_F(PrivatePostTest, SendLimitsInCharacters)
         if (c.box) {
             EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
             EXPECT_EQ(posts, 0u);
-            EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]发送完成."}));
+            EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送..."}));
         } else {
             EXPECT_TRUE(Boxes().empty());
             EXPECT_EQ(posts, 1u);
@@ -128,15 +128,14 @@ TEST_F(PrivatePostTest, FailedSendKeepsTheComposeTexts)
     contacts->SetComposeContent("文");
     sim.SetFault("", kSubmit, sim::Fault::WithStatus(200));
     store->Send("题", "文", "甲", "", "11", 0);
-    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]发送失败.", "[悄悄话]发送完成."}));
+    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]发送失败."}));
     EXPECT_EQ(contacts->GetComposeSubject(), CString("题"));
 
     Mark();
     account.SetCookie("");
     account.SetUserNameAndPassword("li", "wrong");
     store->Send("题", "文", "甲", "", "11", 0);
-    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]登录失败, 无法发送.",
-                                                   "[悄悄话]发送完成."}));
+    EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]登录失败, 无法发送."}));
     window.Pump();
     EXPECT_EQ(Codes(false), std::vector<int>{12});
 }

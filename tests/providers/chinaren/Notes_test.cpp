@@ -270,13 +270,14 @@ TEST_F(ChinaRenNotes, LengthLimitsAndAMissingMarker)
         EXPECT_EQ(SentNotes().size(), before + (c.box ? 0 : 1));
         auto log = Tail(from);
         EXPECT_EQ(log.front(), "[小纸条]开始发送...");
-        EXPECT_EQ(log.back(), "[小纸条]发送完成.");
+        // Done only when sent.
+        EXPECT_EQ(log.back() == "[小纸条]发送完成.", !c.box);
     }
     site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->noSendMarker = true; });
     schoolClass->GetContactStore()->SetComposeContent("kept");
     const size_t from = ClassLog(schoolClass).size();
     Send("lost?", "tom");
-    EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始发送...", "[小纸条]发送失败.", "[小纸条]发送完成."}));
+    EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始发送...", "[小纸条]发送失败."}));
     EXPECT_EQ(schoolClass->GetContactStore()->GetComposeContent(), CString("kept"));
 }
 

@@ -82,8 +82,17 @@ void ExpectEveryUpdateEndsWithItsFailure(CAccount& account, CSchoolClass& school
         for (const std::string& feature : features)
             expected.push_back("[" + feature + "]" + c.end);
         EXPECT_EQ(LastLines(log, features), expected);
-        for (const std::string& line : log)
-            EXPECT_EQ(line.find("更新完成"), std::string::npos) << line;
+        // Nothing reads as a finished run: no counts, and no pass says it is
+        // done right after its failure.
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].find("更新完成"), std::string::npos) << log[i];
+            EXPECT_EQ(log[i].find("共有"), std::string::npos) << log[i];
+            if (i == 0 || log[i].find("完成") == std::string::npos)
+                continue;
+            for (const char* failure : {"失败", "错误", "无法"}) {
+                EXPECT_EQ(log[i - 1].find(failure), std::string::npos) << log[i - 1] << " / " << log[i];
+            }
+        }
     }
 }
 

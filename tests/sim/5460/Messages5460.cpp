@@ -132,7 +132,8 @@ void InstallMessages(Simulator& sim)
             m.user = u.realName;
             m.userId = u.userId;
             auto at = std::find_if(c.messages.begin(), c.messages.end(), [](const Message& x) { return !x.pinned; });
-            c.messages.insert(at, m);
+            if (!c.losePosts)
+                c.messages.insert(at, m);
             response.Html(Page("班级留言", "<p>留言成功！</p>"));
         });
     });
@@ -150,7 +151,8 @@ void InstallMessages(Simulator& sim)
             r.content = request.Field("Info");
             r.user = u.realName;
             r.userId = u.userId;
-            m->replies.push_back(r);
+            if (!c.losePosts)
+                m->replies.push_back(r);
             response.Html(Page("回复留言", "<p>回复成功！</p>"));
         });
     });
