@@ -284,18 +284,22 @@ void CMessageStore5460::Update(int count, int mode)
     // A read-all run replaces the stored board only when it read all it was
     // asked to; otherwise what it read is merged like a newest-first run.
     std::vector<CMessageItem5460> messages(state.kept.begin(), state.kept.end());
-    StoreMessages(messages, base, mode == 1 && complete);
-
-    LoadItems(FALSE);
-    // Saved here, as the other stores' updates do, so that a crash cannot
-    // lose a finished update.
-    const bool saved = !Xml().IsModified() || SaveDocument();
+    const bool saved = StoreReadMessages(messages, base, mode == 1 && complete);
     // A failed save has logged its own line, and the items wait in memory:
     // the run is not done.
     if (end != tavrin::UpdateEnd::Done || saved)
         Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
+}
+
+bool CMessageStore5460::StoreReadMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
+{
+    StoreMessages(messages, base, rebuild);
+    LoadItems(FALSE);
+    // Saved here, as the other stores' updates do, so that a crash cannot
+    // lose a finished update.
+    return !Xml().IsModified() || SaveDocument();
 }
 
 bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)

@@ -58,6 +58,11 @@ public:
     // photos of the pictures inside them.
     void LocalizeImages(CMessageItem5460* message, CHttpClient* client, const CString& rawContent);
 
+    // The end of an update: stores the messages it read (oldest first), above
+    // the stored ones whose custo_ids go up to base (all anew with rebuild),
+    // lists them and saves. False when the save failed (logged).
+    bool StoreReadMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild);
+
 private:
     struct ReadState;
 
