@@ -10,6 +10,8 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/HtmlTags.h"
 #include "core/services/StringTokenizer.h"
+#include "core/services/XmlNode.h"
+#include "core/services/XmlText.h"
 #include "providers/5460/MessageText.h"
 #include "providers/5460/SignIn.h"
 #include "providers/5460/site.h"
@@ -485,27 +487,111 @@ void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& ho
     }
 }
 
+namespace {
+
+// The key of a stored id attribute, as IdKey(FirstPiece(decoded)) gives it;
+// a plain number (the usual id) without building a text.
+std::string StoredIdKey(std::string_view raw)
+{
+    if (raw.find_first_of("&`") == std::string_view::npos && !raw.empty() &&
+        raw.find_first_not_of("0123456789") == std::string_view::npos) {
+        const size_t first = raw.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string("0") : std::string(raw.substr(first));
+    }
+    std::string text;
+    tavrin::AppendXmlUnescaped(text, raw);
+    return IdKey(FirstPiece(CString(std::move(text))));
+}
+
+bool IsElementNamed(const XmlNodeStruct* node, std::string_view name)
+{
+    return node->type == XmlElement && tavrin::XmlName(node) == name;
+}
+
+std::string_view RawAttribute(const XmlNodeStruct* element, std::string_view name)
+{
+    const uint32_t count = tavrin::XmlAttributeCount(element);
+    for (uint32_t i = 0; i < count; ++i) {
+        const XmlAttributeStruct* a = tavrin::XmlAttributeAt(element, i);
+        if (a->name && tavrin::XmlAttributeName(a) == name)
+            return tavrin::XmlAttributeValue(a);
+    }
+    return {};
+}
+
+// The decoded text of an element's first child of that name, as the cursor's
+// GetChildData reads it.
+CString ChildText(const XmlNodeStruct* element, std::string_view name)
+{
+    for (uint32_t i = 0; i < element->childCount; ++i) {
+        XmlNodeStruct* child = tavrin::XmlChildAt(element, i);
+        if (!IsElementNamed(child, name))
+            continue;
+        const XmlNodeStruct* text = tavrin::XmlFindFirstOfType(child, XmlPcdata);
+        if (!text)
+            return CString();
+        std::string decoded;
+        tavrin::AppendXmlUnescaped(decoded, tavrin::XmlValue(text));
+        return CString(std::move(decoded));
+    }
+    return CString();
+}
+
+} // namespace
+
+std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindStoredMessages(
+    const std::set<std::string>* wanted)
+{
+    std::map<std::string, StoredMessage> stored;
+    Xml().ReadDocument([&](const CXmlNode& document) {
+        const XmlNodeStruct* doc = document.Get();
+        if (!doc)
+            return;
+        const XmlNodeStruct* board = nullptr;
+        for (uint32_t i = 0; i < doc->childCount && !board; ++i) {
+            if (IsElementNamed(tavrin::XmlChildAt(doc, i), "message"))
+                board = tavrin::XmlChildAt(doc, i);
+        }
+        if (!board)
+            return;
+        for (uint32_t i = 0; i < board->childCount; ++i) {
+            const XmlNodeStruct* item = tavrin::XmlChildAt(board, i);
+            if (!IsElementNamed(item, "item"))
+                continue;
+            const std::string_view raw = RawAttribute(item, "id");
+            std::string key = StoredIdKey(raw);
+            if ((wanted && !wanted->count(key)) || stored.count(key))
+                continue;
+            std::string idText;
+            tavrin::AppendXmlUnescaped(idText, raw);
+            std::string read;
+            tavrin::AppendXmlUnescaped(read, RawAttribute(item, "read"));
+            stored[key] = {CString(std::move(idText)), atoi(ChildText(item, "reply_number")), atoi(read.c_str())};
+            if (wanted && stored.size() == wanted->size())
+                break;
+        }
+    });
+    return stored;
+}
+
 void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
 {
-    struct Stored {
-        CString idText;  // the element's id attribute as stored
-        int replies = 0;
-        int read = 0;
-    };
     CXmlCursor cursor(Xml());
     Xml().ResetPos(cursor.GetId());
     if (!cursor.FindChildElem("message", TRUE))
         return;
-    // The stored messages by their own id (the first in document order).
-    std::map<std::string, Stored> stored;
-    if (cursor.FindChildElem("item")) {
-        do {
-            CString idText = cursor.GetAttrib("id");
-            std::string key = IdKey(FirstPiece(idText));
-            if (!stored.count(key))
-                stored[key] = {idText, atoi(cursor.GetChildData("reply_number")), atoi(cursor.GetAttrib("read"))};
-        } while (Xml().FindNextElem(TRUE, cursor.GetId()));
-        Xml().OutOfElem(cursor.GetId());
+    // The stored copies of the messages read, by their own id (the first in
+    // document order). A rebuild looks at every stored message; a merge only
+    // for the few it read, so it builds nothing per stored message.
+    std::map<std::string, StoredMessage> stored;
+    if (rebuild) {
+        stored = FindStoredMessages(nullptr);
+    } else {
+        std::set<std::string> wanted;
+        for (const CMessageItem5460& message : messages)
+            wanted.insert(IdKey(FirstPiece(message.m_id)));
+        if (!wanted.empty())
+            stored = FindStoredMessages(&wanted);
     }
     // A rebuild stores the board anew; what was stored before keeps its read
     // mark and is not new, matched by the board's own id as in a merge.

@@ -9,6 +9,9 @@
 
 #include "core/model/MessageStore.h"
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 class CMessageItem5460 : public CMessageItem {
@@ -70,6 +73,14 @@ private:
     // shows nothing new (the board repeats itself).
     bool ReadListPage(const CString& page, ReadState& state);
     void ReadReplies(CMessageItem5460& message, const CString& host);
+    struct StoredMessage {
+        CString idText;  // the element's id attribute as stored
+        int replies = 0;
+        int read = 0;
+    };
+    // The stored messages by their own id (IdKey of the first piece), the
+    // first in document order; only those with a wanted key when given.
+    std::map<std::string, StoredMessage> FindStoredMessages(const std::set<std::string>* wanted);
     // Stores the messages read, newest at the head of the document.
     void StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild);
 
