@@ -489,23 +489,39 @@ void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& ho
 
 namespace {
 
-// The key of a stored id attribute, as IdKey(FirstPiece(decoded)) gives it;
-// a plain number (the usual id) without building a text.
+// The key of a stored id attribute, as IdKey(FirstPiece(decoded)) gives it.
 std::string StoredIdKey(std::string_view raw)
 {
-    if (raw.find_first_of("&`") == std::string_view::npos && !raw.empty() &&
-        raw.find_first_not_of("0123456789") == std::string_view::npos) {
-        const size_t first = raw.find_first_not_of('0');
-        return first == std::string_view::npos ? std::string("0") : std::string(raw.substr(first));
-    }
     std::string text;
     tavrin::AppendXmlUnescaped(text, raw);
     return IdKey(FirstPiece(CString(std::move(text))));
 }
 
+// A plain number without leading zeros (the usual stored id) is its own key:
+// the view of its digits; empty for any other id, whose key takes a text.
+std::string_view PlainIdKey(std::string_view raw)
+{
+    if (raw.empty())
+        return {};
+    for (char c : raw)
+        if (c < '0' || c > '9')
+            return {};
+    const size_t first = raw.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view("0") : raw.substr(first);
+}
+
+bool IsWanted(const std::set<std::string>& wanted, std::string_view key)
+{
+    for (const std::string& w : wanted)
+        if (w.size() == key.size() && w.back() == key.back() && std::string_view(w) == key)
+            return true;
+    return false;
+}
+
 bool IsElementNamed(const XmlNodeStruct* node, std::string_view name)
 {
-    return node->type == XmlElement && tavrin::XmlName(node) == name;
+    return node->type == XmlElement && node->textLength == name.size() && !name.empty() && node->text &&
+           node->text[0] == name[0] && tavrin::XmlName(node) == name;
 }
 
 std::string_view RawAttribute(const XmlNodeStruct* element, std::string_view name)
@@ -559,8 +575,16 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
             if (!IsElementNamed(item, "item"))
                 continue;
             const std::string_view raw = RawAttribute(item, "id");
-            std::string key = StoredIdKey(raw);
-            if ((wanted && !wanted->count(key)) || stored.count(key))
+            const std::string_view plain = PlainIdKey(raw);
+            std::string key = plain.empty() ? StoredIdKey(raw) : std::string();
+            const std::string_view view = plain.empty() ? std::string_view(key) : plain;
+            // Most ids are wanted by no message: those are passed over by
+            // their length and digits alone.
+            if (wanted && !IsWanted(*wanted, view))
+                continue;
+            if (key.empty())
+                key.assign(view);
+            if (stored.count(key))
                 continue;
             std::string idText;
             tavrin::AppendXmlUnescaped(idText, raw);
