@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -135,6 +136,36 @@ inline std::string SelfPath()
     path[n] = 0;
     return path;
 }
+
+// A work folder of this run's own under parent: other runs may use the same
+// parent at the same time, so no run clears or reuses another's files. It
+// goes with all it holds when the object does.
+class RunFolder {
+public:
+    RunFolder(const std::string& parent, const char* name)
+    {
+        std::string pattern = parent + "/tavrin-" + name + "-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        else
+            std::perror(pattern.c_str());
+    }
+    ~RunFolder()
+    {
+        if (m_path.empty())
+            return;
+        nftw(
+            m_path.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    bool Made() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 struct RunOptions {
     std::string output = "/dev/null"; // the child's standard output
