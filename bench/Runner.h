@@ -253,10 +253,20 @@ inline bool PrintPair(const char* what, const char* peer, const std::vector<Samp
     char target[48] = "";
     if (goal > 0)
         std::snprintf(target, sizeof target, "goal <= %.2f (%s)", goal, JudgeWallTime() ? "wall" : "cpu");
+    // The range of the ratio round by round (the sides' runs of one round
+    // stand side by side), on the judged time.
+    double low = 0, high = 0;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        const double a = JudgeWallTime() ? ours[i].wall : ours[i].cpu;
+        const double b = JudgeWallTime() ? theirs[i].wall : theirs[i].cpu;
+        const double r = b > 0 ? a / b : 0;
+        low = i == 0 ? r : std::min(low, r);
+        high = i == 0 ? r : std::max(high, r);
+    }
     std::printf("%-22s | tavrin cpu %7.1f wall %7.1f ms | %-28s cpu %7.1f wall %7.1f ms | ratio cpu %5.2f wall %5.2f "
-                "%s%s\n",
+                "(%s %.2f to %.2f) %s%s\n",
                 what, oursCpu * 1000, oursWall * 1000, peer, theirsCpu * 1000, theirsWall * 1000, cpuRatio, wallRatio,
-                target, met ? "" : "  MISSED");
+                JudgeWallTime() ? "wall" : "cpu", low, high, target, met ? "" : "  MISSED");
     return met;
 }
 

@@ -8,7 +8,7 @@
 // on 200 photos of 1024x768 and 200 camera photos of 3000x2000. Odd rounds
 // run the sides in reverse order, so that no side always follows another.
 //
-//   thumbnail_bench [--cpu=N] [--wall] [rounds=3] [parent folder=/dev/shm]
+//   thumbnail_bench [--cpu=N] [--wall] [rounds=5] [parent folder=/dev/shm]
 //   thumbnail_bench --make FOLDER      (our side: one process over a folder)
 #include "bench/PhotoSource.h"
 #include "bench/Runner.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         return written > 0 ? 0 : 1;
     }
     int cpu = bench::PinBench(argc, argv);
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // On tmpfs: our thumbnails are flushed to disk before they replace a
     // file, the peers' are not.
     const bench::RunFolder runFolder(argc > 2 ? argv[2] : "/dev/shm", "thumbnail-bench");
