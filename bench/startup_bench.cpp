@@ -22,7 +22,6 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -164,25 +163,6 @@ double SessionChangingEveryClass(const std::string& programFolder)
     return bench::Now() - start;
 }
 
-// The process a top-level window says it belongs to (_NET_WM_PID); 0 when
-// it says nothing.
-pid_t WindowPid(Display* display, unsigned long window)
-{
-    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = 0;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && type == XA_CARDINAL && format == 32 && count == 1)
-        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 // One start: exec to the first capture of the window's final pixels. The
 // window is the started process's own: a stray window of the same title
 // (another run's, another program's) is never taken for it.
@@ -200,7 +180,7 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
     while (bench::Now() - start < kTimeout) {
         unsigned long window = 0;
         for (unsigned long w : x.FindWindows(title))
-            if (WindowPid(display, w) == pid)
+            if (x.WindowProcess(w) == pid)
                 window = w;
         std::vector<char> shot;
         const double at = bench::Now();
@@ -226,7 +206,7 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
     // The next start finds no window of this one.
     auto stillShown = [&] {
         for (unsigned long w : x.FindWindows(title))
-            if (WindowPid(display, w) == pid)
+            if (x.WindowProcess(w) == pid)
                 return true;
         return false;
     };
