@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -136,6 +137,36 @@ inline std::string SelfPath()
     return path;
 }
 
+// A work folder of this run's own under parent: other runs may use the same
+// parent at the same time, so no run clears or reuses another's files. It
+// goes with all it holds when the object does.
+class RunFolder {
+public:
+    RunFolder(const std::string& parent, const char* name)
+    {
+        std::string pattern = parent + "/tavrin-" + name + "-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        else
+            std::perror(pattern.c_str());
+    }
+    ~RunFolder()
+    {
+        if (m_path.empty())
+            return;
+        nftw(
+            m_path.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    bool Made() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 struct RunOptions {
     std::string output = "/dev/null"; // the child's standard output
     std::string errors;               // its standard error; empty: /dev/null
@@ -222,10 +253,20 @@ inline bool PrintPair(const char* what, const char* peer, const std::vector<Samp
     char target[48] = "";
     if (goal > 0)
         std::snprintf(target, sizeof target, "goal <= %.2f (%s)", goal, JudgeWallTime() ? "wall" : "cpu");
+    // The range of the ratio round by round (the sides' runs of one round
+    // stand side by side), on the judged time.
+    double low = 0, high = 0;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        const double a = JudgeWallTime() ? ours[i].wall : ours[i].cpu;
+        const double b = JudgeWallTime() ? theirs[i].wall : theirs[i].cpu;
+        const double r = b > 0 ? a / b : 0;
+        low = i == 0 ? r : std::min(low, r);
+        high = i == 0 ? r : std::max(high, r);
+    }
     std::printf("%-22s | tavrin cpu %7.1f wall %7.1f ms | %-28s cpu %7.1f wall %7.1f ms | ratio cpu %5.2f wall %5.2f "
-                "%s%s\n",
+                "(%s %.2f to %.2f) %s%s\n",
                 what, oursCpu * 1000, oursWall * 1000, peer, theirsCpu * 1000, theirsWall * 1000, cpuRatio, wallRatio,
-                target, met ? "" : "  MISSED");
+                JudgeWallTime() ? "wall" : "cpu", low, high, target, met ? "" : "  MISSED");
     return met;
 }
 

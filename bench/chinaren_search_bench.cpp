@@ -7,7 +7,7 @@
 // file) is measured too, and a second line sets ours against grep's time
 // without it.
 //
-//   chinaren_search_bench [--cpu=N] [--wall] [rounds=9] [work folder=/dev/shm/tavrin-chinaren-search-bench]
+//   chinaren_search_bench [--cpu=N] [--wall] [rounds=9] [parent folder=/dev/shm]
 //
 // Exit status 2 when the ratio against grep -c is above 1.5, 1 when a side
 // fails or finds other than the board holds.
@@ -83,7 +83,10 @@ int main(int argc, char** argv)
 {
     int cpu = bench::PinBench(argc, argv);
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::path("/dev/shm/tavrin-chinaren-search-bench");
+    const bench::RunFolder runFolder(argc > 2 ? argv[2] : "/dev/shm", "chinaren-search-bench");
+    if (!runFolder.Made())
+        return 1;
+    const fs::path folder = runFolder.Path();
     fs::create_directories(folder / "class");
     const std::string file = (folder / "class" / "message.xml").string();
     const std::string empty = (folder / "empty.xml").string();
@@ -145,7 +148,8 @@ int main(int argc, char** argv)
         scan.push_back({s.wall - start.wall, s.cpu - start.cpu});
     std::printf("grep start-up (grep -c over an empty file): cpu %.2f wall %.2f ms\n", start.cpu * 1000,
                 start.wall * 1000);
-    bool met = bench::PrintPair("search 20,000 messages", "grep -c", ours, grep, 1.5);
-    bench::PrintPair("search 20,000 messages", "grep -c less its start-up", ours, scan, 0);
+    // Ours runs in-process: judged against grep without its process start-up.
+    bench::PrintPair("search 20,000 messages", "grep -c", ours, grep, 0);
+    bool met = bench::PrintPair("search 20,000 messages", "grep -c less its start-up", ours, scan, 1.5);
     return met ? 0 : 2;
 }

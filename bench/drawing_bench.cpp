@@ -131,7 +131,7 @@ int main(int argc, char** argv)
              AlphaBlend(target.dc, 0, 0, kWidth, kHeight, source.dc, 0, 0, kWidth, kHeight, bf);
              Clobber(target.bits);
          },
-         memcpyFrame, 4.0},
+         memcpyFrame, 3.0},
     };
 
     std::printf("%dx%d surface, core %d, %d rounds of %d frames per side, alternating; "

@@ -7,7 +7,7 @@
 // rewrites the links, writes the pages, copies the styles and the photo
 // files and fills the index.
 //
-//   export_bench [--cpu=N] [--wall] [rounds=7] [work folder=/dev/shm/tavrin-export-bench]
+//   export_bench [--cpu=N] [--wall] [rounds=7] [parent folder=/dev/shm]
 //
 // Exit status 2 when the ratio is above 4, 1 when a side fails.
 #include "bench/Runner.h"
@@ -116,8 +116,10 @@ int main(int argc, char** argv)
         return RunOurs(argv[2], argv[3]);
     bench::PinBench(argc, argv);
     int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-    fs::path work = argc > 2 ? argv[2] : "/dev/shm/tavrin-export-bench";
-    fs::remove_all(work);
+    const bench::RunFolder runFolder(argc > 2 ? argv[2] : "/dev/shm", "export-bench");
+    if (!runFolder.Made())
+        return 1;
+    const fs::path work = runFolder.Path();
     fs::create_directories(work / "app");
     fs::copy(fs::path(TAVRIN_SOURCE_DIR) / "styles", work / "app" / "styles", fs::copy_options::recursive);
     fs::create_directories(work / "class" / "pictures");
@@ -131,7 +133,8 @@ int main(int argc, char** argv)
     const std::string w = work.string();
     const std::vector<std::string> ours = {bench::SelfPath(), "--run", w, w + "/out"};
     // The floor: a copy of the tree our side produced, same files and folders.
-    const std::vector<std::string> peer = {"sh", "-c", "rm -rf " + w + "/copy && cp -r " + w + "/out " + w + "/copy"};
+    // Each side's previous output is removed before its run, untimed.
+    const std::vector<std::string> peer = {"cp", "-r", w + "/out", w + "/copy"};
     fs::create_directories(work / "out");
     if (!bench::Run(ours).ok) {
         std::fprintf(stderr, "export failed\n");
@@ -142,6 +145,8 @@ int main(int argc, char** argv)
         if (oursNow) {
             fs::remove_all(work / "out");
             fs::create_directories(work / "out");
+        } else {
+            fs::remove_all(work / "copy");
         }
         return bench::Run(oursNow ? ours : peer);
     };

@@ -5,7 +5,7 @@
 //   tavrin   the image class, file by file
 //   convert  FILE[0] ... -depth 8 rgb:/dev/null, one thread
 //
-//   gif_bench [--cpu=N] [--wall] [rounds=5] [work folder=/tmp/tavrin-gif-bench]
+//   gif_bench [--cpu=N] [--wall] [rounds=5] [parent folder=/tmp]
 //   gif_bench --decode FILE...     (our side)
 #include "bench/PhotoSource.h"
 #include "bench/Runner.h"
@@ -49,7 +49,10 @@ int main(int argc, char** argv)
     }
     int cpu = tavrin::bench::PinBench(argc, argv);
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tavrin-gif-bench";
+    const tavrin::bench::RunFolder runFolder(argc > 2 ? argv[2] : fs::temp_directory_path().string(), "gif-bench");
+    if (!runFolder.Made())
+        return 1;
+    const fs::path dir = runFolder.Path();
     fs::create_directories(dir);
     const int photos = 8, animations = 40;
 

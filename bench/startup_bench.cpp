@@ -163,7 +163,9 @@ double SessionChangingEveryClass(const std::string& programFolder)
     return bench::Now() - start;
 }
 
-// One start: exec to the first capture of the window's final pixels.
+// One start: exec to the first capture of the window's final pixels. The
+// window is the started process's own: a stray window of the same title
+// (another run's, another program's) is never taken for it.
 bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std::string>& args,
                             const std::string& folder, const std::string& title, bool (*painted)(const std::vector<char>&),
                             int cpu)
@@ -178,7 +180,8 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
     while (bench::Now() - start < kTimeout) {
         unsigned long window = 0;
         for (unsigned long w : x.FindWindows(title))
-            window = w;
+            if (x.WindowProcess(w) == pid)
+                window = w;
         std::vector<char> shot;
         const double at = bench::Now();
         const double cpuAt = ProcessCpu(pid);
@@ -201,7 +204,13 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     // The next start finds no window of this one.
-    for (int i = 0; i < 100 && !x.FindWindows(title).empty(); ++i)
+    auto stillShown = [&] {
+        for (unsigned long w : x.FindWindows(title))
+            if (x.WindowProcess(w) == pid)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && stillShown(); ++i)
         ::usleep(20000);
     return result;
 }

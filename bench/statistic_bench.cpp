@@ -6,7 +6,11 @@
 // every other round. Ours reads the two fields of every message from a text
 // file, as the peer reads its columns, and writes its pages to tmpfs.
 //
-//   statistic_bench [--cpu=N] [--wall] [rounds=7] [work folder=/dev/shm/tavrin-statistic-bench]
+//   statistic_bench [--cpu=N] [--wall] [rounds=7] [parent folder=/dev/shm]
+//
+// Each side is also run over empty inputs, for its process start-up (the
+// peer's pipeline starts nine processes, ours one): the goal is judged on
+// the times less each side's start-up, charged to neither.
 //
 // Exit status 2 when the ratio is above 3, 1 when a side fails.
 #include "bench/Runner.h"
@@ -82,8 +86,10 @@ int main(int argc, char** argv)
         return RunOurs(argv[2], argv[3], argv[4]);
     bench::PinBench(argc, argv);
     int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-    fs::path work = argc > 2 ? argv[2] : "/dev/shm/tavrin-statistic-bench";
-    fs::remove_all(work);
+    const bench::RunFolder runFolder(argc > 2 ? argv[2] : "/dev/shm", "statistic-bench");
+    if (!runFolder.Made())
+        return 1;
+    const fs::path work = runFolder.Path();
     fs::create_directories(work / "app" / "styles" / "common");
     fs::create_directories(work / "class");
     for (const char* name : {"statistic_by_author.htm", "statistic_by_week.htm", "statistic_by_month.htm"})
@@ -91,19 +97,48 @@ int main(int argc, char** argv)
     WriteInput(work);
 
     const std::string w = work.string();
-    const std::vector<std::string> ours = {bench::SelfPath(), "--run", w + "/messages.txt", w + "/app", w + "/class"};
-    const std::string pipeline = "for c in authors weeks months; do sort " + w + "/$c.txt | uniq -c | sort -rn > " +
-                                 w + "/$c.counts; done";
-    const std::vector<std::string> peer = {"sh", "-c", pipeline};
+    // The same commands over empty inputs: each side's process start-up (one
+    // process of ours, nine of the peer's shell pipeline).
+    fs::create_directories(work / "empty" / "class");
+    for (const char* name : {"messages.txt", "authors.txt", "weeks.txt", "months.txt"})
+        std::ofstream(work / "empty" / name, std::ios::binary).flush();
+    auto oursIn = [&](const std::string& in) {
+        return std::vector<std::string>{bench::SelfPath(), "--run", in + "/messages.txt", w + "/app", in + "/class"};
+    };
+    auto peerIn = [](const std::string& in) {
+        return std::vector<std::string>{"sh", "-c", "for c in authors weeks months; do sort " + in +
+                                                        "/$c.txt | uniq -c | sort -rn > " + in + "/$c.counts; done"};
+    };
+    const std::vector<std::string> ours = oursIn(w), peer = peerIn(w);
+    const std::vector<std::string> oursEmpty = oursIn(w + "/empty"), peerEmpty = peerIn(w + "/empty");
     // Byte order, as ours compares the keys.
     bench::RunOptions options{"/dev/null", "", {"LC_ALL=C"}};
 
-    std::vector<bench::Sample> oursTimes, peerTimes;
+    std::vector<bench::Sample> oursTimes, peerTimes, oursStart, peerStart;
     if (!bench::Alternate(rounds, [&](bool oursNow) { return bench::Run(oursNow ? ours : peer, options); }, oursTimes,
-                          peerTimes)) {
+                          peerTimes) ||
+        !bench::Alternate(rounds, [&](bool oursNow) { return bench::Run(oursNow ? oursEmpty : peerEmpty, options); },
+                          oursStart, peerStart)) {
         std::fprintf(stderr, "a side failed\n");
         return 1;
     }
-    bool met = bench::PrintPair("statistics, 20,000", "sort | uniq -c | sort -rn", oursTimes, peerTimes, 3.0);
+    // Start-up charged to neither side: each run less its side's median
+    // start-up.
+    auto less = [](const std::vector<bench::Sample>& runs, const std::vector<bench::Sample>& starts) {
+        std::vector<double> cpu, wall;
+        for (const bench::Sample& s : starts) {
+            cpu.push_back(s.cpu);
+            wall.push_back(s.wall);
+        }
+        const double c = bench::Median(cpu), v = bench::Median(wall);
+        std::vector<bench::Sample> out;
+        for (const bench::Sample& s : runs)
+            out.push_back({s.wall - v, s.cpu - c});
+        return out;
+    };
+    bench::PrintPair("start-up (empty input)", "the pipeline's start-up", oursStart, peerStart, 0);
+    bench::PrintPair("statistics, 20,000", "sort | uniq -c | sort -rn", oursTimes, peerTimes, 0);
+    bool met = bench::PrintPair("less start-up", "the same less start-up", less(oursTimes, oursStart),
+                                less(peerTimes, peerStart), 3.0);
     return met ? 0 : 2;
 }

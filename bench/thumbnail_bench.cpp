@@ -8,7 +8,7 @@
 // on 200 photos of 1024x768 and 200 camera photos of 3000x2000. Odd rounds
 // run the sides in reverse order, so that no side always follows another.
 //
-//   thumbnail_bench [--cpu=N] [--wall] [rounds=3] [work folder=/dev/shm/tavrin-thumbnail-bench]
+//   thumbnail_bench [--cpu=N] [--wall] [rounds=5] [parent folder=/dev/shm]
 //   thumbnail_bench --make FOLDER      (our side: one process over a folder)
 #include "bench/PhotoSource.h"
 #include "bench/Runner.h"
@@ -104,10 +104,13 @@ int main(int argc, char** argv)
         return written > 0 ? 0 : 1;
     }
     int cpu = bench::PinBench(argc, argv);
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // On tmpfs: our thumbnails are flushed to disk before they replace a
     // file, the peers' are not.
-    fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::path("/dev/shm/tavrin-thumbnail-bench");
+    const bench::RunFolder runFolder(argc > 2 ? argv[2] : "/dev/shm", "thumbnail-bench");
+    if (!runFolder.Made())
+        return 1;
+    const fs::path dir = runFolder.Path();
     const PhotoSet sets[] = {{1024, 768, 0}, {3000, 2000, 1.0}};
     std::printf("thumbnails of %d photos per set, one process per side and round, core %d, %d rounds, medians\n",
                 kPhotos, cpu, rounds);

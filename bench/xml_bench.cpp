@@ -12,12 +12,14 @@
 //     load                 xml_bench --load / xmllint --noout
 //     load + save          xml_bench --save / xmllint --output
 //   and the peak resident memory of the --save process against the file size.
+// pugixml allocates as ours does: blocks of 2 MB and more on huge pages.
 //
 //   xml_bench [--cpu=N] [--wall] [rounds=5] [work folder=/dev/shm]
 //   xml_bench --load FILE | --save FILE OUT     (our side as a process)
 #include "bench/Runner.h"
 #include "bench/StoreFiles.h"
 #include "core/services/XmlFile.h"
+#include "platform/base/ArrayAllocator.h"
 #include "platform/base/Path.h"
 
 #include <pugixml.hpp>
@@ -63,6 +65,39 @@ size_t ReadOurs(CXmlFile& file)
     }
     file.ReleaseCursor(c);
     return bytes;
+}
+
+// pugixml's memory, treated as ours: blocks of 2 MB and more are mapped on
+// huge-page boundaries and advised to use huge pages, the rest from malloc.
+// The block's size stands in a header before it, for the free.
+constexpr size_t kPugiHeader = 64;
+
+void* PugiAllocate(size_t size)
+{
+    const size_t bytes = size + kPugiHeader;
+    char* block = nullptr;
+    size_t mapped = 0;
+    if (bytes >= tavrin::detail::kLargeBlock && (block = static_cast<char*>(tavrin::detail::MapLargeBlock(bytes))))
+        mapped = bytes;
+    if (!block)
+        block = static_cast<char*>(std::malloc(bytes));
+    if (!block)
+        return nullptr;
+    // 0 for a block from malloc.
+    *reinterpret_cast<size_t*>(block) = mapped;
+    return block + kPugiHeader;
+}
+
+void PugiDeallocate(void* p)
+{
+    if (!p)
+        return;
+    char* block = static_cast<char*>(p) - kPugiHeader;
+    const size_t mapped = *reinterpret_cast<size_t*>(block);
+    if (mapped)
+        tavrin::detail::UnmapLargeBlock(block, mapped);
+    else
+        std::free(block);
 }
 
 bool LoadPugi(pugi::xml_document& doc, const std::string& path)
@@ -142,6 +177,7 @@ struct Pair {
 
 int main(int argc, char** argv)
 {
+    pugi::set_memory_management_functions(PugiAllocate, PugiDeallocate);
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
         CXmlFile file;
         return LoadOurs(file, tavrin::ProgramPath(argv[2]).GetString()) ? 0 : 1;

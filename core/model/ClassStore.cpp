@@ -128,22 +128,29 @@ void CClassStore::SaveAtEnd()
         return;
     std::lock_guard<std::mutex> file(m_fileLock);
     RenumberCustoIds();
-    // The class may be going away with its store: the line goes to stderr.
-    if (m_xml.IsModified() && !m_xml.Save())
+    auto document = m_xml.Lock();
+    if (m_xml.IsModified()) {
+        if (m_xml.Save()) {
+            KeepCountOfSaved();
+            return;
+        }
+        // The class may be going away with its store: the line goes to stderr.
         LogSaveFailure(false);
+    }
     KeepCountOfFile();
 }
 
 BOOL CClassStore::SaveDocument()
 {
     std::lock_guard<std::mutex> file(m_fileLock);
+    auto document = Xml().Lock();
     // The items stay in the document, still marked modified: the next save
     // (an update, a change, the exit) writes them.
-    if (!Xml().Save()) {
+    if (!m_xml.Save()) {
         LogSaveFailure(true);
         return FALSE;
     }
-    KeepCountOfFile();
+    KeepCountOfSaved();
     return TRUE;
 }
 
@@ -217,8 +224,8 @@ BOOL CClassStore::SaveUserChanges()
             return TRUE;
         }
         m_userSaves.fetch_add(1);
+        KeepCountOfSaved();
     }
-    KeepCountOfFile();
     return TRUE;
 }
 
@@ -251,6 +258,26 @@ void CClassStore::KeepCountOfFile()
     if (ReadKeptUnread(path, copy->GetLoadKey()) >= 0)
         return;
     copy->LoadFromFile();
+}
+
+void CClassStore::KeepCountOfSaved()
+{
+    const CString path = GetXmlPath();
+    const std::string stamp = FileStamp(path);
+    if (stamp.empty())
+        return;
+    std::unique_ptr<CClassStore> copy(NewStoreOfKind());
+    if (!copy)
+        return;
+    copy->m_countingCopy = true;
+    copy->m_countedDocument = &m_xml;
+    copy->SetClassFolder(GetClassFolder());
+    copy->SetXmlFileName(GetXmlFileName());
+    copy->SetRootName(GetRootName());
+    copy->SetSchoolClass(m_schoolClass);
+    ItemsLock lock(copy->m_itemsLock);
+    copy->LoadStoredItems();
+    WriteKeptUnread(path, stamp, copy->GetLoadKey(), copy->GetUnreadCount());
 }
 
 void CClassStore::Close()
@@ -530,7 +557,8 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
 {
     EnsureLoaded();
     RemoveAllItems();
-    if (reload) {
+    // A counting copy lists the document its store has just saved.
+    if (reload && !m_countedDocument) {
         m_xml.Clear();
         if (!cursor.Load(GetClassFolder() + "\\" + GetXmlFileName(), TRUE))
             return FALSE;
@@ -543,7 +571,7 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
             return FALSE;
         }
     }
-    m_xml.ResetPos(cursor.GetId());
+    Xml().ResetPos(cursor.GetId());
     return cursor.FindChildElem(GetRootName(), FALSE) && cursor.FindChildElem("item", FALSE);
 }
 

@@ -87,11 +87,7 @@ public:
     int GetSortColumn();
     BOOL GetSortAscending();
     void SetSort(int column, BOOL ascending);
-    CXmlFile* GetXmlFile()
-    {
-        EnsureLoaded();
-        return &m_xml;
-    }
+    CXmlFile* GetXmlFile() { return &Xml(); }
     CString GetCurrentCustoId();
     void SetCurrentCustoId(const CString& custoId);
     CString GetComposeContent();
@@ -169,7 +165,7 @@ protected:
     CXmlFile& Xml()
     {
         EnsureLoaded();
-        return m_xml;
+        return m_countedDocument ? *m_countedDocument : m_xml;
     }
     // The kind's load from its file (its LoadItems(TRUE)).
     virtual void LoadStoredItems() = 0;
@@ -229,8 +225,14 @@ private:
     // Unless the kept count matches the file as it is now, counts it with a
     // fresh store of the kind.
     void KeepCountOfFile();
+    // Keeps the count of the file just saved from the document it was saved
+    // from, with a fresh store of the kind that lists this document instead
+    // of reading the file. The caller holds the document from the save on,
+    // so that no change comes between the file and the count.
+    void KeepCountOfSaved();
 
     CXmlFile m_xml;
+    CXmlFile* m_countedDocument = nullptr;  // a counting copy's: the saved store's document
     std::atomic<bool> m_loadPending{false};
     std::thread::id m_loadingThread;  // the thread running the deferred load, under the items lock
     int m_keptUnread = -1;            // the count kept beside the file, -1 without one; items lock

@@ -383,7 +383,10 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
         tavrin::AppendXmlUnescaped(decoded, View(value));
     for (uint32_t i = 0; i < parent->childCount; ++i) {
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
-        if (!tavrin::HasXmlName(child->type) || !child->text || tavrin::XmlName(child) != wanted)
+        // Length and first byte before the bytes: a board of 100,000 items
+        // is walked whole for a child it does not hold ("top", "vote").
+        if (!tavrin::HasXmlName(child->type) || !child->text || child->textLength != wanted.size() ||
+            (!wanted.empty() && child->text[0] != wanted[0]) || tavrin::XmlName(child) != wanted)
             continue;
         if (!attribute)
             return static_cast<int>(i);

@@ -54,10 +54,57 @@ inline __m128i Div255(__m128i x)
 }
 #endif
 
-// A row of BlendPremultiplied, four pixels at a time where the CPU allows.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define TAVRIN_BLEND_AVX2 1
+#include <immintrin.h>
+
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x)
+{
+    __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// The SSE2 loop below at twice the width: unpack, shuffle and pack all work
+// within 128-bit lanes, so the pixels come out in their order.
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t constant)
+{
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+    const __m256i ca = _mm256_set1_epi16(short(constant));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        if (constant != 255) {
+            slo = Div255x16(_mm256_mullo_epi16(slo, ca));
+            shi = Div255x16(_mm256_mullo_epi16(shi, ca));
+        }
+        __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+        __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+        __m256i dlo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c255, alo)));
+        __m256i dhi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c255, ahi)));
+        __m256i out = _mm256_packus_epi16(_mm256_add_epi16(dlo, slo), _mm256_add_epi16(dhi, shi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// A row of BlendPremultiplied, eight or four pixels at a time where the CPU
+// allows.
 void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t constant)
 {
     int i = 0;
+#if defined(TAVRIN_BLEND_AVX2)
+    if (HasAvx2())
+        i = BlendRowAvx2(d, s, n, constant);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
     const __m128i ca = _mm_set1_epi16(short(constant));

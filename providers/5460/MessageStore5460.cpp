@@ -10,6 +10,8 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/HtmlTags.h"
 #include "core/services/StringTokenizer.h"
+#include "core/services/XmlNode.h"
+#include "core/services/XmlText.h"
 #include "providers/5460/MessageText.h"
 #include "providers/5460/SignIn.h"
 #include "providers/5460/site.h"
@@ -284,18 +286,22 @@ void CMessageStore5460::Update(int count, int mode)
     // A read-all run replaces the stored board only when it read all it was
     // asked to; otherwise what it read is merged like a newest-first run.
     std::vector<CMessageItem5460> messages(state.kept.begin(), state.kept.end());
-    StoreMessages(messages, base, mode == 1 && complete);
-
-    LoadItems(FALSE);
-    // Saved here, as the other stores' updates do, so that a crash cannot
-    // lose a finished update.
-    const bool saved = !Xml().IsModified() || SaveDocument();
+    const bool saved = StoreReadMessages(messages, base, mode == 1 && complete);
     // A failed save has logged its own line, and the items wait in memory:
     // the run is not done.
     if (end != tavrin::UpdateEnd::Done || saved)
         Log(tavrin::UpdateEndLine("留言", end));
     PostEvent(21);
     PostEvent(4);
+}
+
+bool CMessageStore5460::StoreReadMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
+{
+    StoreMessages(messages, base, rebuild);
+    LoadItems(FALSE);
+    // Saved here, as the other stores' updates do, so that a crash cannot
+    // lose a finished update.
+    return !Xml().IsModified() || SaveDocument();
 }
 
 bool CMessageStore5460::ReadListPage(const CString& page, ReadState& state)
@@ -467,27 +473,135 @@ void CMessageStore5460::ReadReplies(CMessageItem5460& message, const CString& ho
     }
 }
 
+namespace {
+
+// The key of a stored id attribute, as IdKey(FirstPiece(decoded)) gives it.
+std::string StoredIdKey(std::string_view raw)
+{
+    std::string text;
+    tavrin::AppendXmlUnescaped(text, raw);
+    return IdKey(FirstPiece(CString(std::move(text))));
+}
+
+// A plain number without leading zeros (the usual stored id) is its own key:
+// the view of its digits; empty for any other id, whose key takes a text.
+std::string_view PlainIdKey(std::string_view raw)
+{
+    if (raw.empty())
+        return {};
+    for (char c : raw)
+        if (c < '0' || c > '9')
+            return {};
+    const size_t first = raw.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view("0") : raw.substr(first);
+}
+
+bool IsWanted(const std::set<std::string>& wanted, std::string_view key)
+{
+    for (const std::string& w : wanted)
+        if (w.size() == key.size() && w.back() == key.back() && std::string_view(w) == key)
+            return true;
+    return false;
+}
+
+bool IsElementNamed(const XmlNodeStruct* node, std::string_view name)
+{
+    return node->type == XmlElement && node->textLength == name.size() && !name.empty() && node->text &&
+           node->text[0] == name[0] && tavrin::XmlName(node) == name;
+}
+
+std::string_view RawAttribute(const XmlNodeStruct* element, std::string_view name)
+{
+    const uint32_t count = tavrin::XmlAttributeCount(element);
+    for (uint32_t i = 0; i < count; ++i) {
+        const XmlAttributeStruct* a = tavrin::XmlAttributeAt(element, i);
+        if (a->name && tavrin::XmlAttributeName(a) == name)
+            return tavrin::XmlAttributeValue(a);
+    }
+    return {};
+}
+
+// The decoded text of an element's first child of that name, as the cursor's
+// GetChildData reads it.
+CString ChildText(const XmlNodeStruct* element, std::string_view name)
+{
+    for (uint32_t i = 0; i < element->childCount; ++i) {
+        XmlNodeStruct* child = tavrin::XmlChildAt(element, i);
+        if (!IsElementNamed(child, name))
+            continue;
+        const XmlNodeStruct* text = tavrin::XmlFindFirstOfType(child, XmlPcdata);
+        if (!text)
+            return CString();
+        std::string decoded;
+        tavrin::AppendXmlUnescaped(decoded, tavrin::XmlValue(text));
+        return CString(std::move(decoded));
+    }
+    return CString();
+}
+
+} // namespace
+
+std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindStoredMessages(
+    const std::set<std::string>* wanted)
+{
+    std::map<std::string, StoredMessage> stored;
+    Xml().ReadDocument([&](const CXmlNode& document) {
+        const XmlNodeStruct* doc = document.Get();
+        if (!doc)
+            return;
+        const XmlNodeStruct* board = nullptr;
+        for (uint32_t i = 0; i < doc->childCount && !board; ++i) {
+            if (IsElementNamed(tavrin::XmlChildAt(doc, i), "message"))
+                board = tavrin::XmlChildAt(doc, i);
+        }
+        if (!board)
+            return;
+        for (uint32_t i = 0; i < board->childCount; ++i) {
+            const XmlNodeStruct* item = tavrin::XmlChildAt(board, i);
+            if (!IsElementNamed(item, "item"))
+                continue;
+            const std::string_view raw = RawAttribute(item, "id");
+            const std::string_view plain = PlainIdKey(raw);
+            std::string key = plain.empty() ? StoredIdKey(raw) : std::string();
+            const std::string_view view = plain.empty() ? std::string_view(key) : plain;
+            // Most ids are wanted by no message: those are passed over by
+            // their length and digits alone.
+            if (wanted && !IsWanted(*wanted, view))
+                continue;
+            if (key.empty())
+                key.assign(view);
+            if (stored.count(key))
+                continue;
+            std::string idText;
+            tavrin::AppendXmlUnescaped(idText, raw);
+            std::string read;
+            tavrin::AppendXmlUnescaped(read, RawAttribute(item, "read"));
+            stored[key] = {CString(std::move(idText)), atoi(ChildText(item, "reply_number")), atoi(read.c_str())};
+            if (wanted && stored.size() == wanted->size())
+                break;
+        }
+    });
+    return stored;
+}
+
 void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
 {
-    struct Stored {
-        CString idText;  // the element's id attribute as stored
-        int replies = 0;
-        int read = 0;
-    };
     CXmlCursor cursor(Xml());
     Xml().ResetPos(cursor.GetId());
     if (!cursor.FindChildElem("message", TRUE))
         return;
-    // The stored messages by their own id (the first in document order).
-    std::map<std::string, Stored> stored;
-    if (cursor.FindChildElem("item")) {
-        do {
-            CString idText = cursor.GetAttrib("id");
-            std::string key = IdKey(FirstPiece(idText));
-            if (!stored.count(key))
-                stored[key] = {idText, atoi(cursor.GetChildData("reply_number")), atoi(cursor.GetAttrib("read"))};
-        } while (Xml().FindNextElem(TRUE, cursor.GetId()));
-        Xml().OutOfElem(cursor.GetId());
+    // The stored copies of the messages read, by their own id (the first in
+    // document order). A rebuild looks at every stored message; a merge only
+    // for the few it read, so it builds nothing per stored message.
+    std::map<std::string, StoredMessage> stored;
+    if (rebuild) {
+        stored = FindStoredMessages(nullptr);
+    } else {
+        std::set<std::string> wanted;
+        for (const CMessageItem5460& message : messages)
+            wanted.insert(IdKey(FirstPiece(message.m_id)));
+        if (!wanted.empty())
+            stored = FindStoredMessages(&wanted);
     }
     // A rebuild stores the board anew; what was stored before keeps its read
     // mark and is not new, matched by the board's own id as in a merge.

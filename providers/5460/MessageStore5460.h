@@ -9,6 +9,7 @@
 
 #include "core/model/MessageStore.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     // photos of the pictures inside them.
     void LocalizeImages(CMessageItem5460* message, CHttpClient* client, const CString& rawContent);
 
+    // The end of an update: stores the messages it read (oldest first), above
+    // the stored ones whose custo_ids go up to base (all anew with rebuild),
+    // lists them and saves. False when the save failed (logged).
+    bool StoreReadMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild);
+
 private:
     struct ReadState;
 
@@ -67,6 +73,14 @@ private:
     // shows nothing new (the board repeats itself).
     bool ReadListPage(const CString& page, ReadState& state);
     void ReadReplies(CMessageItem5460& message, const CString& host);
+    struct StoredMessage {
+        CString idText;  // the element's id attribute as stored
+        int replies = 0;
+        int read = 0;
+    };
+    // The stored messages by their own id (IdKey of the first piece), the
+    // first in document order; only those with a wanted key when given.
+    std::map<std::string, StoredMessage> FindStoredMessages(const std::set<std::string>* wanted);
     // Stores the messages read, newest at the head of the document.
     void StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild);
 

@@ -443,6 +443,11 @@ std::vector<unsigned long> XSession::FindWindows(const std::string& title)
     return found;
 }
 
+long XSession::WindowProcess(unsigned long window)
+{
+    return m_display ? WindowPid(m_display, window) : -1;
+}
+
 unsigned long XSession::WaitForWindow(const std::string& title, pid_t pid, int timeoutMs)
 {
     const long long end = NowMs() + timeoutMs;

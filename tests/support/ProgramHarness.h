@@ -91,6 +91,9 @@ public:
     unsigned long WaitForWindow(const std::string& title, pid_t pid, int timeoutMs = 60000);
     // All top-level client windows with this title.
     std::vector<unsigned long> FindWindows(const std::string& title);
+    // The process the window says it belongs to (_NET_WM_PID); -1 when it
+    // says nothing.
+    long WindowProcess(unsigned long window);
     bool IsMapped(unsigned long window);
     bool IsShown(unsigned long window);
     // Position on screen and size of the window's own area.

@@ -337,6 +337,14 @@ const char kRepeated[] =
     "\t<item read=\"0\" custo_id=\"1\" id=\"4\"><title>b</title><time>s</time><user>u</user></item>\n"
     "</message>\n";
 
+const char kRepeatedEscaped[] =
+    "<message>\n\t<item read=\"1\" custo_id=\"4\" id=\"5\"><title>a&amp;b&nbsp;c </title><time>t</time><user>u</user>"
+    "</item>\n"
+    "\t<item read=\"0\" custo_id=\"3\" id=\"5\"><title>a&amp;b&nbsp;c </title><time>t</time><user>u</user></item>\n"
+    "\t<item read=\"0\" custo_id=\"2\" id=\"5\"><title>a&amp;b c </title><time>t</time><user>u</user></item>\n"
+    "\t<item read=\"0\" custo_id=\"1\" id=\"4\"><title>&lt;b&gt;</title><time>s</time><user>u</user></item>\n"
+    "</message>\n";
+
 const char kVote[] =
     "<message>\n\t<vote><item read=\"0\"><title>v</title><time>t</time><user>u</user></item></vote>\n"
     "\t<top><id>2</id></top>\n"
@@ -408,6 +416,19 @@ TEST_F(DeferredLoadTest, AStoreTheProgramSavedKeepsTheCountItsNextStartWouldRead
              EXPECT_EQ(next.GetUnreadCount(), 1);
              EXPECT_TRUE(next.IsLoadPending());
          }},
+        // The count kept at a save is the document's as written, not the
+        // list's: a read mark only in the list is not in the file.
+        {"an operation's save with a read mark not saved", "message.xml",
+         MessageFile({{0, "a"}, {0, "b"}, {1, "c"}}), "50",
+         [](CClassStore& s) {
+             s.GetItem(0)->m_read = 1;
+             DeleteLocal(s, "3");
+             ASSERT_TRUE(s.SaveDocument());
+         }},
+        // Repeated messages whose titles hold escapes, as a file read back
+        // compares them.
+        {"repeated messages with escaped titles", "message.xml", kRepeatedEscaped, "50",
+         [](CClassStore& s) { MarkOneRead(s); }},
         {"a photo seen", "picture.xml", pictures, "50", [](CClassStore& s) { MarkOneRead(s); }},
         {"a note read", "private.xml", notes, "50", [](CClassStore& s) { MarkOneRead(s); }},
         {"a contact removed", "contact.xml", contacts, "50",

@@ -173,9 +173,10 @@ TEST(Blend, TransparentBltSkipsTheKeyColour)
 
 TEST(Blend, WideRowsBlendLikeSinglePixels)
 {
-    // Rows are blended several pixels at a time; every pixel must come out as
-    // it does alone, including sources whose colour exceeds their alpha.
-    const int n = 11;
+    // Rows are blended eight, then four pixels at a time, then one by one
+    // (23 = 8 + 8 + 4 + 3); every pixel must come out as it does alone,
+    // including sources whose colour exceeds their alpha.
+    const int n = 23;
     uint32_t src[n], dst[n];
     for (int i = 0; i < n; ++i) {
         src[i] = uint32_t(i * 0x9E3779B9u) ^ 0x5A5A5A5Au;

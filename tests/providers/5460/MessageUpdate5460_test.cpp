@@ -1,5 +1,6 @@
 #include "tests/providers/5460/MessageFixture.h"
 
+#include "platform/base/Path.h"
 #include "tests/sim/Demo.h"
 
 #include <filesystem>
@@ -398,4 +399,95 @@ TEST_F(MessageStore5460Test, DisplayValueOfJoinedFields)
 }
 
 } // namespace
+} // namespace tavrin::test
+
+namespace tavrin::test {
+
+// The merge at the end of a newest-first run, straight from the messages it
+// read (oldest first): each goes to the head with the next custo_id and
+// replaces the first stored copy of its own id, wherever that stands.
+TEST_F(MessageStore5460Test, AMergeStoresAtTheHeadAndReplacesTheFirstStoredCopyOnly)
+{
+    const std::string board = "<message>\n"
+                              "\t<item read=\"1\" custo_id=\"5\" id=\"105\"><reply_number>0</reply_number></item>\n"
+                              "\t<item read=\"1\" custo_id=\"4\" id=\"104`|301\"><reply_number>1</reply_number></item>\n"
+                              "\t<item read=\"1\" custo_id=\"3\" id=\"0103\"><reply_number>0</reply_number></item>\n"
+                              "\t<item read=\"1\" custo_id=\"2\" id=\"102\"><reply_number>0</reply_number></item>\n"
+                              "\t<item read=\"0\" custo_id=\"1\" id=\"102\"><reply_number>0</reply_number></item>\n"
+                              "</message>\n";
+    struct Read {
+        std::string id;
+        std::string replies;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Read> read;
+        std::vector<std::string> ids;    // the board afterwards, head first
+        std::vector<std::string> reads;  // their read marks
+        std::vector<std::string> custoIds;
+        int newMessages;
+        int newReplies;
+    };
+    const Case cases[] = {
+        {"two new messages", {{"106", "0"}, {"107", "2"}},
+         {"107", "106", "105", "104`|301", "0103", "102", "102"},
+         {"0", "0", "1", "1", "1", "1", "0"},
+         {"7", "6", "5", "4", "3", "2", "1"}, 2, 2},
+        // Stored with leading zeros, last but two: found by its number.
+        {"a message far down with a new reply", {{"103`|302", "1"}},
+         {"103`|302", "105", "104`|301", "102", "102"},
+         {"0", "1", "1", "1", "0"},
+         {"6", "5", "4", "2", "1"}, 0, 1},
+        {"a stored message read again unchanged", {{"104`|301", "1"}},
+         {"104`|301", "105", "0103", "102", "102"},
+         {"1", "1", "1", "1", "0"},
+         {"6", "5", "3", "2", "1"}, 0, 0},
+        // The board's repeated copy further down stays as it is.
+        {"an id stored twice", {{"102", "0"}},
+         {"102", "105", "104`|301", "0103", "102"},
+         {"1", "1", "1", "1", "0"},
+         {"6", "5", "4", "3", "1"}, 0, 0},
+    };
+    const std::filesystem::path folder = tavrin::NativePath(store->GetClassFolder().View());
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "message.xml").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << board;
+        store->LoadItems(TRUE);
+        std::vector<CMessageItem5460> messages;
+        for (const Read& r : c.read) {
+            CMessageItem5460 m;
+            m.m_id = r.id.c_str();
+            m.m_title = "t";
+            m.m_time = "2006-06-09 10:00";
+            m.m_user = "u";
+            m.m_replyNumber = r.replies.c_str();
+            messages.push_back(m);
+        }
+        ASSERT_TRUE(store->StoreReadMessages(messages, 5, false));
+        EXPECT_EQ(store->GetNewMessageCount(), c.newMessages);
+        EXPECT_EQ(store->GetNewReplyCount(), c.newReplies);
+        // As saved: read back from the file.
+        store->LoadItems(TRUE);
+        std::vector<std::string> ids, reads, custoIds;
+        for (const StoredMessage& m : Document()) {
+            ids.push_back(m.id);
+            reads.push_back(m.read);
+            custoIds.push_back(m.custoId);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(custoIds, c.custoIds);
+        // The stop mark moves only when something was new.
+        const std::vector<StoredMessage> last = Last();
+        if (c.newMessages + c.newReplies > 0) {
+            ASSERT_EQ(last.size(), 1u);
+            EXPECT_EQ(last[0].id, c.read.back().id);
+        } else {
+            EXPECT_TRUE(last.empty());
+        }
+    }
+}
+
 } // namespace tavrin::test
