@@ -1,6 +1,7 @@
 #include "core/model/ClassStore.h"
 
 #include "core/model/Account.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/HttpClient.h"
@@ -143,6 +144,7 @@ BOOL CClassStore::SaveDocument()
         LogSaveFailure(true);
         return FALSE;
     }
+    m_failureShown.store(false);
     KeepCountOfFile();
     return TRUE;
 }
@@ -217,6 +219,7 @@ BOOL CClassStore::SaveUserChanges()
             return TRUE;
         }
         m_userSaves.fetch_add(1);
+        m_failureShown.store(false);
     }
     KeepCountOfFile();
     return TRUE;
@@ -227,10 +230,30 @@ void CClassStore::LogSaveFailure(bool toClassLog)
     CString line;
     line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.",
                 static_cast<const char*>(FeatureName(GetRootName())), static_cast<const char*>(GetXmlPath()));
-    if (toClassLog && m_schoolClass && !m_countingCopy)
-        m_schoolClass->Log(line);
-    else
+    if (!toClassLog || !m_schoolClass || m_countingCopy) {
         fprintf(stderr, "%s\n", static_cast<const char*>(line));
+        return;
+    }
+    m_schoolClass->Log(line);
+    // The items live only in memory until a save succeeds: the user is
+    // told once, not at every retry.
+    CAccount* account = m_schoolClass->GetAccount();
+    HWND wnd = account ? account->GetNotifyWnd() : nullptr;
+    if (!wnd || m_failureShown.exchange(true))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_failureLock);
+        m_saveFailure = line;
+    }
+    PostMessage(wnd, WM_CLASS_EVENT, kSaveFailedEvent, reinterpret_cast<LPARAM>(m_schoolClass));
+}
+
+CString CClassStore::TakeSaveFailure()
+{
+    std::lock_guard<std::mutex> lock(m_failureLock);
+    CString line = m_saveFailure;
+    m_saveFailure.Empty();
+    return line;
 }
 
 void CClassStore::KeepCountOfFile()
