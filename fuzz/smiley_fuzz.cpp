@@ -19,16 +19,18 @@ struct Box {
     CComposeEdit edit;
     Box()
     {
-        FUZZ_CHECK(LoadLibraryA("RICHED32.DLL") != nullptr);
+        static const bool loaded = LoadLibraryA("RICHED32.DLL") != nullptr;
+        FUZZ_CHECK(loaded);
         FUZZ_CHECK(parent.CreateEx(0, AfxRegisterWndClass(0), "compose", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr));
         FUZZ_CHECK(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                                CRect(0, 0, 400, 200), &parent, 1021));
     }
-    // Lives as long as the process, as libFuzzer's inputs do.
-    static Box& Get()
+    // A box of its own for each input, taken down after it: everything it
+    // held is freed with its windows.
+    ~Box()
     {
-        static Box* box = new Box;
-        return *box;
+        edit.DestroyWindow();
+        parent.DestroyWindow();
     }
 };
 
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string typed(reinterpret_cast<const char*>(data) + 1, size - 1);
     typed = typed.substr(0, typed.find('\0'));
 
-    Box& box = Box::Get();
+    Box box;
     box.edit.SetWindowText(typed.c_str());
     CString before;
     box.edit.GetWindowText(before);
@@ -63,6 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(GetSmileyCode(static_cast<int>(record.dwUser)) != nullptr);
     }
     ole->Release();
-    box.edit.SetWindowText("");
     return 0;
 }
