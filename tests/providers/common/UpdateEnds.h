@@ -104,10 +104,12 @@ void ExpectFailedSavesAreSaidShownOnceAndRetried(CSchoolClass& schoolClass, Even
     CClassStore* stores[] = {schoolClass.GetMessageStore(), schoolClass.GetPictureStore(),
                              schoolClass.GetContactStore(), schoolClass.GetPrivateStore()};
     fs::remove_all(classFolder);
+    fs::create_directories(fs::path(classFolder).parent_path());
     {
         std::ofstream blocker(classFolder);
         blocker << "in the way";
     }
+    ASSERT_TRUE(fs::is_regular_file(classFolder));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first failing run" : "second failing run");
         const size_t from = classLog().size();
