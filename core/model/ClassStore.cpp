@@ -227,9 +227,15 @@ BOOL CClassStore::SaveUserChanges()
 
 void CClassStore::LogSaveFailure(bool toClassLog)
 {
+    // The notes go by the provider's own name ("小纸条" on ChinaRen), as
+    // the update's other lines do.
+    CString feature = FeatureName(GetRootName());
+    CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
+    if (GetRootName() == "private" && account && !account->GetPrivateFeatureName().IsEmpty())
+        feature = account->GetPrivateFeatureName();
     CString line;
-    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.",
-                static_cast<const char*>(FeatureName(GetRootName())), static_cast<const char*>(GetXmlPath()));
+    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.", static_cast<const char*>(feature),
+                static_cast<const char*>(GetXmlPath()));
     if (!toClassLog || !m_schoolClass || m_countingCopy) {
         fprintf(stderr, "%s\n", static_cast<const char*>(line));
         return;
@@ -237,7 +243,6 @@ void CClassStore::LogSaveFailure(bool toClassLog)
     m_schoolClass->Log(line);
     // The items live only in memory until a save succeeds: the user is
     // told once, not at every retry.
-    CAccount* account = m_schoolClass->GetAccount();
     HWND wnd = account ? account->GetNotifyWnd() : nullptr;
     if (!wnd || m_failureShown.exchange(true))
         return;

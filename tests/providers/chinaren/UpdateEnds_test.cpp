@@ -26,6 +26,7 @@ TEST_F(UpdateEndsChinaRen, AFailedSaveEndsEveryUpdateWithItsLineAndIsShownOnce)
 {
     SeedUser();
     site.Edit([](sim::chinaren::Data& d) {
+        d.FindUser("Tom")->classIds = {"301"};
         sim::chinaren::Class& c = d.AddClass("301");
         sim::chinaren::BoardRow row;
         row.id = "9001";
@@ -40,6 +41,9 @@ TEST_F(UpdateEndsChinaRen, AFailedSaveEndsEveryUpdateWithItsLineAndIsShownOnce)
         sim::chinaren::Member member;
         member.userName = "amy";
         member.realName = "艾米";
+        member.alts = {"班级成员"};
+        member.visitTime = "12";
+        member.lastVisit = "2005-05-30 10:00";
         c.members = {member};
         sim::chinaren::Note note;
         note.id = "77";
@@ -51,7 +55,8 @@ TEST_F(UpdateEndsChinaRen, AFailedSaveEndsEveryUpdateWithItsLineAndIsShownOnce)
     });
     CSchoolClassChinaRen* schoolClass = AddClass("301");
     ExpectFailedSavesAreSaidShownOnceAndRetried(*schoolClass, window, [&] { return ClassLog(schoolClass); },
-                                                {"留言", "照片", "通讯录", "小纸条"}, ClassFolder("301"));
+                                                {"留言", "照片", "通讯录", "小纸条"},
+                                                (dir.Path() / ClassFolder("301")).string());
 }
 
 } // namespace

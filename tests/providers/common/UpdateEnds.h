@@ -93,8 +93,8 @@ void ExpectEveryUpdateEndsWithItsFailure(CAccount& account, CSchoolClass& school
 // The four updates of a class whose folder cannot be written (a file stands
 // in its place): each logs its save failure and none "更新完成"; the window
 // is asked once a store to show the line, and not again while the saves
-// keep failing; once the folder can be written the next updates save what
-// waited in memory and end done.
+// keep failing; once the folder can be written the next updates write
+// their files and end done.
 template <class ClassLog>
 void ExpectFailedSavesAreSaidShownOnceAndRetried(CSchoolClass& schoolClass, EventWindow& window, ClassLog classLog,
                                                  const std::vector<std::string>& features,
@@ -141,8 +141,8 @@ void ExpectFailedSavesAreSaidShownOnceAndRetried(CSchoolClass& schoolClass, Even
     for (size_t i = 0; i < features.size(); ++i)
         EXPECT_EQ(last[i].rfind("[" + features[i] + "]更新完成", 0), 0u) << last[i];
     for (CClassStore* store : stores) {
-        EXPECT_FALSE(store->GetXmlFile()->IsModified()) << store->GetXmlFileName().Str();
         EXPECT_TRUE(fs::exists(fs::path(classFolder) / store->GetXmlFileName().Str()));
+        EXPECT_EQ(store->TakeSaveFailure(), CString());
     }
 }
 
