@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bars->LoadBarState(kPrefix);
     FUZZ_CHECK(bars->GetCount() == 3);
     for (int i = 0; i < bars->GetCount(); ++i) {
-        const XTPBarPosition position = bars->GetAt(i)->GetPosition();
+        const int position = bars->GetAt(i)->GetPosition();
         FUZZ_CHECK(position == xtpBarTop || position == xtpBarBottom || position == xtpBarLeft ||
                    position == xtpBarRight || position == xtpBarFloating || position == xtpBarNone);
     }
