@@ -6,7 +6,9 @@
 //   2 notes: the note list page of an update;
 //   3 profile: the profile page of a read, filled into the profile template;
 //   4 search: a board page updated into the store, then a search of words;
-//   5 uploads: the address an upload's answer sends to.
+//   5 uploads: the address an upload's answer sends to;
+//   6 posts: the site's answer to a message and to a reply (a post taken
+//     starts an update, which is let finish).
 // No exception escapes and nothing is read out of bounds; every store's
 // saved document reloads with the items it holds; a refusal line is one of
 // the program's; every note kept has a numeric id.
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fixture.account.SetCookieTime(CTime::GetCurrentTime());
     LinkStyles();
     CSchoolClass* schoolClass = fixture.schoolClass;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0:
         SignIn(parts);
         break;
@@ -129,6 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 5:
         tavrin::p5460::IsUploadAccepted(Text(parts[0]));
         break;
+    case 6: {
+        auto* store = static_cast<CMessageStore5460*>(schoolClass->GetMessageStore());
+        fixture.site.SetRoutes({{"liuyan/inputCritique.jsp", parts[0]}, {"liuyan/input.jsp", parts[1]}});
+        store->Reply(CString(), "回复", "5001", 0);
+        store->Send("主题", "内容", 0);
+        while (store->IsUpdating())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        break;
+    }
     }
     return 0;
 }
