@@ -8,7 +8,8 @@
 //   3 message board: the board, pinned and class pages of an update;
 //   4 contacts: the class page, the visits page and a member's page;
 //   5 notes: the note list page;
-//   6 profile: the registration page of a profile read.
+//   6 profile: the registration page of a profile read;
+//   7 a note sent: the note form's page and the site's answer to the post.
 // No exception escapes and nothing is read out of bounds; class ids are
 // digits and unrepeated; cleaning leaves nothing for a second pass; every
 // store's saved document reloads with the items it holds.
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fixture.account.SetCookie("JSESSIONID=fuzz");
     fixture.account.SetCookieTime(CTime::GetCurrentTime());
     CSchoolClassChinaRen* schoolClass = fixture.schoolClass;
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: {
         std::set<std::string> ids;
         for (const auto& link : tavrin::chinaren::ReadClassLinks(Text(parts[0]))) {
@@ -126,6 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fixture.site.SetRoutes({{"class/class_register.jsp", parts[0]}});
         fixture.account.ReadProfile(0);
         break;
+    case 7: {
+        auto* store = static_cast<CPrivateStoreChinaRen*>(schoolClass->GetPrivateStore());
+        fixture.site.SetRoutes({{"online/online_sendmsg.jsp", parts[0]}});
+        store->Send(CString(), "见面吧", CString(), "amy", CString(), 0);
+        break;
+    }
     }
     return 0;
 }
