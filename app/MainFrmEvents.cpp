@@ -11,6 +11,8 @@
 #include "app/TaskbarNotifier.h"
 #include "app/TavrinView.h"
 #include "core/model/Account.h"
+#include "core/model/ContactStore.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
@@ -178,6 +180,25 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             m_pTreeView->UpdateBoldStates();
         }
         break;
+    case kSaveFailedEvent: {
+        // What an update or the user's change brought lives only in memory
+        // until a later save succeeds: shown once, with the logged reason.
+        CString text;
+        for (CClassStore* store : {static_cast<CClassStore*>(schoolClass->GetMessageStore()),
+                                   static_cast<CClassStore*>(schoolClass->GetPictureStore()),
+                                   static_cast<CClassStore*>(schoolClass->GetContactStore()),
+                                   static_cast<CClassStore*>(schoolClass->GetPrivateStore())}) {
+            const CString line = store ? store->TakeSaveFailure() : CString();
+            if (line.IsEmpty())
+                continue;
+            if (!text.IsEmpty())
+                text += "\n";
+            text += line;
+        }
+        if (!text.IsEmpty())
+            ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
+        break;
+    }
     case 25:
     case 26:
     case 27:

@@ -28,11 +28,10 @@ BOOL SaveSearchHistory(const char* fileName, const std::vector<CString>& entries
     if (xml.IsFileKept() || !xml.FindChildElem("search", TRUE))
         return FALSE;
     xml.RemoveChildElem("text");
-    if (!xml.CreateChildElem("text") || !xml.FindChildElem("text"))
+    // In the first one's place: the history is read from the first "text",
+    // also when a hand-edited or damaged file holds more than one.
+    if (!xml.InsertChildElemBefore("text", "text") || !xml.FindChildElem("text"))
         return FALSE;
-    // The new element is the last "text" child.
-    while (xml.FindNextElem()) {
-    }
     int written = 0;
     for (const CString& entry : entries) {
         if (written == kSearchHistoryLimit)

@@ -1,6 +1,7 @@
 #include "core/model/ClassStore.h"
 
 #include "core/model/Account.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/HttpClient.h"
@@ -150,6 +151,7 @@ BOOL CClassStore::SaveDocument()
         LogSaveFailure(true);
         return FALSE;
     }
+    m_failureShown.store(false);
     KeepCountOfSaved();
     return TRUE;
 }
@@ -224,6 +226,7 @@ BOOL CClassStore::SaveUserChanges()
             return TRUE;
         }
         m_userSaves.fetch_add(1);
+        m_failureShown.store(false);
         KeepCountOfSaved();
     }
     return TRUE;
@@ -231,13 +234,38 @@ BOOL CClassStore::SaveUserChanges()
 
 void CClassStore::LogSaveFailure(bool toClassLog)
 {
+    // The notes go by the provider's own name ("小纸条" on ChinaRen), as
+    // the update's other lines do.
+    CString feature = FeatureName(GetRootName());
+    CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
+    if (GetRootName() == "private" && account && !account->GetPrivateFeatureName().IsEmpty())
+        feature = account->GetPrivateFeatureName();
     CString line;
-    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.",
-                static_cast<const char*>(FeatureName(GetRootName())), static_cast<const char*>(GetXmlPath()));
-    if (toClassLog && m_schoolClass && !m_countingCopy)
-        m_schoolClass->Log(line);
-    else
+    line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.", static_cast<const char*>(feature),
+                static_cast<const char*>(GetXmlPath()));
+    if (!toClassLog || !m_schoolClass || m_countingCopy) {
         fprintf(stderr, "%s\n", static_cast<const char*>(line));
+        return;
+    }
+    m_schoolClass->Log(line);
+    // The items live only in memory until a save succeeds: the user is
+    // told once, not at every retry.
+    HWND wnd = account ? account->GetNotifyWnd() : nullptr;
+    if (!wnd || m_failureShown.exchange(true))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_failureLock);
+        m_saveFailure = line;
+    }
+    PostMessage(wnd, WM_CLASS_EVENT, kSaveFailedEvent, reinterpret_cast<LPARAM>(m_schoolClass));
+}
+
+CString CClassStore::TakeSaveFailure()
+{
+    std::lock_guard<std::mutex> lock(m_failureLock);
+    CString line = m_saveFailure;
+    m_saveFailure.Empty();
+    return line;
 }
 
 void CClassStore::KeepCountOfFile()

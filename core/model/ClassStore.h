@@ -115,6 +115,10 @@ public:
     // of the file written; FALSE, with a failure line in the class log, when
     // it could not be written.
     BOOL SaveDocument();
+    // A save that failed is shown to the user once until a save succeeds:
+    // WM_CLASS_EVENT kSaveFailedEvent asks the window, which takes the line
+    // here (empty when there is none to show).
+    CString TakeSaveFailure();
 
     // The user changed the document: saves it off this thread within the
     // save delay, or at once with now; later calls within the delay join the
@@ -269,6 +273,10 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_ended{false};
     bool m_countingCopy = false;
+
+    std::mutex m_failureLock;  // guards the line below
+    CString m_saveFailure;     // shown by the window, then emptied
+    std::atomic<bool> m_failureShown{false};  // asked once until a save succeeds
 };
 
 // Compares two texts as multibyte text of the ANSI code page: a double-byte

@@ -7,3 +7,7 @@
 #define WM_ACCOUNT_EVENT (WM_USER + 101)
 // wParam: the event code; lParam: the CSchoolClass.
 #define WM_CLASS_EVENT (WM_USER + 102)
+
+// WM_CLASS_EVENT code: a store of the class could not save its file; the
+// window shows CClassStore::TakeSaveFailure of each store.
+constexpr int kSaveFailedEvent = 29;

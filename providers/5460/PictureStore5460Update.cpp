@@ -128,6 +128,8 @@ struct CPictureStore5460::IndexRun {
     int newPictures = 0;
     int newComments = 0;
     tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
+    // False once a save of the run failed: the photos wait in memory.
+    bool saved = true;
 };
 
 void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
@@ -139,6 +141,7 @@ void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
     PrepareHttpClient(&m_updateClient);
 
     tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
+    bool saved = true;
     if (mode == 0 || mode == 1 || mode == 2) {
         Log("[照片]开始更新索引...");
         IndexRun run;
@@ -157,8 +160,11 @@ void CPictureStore5460::UpdateIndex(CStringArray& ids, int mode)
         if (run.end == tavrin::UpdateEnd::Done && m_updateClient.IsStopped())
             run.end = tavrin::UpdateEnd::Stopped;
         end = run.end;
+        saved = run.saved;
     }
-    Log(tavrin::UpdateEndLine("照片", end));
+    // A failed save has logged its own line: the run is not done.
+    if (end != tavrin::UpdateEnd::Done || saved)
+        Log(tavrin::UpdateEndLine("照片", end));
     Post(7);
 }
 
@@ -309,12 +315,12 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
     run.newComments = counts.newComments;
     m_newPictureCount = run.newPictures;
     m_newCommentCount = run.newComments;
-    tavrin::SavePicturesIfModified(*this);
+    run.saved = tavrin::SavePicturesIfModified(*this);
     LoadItems(TRUE);
     Post(22);
     // What a failed run read is kept, but its counts and "完成" would only
     // stand before its failure line as if the index were read.
-    if (run.end != tavrin::UpdateEnd::Done || m_updateClient.IsStopped())
+    if (!run.saved || run.end != tavrin::UpdateEnd::Done || m_updateClient.IsStopped())
         return;
     CString line;
     line.Format("[照片]共有%d张新照片.", run.newPictures);
@@ -346,7 +352,8 @@ void CPictureStore5460::ReadDetails(IndexRun& run, CStringArray& ids)
         tavrin::p5460::CleanPhotoComment(work.m_comment);
         return true;
     });
-    tavrin::SavePicturesIfModified(*this);
+    if (!tavrin::SavePicturesIfModified(*this))
+        run.saved = false;
     Send(18);
     LoadItems(FALSE);
     Post(22);

@@ -230,7 +230,6 @@ void CPrivateStore5460::Update(int mode)
 
     CString line;
     line.Format("[悄悄话]更新完成, %d条新信息.", count);
-    Log(failure.IsEmpty() ? line : failure);
 
     if (count > 0) {
         Xml().ResetPos(cursor.GetId());
@@ -245,6 +244,7 @@ void CPrivateStore5460::Update(int mode)
         }
     }
 
+    bool saved = true;
     Xml().ResetPos(cursor.GetId());
     if (Xml().IsModified() && cursor.FindChildElem("private", FALSE)) {
         bool hasNotes = cursor.FindChildElem("item", FALSE);
@@ -252,8 +252,14 @@ void CPrivateStore5460::Update(int mode)
             hasNotes = cursor.FindChildElem("last", FALSE);
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            SaveDocument();
+            saved = SaveDocument() != FALSE;
     }
+    // A failed save has logged its own line and the notes wait in memory:
+    // the run is not done.
+    if (!failure.IsEmpty())
+        Log(failure);
+    else if (saved)
+        Log(line);
 
     LoadItems(FALSE);
     Post(24);

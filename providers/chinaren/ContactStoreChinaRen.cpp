@@ -131,14 +131,18 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
             end = details;
     }
 
-    Log(tavrin::UpdateEndLine("通讯录", end));
+    bool saved = true;
     {
         CXmlCursor cursor(Xml());
         Xml().ResetPos(cursor.GetId());
         if (Xml().IsModified() && cursor.FindChildElem("contact") &&
             (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            SaveDocument();
+            saved = SaveDocument() != FALSE;
     }
+    // A failed save has logged its own line and the members wait in memory:
+    // the run is not done.
+    if (end != tavrin::UpdateEnd::Done || saved)
+        Log(tavrin::UpdateEndLine("通讯录", end));
     tavrin::SendClassEvent(*this, 19);
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 23);

@@ -58,8 +58,9 @@ private:
     // The steps of UpdateIndex.
     tavrin::UpdateEnd ReadIndex(IndexRun& run);
     void MergeIndex(IndexRun& run, CStringArray& ids);
-    // comments: the index of the comments script the run read, or null.
-    void ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments);
+    // comments: the index of the comments script the run read, or null;
+    // false when the save failed.
+    bool ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments);
     // The image of one photo into the "pictures" folder; sets its status.
     void DownloadImage(CPictureItemChinaRen& photo);
     // Sends one queued upload form; true when the album took it.

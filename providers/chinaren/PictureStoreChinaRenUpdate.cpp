@@ -57,6 +57,8 @@ struct CPictureStoreChinaRen::IndexRun {
     std::unique_ptr<tavrin::chinaren::AlbumComments> comments;
     // The photos to store, each put at the front: oldest first.
     std::deque<CPictureItemChinaRen> picked;
+    // False once a save of the run failed: the photos wait in memory.
+    bool saved = true;
 };
 
 CString CPictureStoreChinaRen::ClassId()
@@ -93,6 +95,7 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
     m_updateClient.SetReferer(tavrin::chinaren::AlbumIndexUrl(ClassId()));
 
     tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
+    bool saved = true;
     if (mode == 0 || mode == 1 || mode == 2) {
         Log("[照片]开始更新索引...");
         IndexRun run;
@@ -107,12 +110,15 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
         if (end == tavrin::UpdateEnd::Done)
             MergeIndex(run, ids);
         m_updateClient.SetAcceptCookies(FALSE);
-        if (mode == 2)
-            ReadDetails(ids, run.comments.get());
+        if (mode == 2 && !ReadDetails(ids, run.comments.get()))
+            run.saved = false;
         if (m_updateClient.IsStopped())
             end = tavrin::UpdateEnd::Stopped;
+        saved = run.saved;
     }
-    Log(tavrin::UpdateEndLine("照片", end));
+    // A failed save has logged its own line: the run is not done.
+    if (end != tavrin::UpdateEnd::Done || saved)
+        Log(tavrin::UpdateEndLine("照片", end));
     tavrin::PostClassEvent(*this, 7);
 }
 
@@ -192,16 +198,18 @@ void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
                                                     });
     m_newPictureCount = counts.newPictures;
     m_newCommentCount = counts.newComments;
-    tavrin::SavePicturesIfModified(*this);
+    run.saved = tavrin::SavePicturesIfModified(*this);
     LoadItems(TRUE);
     tavrin::PostClassEvent(*this, 22);
+    if (!run.saved)
+        return;
     CString line;
     line.Format("[照片]共有%d张新照片.", counts.newPictures);
     Log(line);
     Log("[照片]更新索引完成.");
 }
 
-void CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments)
+bool CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::chinaren::AlbumComments* comments)
 {
     tavrin::WalkChosenPhotos<CPictureItemChinaRen>(*this, Xml(), m_updateClient, ids, [&](CPictureItemChinaRen& photo) {
         DownloadImage(photo);
@@ -215,10 +223,11 @@ void CPictureStoreChinaRen::ReadDetails(const CStringArray& ids, const tavrin::c
         }
         return true;
     });
-    tavrin::SavePicturesIfModified(*this);
+    const bool saved = tavrin::SavePicturesIfModified(*this);
     tavrin::SendClassEvent(*this, 18);
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 22);
+    return saved;
 }
 
 void CPictureStoreChinaRen::DownloadImage(CPictureItemChinaRen& photo)

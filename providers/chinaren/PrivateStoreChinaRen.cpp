@@ -195,7 +195,6 @@ void CPrivateStoreChinaRen::Update(int mode)
     m_newNoteCount.store(count);
     CString line;
     line.Format("[小纸条]更新完成, %d条新信息.", count);
-    Log(failure.IsEmpty() ? line : failure);
 
     if (count > 0) {
         Xml().ResetPos(cursor.GetId());
@@ -209,6 +208,7 @@ void CPrivateStoreChinaRen::Update(int mode)
         }
     }
 
+    bool saved = true;
     Xml().ResetPos(cursor.GetId());
     if (Xml().IsModified() && cursor.FindChildElem("private")) {
         bool hasNotes = cursor.FindChildElem("item");
@@ -216,8 +216,14 @@ void CPrivateStoreChinaRen::Update(int mode)
             hasNotes = cursor.FindChildElem("last");
         // A replaced list is written also when it is empty now.
         if (hasNotes || replace)
-            SaveDocument();
+            saved = SaveDocument() != FALSE;
     }
+    // A failed save has logged its own line and the notes wait in memory:
+    // the run is not done.
+    if (!failure.IsEmpty())
+        Log(failure);
+    else if (saved)
+        Log(line);
     LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 24);
     tavrin::PostClassEvent(*this, 2);

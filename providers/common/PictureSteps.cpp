@@ -39,15 +39,16 @@ bool IsPlainFile(const CString& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void SavePicturesIfModified(CPictureStore& store)
+bool SavePicturesIfModified(CPictureStore& store)
 {
     CXmlFile& xml = *store.GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());
     if (!xml.IsModified() || !cursor.FindChildElem("picture"))
-        return;
+        return true;
     if (cursor.FindChildElem("item") || cursor.FindChildElem("last"))
-        store.SaveDocument();
+        return store.SaveDocument() != FALSE;
+    return true;
 }
 
 CString ListPosition(CPictureStore& store, const CString& custoId)

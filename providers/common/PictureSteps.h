@@ -21,8 +21,8 @@ CString DecimalText(int value);
 // Whether path names a file, not a folder.
 bool IsPlainFile(const CString& path);
 // Saves picture.xml when it is modified and "picture" holds an "item" or
-// the "last" mark.
-void SavePicturesIfModified(CPictureStore& store);
+// the "last" mark; false when that save failed (its line is logged).
+bool SavePicturesIfModified(CPictureStore& store);
 // The position text of the listed photo with this custo_id ("0/n" when it
 // is not listed).
 CString ListPosition(CPictureStore& store, const CString& custoId);

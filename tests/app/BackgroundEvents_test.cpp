@@ -22,6 +22,7 @@
 #include "platform/base/Clock.h"
 #include "platform/win/MessageBox.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -464,7 +465,7 @@ TEST_F(BackgroundEventsTest, EventsAndClicksForAGoneClassOrAccountAreIgnored)
     Pump();
     // A freed class: the sanitizer reports any read of it (codes 14 to 16
     // would ask for a code).
-    for (int code = 0; code <= 28; ++code)
+    for (int code = 0; code <= kSaveFailedEvent; ++code)
         ClassEvent(code, gone);
     EXPECT_EQ(m_frame->m_arrNotifiers.size(), 1u);
     // Its popup, still out, is clicked.
@@ -485,6 +486,40 @@ TEST_F(BackgroundEventsTest, EventsAndClicksForAGoneClassOrAccountAreIgnored)
     for (int code = 0; code <= 4; ++code)
         AccountEvent(code, removed);
     EXPECT_EQ(win::TakeMessageBoxLog().size(), 0u);
+}
+
+// A store that cannot write its file (a file stands where its folder goes):
+// the user sees the logged line once in a box, not at every retry; once a
+// save succeeds, the next failure is shown again.
+TEST_F(BackgroundEventsTest, AFailedSaveIsShownOnceUntilASaveSucceeds)
+{
+    CClassStore* contacts = m_other->GetContactStore();
+    const CString folder = AppDir() + "\\blocked";
+    contacts->SetClassFolder(folder);
+    contacts->SetXmlFileName("contact.xml");
+    contacts->GetXmlFile()->Load(folder + "\\contact.xml", TRUE);
+    m_dir.Write("blocked", "in the way");
+    win::TakeMessageBoxLog();
+    auto fail = [&] {
+        EXPECT_FALSE(contacts->SaveDocument());
+        Pump();
+        return win::TakeMessageBoxLog();
+    };
+    std::vector<win::MessageBoxRecord> boxes = fail();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "错误");
+    EXPECT_NE(boxes[0].text.find("[通讯录]无法保存"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("contact.xml"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(fail().empty()) << "shown once while the saves keep failing";
+
+    std::filesystem::remove(AppPath() / "blocked");
+    EXPECT_TRUE(contacts->SaveDocument());
+    Pump();
+    EXPECT_TRUE(win::TakeMessageBoxLog().empty());
+    std::filesystem::remove_all(AppPath() / "blocked");
+    m_dir.Write("blocked", "in the way");
+    EXPECT_EQ(fail().size(), 1u) << "a new failure after a success is shown again";
+    std::filesystem::remove(AppPath() / "blocked");
 }
 
 TEST_F(BackgroundEventsTest, AClickOnAPopupSelectsItsClassAndTab)

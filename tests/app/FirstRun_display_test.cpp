@@ -4,6 +4,8 @@
 // restart. Screenshots at each step are saved under the build tree.
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Registry.h"
+#include "platform/win/RegistryFile.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
@@ -19,7 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -172,19 +176,49 @@ TEST_F(FirstRun, AskedOnAnEmptyFolderNoKeepsTheEmptyTree)
     EXPECT_FALSE(std::filesystem::exists(Folder() / "accounts" / "demo@546028B5E7D0C5D3C3BBA729"));
 }
 
+// The program's toolbar layout in its registry file as a damaged one holds
+// it: a summary for a screen 1 wide and -1 high, and a bar whose docked
+// rectangle spans the whole integer range.
+std::string DamagedLayoutRegistry()
+{
+    namespace registry = tavrin::win::registry;
+    registry::Key root;
+    registry::Key& app = root.AddSubkey("Software").AddSubkey("Tavrin").AddSubkey("Tavrin");
+    auto set = [](registry::Key& key, const char* name, int32_t value) {
+        std::string data(4, '\0');
+        std::memcpy(data.data(), &value, 4);
+        key.values.push_back({name, REG_DWORD, data});
+    };
+    registry::Key& summary = app.AddSubkey("TavrinCommandBars-Summary");
+    set(summary, "Bars", 1);
+    set(summary, "ScreenCX", 1);
+    set(summary, "ScreenCY", -1);
+    registry::Key& bar = app.AddSubkey("TavrinCommandBars-Bar0");
+    set(bar, "BarID", 128);
+    set(bar, "MRUDockLeftPos", 2147483647);
+    set(bar, "MRUDockRightPos", -2147483647 - 1);
+    return registry::Serialize(root);
+}
+
 // Damaged saved files on the real program, in one start: an account file
-// cut inside its password and a config.xml cut short. The program starts,
-// says which account could not be loaded (and asks no first-run question,
-// since the account's folder is there), keeps a copy of each damaged file,
-// never writes over the account file, and no sanitizer reports.
+// cut inside its password, a config.xml cut short, a toolbar layout whose
+// numbers overflow any arithmetic and a search history with a NUL inside.
+// The program starts, says which account could not be loaded (and asks no
+// first-run question, since the account's folder is there), keeps a copy of
+// each damaged file, never writes over the account file or the history,
+// lays out its bars by default and no sanitizer reports.
 TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
 {
     const std::string account =
         "<account>\n\t<global>\n\t\t<provider>5460(电信用户)</provider>\n\t\t<user_name>cut</user_name>\n"
         "\t\t<password>1234";
     const std::string config = "<config>\n\t<proxy>\n\t\t<host>127.0.0.1</host>\n\t</proxy>\n\t<upd";
+    static const char kSearch[] = "<search>\n\t<text>\n\t\t<item>ab\0cd</item>\n";
+    const std::string search(kSearch, sizeof kSearch - 1);
     m_folder.Write("accounts/cut@5460/tavrin.xml", account);
     m_folder.Write("config.xml", config);
+    m_folder.Write("search.xml", search);
+    m_folder.Write("cfg/tavrin/registry", DamagedLayoutRegistry());
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -204,6 +238,10 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml"), account) << "never written over";
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
     EXPECT_NE(FileText(Folder() / "config.xml").find("127.0.0.1"), std::string::npos) << "what was read is kept";
+    EXPECT_EQ(FileText(Folder() / "search.xml"), search) << "a history that cannot be read is never written over";
+    // The default layout in place of the damaged one: the menu bar first.
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar0", "BarID"), 1);
+    EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Summary", "Bars"), 3);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 

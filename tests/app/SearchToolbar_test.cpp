@@ -105,6 +105,19 @@ TEST(SearchHistoryTest, SavingReplacesOnlyTheTextElement)
     EXPECT_EQ(Strings(LoadSearchHistory(path.string().c_str())), std::vector<std::string>{"new"});
 }
 
+// A hand-edited file with a second "text": the saved history goes where
+// the next start reads it, in the first one's place.
+TEST(SearchHistoryTest, SavingIntoAFileOfTwoTextsWritesWhereTheLoadReads)
+{
+    tavrin::test::TempDir dir;
+    const auto path = dir.Path() / "search.xml";
+    dir.Write("search.xml", "<search><text><item>a</item></text><text><item>b</item></text></search>");
+    ASSERT_TRUE(SaveSearchHistory(path.string().c_str(), {CString("new"), CString("a")}));
+    EXPECT_EQ(Strings(LoadSearchHistory(path.string().c_str())), (std::vector<std::string>{"new", "a"}));
+    const std::string saved = tavrin::test::TempDir::Read(path);
+    EXPECT_NE(saved.find("<item>b</item>"), std::string::npos) << "the rest of the file is kept: " << saved;
+}
+
 TEST(SearchHistoryTest, AFileThatCannotBeReadIsNeverReplaced)
 {
     // A folder in the file's place: it exists, it cannot be read as a file.

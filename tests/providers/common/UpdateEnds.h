@@ -7,6 +7,7 @@
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
 #include "core/model/Account.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "platform/base/Time.h"
 #include "tests/sim/Simulator.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +96,62 @@ void ExpectEveryUpdateEndsWithItsFailure(CAccount& account, CSchoolClass& school
                 EXPECT_EQ(log[i - 1].find(failure), std::string::npos) << log[i - 1] << " / " << log[i];
             }
         }
+    }
+}
+
+// The four updates of a class whose folder cannot be written (a file stands
+// in its place): each logs its save failure and none "更新完成"; the window
+// is asked once a store to show the line, and not again while the saves
+// keep failing; once the folder can be written the next updates write
+// their files and end done.
+template <class ClassLog>
+void ExpectFailedSavesAreSaidShownOnceAndRetried(CSchoolClass& schoolClass, EventWindow& window, ClassLog classLog,
+                                                 const std::vector<std::string>& features,
+                                                 const std::string& classFolder)
+{
+    namespace fs = std::filesystem;
+    CClassStore* stores[] = {schoolClass.GetMessageStore(), schoolClass.GetPictureStore(),
+                             schoolClass.GetContactStore(), schoolClass.GetPrivateStore()};
+    fs::remove_all(classFolder);
+    fs::create_directories(fs::path(classFolder).parent_path());
+    {
+        std::ofstream blocker(classFolder);
+        blocker << "in the way";
+    }
+    ASSERT_TRUE(fs::is_regular_file(classFolder));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first failing run" : "second failing run");
+        const size_t from = classLog().size();
+        RunEveryUpdate(schoolClass, window);
+        const std::vector<std::string> all = classLog();
+        const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find("更新完成"), std::string::npos) << line;
+        const std::vector<std::string> last = LastLines(log, features);
+        for (size_t i = 0; i < features.size(); ++i)
+            EXPECT_EQ(last[i].rfind("[" + features[i] + "]无法保存", 0), 0u) << last[i];
+        EXPECT_EQ(window.Count(WM_CLASS_EVENT, kSaveFailedEvent), 4);
+        for (CClassStore* store : stores) {
+            const std::string shown = store->TakeSaveFailure().Str();
+            if (run == 0)
+                EXPECT_NE(shown.find("无法保存"), std::string::npos) << store->GetXmlFileName().Str();
+            else
+                EXPECT_EQ(shown, "") << "shown once until a save succeeds";
+            EXPECT_EQ(store->TakeSaveFailure(), CString());
+        }
+    }
+
+    fs::remove(classFolder);
+    const size_t from = classLog().size();
+    RunEveryUpdate(schoolClass, window);
+    const std::vector<std::string> all = classLog();
+    const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    const std::vector<std::string> last = LastLines(log, features);
+    for (size_t i = 0; i < features.size(); ++i)
+        EXPECT_EQ(last[i].rfind("[" + features[i] + "]更新完成", 0), 0u) << last[i];
+    for (CClassStore* store : stores) {
+        EXPECT_TRUE(fs::exists(fs::path(classFolder) / store->GetXmlFileName().Str()));
+        EXPECT_EQ(store->TakeSaveFailure(), CString());
     }
 }
 

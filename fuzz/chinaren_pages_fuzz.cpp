@@ -1,0 +1,138 @@
+// The ChinaRen pages beyond the album scripts, hostile, read by the real
+// code: the first input byte picks the page, the rest is split at 0x01 into
+// the pages the case needs.
+//   0 class list: the home page's class links;
+//   1 class page: its eleven values, the cleaning, and the class
+//     information update that writes "misc.htm";
+//   2 sign-in: the signed-out answer test;
+//   3 message board: the board, pinned and class pages of an update;
+//   4 contacts: the class page, the visits page and a member's page;
+//   5 notes: the note list page;
+//   6 profile: the registration page of a profile read;
+//   7 a note sent: the note form's page and the site's answer to the post.
+// No exception escapes and nothing is read out of bounds; class ids are
+// digits and unrepeated; cleaning leaves nothing for a second pass; every
+// store's saved document reloads with the items it holds.
+#include "fuzz/ClassChinaRen.h"
+#include "fuzz/FuzzText.h"
+#include "providers/chinaren/ClassListChinaRen.h"
+#include "providers/chinaren/ClassPageChinaRen.h"
+#include "providers/chinaren/ContactStoreChinaRen.h"
+#include "providers/chinaren/MessageStoreChinaRen.h"
+#include "providers/chinaren/PrivateStoreChinaRen.h"
+#include "providers/chinaren/SignIn.h"
+#include "providers/common/NumericId.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+CString Text(const std::string& s)
+{
+    return CString(s.c_str(), static_cast<int>(s.size()));
+}
+
+template <class Store>
+void CheckReload(Store& store)
+{
+    store.LoadItems(FALSE);
+    const int count = store.GetItemCount();
+    if (!store.GetXmlFile()->IsModified())
+        return;
+    FUZZ_CHECK(store.SaveDocument());
+    store.LoadItems(TRUE);
+    FUZZ_CHECK(store.GetItemCount() == count);
+}
+
+bool IsDigits(const CString& text)
+{
+    const std::string_view s = text.View();
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::vector<std::string> parts =
+        fuzz::SplitInput(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), '\x01');
+    parts.resize(std::max<size_t>(parts.size(), 3));
+
+    fuzz::ClassChinaRen& fixture = fuzz::ClassChinaRen::Get();
+    // A page taken for a signed-out answer drops the cookie: each input
+    // starts signed in, so that it alone decides what happens.
+    fixture.account.SetCookie("JSESSIONID=fuzz");
+    fixture.account.SetCookieTime(CTime::GetCurrentTime());
+    CSchoolClassChinaRen* schoolClass = fixture.schoolClass;
+    switch (data[0] % 8) {
+    case 0: {
+        std::set<std::string> ids;
+        for (const auto& link : tavrin::chinaren::ReadClassLinks(Text(parts[0]))) {
+            FUZZ_CHECK(IsDigits(link.id));
+            FUZZ_CHECK(ids.insert(link.id.Str()).second);
+        }
+        break;
+    }
+    case 1: {
+        const std::vector<CString> values = tavrin::chinaren::ReadClassPageValues(Text(parts[0]));
+        FUZZ_CHECK(values.size() == tavrin::chinaren::kClassPageValues);
+        for (const CString& value : values) {
+            const CString clean = tavrin::chinaren::CleanClassPageHtml(value);
+            FUZZ_CHECK(tavrin::chinaren::CleanClassPageHtml(clean) == clean);
+        }
+        fixture.site.SetRoutes({{"class/class_index.jsp", parts[0]}});
+        schoolClass->UpdateClassInfo(0);
+        break;
+    }
+    case 2:
+        for (int status : {200, 302, 404})
+            tavrin::chinaren::IsSignedOutAnswer(status, Text(parts[1]), Text(parts[2]), Text(parts[0]));
+        break;
+    case 3: {
+        auto* store = static_cast<CMessageStoreChinaRen*>(schoolClass->GetMessageStore());
+        fixture.site.SetRoutes({{"class/class_leaveword2.jsp", parts[1]},
+                                {"class/class_leaveword.jsp", parts[0]},
+                                {"class/class_index.jsp", parts[2]}});
+        store->GetXmlFile()->Clear();
+        store->Update(2, 1);
+        CheckReload(*store);
+        break;
+    }
+    case 4: {
+        auto* store = static_cast<CContactStoreChinaRen*>(schoolClass->GetContactStore());
+        fixture.site.SetRoutes({{"class/class_personal.jsp", parts[2]},
+                                {"class/class_visit.jsp", parts[1]},
+                                {"class/class_index.jsp", parts[0]}});
+        store->GetXmlFile()->Clear();
+        CStringArray ids;
+        store->Update(ids, 0);
+        CheckReload(*store);
+        break;
+    }
+    case 5: {
+        auto* store = static_cast<CPrivateStoreChinaRen*>(schoolClass->GetPrivateStore());
+        fixture.site.SetRoutes({{"online/online_msg.jsp", parts[0]}});
+        store->GetXmlFile()->Clear();
+        store->Update(0);
+        CheckReload(*store);
+        break;
+    }
+    case 6:
+        fixture.site.SetRoutes({{"class/class_register.jsp", parts[0]}});
+        fixture.account.ReadProfile(0);
+        break;
+    case 7: {
+        auto* store = static_cast<CPrivateStoreChinaRen*>(schoolClass->GetPrivateStore());
+        fixture.site.SetRoutes({{"online/online_sendmsg.jsp", parts[0]}});
+        store->Send(CString(), "见面吧", CString(), "amy", CString(), 0);
+        break;
+    }
+    }
+    return 0;
+}
