@@ -612,6 +612,7 @@ TEST_F(BarBlobTest, TearOffValuesSurviveACopyAndThePropertyExchange)
         EXPECT_EQ(pBar->GetShowShadow(), v.bShadow);
         EXPECT_EQ(pBar->GetToolBarBorders(), v.rcBorders);
     };
+    OpenFrame();
     CRuntimeClass* pClass = RUNTIME_CLASS(CXTPPopupBar);
     const UINT nCurrent = pClass->m_wSchema;
     for (const Case& c : cases) {

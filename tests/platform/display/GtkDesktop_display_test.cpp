@@ -680,17 +680,26 @@ TEST(GtkDesktopDisplay, EachKindOfMessageBoxShowsItsPicture)
                 int w = 0, h = 0;
                 const std::vector<unsigned> shot = x.CapturePainted(found[0], w, h, std::string("msgbox-") + c.title);
                 // Pixels apart from the box's own background left of the
-                // text (its first near-black column), where the picture stands.
+                // text and above the button, where the picture stands. The
+                // text's left edge: its first near-black pixels in the rows
+                // of the text line, where ink first shows.
                 const unsigned back = shot[static_cast<size_t>(2) * w + 2];
+                auto dark = [&](int x, int y) {
+                    const unsigned p = shot[static_cast<size_t>(y) * w + x];
+                    return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+                };
+                int textTop = -1;
+                for (int y = 0; y < h / 2 && textTop < 0; ++y)
+                    for (int px = 0; px < w && textTop < 0; ++px)
+                        if (dark(px, y))
+                            textTop = y;
                 int textLeft = w;
-                for (int y = 0; y < h * 2 / 3; ++y)
-                    for (int px = 0; px < textLeft; ++px) {
-                        const unsigned p = shot[static_cast<size_t>(y) * w + px];
-                        if ((p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40)
+                for (int y = std::max(textTop, 0); y < std::min(textTop + 12, h); ++y)
+                    for (int px = 0; px < textLeft; ++px)
+                        if (dark(px, y))
                             textLeft = px;
-                    }
                 coloured = 0;
-                for (int y = 0; y < h * 2 / 3; ++y)
+                for (int y = 0; y < h / 2; ++y)
                     for (int px = 0; px + 4 < textLeft; ++px) {
                         const unsigned p = shot[static_cast<size_t>(y) * w + px];
                         int apart = 0;
