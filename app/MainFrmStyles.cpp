@@ -1,6 +1,9 @@
 // The five looks of the main window and the key that keeps the chosen one.
 #include "app/GnomePaintManager.h"
 #include "app/MainFrm.h"
+#include "app/ComposeView.h"
+#include "app/MiscView.h"
+#include "app/MsgListView.h"
 
 #include "core/services/Config.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
@@ -51,8 +54,9 @@ void CMainFrame::ApplyStyleSteps(int nPaintTheme, int nStyle)
     SetIconOptions(CXTPPaintManager::SetTheme(nPaintTheme));
 
     // The frame's caption, then the other-information and compose captions
-    // (null while those panes have no caption bar).
-    const std::array<CXTCaption*, 3> captions{dynamic_cast<CXTCaption*>(&m_wndCaption), nullptr, nullptr};
+    // (null before the panes exist).
+    const std::array<CXTCaption*, 3> captions{&m_wndCaption, m_pMiscView ? &m_pMiscView->m_wndCaption : nullptr,
+                                              m_pComposeView ? &m_pComposeView->m_wndCaption : nullptr};
     for (CXTCaption* pCaption : captions) {
         if (!pCaption)
             continue;
@@ -64,7 +68,8 @@ void CMainFrame::ApplyStyleSteps(int nPaintTheme, int nStyle)
 
     const int nTheme = nStyle == kStyle2003 ? xtThemeOffice2003 : xtThemeOfficeXP;
     XTGetThemeManager()->SetTheme(nTheme);
-    // The item lists' tab control joins the theme once the lists carry one.
+    if (m_pListView)
+        m_pListView->m_wndTab.SetTheme(nTheme);
 
     if (auto* pStatusBar = dynamic_cast<CXTStatusBar*>(&m_wndStatusBar))
         pStatusBar->EnableThemedPaint(nStyle != kStyle2003);
@@ -111,8 +116,11 @@ void CMainFrame::ApplyStoredStyle()
         ApplyStyle(kStyleXP);
     else if (strStyle == kStyleOffice2000)
         ApplyStyle(kStyle2000);
-    else if (strStyle == kStyleGnome)
+    else if (strStyle == kStyleGnome) {
+        // What a switch from a fresh start's look leaves under the Gnome bars.
+        ApplyStyleSteps(xtpThemeOfficeXP, kStyleXP);
         InstallGnomeStyle(FALSE);
+    }
     else
         ApplyStyleSteps(xtpThemeDefault, kStyleXP);
 }

@@ -2,6 +2,7 @@
 #include "app/ExitLog.h"
 #include "app/TavrinApp.h"
 #include "platform/display/GtkPresenter.h"
+#include "platform/win/SystemProfile.h"
 
 #include <cstdio>
 
@@ -12,6 +13,9 @@ CTavrinApp theApp;
 int main(int argc, char** argv)
 {
     tavrin::app::InstallExitLog();
+    // The desktop the program was made for: the XP style's blue scheme,
+    // which the Office 2003 look takes its gradients from.
+    tavrin::win::SetVisualStyle(tavrin::win::BlueVisualStyle());
     if (!tavrin::display::StartGtkPresenter()) {
         std::fprintf(stderr, "tavrin: cannot open the display (is DISPLAY set?)\n");
         return 1;

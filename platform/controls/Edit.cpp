@@ -35,6 +35,8 @@ private:
     int ShownPos(int pos) const { return Password() ? m_text.CharOfPos(pos) : pos; }
     int TextPos(int shown) const { return Password() ? m_text.PosOfChar(shown) : m_text.Snap(shown); }
     RECT Area() const;
+    // Client y of the text line: centred in the area, one pixel in at least.
+    int TextTop() const;
     int Width(const std::string& s, int bytes) const;
     // Client x of a byte position, and the nearest position to a client x.
     int XOf(int pos) const;
@@ -273,7 +275,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const int pos = m_text.Snap(static_cast<int>(wParam));
         if (static_cast<int>(wParam) > m_text.Length())
             return -1;
-        return MAKELONG(static_cast<WORD>(XOf(pos)), static_cast<WORD>(Area().top));
+        return MAKELONG(static_cast<WORD>(XOf(pos)), static_cast<WORD>(TextTop()));
     }
     case EM_CHARFROMPOS:
         return MAKELONG(static_cast<WORD>(PosAt(GET_X_LPARAM(lParam))), 0);
@@ -314,6 +316,12 @@ RECT Edit::Area() const
     rc.left += m_left;
     rc.right = std::max(rc.left, rc.right - m_right);
     return rc;
+}
+
+int Edit::TextTop() const
+{
+    const RECT area = Area();
+    return area.top + std::max(1, (static_cast<int>(area.bottom - area.top) - LineHeight(Font())) / 2);
 }
 
 int Edit::Width(const std::string& s, int bytes) const
@@ -532,7 +540,7 @@ void Edit::ScrollCaret()
 void Edit::UpdateCaret()
 {
     if (m_focused)
-        SetCaretPos(XOf(m_text.Caret()), Area().top + 1);
+        SetCaretPos(XOf(m_text.Caret()), TextTop());
 }
 
 void Edit::Copy()
@@ -606,7 +614,7 @@ void Edit::Paint(HDC hdc)
     const std::string shown = Shown();
     const int height = LineHeight(hdc);
     const int x = area.left + AlignOffset() - m_scroll;
-    const int y = area.top + 1;
+    const int y = TextTop();
     const int save = SaveDC(hdc);
     IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
     SetBkMode(hdc, TRANSPARENT);

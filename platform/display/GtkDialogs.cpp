@@ -75,11 +75,33 @@ GtkMessageType Kind(UINT type)
     }
 }
 
+// The desktop's picture for the box's kind; null for a box without one.
+const char* IconName(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return "dialog-error";
+    case MB_ICONQUESTION: return "dialog-question";
+    case MB_ICONEXCLAMATION: return "dialog-warning";
+    case MB_ICONASTERISK: return "dialog-information";
+    default: return nullptr;
+    }
+}
+
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
     const MessageBoxButtons buttons = GetMessageBoxButtons(type);
     GtkWidget* dialog = gtk_message_dialog_new(GtkWindowOf(owner), GTK_DIALOG_DESTROY_WITH_PARENT, Kind(type),
                                                GTK_BUTTONS_NONE, "%s", GbkToUtf8(text).c_str());
+    // The message dialog of this toolkit version shows no picture of its own:
+    // ours goes before the text, in the row that holds it.
+    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)));
+    if (const char* icon = IconName(type); icon && GTK_IS_BOX(row)) {
+        GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(image, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(row), image, 0);
+        gtk_widget_show(image);
+    }
     gtk_window_set_title(GTK_WINDOW(dialog), GbkToUtf8(caption).c_str());
     OpenDialog open{dialog, {}};
     for (int answer : buttons.answers) {

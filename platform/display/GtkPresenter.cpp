@@ -1372,6 +1372,11 @@ GtkPresenter* StartGtkPresenter()
 {
     if (g_presenter)
         return g_presenter;
+    // Under a Chinese locale the toolkit picks the X input method by itself;
+    // with no input-method server to answer, the windows stop painting. The
+    // built-in one serves unless the user named an input method.
+    if (!g_getenv("GTK_IM_MODULE") && !g_getenv("XMODIFIERS"))
+        g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", FALSE);
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     gdk_event_handler_set(CountPresses, nullptr, nullptr);

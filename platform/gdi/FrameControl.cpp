@@ -30,6 +30,28 @@ void SymbolGlyph(HDC hdc, const RECT& r, char32_t code, COLORREF color, int dx =
             }
 }
 
+// The tick of a checked box: the classic 7 x 7 mark, centred in the box's
+// inside and grown in whole steps for larger boxes.
+void CheckTick(HDC hdc, const RECT& r, COLORREF color)
+{
+    static const char* const kTick[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...",
+                                         "..#...."};
+    auto dc = DcFromHandle(hdc);
+    const int side = std::min(r.right - r.left, r.bottom - r.top);
+    const int step = std::max(1, side / 9);
+    if (!dc || side < 7)
+        return;
+    Painter painter(*dc);
+    const uint32_t pixel = painter.ColorPixel(color);
+    const int x0 = r.left + (r.right - r.left - 7 * step) / 2, y0 = r.top + (r.bottom - r.top - 7 * step) / 2;
+    for (int y = 0; y < 7 * step; ++y)
+        for (int x = 0; x < 7 * step; ++x)
+            if (kTick[y / step][x / step] == '#') {
+                POINT p = dc->ToSurface(x0 + x, y0 + y);
+                painter.Plot(p.x, p.y, pixel, R2_COPYPEN);
+            }
+}
+
 void Fill(HDC hdc, const RECT& r, COLORREF color)
 {
     HBRUSH b = CreateSolidBrush(color);
@@ -84,7 +106,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
             DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0));
             Fill(hdc, r, GdiSysColor((state & (DFCS_INACTIVE | DFCS_PUSHED)) ? sc::kFace : sc::kWindow));
             if (state & DFCS_CHECKED)
-                SymbolGlyph(hdc, r, U'a', GdiSysColor((state & DFCS_INACTIVE) ? sc::kShadow : sc::kWindowText));
+                CheckTick(hdc, r, GdiSysColor((state & DFCS_INACTIVE) ? sc::kShadow : sc::kWindowText));
         }
         break;
     case DFC_CAPTION: {

@@ -3,6 +3,7 @@
 #include "platform/mfc/Resource.h"
 #include "platform/mfc/StatusBarCtrl.h"
 #include "platform/mfc/res/FrameworkIds.h"
+#include "platform/win/Input.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,6 +108,14 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
             continue;
         }
         pane.cxText = TextWidth(pane.strText);
+        // A lock's pane shows its lock from the start, not only after the
+        // first idle pass (which the first paint does not bring).
+        const int lockKey = pane.nID == ID_INDICATOR_CAPS ? VK_CAPITAL
+                            : pane.nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                            : pane.nID == ID_INDICATOR_SCRL ? VK_SCROLL
+                                                            : 0;
+        if (lockKey && !(::GetKeyState(lockKey) & 1))
+            pane.nStyle |= SBPS_DISABLED;
     }
     if (nIDCount > 0 && m_panes[0].nID == ID_SEPARATOR)
         m_panes[0].nStyle |= SBPS_STRETCH | SBPS_NOBORDERS;
@@ -206,6 +215,9 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText)
     if (bUpdateRects) {
         CRect client;
         GetClientRect(&client);
+        // The panes end where the size grip begins, so it covers none of them.
+        if (GetStyle() & SBARS_SIZEGRIP)
+            client.right -= std::min<int>(::GetSystemMetrics(SM_CXVSCROLL), client.Height());
         int borders[3] = {0, 0, 0};
         DefWindowProc(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
         // Fixed panes take their text's width; the first stretching one the rest.

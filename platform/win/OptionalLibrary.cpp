@@ -52,6 +52,30 @@ HRESULT CALLBACK CommonControlsVersion(DLLVERSIONINFO* info)
     return S_OK;
 }
 
+// Copies ASCII text into a wide buffer of cch characters, cut to fit.
+void CopyWide(const std::string& text, LPWSTR buffer, int cch)
+{
+    if (!buffer || cch <= 0)
+        return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(cch - 1));
+    for (size_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    buffer[n] = 0;
+}
+
+// The theme library's one answer here: the visual style of the system
+// profile, which fails while the profile has the classic look.
+HRESULT WINAPI CurrentThemeName(LPWSTR file, int cchFile, LPWSTR colour, int cchColour, LPWSTR size, int cchSize)
+{
+    const VisualStyleProfile style = GetVisualStyle();
+    if (style.themeFile.empty())
+        return E_FAIL;
+    CopyWide(style.themeFile, file, cchFile);
+    CopyWide(style.colourName, colour, cchColour);
+    CopyWide("NormalSize", size, cchSize);
+    return S_OK;
+}
+
 const std::vector<Library>& Libraries()
 {
     static const std::vector<Library>* libraries = new std::vector<Library>{
@@ -75,6 +99,8 @@ const std::vector<Library>& Libraries()
         {"comctl32", false, {{"DllGetVersion", AsFarProc(&CommonControlsVersion)}, {"_TrackMouseEvent", AsFarProc(&::_TrackMouseEvent)}}},
         // The rich edit: its window class is registered with the common controls.
         {"riched32", false, {}},
+        // Only the current style's name: nothing here draws visual styles.
+        {"uxtheme", false, {{"GetCurrentThemeName", AsFarProc(&CurrentThemeName)}}},
         {"gdi32", true, {}},
         {"kernel32", true, {}},
     };

@@ -1,9 +1,10 @@
 // Optional system libraries, looked up by name at run time as the program
 // does for functions a system may lack: gradient fill and alpha blending
 // ("msimg32.dll"), layered windows and the monitor functions ("USER32"), the
-// common-controls version ("comctl32.dll"). Visual styles ("UxTheme.dll")
-// and accessibility ("oleacc.dll") are missing: there is no such service
-// here. Tests switch libraries and entry points off one by one, so every
+// common-controls version ("comctl32.dll"), the name of the system
+// profile's visual style ("UxTheme.dll", nothing else of it: no visual
+// styles are drawn here). Accessibility ("oleacc.dll") is missing: there is
+// no such service here. Tests switch libraries and entry points off one by one, so every
 // fallback can be exercised.
 #pragma once
 

@@ -61,7 +61,9 @@ public:
                                                 request.async ? nullptr : &wait);
         ca_proplist_destroy(props);
         if (result != CA_SUCCESS) {
-            fprintf(stderr, "sound: cannot play %s (%s)\n", request.name.c_str(), ca_strerror(result));
+            // A desktop without a sound theme fails every menu opening: say so once.
+            if (!m_warned.exchange(true))
+                fprintf(stderr, "sound: cannot play %s (%s)\n", request.name.c_str(), ca_strerror(result));
             return false;
         }
         if (!request.async) {
@@ -101,6 +103,7 @@ private:
     std::mutex m_lock;
     ca_context* m_context = nullptr; // kept for the life of the process
     bool m_failed = false;
+    std::atomic<bool> m_warned{false};
 };
 
 CanberraPlayer& Desktop()

@@ -41,6 +41,7 @@ struct Profile {
     std::vector<MonitorProfile> monitors;
     std::map<UINT, UINT> parameters;
     VersionProfile version;
+    VisualStyleProfile visualStyle;
     UINT doubleClickTime = 500;
 
     Profile() { Reset(); }
@@ -70,6 +71,7 @@ struct Profile {
         for (auto [index, value] : base)
             metrics[index] = value;
         monitors = {MonitorProfile{{0, 0, 1280, 1024}, {0, 0, 1280, 1024 - kTaskbarHeight}}};
+        visualStyle = VisualStyleProfile{};
         parameters = {
             {SPI_GETBEEP, TRUE},
             {SPI_GETBORDER, 1},
@@ -281,6 +283,23 @@ void SetIconTitleFont(const LOGFONTA& font)
 {
     std::lock_guard<std::mutex> lock(Get().lock);
     Get().iconTitleFont = font;
+}
+
+void SetVisualStyle(const VisualStyleProfile& style)
+{
+    std::lock_guard<std::mutex> lock(Get().lock);
+    Get().visualStyle = style;
+}
+
+VisualStyleProfile GetVisualStyle()
+{
+    std::lock_guard<std::mutex> lock(Get().lock);
+    return Get().visualStyle;
+}
+
+VisualStyleProfile BlueVisualStyle()
+{
+    return {"C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles", "NormalColor"};
 }
 
 void ResetSystemProfile()

@@ -272,6 +272,17 @@ void SetVersion(const VersionProfile& version);
 // title font; the sizes also set the matching metrics.
 void SetNonClientMetrics(const NONCLIENTMETRICSA& metrics);
 void SetIconTitleFont(const LOGFONTA& font);
+// The visual style the desktop reports (the theme file and its colour
+// scheme, as the theme library names them); an empty file is the classic
+// look without one, the default.
+struct VisualStyleProfile {
+    std::string themeFile;
+    std::string colourName;
+};
+void SetVisualStyle(const VisualStyleProfile& style);
+VisualStyleProfile GetVisualStyle();
+// The blue scheme of the XP style, which the program's users had.
+VisualStyleProfile BlueVisualStyle();
 // Everything back to the defaults.
 void ResetSystemProfile();
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -103,21 +104,6 @@ bool HasGnomeStatusGrip(const std::vector<unsigned>& shot, int w, int h)
     return false;
 }
 
-// Rows of the left column below the bars filled with the pane captions'
-// dark grey of the Office 2003 look (the default look fills them with the
-// button face).
-int DarkCaptionRows(const std::vector<unsigned>& shot, int w, int h, int top)
-{
-    int rows = 0;
-    for (int y = top; y < h; ++y) {
-        int dark = 0;
-        for (int x = 5; x < w / 4 - 25; ++x)
-            dark += shot[static_cast<size_t>(y) * w + x] == 0x808080;
-        rows += dark > (w / 4 - 30) * 4 / 5;
-    }
-    return rows;
-}
-
 // Pixels that differ between two shots from row top down.
 int DifferingBelow(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int top)
 {
@@ -139,6 +125,70 @@ bool SameCorner(const std::vector<unsigned>& a, const std::vector<unsigned>& b, 
             if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x])
                 return false;
     return true;
+}
+
+bool Blue(unsigned c)
+{
+    return static_cast<int>(c & 0xFF) > static_cast<int>(c >> 16 & 0xFF) + 20;
+}
+
+// The middle row's colour of the first band of at least 10 rows, each of one
+// colour across x0..x1 and not white, from row y0 down; 0x1000000 for none.
+unsigned BandColour(const std::vector<unsigned>& shot, int w, int x0, int x1, int y0)
+{
+    const int h = w ? static_cast<int>(shot.size()) / w : 0;
+    int run = 0;
+    for (int y = std::max(y0, 0); y < h; ++y) {
+        const unsigned c = shot[static_cast<size_t>(y) * w + x0];
+        bool uniform = c != 0xFFFFFF;
+        for (int x = x0; x <= x1 && uniform; ++x)
+            uniform = shot[static_cast<size_t>(y) * w + x] == c;
+        run = uniform ? run + 1 : 0;
+        if (run >= 10) {
+            // The band goes on while rows stay uniform; its middle row.
+            int end = y;
+            for (; end + 1 < h; ++end) {
+                const unsigned d = shot[static_cast<size_t>(end + 1) * w + x0];
+                bool more = d != 0xFFFFFF;
+                for (int x = x0; x <= x1 && more; ++x)
+                    more = shot[static_cast<size_t>(end + 1) * w + x] == d;
+                if (!more)
+                    break;
+            }
+            const int mid = (y - 9 + end) / 2;
+            return shot[static_cast<size_t>(mid) * w + (x0 + x1) / 2];
+        }
+    }
+    return 0x1000000u;
+}
+
+// What tells the looks apart: the empty end of the menu bar, the band of
+// the toolbars, the two pane captions and the lists' tab strip.
+struct Looks {
+    unsigned menu, toolbar, miscCaption, composeCaption, tabs;
+    bool operator==(const Looks&) const = default;
+};
+
+Looks LooksOf(const std::vector<unsigned>& shot, int w, int h)
+{
+    Looks looks{};
+    looks.menu = At(shot, w, w * 9 / 10, 3);
+    looks.toolbar = At(shot, w, w * 9 / 10, 40);
+    // The other-information caption below the tree, the compose caption
+    // below the display pane: clear of their texts and close buttons.
+    looks.miscCaption = BandColour(shot, w, w / 16 + 40, w / 4 - 40, h / 2);
+    looks.composeCaption = BandColour(shot, w, w / 4 + 200, w - 60, h * 3 / 5);
+    // The tab strip right of the tabs, below the frame's 22-pixel caption.
+    looks.tabs = At(shot, w, w * 3 / 4, PanesTop(shot, w, h) + 30);
+    return looks;
+}
+
+std::string Describe(const Looks& l)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "menu %06X toolbar %06X misc %06X compose %06X tabs %06X", l.menu, l.toolbar,
+                  l.miscCaption, l.composeCaption, l.tabs);
+    return text;
 }
 
 class UiStylesEndToEnd : public ProgramEndToEnd {
@@ -269,6 +319,19 @@ TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparators
     }
     m_x.Capture(window, w, h, "style-gnome-hot");
     EXPECT_GE(hot, 20);
+    // Chosen from the menu after a fresh start's look, Gnome draws the panes,
+    // the tabs and the status bar exactly as it did from key 0.
+    ChooseStyle(window, {"Down", "Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Office XP")) << m_folder.ConfigValue("cur_style");
+    ChooseStyle(window, {"Down", "Return"});
+    ASSERT_TRUE(StoredStyleIs("Gnome")) << m_folder.ConfigValue("cur_style");
+    std::vector<unsigned> switched;
+    EXPECT_TRUE(Eventually([&] {
+        switched = m_x.CapturePainted(window, w, h);
+        return Count(switched, w, 0, 0, w, 80, kBackground) > w * 40 &&
+               DifferingBelow(switched, shot, w, PanesTop(shot, w, h)) == 0;
+    }, 10)) << DifferingBelow(switched, shot, w, PanesTop(shot, w, h)) << " pixels differ below the bars";
+    m_x.Capture(window, w, h, "style-gnome-switched");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -296,17 +359,41 @@ TEST_F(UiStylesEndToEnd, TheMenuStoresEachStyleAndGnomeGreysTheBars)
     int w = 0, h = 0;
     std::vector<unsigned> shot = Painted(window, w, h, "style-menu-start");
     EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    std::vector<Looks> looks{LooksOf(shot, w, h)};
     // Gnome is the second entry and has no mnemonic.
     ChooseStyle(window, {"Down", "Return"});
     EXPECT_TRUE(StoredStyleIs("Gnome")) << m_folder.ConfigValue("cur_style");
     shot = Painted(window, w, h, "style-menu-gnome");
     EXPECT_GT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 40);
+    looks.push_back(LooksOf(shot, w, h));
     ChooseStyle(window, {"Down", "Down", "Down", "Return"});
     EXPECT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
+    // The blue scheme's gradients on the bars, both pane captions and the tabs.
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.CapturePainted(window, w, h);
+        const Looks office = LooksOf(shot, w, h);
+        return Blue(office.toolbar) && Blue(office.miscCaption) && Blue(office.composeCaption) && Blue(office.tabs);
+    }, 10)) << Describe(LooksOf(shot, w, h));
+    shot = Painted(window, w, h, "style-menu-2003");
+    looks.push_back(LooksOf(shot, w, h));
+    ChooseStyle(window, {"Down", "Down", "Down", "Down", "Return"});
+    EXPECT_TRUE(StoredStyleIs("Office 2000")) << m_folder.ConfigValue("cur_style");
+    shot = Painted(window, w, h, "style-menu-2000");
+    looks.push_back(LooksOf(shot, w, h));
     ChooseStyle(window, {"Return"});
     EXPECT_TRUE(StoredStyleIs("default")) << m_folder.ConfigValue("cur_style");
     shot = Painted(window, w, h, "style-menu-default");
     EXPECT_LT(Count(shot, w, 0, 0, w, 80, 0xE6E6E6), w * 4);
+    looks.push_back(LooksOf(shot, w, h));
+    // Office XP, Gnome, Office 2003, Office 2000, default: each its own.
+    for (size_t i = 0; i < looks.size(); ++i) {
+        std::printf("look %zu: %s\n", i, Describe(looks[i]).c_str());
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(looks[i] == looks[j]) << i << " and " << j << ": " << Describe(looks[i]);
+    }
+    // Only Office 2003 draws the panes blue.
+    for (size_t i : {0u, 1u, 3u, 4u})
+        EXPECT_FALSE(Blue(looks[i].miscCaption) || Blue(looks[i].composeCaption) || Blue(looks[i].tabs)) << i;
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -319,15 +406,15 @@ TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradient
     ASSERT_NE(window, 0u);
     int w = 0, h = 0;
     std::vector<unsigned> shot = Painted(window, w, h, "style-2003-start");
-    EXPECT_LT(DarkCaptionRows(shot, w, h, PanesTop(shot, w, h)), 5) << "light captions in the default look (edges only)";
+    EXPECT_FALSE(Blue(LooksOf(shot, w, h).miscCaption)) << "plain captions in the default look";
     EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h)) << "the default look draws its own grip";
     ChooseStyle(window, {"Down", "Down", "Down", "Return"});
     ASSERT_TRUE(StoredStyleIs("Office 2003")) << m_folder.ConfigValue("cur_style");
     std::vector<unsigned> office;
     ASSERT_TRUE(Eventually([&] {
         office = m_x.CapturePainted(window, w, h);
-        return DarkCaptionRows(office, w, h, PanesTop(office, w, h)) >= 15;
-    }, 10)) << "the pane captions of Office 2003";
+        return Blue(LooksOf(office, w, h).miscCaption) && Blue(LooksOf(office, w, h).composeCaption);
+    }, 10)) << "the pane captions of Office 2003: " << Describe(LooksOf(office, w, h));
     m_x.Capture(window, w, h, "style-2003");
 
     ChooseStyle(window, {"Down", "Return"});
@@ -340,8 +427,8 @@ TEST_F(UiStylesEndToEnd, Office2003ThenGnomeKeepsThePlainStatusBarAndTheGradient
     EXPECT_FALSE(DockedBars(shot, w, 100).empty());
     // Below the bars nothing changed: the pane captions keep the Office 2003
     // look and the status bar stays plain, with the classic grip.
-    EXPECT_EQ(PanesTop(shot, w, h), PanesTop(office, w, h));
-    EXPECT_EQ(DifferingBelow(shot, office, w, PanesTop(office, w, h)), 0);
+    // (The blue bars hold dark pixels: the panes' top is read from the grey ones.)
+    EXPECT_EQ(DifferingBelow(shot, office, w, PanesTop(shot, w, h)), 0);
     EXPECT_FALSE(HasGnomeStatusGrip(shot, w, h));
     EXPECT_TRUE(SameCorner(shot, office, w, h));
     m_x.Close(window);

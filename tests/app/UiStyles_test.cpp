@@ -2,7 +2,10 @@
 // key 0, the ticks, what each look installs and what Gnome keeps, and the
 // stored look applied when the frame is made.
 #include "app/GnomePaintManager.h"
+#include "app/ComposeView.h"
 #include "app/MainFrm.h"
+#include "app/MiscView.h"
+#include "app/MsgListView.h"
 #include "core/services/Config.h"
 #include "platform/base/Path.h"
 #include "platform/mfc/DocTemplate.h"
@@ -14,6 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "toolkit/commandbars/XTPPaintManager.h"
 #include "toolkit/controls/XTCaption.h"
+#include "toolkit/controls/XTCaptionTheme.h"
 #include "toolkit/controls/XTStatusBar.h"
 #include "toolkit/controls/XTThemeManager.h"
 
@@ -90,6 +94,47 @@ protected:
     // Null while the frame's status bar or caption is a plain control.
     CXTStatusBar* StatusBar() { return dynamic_cast<CXTStatusBar*>(&m_frame->m_wndStatusBar); }
     CXTCaption* Caption() { return dynamic_cast<CXTCaption*>(&m_frame->m_wndCaption); }
+    // The frame's caption and the two pane captions.
+    std::vector<CXTCaption*> Captions()
+    {
+        EXPECT_NE(m_frame->m_pMiscView, nullptr);
+        EXPECT_NE(m_frame->m_pComposeView, nullptr);
+        if (!m_frame->m_pMiscView || !m_frame->m_pComposeView)
+            return {};
+        return {&m_frame->m_wndCaption, &m_frame->m_pMiscView->m_wndCaption, &m_frame->m_pComposeView->m_wndCaption};
+    }
+    // The theme id the lists' tab control draws with; -1 without one.
+    int TabTheme()
+    {
+        if (!m_frame->m_pListView)
+            return -1;
+        CXTThemeManagerStyle* pStyle = m_frame->m_pListView->m_wndTab.GetTheme();
+        return pStyle ? pStyle->GetThemeID() : -1;
+    }
+    // What the three captions and the tab control show: the close buttons'
+    // bits among 0x41, the captions' theme ids, whether each pane caption
+    // draws the private plain-gradient Office 2003 look, the tab's theme.
+    struct Looks {
+        std::vector<DWORD> buttonBits;
+        std::vector<int> captionThemes;
+        std::vector<bool> paneGradient2003;
+        int tabTheme;
+        bool operator==(const Looks&) const = default;
+    };
+    Looks CurrentLooks()
+    {
+        Looks looks{{}, {}, {}, TabTheme()};
+        const std::vector<CXTCaption*> captions = Captions();
+        for (size_t i = 0; i < captions.size(); ++i) {
+            looks.buttonBits.push_back(captions[i]->GetCaptionButton().GetXButtonStyle() & 0x41);
+            CXTCaptionTheme* pTheme = captions[i]->GetCaptionTheme();
+            looks.captionThemes.push_back(pTheme ? pTheme->GetThemeID() : -1);
+            if (i > 0)
+                looks.paneGradient2003.push_back(dynamic_cast<CXTCaptionThemeOffice2003*>(pTheme) &&
+                                                 !static_cast<CXTCaptionThemeOffice2003*>(pTheme)->m_bGradient);
+        }
+        return looks;
+    }
 
     tavrin::test::TempDir m_dir;
     CWinApp m_app;
@@ -132,9 +177,13 @@ TEST_F(StyleCommands, EachCommandStoresItsNameAndTicksOnlyItself)
         if (CXTStatusBar* pBar = StatusBar()) {
             EXPECT_EQ(pBar->IsThemedPaint(), c.statusThemed) << c.id;
         }
-        if (CXTCaption* pCaption = Caption()) {
-            EXPECT_EQ(pCaption->GetCaptionButton().GetXButtonStyle() & 0x41, c.buttonBits) << c.id;
-        }
+        // The frame's caption, both pane captions and the lists' tabs follow.
+        const Looks looks = CurrentLooks();
+        EXPECT_EQ(looks.buttonBits, std::vector<DWORD>(3, c.buttonBits)) << c.id;
+        EXPECT_EQ(looks.captionThemes, std::vector<int>(3, c.controlsTheme)) << c.id;
+        EXPECT_EQ(looks.paneGradient2003, std::vector<bool>(2, c.id == ID_STYLE_OFFICE_2003))
+            << c.id;
+        EXPECT_EQ(looks.tabTheme, c.controlsTheme) << c.id;
         // Written at once: a fresh read of the file agrees.
         tavrin::ReloadConfig();
         EXPECT_EQ(GetConfig(CFG_STYLE_CUR_STYLE), c.stored) << c.id;
@@ -151,6 +200,7 @@ TEST_F(StyleCommands, GnomeAfterOffice2003KeepsTheControlsAndThePlainStatusBar)
     if (CXTStatusBar* pBar = StatusBar()) {
         EXPECT_FALSE(pBar->IsThemedPaint()) << "the Gnome grip waits for another style";
     }
+    EXPECT_EQ(CurrentLooks().paneGradient2003, std::vector<bool>(2, true)) << "the gradient pane captions stay";
     Command(ID_STYLE_DEFAULT);
     EXPECT_EQ(XTGetThemeManager()->GetTheme(), xtThemeOfficeXP);
     if (CXTStatusBar* pBar = StatusBar()) {
@@ -176,8 +226,8 @@ TEST_F(StyleCommands, TheStoredStyleIsAppliedWhenTheFrameIsMade)
         {"office xp", xtpThemeDefault, {}, xtThemeOfficeXP},
         {"Gnome ", xtpThemeDefault, {}, xtThemeOfficeXP},
         {"默认", xtpThemeDefault, {}, xtThemeOfficeXP},
-        // Gnome installs its paint manager and nothing else.
-        {"Gnome", xtpThemeCustom, {ID_STYLE_GNOME}, xtThemeDefault},
+        // Gnome puts its paint manager over a fresh start's look.
+        {"Gnome", xtpThemeCustom, {ID_STYLE_GNOME}, xtThemeOfficeXP},
     };
     for (const Case& c : cases) {
         const char* name = c.stored ? c.stored : "(absent)";
@@ -195,6 +245,35 @@ TEST_F(StyleCommands, TheStoredStyleIsAppliedWhenTheFrameIsMade)
         EXPECT_FALSE(pManager->GetIconsInfo()->bIconsWithShadow) << name;
         // Start-up stores nothing.
         EXPECT_EQ(GetConfig(CFG_STYLE_CUR_STYLE), c.stored ? c.stored : "Office XP") << name;
+        CloseFrame();
+    }
+}
+
+TEST_F(StyleCommands, AStoredLookDrawsAsTheSameLookChosenAfterAFreshStart)
+{
+    struct Case {
+        UINT id;
+        const char* stored;
+    };
+    const Case cases[] = {{ID_STYLE_DEFAULT, "default"},
+                          {ID_STYLE_GNOME, "Gnome"},
+                          {ID_STYLE_OFFICE_XP, "Office XP"},
+                          {ID_STYLE_OFFICE_2003, "Office 2003"},
+                          {ID_STYLE_OFFICE_2000, "Office 2000"}};
+    for (const Case& c : cases) {
+        ResetLooks();
+        Start(nullptr);
+        Command(c.id);
+        const Looks chosen = CurrentLooks();
+        const int chosenControls = XTGetThemeManager()->GetTheme();
+        const BOOL chosenStatus = StatusBar() ? StatusBar()->IsThemedPaint() : FALSE;
+        CloseFrame();
+
+        ResetLooks();
+        Start(c.stored);
+        EXPECT_EQ(CurrentLooks(), chosen) << c.stored;
+        EXPECT_EQ(XTGetThemeManager()->GetTheme(), chosenControls) << c.stored;
+        EXPECT_EQ(StatusBar() ? StatusBar()->IsThemedPaint() : FALSE, chosenStatus) << c.stored;
         CloseFrame();
     }
 }

@@ -577,3 +577,80 @@ TEST_F(BarBlobTest, HostileBlobsFailWithNothingMerged)
     EXPECT_TRUE(Bars()->LoadCustomizedBars(good.data(), good.size(), TRUE));
     EXPECT_EQ(Ids(m_pStandard), (std::vector<int>{77, 78}));
 }
+
+// A popup's tear-off values, shadow flag and borders survive a copy of the
+// popup and a store and load of its properties; an older stream (schema 3)
+// carries no borders nor shadow flag, so those keep the loading bar's own.
+TEST_F(BarBlobTest, TearOffValuesSurviveACopyAndThePropertyExchange)
+{
+    struct Values {
+        BOOL bTearOff;
+        const char* caption;
+        UINT nID;
+        int nWidth;
+        BOOL bShadow;
+        CRect rcBorders;
+    };
+    struct Case {
+        UINT nSchema;
+        Values set;
+        Values loaded; // after the exchange
+    };
+    const Values plain{FALSE, "", 0, 400, TRUE, CRect(2, 4, 2, 4)};
+    const Values torn{TRUE, "撕下的菜单", 4242, 250, FALSE, CRect(3, 5, 7, 9)};
+    const Case cases[] = {
+        {8, plain, plain},
+        {8, torn, torn},
+        {3, torn, {TRUE, "撕下的菜单", 4242, 250, TRUE, CRect(2, 4, 2, 4)}},
+    };
+    auto check = [](CXTPPopupBar* pBar, const Values& v, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(pBar->IsTearOffPopup(), v.bTearOff);
+        EXPECT_STREQ(pBar->GetTearOffCaption(), v.caption);
+        EXPECT_EQ(pBar->GetTearOffID(), v.nID);
+        EXPECT_EQ(pBar->GetTearOffWidth(), v.nWidth);
+        EXPECT_EQ(pBar->GetShowShadow(), v.bShadow);
+        EXPECT_EQ(pBar->GetToolBarBorders(), v.rcBorders);
+    };
+    OpenFrame();
+    CRuntimeClass* pClass = RUNTIME_CLASS(CXTPPopupBar);
+    const UINT nCurrent = pClass->m_wSchema;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nSchema);
+        SCOPED_TRACE(c.set.caption);
+        CXTPPopupBar* pBar = CXTPPopupBar::CreatePopupBar(Bars());
+        if (c.set.bTearOff)
+            pBar->SetTearOffPopup(c.set.caption, c.set.nID, static_cast<DWORD>(c.set.nWidth));
+        pBar->SetShowShadow(c.set.bShadow);
+        pBar->SetToolBarBorders(c.set.rcBorders);
+
+        auto* pCopy = static_cast<CXTPPopupBar*>(pBar->Clone());
+        ASSERT_NE(pCopy, nullptr);
+        check(pCopy, c.set, "copy");
+        pCopy->InternalRelease();
+
+        CMemFile file;
+        pClass->m_wSchema = VERSIONABLE_SCHEMA | c.nSchema;
+        {
+            CArchive ar(&file, CArchive::store);
+            SchemaArchive px(ar, c.nSchema);
+            CObject* pObject = pBar;
+            px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CXTPCommandBar));
+            pBar->DoPropExchange(&px);
+            ar.Close();
+        }
+        pClass->m_wSchema = nCurrent;
+        pBar->InternalRelease();
+        std::vector<BYTE> bytes = Bytes(file);
+        CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&in, CArchive::load);
+        CXTPPropExchangeArchive px(ar);
+        CObject* pObject = nullptr;
+        ASSERT_TRUE(px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CXTPCommandBar)));
+        auto* pLoaded = static_cast<CXTPPopupBar*>(pObject);
+        pLoaded->DoPropExchange(&px);
+        check(pLoaded, c.loaded, "loaded");
+        EXPECT_EQ(in.GetPosition(), in.GetLength()) << "the whole stream is read";
+        pLoaded->InternalRelease();
+    }
+}

@@ -4,6 +4,7 @@
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/win/SystemProfile.h"
+#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
 
 #include <array>
 
@@ -288,6 +289,31 @@ TEST_F(ColorManagerTest, UnthemedApplicationKeepsTheShadowAt57)
     EXPECT_EQ(colors.GetColor(57), GetSysColor(COLOR_BTNSHADOW));
     EXPECT_EQ(colors.GetLunaTheme(), xtLunaBlue);
     FakeThemeLibrary::Uninstall();
+}
+
+// The platform's own theme library names the system profile's visual
+// style: the blue scheme gives the blue gradients, the classic look none.
+TEST_F(ColorManagerTest, TheProfilesVisualStyleGivesTheScheme)
+{
+    XTPVisualStyleLibrary().Load();
+    struct Case {
+        tavrin::win::VisualStyleProfile style;
+        XTColorScheme scheme;
+    };
+    const Case cases[] = {
+        {tavrin::win::BlueVisualStyle(), xtLunaBlue},
+        {{"C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles", "HomeStead"}, xtLunaOlive},
+        {{}, xtLunaNone},
+    };
+    for (const Case& c : cases) {
+        tavrin::win::SetVisualStyle(c.style);
+        CXTColorManager colors;
+        EXPECT_EQ(colors.GetSystemLunaTheme(), c.scheme) << c.style.colourName;
+        // The scheme's gradients differ from the classic face and shadow ones.
+        const bool classic = COLORREF(colors.m_grcGradient1.clrLight) == GetSysColor(COLOR_BTNSHADOW);
+        EXPECT_EQ(classic, c.scheme == xtLunaNone) << c.style.colourName;
+    }
+    tavrin::win::ResetSystemProfile();
 }
 
 TEST_F(ColorManagerTest, OneManagerForTheProcess)

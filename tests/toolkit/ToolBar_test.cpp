@@ -383,6 +383,21 @@ TEST_F(ToolBarTest, TheChevronShowsWhenTheRowIsShortAndHoldsTheHiddenButtons)
     }
     EXPECT_EQ(pPopup->GetMRUWidth(), 150);
     EXPECT_FALSE(pPopup->IsCustomizable());
+    // Laid out as a small toolbar: the buttons side by side in rows no wider
+    // than its width, inside its borders (2, 4, 2, 4), not as a menu column.
+    const CSize sz = pPopup->CalcDynamicLayout(0, 0);
+    EXPECT_LE(sz.cx, 150 + 4);
+    int right = 2;
+    for (int i = 0; i < pPopup->GetControlCount(); ++i) {
+        const CRect rc = pPopup->GetControl(i)->GetRect();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rc.top, pPopup->GetControl(0)->GetRect().top) << "one row holds them all";
+        EXPECT_GE(rc.left, right);
+        right = rc.right;
+    }
+    EXPECT_EQ(pPopup->GetControl(0)->GetRect().top, 4);
+    EXPECT_LE(right, sz.cx - 2);
+    EXPECT_EQ(sz.cy, pPopup->GetControl(0)->GetRect().bottom + 4);
 
     // Widened again: no chevron.
     Resize(600);

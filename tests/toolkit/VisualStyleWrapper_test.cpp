@@ -2,7 +2,11 @@
 
 #include "tests/toolkit/ToolkitTestSupport.h"
 
+#include "platform/win/OptionalLibrary.h"
+#include "platform/win/SystemProfile.h"
+
 #include <stdexcept>
+#include <string>
 
 using tavrin::test::FakeThemeLibrary;
 
@@ -19,6 +23,8 @@ HRESULT WINAPI ThrowingDraw(HTHEME, HDC, int, int, const RECT*, const RECT*)
 
 TEST_F(VisualStyleWrapperTest, WithoutTheLibraryEveryCallFailsQuietly)
 {
+    tavrin::win::SetLibraryAvailable("UxTheme.dll", false);
+    XTPVisualStyleLibrary().Load();
     EXPECT_EQ(XTPVisualStyleLibrary().m_hThemeDll, nullptr);
     CXTPVisualStyleWrapper theme;
     theme.OpenThemeData(nullptr, L"TREEVIEW");
@@ -36,6 +42,30 @@ TEST_F(VisualStyleWrapperTest, WithoutTheLibraryEveryCallFailsQuietly)
     theme.CloseThemeData();
     EXPECT_EQ(theme.GetThemeHandle(), nullptr);
     EXPECT_EQ(XTPVisualStyleLibrary().m_dwComCtlVersion, 0x60000u) << "the common controls answer apart";
+    tavrin::win::SetLibraryAvailable("UxTheme.dll", true);
+    XTPVisualStyleLibrary().Load();
+}
+
+// The platform's own library names the system profile's style and nothing
+// else: no style is active, so nothing asks it to draw.
+TEST_F(VisualStyleWrapperTest, ThePlatformNamesTheProfilesStyleOnly)
+{
+    XTPVisualStyleLibrary().Load();
+    CXTPVisualStyleWrapper theme;
+    wchar_t file[260] = L"", name[260] = L"";
+    EXPECT_EQ(theme.GetCurrentThemeName(file, 260, name, 260, nullptr, 0), E_FAIL) << "the classic look";
+    tavrin::win::SetVisualStyle(tavrin::win::BlueVisualStyle());
+    EXPECT_EQ(theme.GetCurrentThemeName(file, 260, name, 260, nullptr, 0), S_OK);
+    EXPECT_EQ(std::wstring(name), L"NormalColor");
+    EXPECT_NE(std::wstring(file).find(L"Luna.msstyles"), std::wstring::npos);
+    wchar_t small[5] = L"";
+    EXPECT_EQ(theme.GetCurrentThemeName(small, 5, nullptr, 0, nullptr, 0), S_OK);
+    EXPECT_EQ(std::wstring(small), L"C:\\W") << "cut to the buffer";
+    EXPECT_FALSE(theme.IsThemeActive());
+    EXPECT_FALSE(theme.IsAppThemed());
+    theme.OpenThemeData(nullptr, L"TREEVIEW");
+    EXPECT_EQ(theme.GetThemeHandle(), nullptr);
+    tavrin::win::ResetSystemProfile();
 }
 
 TEST_F(VisualStyleWrapperTest, OpeningASecondClassListClosesTheFirst)

@@ -269,18 +269,15 @@ void CXTPMenuBar::DoPropExchange(CXTPPropExchange* pPX)
 void CXTPPopupBar::DoPropExchange(CXTPPropExchange* pPX)
 {
     CXTPCommandBar::DoPropExchange(pPX);
-    // Tear-off popups are not part of this library: their values are read
-    // and written as they come, so the stream keeps its shape.
-    BOOL bTearOff = FALSE;
-    CString strCaption;
-    LONG nTearOffID = 0, nTearOffWidth = 0;
-    ExchangeBool(pPX, "TearOffPopup", bTearOff, FALSE);
-    PX_String(pPX, "TearOffCaption", strCaption, "");
+    LONG nTearOffID = static_cast<LONG>(m_nTearOffID), nTearOffWidth = m_nTearOffWidth;
+    ExchangeBool(pPX, "TearOffPopup", m_bTearOffPopup, FALSE);
+    PX_String(pPX, "TearOffCaption", m_strTearOffCaption, "");
     PX_Long(pPX, "TearOffId", nTearOffID, 0);
     PX_Long(pPX, "TearOffWidth", nTearOffWidth, 0);
+    m_nTearOffID = static_cast<UINT>(nTearOffID);
+    m_nTearOffWidth = static_cast<int>(nTearOffWidth);
     if (pPX->GetSchema() > 3) {
-        CRect rcBorders(2, 4, 2, 4);
-        PX_Rect(pPX, "Borders", rcBorders, CRect(2, 4, 2, 4));
+        PX_Rect(pPX, "Borders", m_rcBorders, CRect(2, 4, 2, 4));
         ExchangeBool(pPX, "ShowShadow", m_bShowShadow, TRUE);
     }
 }

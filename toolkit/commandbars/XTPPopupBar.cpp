@@ -405,6 +405,8 @@ CSize CXTPPopupBar::CalcDynamicLayout(int, DWORD)
     m_bDynamicLayout = TRUE;
     CClientDC dc(m_hWnd ? this : nullptr);
     CXTFontSelector font(&dc, pPaintManager->GetCommandBarFont(this, FALSE));
+    if (m_barType == xtpBarTypeNormal)
+        return CalcToolBarLayout(&dc);
 
     CRect rcWork(0, 0, 0, 0);
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
@@ -464,6 +466,24 @@ CSize CXTPPopupBar::CalcDynamicLayout(int, DWORD)
     return CSize(rcBorders.left + rcBorders.right + nWidth, y + rcBorders.bottom);
 }
 
+// The popup-toolbar form: the buttons wrap in rows as wide as the bar's
+// width, inside the borders field (and under the tear-off gripper).
+CSize CXTPPopupBar::CalcToolBarLayout(CDC* pDC)
+{
+    CRect rcBorders = m_rcBorders;
+    int nGripper = 0;
+    if (m_bTearOffPopup) {
+        nGripper = GetPaintManager()->DrawTearOffGripper(pDC, CRect(0, 0, 0, 0), FALSE, FALSE).cy;
+        rcBorders.top += nGripper;
+    }
+    UpdateShortcuts();
+    const CSize sz = m_pControls->CalcDynamicSize(pDC, 0, LM_POPUP | LM_COMMIT | LM_HORZ, rcBorders);
+    if (m_bTearOffPopup)
+        m_rcTearOffGripper = CRect(rcBorders.left, rcBorders.top - nGripper, sz.cx - rcBorders.right, rcBorders.top);
+    m_bDynamicLayout = FALSE;
+    return sz;
+}
+
 void CXTPPopupBar::UpdateShortcuts()
 {
     CXTPCommandBars* pCommandBars = GetCommandBars();
@@ -478,6 +498,20 @@ void CXTPPopupBar::UpdateShortcuts()
         XTPShortcutManager()->FindDefaultAccelerator(static_cast<UINT>(pControl->GetID()), strShortcut, pFrame);
         pControl->m_strShortcutTextAuto = strShortcut;
     }
+}
+
+void CXTPPopupBar::Copy(CXTPCommandBar* pCommandBar, BOOL bRecursive)
+{
+    CXTPCommandBar::Copy(pCommandBar, bRecursive);
+    auto* pPopupBar = dynamic_cast<CXTPPopupBar*>(pCommandBar);
+    if (!pPopupBar)
+        return;
+    m_bTearOffPopup = pPopupBar->m_bTearOffPopup;
+    m_strTearOffCaption = pPopupBar->m_strTearOffCaption;
+    m_nTearOffID = pPopupBar->m_nTearOffID;
+    m_nTearOffWidth = pPopupBar->m_nTearOffWidth;
+    m_bShowShadow = pPopupBar->m_bShowShadow;
+    m_rcBorders = pPopupBar->m_rcBorders;
 }
 
 void CXTPPopupBar::OnControlsChanged()

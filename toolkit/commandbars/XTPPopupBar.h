@@ -41,6 +41,8 @@ public:
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
     void OnControlsChanged() override;
+    // The base copy, then the tear-off values, the shadow flag and the borders.
+    void Copy(CXTPCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
     virtual void UpdateShortcuts();
     virtual void UpdateFlags();
 
@@ -75,6 +77,12 @@ public:
     // among the command bars, else made with this caption and width.
     void SetTearOffPopup(LPCTSTR lpszCaption, UINT nID, DWORD dwWidth = 400);
     BOOL IsTearOffPopup() const { return m_bTearOffPopup; }
+    CString GetTearOffCaption() const { return m_strTearOffCaption; }
+    UINT GetTearOffID() const { return m_nTearOffID; }
+    int GetTearOffWidth() const { return m_nTearOffWidth; }
+    // The border widths of the popup-toolbar form.
+    CRect GetToolBarBorders() const { return m_rcBorders; }
+    void SetToolBarBorders(const CRect& rcBorders) { m_rcBorders = rcBorders; }
     CRect GetTearOffGripperRect() const { return m_rcTearOffGripper; }
     BOOL IsTearOffSelected() const { return m_bTearOffSelected; }
     CXTPToolBar* GetTearOffBar() const { return m_pTearOffBar; }
@@ -98,6 +106,7 @@ protected:
     void UpdateExpandingState();
     void Animate();
     int GetSeparatorHeight(CDC* pDC);
+    CSize CalcToolBarLayout(CDC* pDC);
     // Hot tracking of the tear-off gripper.
     void OnTearOffMouseMove(CPoint point);
     void OnTearOffTimer();
@@ -130,6 +139,7 @@ protected:
     CString m_strTearOffCaption;
     UINT m_nTearOffID = 0;
     int m_nTearOffWidth = 400;
+    CRect m_rcBorders{2, 4, 2, 4};
 
     DECLARE_MESSAGE_MAP()
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -213,7 +214,8 @@ TEST_F(EditTest, MouseSelection)
     EXPECT_EQ(Sel(e), std::make_pair(2, 5));
     EXPECT_EQ(LOWORD(SendMessageA(e, EM_CHARFROMPOS, 0, MAKELPARAM(x5, 5))), 5);
     // The selection is drawn in the highlight colour while focused.
-    EXPECT_EQ(PixelAt(e, (x2 + x5) / 2, 2), GetSysColor(COLOR_HIGHLIGHT));
+    const int lineTop = HIWORD(SendMessageA(e, EM_POSFROMCHAR, 2, 0));
+    EXPECT_EQ(PixelAt(e, (x2 + x5) / 2, lineTop + 1), GetSysColor(COLOR_HIGHLIGHT));
 }
 
 TEST_F(EditTest, CentredTextAndLongTextScrolls)
@@ -339,4 +341,33 @@ TEST_F(EditTest, TheCaretFollowsTheInsertionPoint)
     Key(VK_END);
     GetCaretPos(&caret);
     EXPECT_EQ(caret.x, static_cast<short>(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 6, 0))));
+}
+
+// A single-line field taller than its text shows the text centred between
+// its borders, not against the top one; the caret stands on the same line.
+TEST_F(EditTest, TheTextLineIsCentredInATallField)
+{
+    HWND e = Make(0, "Hg", {20, 20, 220, 48});
+    UpdateWindow(e);
+    PumpAll();
+    RECT client;
+    GetClientRect(e, &client);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (PixelAt(e, x, y) == GetSysColor(COLOR_WINDOWTEXT)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no ink";
+    const int above = top, below = client.bottom - 1 - bottom;
+    EXPECT_LE(std::abs(above - below), 3) << "ink rows " << top << ".." << bottom << " of " << client.bottom;
+    EXPECT_GE(above, 5);
+    SetFocus(e);
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.y, static_cast<short>(HIWORD(SendMessageA(e, EM_POSFROMCHAR, 0, 0))));
+    EXPECT_LE(caret.y, top);
+    EXPECT_GE(caret.y, top - 4);
 }

@@ -20,6 +20,7 @@
 #include "platform/win/WindowGeometry.h"
 #include "platform/win/WindowPos.h"
 #include "tests/support/DisplayPump.h"
+#include "tests/support/ProgramHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 using namespace tavrin;
 using tavrin::test::PumpUntil;
@@ -627,5 +630,96 @@ TEST(GtkDesktopDisplay, MessageBoxesNestInsideTheirModalLoops)
     EXPECT_EQ(log[0].caption, "内层");
     EXPECT_EQ(log[1].caption, "外层");
     DestroyWindow(helper);
+    DestroyWindow(frame);
+}
+
+// Each kind of box shows the desktop's picture for it left of the text; a
+// box of no kind shows none. Another thread looks at the box on the screen and then
+// has it answered.
+TEST(GtkDesktopDisplay, EachKindOfMessageBoxShowsItsPicture)
+{
+    display::GtkPresenter* presenter = Start();
+    if (!presenter)
+        GTEST_SKIP() << "no display";
+    win::ClearMessageBoxAnswers();
+    HWND frame = MakeWindow("TavrinIconBoxOwner", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(PumpUntil([&] { return presenter->GetNativeWindow(frame) != 0; }));
+    static display::GtkPresenter* shown;
+    shown = presenter;
+    HWND answerer = MakeWindow("TavrinIconBoxAnswer", [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_USER + 3) {
+            shown->AnswerDialog(IDOK);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }, WS_POPUP, 0, 0, 1, 1, frame);
+    ASSERT_TRUE(answerer);
+
+    struct Case {
+        UINT icon;
+        const char* title;
+        bool picture;
+    };
+    const Case cases[] = {{MB_ICONQUESTION, "box-question", true},
+                          {MB_ICONEXCLAMATION, "box-warning", true},
+                          {MB_ICONHAND, "box-error", true},
+                          {MB_ICONASTERISK, "box-information", true},
+                          {0, "box-plain", false}};
+    for (const Case& c : cases) {
+        int coloured = -1;
+        std::thread watcher([&] {
+            test::XSession x;
+            std::vector<unsigned long> found;
+            for (int i = 0; i < 200 && found.empty(); ++i) {
+                found = x.FindWindows(c.title);
+                if (found.empty())
+                    usleep(50000);
+            }
+            if (!found.empty()) {
+                int w = 0, h = 0;
+                const std::vector<unsigned> shot = x.CapturePainted(found[0], w, h, std::string("msgbox-") + c.title);
+                // Pixels apart from the box's own background left of the
+                // text and above the button, where the picture stands. The
+                // text's left edge: its first near-black pixels in the rows
+                // of the text line, where ink first shows.
+                const unsigned back = shot[static_cast<size_t>(2) * w + 2];
+                auto dark = [&](int x, int y) {
+                    const unsigned p = shot[static_cast<size_t>(y) * w + x];
+                    return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+                };
+                int textTop = -1;
+                for (int y = 0; y < h / 2 && textTop < 0; ++y)
+                    for (int px = 0; px < w && textTop < 0; ++px)
+                        if (dark(px, y))
+                            textTop = y;
+                int textLeft = w;
+                for (int y = std::max(textTop, 0); y < std::min(textTop + 12, h); ++y)
+                    for (int px = 0; px < textLeft; ++px)
+                        if (dark(px, y))
+                            textLeft = px;
+                coloured = 0;
+                for (int y = 0; y < h / 2; ++y)
+                    for (int px = 0; px + 4 < textLeft; ++px) {
+                        const unsigned p = shot[static_cast<size_t>(y) * w + px];
+                        int apart = 0;
+                        for (int shift : {0, 8, 16})
+                            apart = std::max(apart, std::abs(static_cast<int>(p >> shift & 0xFF) -
+                                                             static_cast<int>(back >> shift & 0xFF)));
+                        coloured += apart > 40;
+                    }
+            }
+            PostMessageA(answerer, WM_USER + 3, 0, 0);
+        });
+        const int answer = MessageBoxA(frame, "这是一条消息。", c.title, MB_OK | c.icon);
+        watcher.join();
+        EXPECT_EQ(answer, IDOK) << c.title;
+        if (c.picture)
+            EXPECT_GT(coloured, 100) << c.title;
+        else
+            EXPECT_EQ(coloured, 0) << c.title;
+    }
+    win::TakeMessageBoxLog();
+    DestroyWindow(answerer);
     DestroyWindow(frame);
 }

@@ -176,3 +176,24 @@ TEST(Fill, PatternBrushesKeepTheirPixels)
         EXPECT_EQ(s.Pixel(x, 2), x % 8 == 4 ? 0u : 0xFFFFFFu) << x;
     DeleteObject(hatch);
 }
+
+// A checked box shows the classic tick across its inside, not a dot; a box
+// that is not checked stays empty.
+TEST(FrameControl, ACheckedBoxShowsATick)
+{
+    TestSurface s(13, 13, RGB(0, 255, 0));
+    RECT box{0, 0, 13, 13};
+    ASSERT_TRUE(DrawFrameControl(s.Dc(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
+    const uint32_t ink = 0x000000; // window text
+    EXPECT_EQ(s.Rows(ink).substr(14 * 3, 14 * 7), ".........#...\n"
+                                                     "........##...\n"
+                                                     "...#...###...\n"
+                                                     "...##.###....\n"
+                                                     "...#####.....\n"
+                                                     "....###......\n"
+                                                     ".....#.......\n")
+        << s.Rows(ink);
+    TestSurface empty(13, 13, RGB(0, 255, 0));
+    ASSERT_TRUE(DrawFrameControl(empty.Dc(), &box, DFC_BUTTON, DFCS_BUTTONCHECK));
+    EXPECT_EQ(empty.Count(ink), 0) << empty.Rows(ink);
+}

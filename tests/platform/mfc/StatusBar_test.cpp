@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -94,12 +95,39 @@ TEST_F(StatusBarTest, IndicatorsBecomePanesWithTheirTexts)
     Bar().GetClientRect(&client);
     EXPECT_EQ(first.left, 0);
     EXPECT_GT(first.Width(), client.Width() / 2);
-    EXPECT_LE(last.right, client.right);
-    EXPECT_GE(last.right, client.right - 4);
+    // The size grip takes the right end: the last pane stops before it.
+    const int grip = std::min<int>(::GetSystemMetrics(SM_CXVSCROLL), client.Height());
+    EXPECT_EQ(last.right, client.right - grip);
+    // Each fixed pane is as wide as its text and its margins, so none is cut.
+    for (int i = 1; i < 4; ++i) {
+        CRect pane;
+        Bar().GetItemRect(i, &pane);
+        Bar().GetPaneInfo(i, id, style, width);
+        EXPECT_GE(pane.Width(), width + 4) << i;
+    }
     // An unknown pane's rectangle is empty.
     CRect none;
     Bar().GetItemRect(9, &none);
     EXPECT_TRUE(none.IsRectEmpty());
+}
+
+// With every lock off the lock panes are empty from the start, before any
+// idle pass has run.
+TEST_F(StatusBarTest, TheLockPanesStartEmptyWithTheLocksOff)
+{
+    ASSERT_FALSE(::GetKeyState(VK_CAPITAL) & 1);
+    ASSERT_FALSE(::GetKeyState(VK_NUMLOCK) & 1);
+    ASSERT_FALSE(::GetKeyState(VK_SCROLL) & 1);
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(m_pFrame, WS_CHILD | CBRS_ALIGN_BOTTOM, AFX_IDW_STATUS_BAR + 1));
+    ASSERT_TRUE(bar.SetIndicators(kIndicators, 4));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_STREQ(bar.GetStatusBarCtrl().GetText(i), "") << i;
+        EXPECT_NE(bar.GetPaneStyle(i) & SBPS_DISABLED, 0u) << i;
+    }
+    // The texts stay for when a lock is turned on.
+    EXPECT_STREQ(bar.GetPaneText(3), "SCRL");
+    bar.DestroyWindow();
 }
 
 TEST_F(StatusBarTest, TextsStylesAndThePromptInPaneZero)

@@ -148,9 +148,8 @@ TEST(OptionalLibraries, LookupsFindWhatExistsAndTestsSwitchItOff)
     EXPECT_NE(GetProcAddress(user, "GetMonitorInfoA"), nullptr);
 
     // Services that do not exist here.
-    EXPECT_EQ(LoadLibraryA("UxTheme.dll"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(LoadLibraryA("oleacc.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 
     HMODULE comctl = LoadLibraryA("C:\\WINDOWS\\system32\\COMCTL32.DLL");
     ASSERT_NE(comctl, nullptr);

@@ -98,6 +98,15 @@ TEST(Templates, GbkWithTheirDataBlocks)
     EXPECT_NE(status.Find("charset=gbk"), -1);
 }
 
+// A note's text stands in a box of its own, as its header does, never
+// loose on the page beside them.
+TEST(Templates, TheNotesTextIsInABox)
+{
+    CString text;
+    ASSERT_TRUE(ReadTemplateFile(StylePath("5460/default/private.html"), text));
+    EXPECT_NE(text.Find("<div class=\"box\" id=\"content\">"), -1);
+}
+
 TEST(Templates, MessageTemplateHasItsItemTemplateAndSeparator)
 {
     CString text;
