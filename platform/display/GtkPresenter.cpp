@@ -34,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tavrin::display {
@@ -225,6 +226,7 @@ public:
     bool m_cursorSet = false;
     HWND m_held = nullptr;       // the menu popup that holds the input
     bool m_grabbed = false;      // the seat is ours
+    bool m_holdKeys = false;     // the keyboard too, not just the pointer
     guint m_holdRetry = 0;       // the source trying again until it is mapped
 };
 
@@ -460,13 +462,24 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
     if (down && g_presenter->m_held) {
         // A press on the desktop beside our windows while a menu holds the
         // input: as a click on another program, ours is no longer active,
-        // and that ends the menu.
+        // and that ends the menu. When the desktop's focus stays with our
+        // window (the bare desktop takes none), the window is active again
+        // once the menu has gone.
         HWND under = ::WindowFromPoint(pt);
         if (!under || under == GetDesktopWindow()) {
-            Defer([] {
-                ReleaseKeys();
+            auto was = std::make_shared<HWND>(nullptr);
+            const bool focusStays = !g_presenter->m_holdKeys;
+            Defer([was, focusStays] {
+                *was = GetForegroundWindow();
+                if (!focusStays)
+                    ReleaseKeys();
                 win::SetApplicationActive(false);
             });
+            if (focusStays)
+                Defer([was] {
+                    if (*was && IsWindow(*was) && IsWindowVisible(*was) && !GetForegroundWindow())
+                        SetForegroundWindow(*was);
+                });
             return TRUE;
         }
     }
@@ -1020,10 +1033,10 @@ void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
     }
     ReleaseHold();
     // With one of our windows focused the desktop already brings us the keys,
-    // and a click on another program takes the activation, which ends the
-    // menu; only a menu opened without our focus (a tray icon's) holds.
-    if (AnyWindowActive())
-        return;
+    // so the menu holds the pointer alone: a click on the bare desktop, which
+    // takes no focus from us, still reaches it. A menu opened without our
+    // focus (a tray icon's) holds the keys too.
+    m_holdKeys = !AnyWindowActive();
     m_held = popup;
     if (TryHold())
         return;
@@ -1051,7 +1064,8 @@ bool GtkPresenterImpl::TryHold()
     // the desktop, keys) come to the popup's area.
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     const GdkGrabStatus status =
-        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+        gdk_seat_grab(seat, window, m_holdKeys ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE,
+                      nullptr, nullptr, nullptr, nullptr);
     m_grabbed = status == GDK_GRAB_SUCCESS;
     SendRequestsNow();
     return m_grabbed;

@@ -1000,6 +1000,9 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 // back maximised, the icon gone.
 // Esc or a click elsewhere closes the menu. Once the tray has gone a
 // minimised frame stays iconic; a tray started later takes the icon again.
+// A frame hidden behind the icon comes back when the tray goes, and goes
+// behind it again when the tray returns. Before all that, a click on the bare
+// desktop closes the focused frame's menu.
 TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFrame)
 {
     // News on the start-up pass makes the icon animate; held at a gate
@@ -1011,6 +1014,33 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long root = m_x.Root();
+    int sw = 0, sh = 0;
+
+    // With the frame focused, a click on the bare desktop beside it closes
+    // its open menu, and the frame keeps the keys.
+    {
+        m_x.MoveResize(window, 0, 0, 800, 600);
+        int fx = 0, fy = 0, fw = 0, fh = 0;
+        ASSERT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw == 800 && fh == 600; }, 10));
+        m_x.CapturePainted(window, fw, fh);
+        // 文件's menu covers the frame where its "退出" lies.
+        auto fileMenuShows = [&] { return !m_x.ShowsAt(window, 40, 55); };
+        ASSERT_FALSE(fileMenuShows());
+        Menu({"Down"});
+        const bool opened = Eventually(fileMenuShows, 10);
+        m_x.Capture(root, sw, sh, "menu-before-desktop-click");
+        ASSERT_TRUE(opened) << "文件 opens";
+        m_x.Click(root, 1100, 900);
+        EXPECT_TRUE(Eventually([&] { return !fileMenuShows(); }, 10)) << "a click on the bare desktop closes it";
+        m_x.Capture(root, sw, sh, "menu-after-desktop-click");
+        Menu({"Down"});
+        EXPECT_TRUE(Eventually(fileMenuShows, 10)) << "the frame still has the keys";
+        m_x.Key("Escape");
+        m_x.Key("Escape");
+        EXPECT_TRUE(Eventually([&] { return !fileMenuShows(); }, 10));
+    }
+
     m_x.Iconify(window);
     ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";
     ASSERT_TRUE(m_x.WaitForWmState(window, 0));
@@ -1019,8 +1049,6 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     const unsigned long icon = m_x.EmbedDockedIcon(kIconX, kIconY);
     ASSERT_NE(icon, 0u);
     DistinctPictures(m_x, icon);
-    const unsigned long root = m_x.Root();
-    int sw = 0, sh = 0;
     const std::vector<unsigned> before = m_x.CapturePainted(root, sw, sh, "tray-before");
 
     // The menu's top rows lie left of the icon, beside it: only the menu
@@ -1111,6 +1139,25 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.Click(root, ix + 6, iy + 6);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the new tray";
     m_x.CapturePainted(window, cw, ch, "tray-frame-back-again");
+
+    // The tray goes away while the frame is hidden behind its icon: the
+    // frame comes back minimised; the tray returning takes it behind the
+    // icon again, and the icon's menu brings it back.
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "hidden behind the icon";
+    ASSERT_TRUE(m_x.WaitForDockRequest());
+    m_x.StopTray();
+    EXPECT_TRUE(m_x.WaitForWmState(window, 3)) << "back as an iconic window once the tray has gone";
+    m_x.PlayTray();
+    EXPECT_TRUE(m_x.WaitForWmState(window, 0)) << "behind the icon of the returned tray";
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the returned tray";
+    const unsigned long third = m_x.EmbedDockedIcon(kIconX, kIconY);
+    ASSERT_NE(third, 0u);
+    ASSERT_TRUE(openMenu(third, "tray-menu-returned-tray"));
+    ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
+    m_x.Click(root, ix + 6, iy + 6);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the returned tray";
+    m_x.CapturePainted(window, cw, ch, "tray-frame-back-third");
     ExpectCleanClose(run, window);
 }
 
