@@ -5,6 +5,7 @@
 // and accounts, the access password, renaming, and the timer the options arm.
 #include "platform/base/CodePage.h"
 #include "providers/5460/PhotoUpload.h"
+#include "providers/chinaren/site.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/app/PanesTop.h"
@@ -1491,6 +1492,34 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     EXPECT_EQ(Album("8801").back(), "Photo8");
     ASSERT_FALSE(Album("8802").empty());
     EXPECT_EQ(Album("8802").back(), "Photo8");
+
+    // 帐号 > 设置 > 更新班级信息 replaces the account's classes and then
+    // waits at their verification pictures: the tree offers none of the
+    // retired classes to select meanwhile, and the new ones once the list
+    // is in.
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault(tavrin::chinaren::kVerifyHost, "/verifyimg", tavrin::sim::Fault::StallAt(gate));
+    ASSERT_TRUE(ClickClass(window, "crdemo"));
+    usleep(300000);
+    m_x.Key("F10");
+    usleep(300000);
+    for (const char* key : {"Right", "Down", "s", "c"}) {
+        m_x.Key(key);
+        usleep(300000);
+    }
+    ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; }, 20)) << "the list waits at the pictures";
+    auto treeShows = [&](const char* name) {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        const int top = shot.empty() ? 0 : PanesTop(shot, cw, ch);
+        return ShowsText(shot, cw, ch, name, false, top, top + 80) || ShowsText(shot, cw, ch, name, true, top, top + 80);
+    };
+    EXPECT_TRUE(Eventually([&] { return !treeShows("物理系2001级") && !treeShows("初三(4)班"); }, 10))
+        << "no retired class in the tree";
+    m_x.Capture(window, cw, ch, "cr-classes-retired");
+    EXPECT_FALSE(run.EndsWithin(500)) << run.Output();
+    gate->Open();
+    ASSERT_TRUE(ClickClass(window, "初三(4)班")) << run.Output();
+    EXPECT_TRUE(WaitForText(window, "照片(", false, 25, 60, "cr-new-class-selected")) << run.Output();
     EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, true), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
