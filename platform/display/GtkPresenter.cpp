@@ -26,6 +26,7 @@
 
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -188,6 +189,10 @@ public:
     // should be tried again.
     bool TryHold();
     void ReleaseHold();
+    // Has the display server tell of every button press while the menu of a
+    // focused window is open (null: stops), so that a press on the bare
+    // desktop, which takes no focus from us, still ends it.
+    void WatchDesktop(HWND popup);
     void SurfaceDamaged(HWND hwnd, const Surface& surface, const RECT& damage) override;
     bool SetClipboardText(const std::string& gbk) override;
     bool GetClipboardText(std::string& gbk) override;
@@ -226,8 +231,9 @@ public:
     bool m_cursorSet = false;
     HWND m_held = nullptr;       // the menu popup that holds the input
     bool m_grabbed = false;      // the seat is ours
-    bool m_holdKeys = false;     // the keyboard too, not just the pointer
     guint m_holdRetry = 0;       // the source trying again until it is mapped
+    HWND m_watched = nullptr;    // the focused window's menu that presses on the desktop end
+    int m_inputOpcode = -1;      // the input extension's, once asked; 0 when it is missing
 };
 
 GtkPresenterImpl* g_presenter = nullptr;
@@ -462,24 +468,13 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
     if (down && g_presenter->m_held) {
         // A press on the desktop beside our windows while a menu holds the
         // input: as a click on another program, ours is no longer active,
-        // and that ends the menu. When the desktop's focus stays with our
-        // window (the bare desktop takes none), the window is active again
-        // once the menu has gone.
+        // and that ends the menu.
         HWND under = ::WindowFromPoint(pt);
         if (!under || under == GetDesktopWindow()) {
-            auto was = std::make_shared<HWND>(nullptr);
-            const bool focusStays = !g_presenter->m_holdKeys;
-            Defer([was, focusStays] {
-                *was = GetForegroundWindow();
-                if (!focusStays)
-                    ReleaseKeys();
+            Defer([] {
+                ReleaseKeys();
                 win::SetApplicationActive(false);
             });
-            if (focusStays)
-                Defer([was] {
-                    if (*was && IsWindow(*was) && IsWindowVisible(*was) && !GetForegroundWindow())
-                        SetForegroundWindow(*was);
-                });
             return TRUE;
         }
     }
@@ -1021,7 +1016,64 @@ void GtkPresenterImpl::WindowDestroyed(HWND hwnd)
 {
     if (hwnd == m_held)
         ReleaseHold();
+    if (hwnd == m_watched)
+        WatchDesktop(nullptr);
     Unmake(hwnd);
+}
+
+namespace {
+
+// A press anywhere on the screen while a focused window's menu is open; one
+// on the bare desktop (no window under the pointer) ends the menu as losing
+// the activation does, and the window that had it is active again, as it
+// still has the desktop's focus.
+GdkFilterReturn OnRawPress(GdkXEvent* xevent, GdkEvent*, gpointer)
+{
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (!g_presenter || !g_presenter->m_watched || event->type != GenericEvent ||
+        event->xcookie.extension != g_presenter->m_inputOpcode || event->xcookie.evtype != XI_RawButtonPress)
+        return GDK_FILTER_CONTINUE;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask) || child)
+        return GDK_FILTER_CONTINUE;
+    auto was = std::make_shared<HWND>(nullptr);
+    Defer([was] {
+        *was = GetForegroundWindow();
+        win::SetApplicationActive(false);
+    });
+    Defer([was] {
+        if (*was && IsWindow(*was) && IsWindowVisible(*was) && !GetForegroundWindow())
+            SetForegroundWindow(*was);
+    });
+    return GDK_FILTER_CONTINUE;
+}
+
+} // namespace
+
+void GtkPresenterImpl::WatchDesktop(HWND popup)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    if (m_inputOpcode < 0) {
+        int event = 0, error = 0;
+        m_inputOpcode = 0;
+        if (XQueryExtension(display, "XInputExtension", &m_inputOpcode, &event, &error))
+            gdk_window_add_filter(nullptr, OnRawPress, nullptr);
+        else
+            m_inputOpcode = 0;
+    }
+    if (!m_inputOpcode || (!popup && !m_watched))
+        return;
+    // Raw events come to the root whoever holds or selects the presses there.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (popup)
+        XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    XFlush(display);
+    m_watched = popup;
 }
 
 void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
@@ -1029,14 +1081,20 @@ void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
     if (!hold) {
         if (popup == m_held)
             ReleaseHold();
+        if (popup == m_watched)
+            WatchDesktop(nullptr);
         return;
     }
     ReleaseHold();
+    WatchDesktop(nullptr);
     // With one of our windows focused the desktop already brings us the keys,
-    // so the menu holds the pointer alone: a click on the bare desktop, which
-    // takes no focus from us, still reaches it. A menu opened without our
-    // focus (a tray icon's) holds the keys too.
-    m_holdKeys = !AnyWindowActive();
+    // and a click on another program takes the activation, which ends the
+    // menu; a click on the bare desktop is watched for. Only a menu opened
+    // without our focus (a tray icon's) holds.
+    if (AnyWindowActive()) {
+        WatchDesktop(popup);
+        return;
+    }
     m_held = popup;
     if (TryHold())
         return;
@@ -1064,8 +1122,7 @@ bool GtkPresenterImpl::TryHold()
     // the desktop, keys) come to the popup's area.
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     const GdkGrabStatus status =
-        gdk_seat_grab(seat, window, m_holdKeys ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE,
-                      nullptr, nullptr, nullptr, nullptr);
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
     m_grabbed = status == GDK_GRAB_SUCCESS;
     SendRequestsNow();
     return m_grabbed;
