@@ -26,7 +26,6 @@
 
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -35,7 +34,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace tavrin::display {
@@ -189,10 +187,6 @@ public:
     // should be tried again.
     bool TryHold();
     void ReleaseHold();
-    // Has the display server tell of every button press while the menu of a
-    // focused window is open (null: stops), so that a press on the bare
-    // desktop, which takes no focus from us, still ends it.
-    void WatchDesktop(HWND popup);
     void SurfaceDamaged(HWND hwnd, const Surface& surface, const RECT& damage) override;
     bool SetClipboardText(const std::string& gbk) override;
     bool GetClipboardText(std::string& gbk) override;
@@ -232,8 +226,6 @@ public:
     HWND m_held = nullptr;       // the menu popup that holds the input
     bool m_grabbed = false;      // the seat is ours
     guint m_holdRetry = 0;       // the source trying again until it is mapped
-    HWND m_watched = nullptr;    // the focused window's menu that presses on the desktop end
-    int m_inputOpcode = -1;      // the input extension's, once asked; 0 when it is missing
 };
 
 GtkPresenterImpl* g_presenter = nullptr;
@@ -1016,64 +1008,7 @@ void GtkPresenterImpl::WindowDestroyed(HWND hwnd)
 {
     if (hwnd == m_held)
         ReleaseHold();
-    if (hwnd == m_watched)
-        WatchDesktop(nullptr);
     Unmake(hwnd);
-}
-
-namespace {
-
-// A press anywhere on the screen while a focused window's menu is open; one
-// on the bare desktop (no window under the pointer) ends the menu as losing
-// the activation does, and the window that had it is active again, as it
-// still has the desktop's focus.
-GdkFilterReturn OnRawPress(GdkXEvent* xevent, GdkEvent*, gpointer)
-{
-    const auto* event = static_cast<const XEvent*>(xevent);
-    if (!g_presenter || !g_presenter->m_watched || event->type != GenericEvent ||
-        event->xcookie.extension != g_presenter->m_inputOpcode || event->xcookie.evtype != XI_RawButtonPress)
-        return GDK_FILTER_CONTINUE;
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    Window root = 0, child = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask) || child)
-        return GDK_FILTER_CONTINUE;
-    auto was = std::make_shared<HWND>(nullptr);
-    Defer([was] {
-        *was = GetForegroundWindow();
-        win::SetApplicationActive(false);
-    });
-    Defer([was] {
-        if (*was && IsWindow(*was) && IsWindowVisible(*was) && !GetForegroundWindow())
-            SetForegroundWindow(*was);
-    });
-    return GDK_FILTER_CONTINUE;
-}
-
-} // namespace
-
-void GtkPresenterImpl::WatchDesktop(HWND popup)
-{
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    if (m_inputOpcode < 0) {
-        int event = 0, error = 0;
-        m_inputOpcode = 0;
-        if (XQueryExtension(display, "XInputExtension", &m_inputOpcode, &event, &error))
-            gdk_window_add_filter(nullptr, OnRawPress, nullptr);
-        else
-            m_inputOpcode = 0;
-    }
-    if (!m_inputOpcode || (!popup && !m_watched))
-        return;
-    // Raw events come to the root whoever holds or selects the presses there.
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (popup)
-        XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    XFlush(display);
-    m_watched = popup;
 }
 
 void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
@@ -1081,20 +1016,14 @@ void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
     if (!hold) {
         if (popup == m_held)
             ReleaseHold();
-        if (popup == m_watched)
-            WatchDesktop(nullptr);
         return;
     }
     ReleaseHold();
-    WatchDesktop(nullptr);
     // With one of our windows focused the desktop already brings us the keys,
     // and a click on another program takes the activation, which ends the
-    // menu; a click on the bare desktop is watched for. Only a menu opened
-    // without our focus (a tray icon's) holds.
-    if (AnyWindowActive()) {
-        WatchDesktop(popup);
+    // menu; only a menu opened without our focus (a tray icon's) holds.
+    if (AnyWindowActive())
         return;
-    }
     m_held = popup;
     if (TryHold())
         return;

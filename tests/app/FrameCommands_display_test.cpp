@@ -1002,8 +1002,7 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 // Esc or a click elsewhere closes the menu. Once the tray has gone a
 // minimised frame stays iconic; a tray started later takes the icon again.
 // A frame hidden behind the icon comes back when the tray goes, and goes
-// behind it again when the tray returns. Before all that, a click on the bare
-// desktop closes the focused frame's menu.
+// behind it again when the tray returns.
 TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFrame)
 {
     // News on the start-up pass makes the icon animate; held at a gate
@@ -1017,30 +1016,6 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     ASSERT_NE(window, 0u) << run.Output();
     const unsigned long root = m_x.Root();
     int sw = 0, sh = 0;
-
-    // With the frame focused, a click on the bare desktop beside it closes
-    // its open menu, and the frame keeps the keys.
-    {
-        m_x.MoveResize(window, 0, 0, 800, 600);
-        int fx = 0, fy = 0, fw = 0, fh = 0;
-        ASSERT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw == 800 && fh == 600; }, 10));
-        m_x.CapturePainted(window, fw, fh);
-        // 文件's menu covers the frame where its "退出" lies.
-        auto fileMenuShows = [&] { return !m_x.ShowsAt(window, 40, 55); };
-        ASSERT_FALSE(fileMenuShows());
-        Menu({"Down"});
-        const bool opened = Eventually(fileMenuShows, 10);
-        m_x.Capture(root, sw, sh, "menu-before-desktop-click");
-        ASSERT_TRUE(opened) << "文件 opens";
-        m_x.Click(root, 1100, 900);
-        EXPECT_TRUE(Eventually([&] { return !fileMenuShows(); }, 10)) << "a click on the bare desktop closes it";
-        m_x.Capture(root, sw, sh, "menu-after-desktop-click");
-        Menu({"Down"});
-        EXPECT_TRUE(Eventually(fileMenuShows, 10)) << "the frame still has the keys";
-        m_x.Key("Escape");
-        m_x.Key("Escape");
-        EXPECT_TRUE(Eventually([&] { return !fileMenuShows(); }, 10));
-    }
 
     m_x.Iconify(window);
     ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";

@@ -840,12 +840,6 @@ void XSession::Iconify(unsigned long window)
     XFlush(m_display);
 }
 
-void XSession::MoveResize(unsigned long window, int x, int y, int width, int height)
-{
-    XMoveResizeWindow(m_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XFlush(m_display);
-}
-
 void XSession::Activate(unsigned long window)
 {
     XEvent e{};

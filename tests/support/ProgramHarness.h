@@ -143,9 +143,6 @@ public:
     // Waits until the WM_STATE is the given one.
     bool WaitForWmState(unsigned long window, int state, int timeoutMs = 10000);
     void Iconify(unsigned long window);
-    // Asks the window manager to move and size the window's own area, as
-    // the program itself would.
-    void MoveResize(unsigned long window, int x, int y, int width, int height);
     // Asks the window manager to activate the window (raise and focus it),
     // as a task switcher does.
     void Activate(unsigned long window);
@@ -171,10 +168,9 @@ public:
     // window with a strut); the window manager shrinks the work area.
     void PlayBottomPanel(int height);
 
+private:
     // Whether the window, or a window inside it, is the topmost at that point of it.
     bool ShowsAt(unsigned long window, int x, int y);
-
-private:
     void WaitUntilShownAt(unsigned long window, int x, int y);
     void WaitForClickDelivered();
 
