@@ -1,6 +1,7 @@
 // The tray view on a desktop: one GTK status icon per icon of the service,
 // while the desktop has a tray (an owner of the _NET_SYSTEM_TRAY_S<n>
-// selection). When a tray appears the service re-announces "TaskbarCreated".
+// selection). When a tray appears the service re-announces "TaskbarCreated";
+// when it goes away, "TaskbarGone".
 #include "platform/base/CodePage.h"
 #include "platform/display/GtkParts.h"
 #include "platform/win/Input.h"
@@ -126,6 +127,8 @@ private:
         m_available = ReadOwner();
         if (m_available && !was)
             win::TaskbarCreated();
+        else if (!m_available && was)
+            win::TaskbarGone();
     }
 
     GdkAtom m_selection;

@@ -111,6 +111,20 @@ void TaskbarCreated()
     PostMessageA(HWND_BROADCAST, message, 0, 0);
 }
 
+void TaskbarGone()
+{
+    static const UINT message = RegisterWindowMessageA("TaskbarGone");
+    {
+        TrayState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.view)
+            for (const TrayIcon& icon : s.icons)
+                s.view->Remove(icon.hwnd, icon.id);
+        s.icons.clear();
+    }
+    PostMessageA(HWND_BROADCAST, message, 0, 0);
+}
+
 void SetTaskbarRect(UINT edge, const RECT& rect)
 {
     TrayState& s = State();

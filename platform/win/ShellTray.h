@@ -5,7 +5,9 @@
 // window it could not bring back. Mouse events on an icon reach its window as
 // the icon's callback message (wParam the icon id, lParam the mouse message).
 // When a tray appears, "TaskbarCreated" is broadcast to every top-level window;
-// icons already added stay shown.
+// icons already added stay shown. When it goes away its icons go with it and
+// "TaskbarGone" (ours) is broadcast, so a window hidden behind an icon can
+// come back.
 #pragma once
 
 #include "platform/win/WinMessage.h"
@@ -115,6 +117,8 @@ void ClearTrayIcons();
 bool NotifyTrayIcon(HWND hwnd, UINT id, UINT mouseMessage);
 // A tray appeared (again): broadcasts "TaskbarCreated" and shows the icons.
 void TaskbarCreated();
+// The tray went away: its icons are gone; broadcasts "TaskbarGone".
+void TaskbarGone();
 
 // The panel along a screen edge, for ABM_GETTASKBARPOS; the presenter sets it
 // from the desktop's work area. An empty rectangle: no panel.

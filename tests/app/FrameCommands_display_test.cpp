@@ -5,6 +5,7 @@
 // and accounts, the access password, renaming, and the timer the options arm.
 #include "platform/base/CodePage.h"
 #include "providers/5460/PhotoUpload.h"
+#include "providers/chinaren/site.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/app/PanesTop.h"
@@ -1000,6 +1001,8 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 // back maximised, the icon gone.
 // Esc or a click elsewhere closes the menu. Once the tray has gone a
 // minimised frame stays iconic; a tray started later takes the icon again.
+// A frame hidden behind the icon comes back when the tray goes, and goes
+// behind it again when the tray returns.
 TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFrame)
 {
     // News on the start-up pass makes the icon animate; held at a gate
@@ -1011,6 +1014,9 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
+    const unsigned long root = m_x.Root();
+    int sw = 0, sh = 0;
+
     m_x.Iconify(window);
     ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray";
     ASSERT_TRUE(m_x.WaitForWmState(window, 0));
@@ -1019,8 +1025,6 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     const unsigned long icon = m_x.EmbedDockedIcon(kIconX, kIconY);
     ASSERT_NE(icon, 0u);
     DistinctPictures(m_x, icon);
-    const unsigned long root = m_x.Root();
-    int sw = 0, sh = 0;
     const std::vector<unsigned> before = m_x.CapturePainted(root, sw, sh, "tray-before");
 
     // The menu's top rows lie left of the icon, beside it: only the menu
@@ -1111,6 +1115,25 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.Click(root, ix + 6, iy + 6);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the new tray";
     m_x.CapturePainted(window, cw, ch, "tray-frame-back-again");
+
+    // The tray goes away while the frame is hidden behind its icon: the
+    // frame comes back minimised; the tray returning takes it behind the
+    // icon again, and the icon's menu brings it back.
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "hidden behind the icon";
+    ASSERT_TRUE(m_x.WaitForDockRequest());
+    m_x.StopTray();
+    EXPECT_TRUE(m_x.WaitForWmState(window, 3)) << "back as an iconic window once the tray has gone";
+    m_x.PlayTray();
+    EXPECT_TRUE(m_x.WaitForWmState(window, 0)) << "behind the icon of the returned tray";
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the returned tray";
+    const unsigned long third = m_x.EmbedDockedIcon(kIconX, kIconY);
+    ASSERT_NE(third, 0u);
+    ASSERT_TRUE(openMenu(third, "tray-menu-returned-tray"));
+    ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
+    m_x.Click(root, ix + 6, iy + 6);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the returned tray";
+    m_x.CapturePainted(window, cw, ch, "tray-frame-back-third");
     ExpectCleanClose(run, window);
 }
 
@@ -1440,6 +1463,34 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     EXPECT_EQ(Album("8801").back(), "Photo8");
     ASSERT_FALSE(Album("8802").empty());
     EXPECT_EQ(Album("8802").back(), "Photo8");
+
+    // 帐号 > 设置 > 更新班级信息 replaces the account's classes and then
+    // waits at their verification pictures: the tree offers none of the
+    // retired classes to select meanwhile, and the new ones once the list
+    // is in.
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault(tavrin::chinaren::kVerifyHost, "/verifyimg", tavrin::sim::Fault::StallAt(gate));
+    ASSERT_TRUE(ClickClass(window, "crdemo"));
+    usleep(300000);
+    m_x.Key("F10");
+    usleep(300000);
+    for (const char* key : {"Right", "Down", "s", "c"}) {
+        m_x.Key(key);
+        usleep(300000);
+    }
+    ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; }, 20)) << "the list waits at the pictures";
+    auto treeShows = [&](const char* name) {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        const int top = shot.empty() ? 0 : PanesTop(shot, cw, ch);
+        return ShowsText(shot, cw, ch, name, false, top, top + 80) || ShowsText(shot, cw, ch, name, true, top, top + 80);
+    };
+    EXPECT_TRUE(Eventually([&] { return !treeShows("物理系2001级") && !treeShows("初三(4)班"); }, 10))
+        << "no retired class in the tree";
+    m_x.Capture(window, cw, ch, "cr-classes-retired");
+    EXPECT_FALSE(run.EndsWithin(500)) << run.Output();
+    gate->Open();
+    ASSERT_TRUE(ClickClass(window, "初三(4)班")) << run.Output();
+    EXPECT_TRUE(WaitForText(window, "照片(", false, 25, 60, "cr-new-class-selected")) << run.Output();
     EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, true), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

@@ -233,6 +233,17 @@ TEST_F(SearchToolbarTest, TheCheckBoxGoesWithItsWordsWhenTheRowIsShort)
     EXPECT_EQ(controls->GetAt(1)->GetHideFlags(), 0u) << "the search box stays";
     controls->CalcDynamicSize(&dc, 2000, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
     EXPECT_EQ(controls->GetAt(2)->GetHideFlags(), 0u);
+
+    // The stored layout keeps the bars' places only, not their controls, so
+    // the box is still kept with its words after a save and a load.
+    m_frame->SaveCommandBars("TavrinCommandBars");
+    m_frame->LoadCommandBars("TavrinCommandBars");
+    controls = Bar()->GetControls();
+    ASSERT_GT(controls->GetCount(), 3);
+    EXPECT_EQ(controls->GetAt(2)->GetID(), ID_SEARCH_WITHIN);
+    EXPECT_TRUE(controls->GetAt(2)->GetKeepWithNext());
+    controls->CalcDynamicSize(&dc, boxRight + 4, LM_HORZDOCK | LM_COMMIT | LM_HIDEWRAP, border);
+    EXPECT_EQ(controls->GetAt(2)->GetHideFlags(), static_cast<DWORD>(xtpHideWrap)) << "after the layout came back";
 }
 
 TEST_F(SearchToolbarTest, TheBoxIsEnabledOnlyWithAClassAndAListTab)

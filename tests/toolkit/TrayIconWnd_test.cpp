@@ -404,3 +404,46 @@ TEST_F(TrayIconTest, NotificationAreaByTaskbarEdge)
     ASSERT_TRUE(CXTTrayIconWnd::GetTrayWindowRect(r));
     EXPECT_EQ(r, CRect(650, 540, 800, 570));
 }
+
+// The taskbar goes away while the window is hidden behind the icon: the
+// window comes back minimised; when a taskbar returns it goes behind the icon
+// again if still minimised, and a window restored meanwhile keeps the icon
+// out of sight.
+TEST_F(TrayIconTest, WhenTheTaskbarGoesTheHiddenWindowComesBackAndReturnsWithIt)
+{
+    Make();
+    HWND frame = owner.GetSafeHwnd();
+    for (bool restoredMeanwhile : {false, true}) {
+        SCOPED_TRACE(restoredMeanwhile);
+        ShowWindow(frame, SW_MINIMIZE);
+        ASSERT_TRUE(icon->ShowIcon());
+        icon->MinimizeToTray(frame);
+        ASSERT_FALSE(IsWindowVisible(frame));
+
+        tray.available = false;
+        win::TaskbarGone();
+        Pump();
+        EXPECT_TRUE(IsWindowVisible(frame)) << "not left without a way back";
+        EXPECT_TRUE(IsIconic(frame));
+        EXPECT_EQ(GetAncestor(frame, GA_PARENT), GetDesktopWindow());
+        EXPECT_EQ(Held().hwnd, nullptr) << "the icon went with the taskbar";
+        EXPECT_FALSE(icon->ShowIcon()) << "no taskbar to show it in";
+
+        if (restoredMeanwhile)
+            ShowWindow(frame, SW_RESTORE);
+        tray.available = true;
+        win::TaskbarCreated();
+        Pump();
+        EXPECT_EQ(IsWindowVisible(frame), restoredMeanwhile ? TRUE : FALSE);
+        EXPECT_EQ(Held().hwnd, icon->GetSafeHwnd());
+        EXPECT_EQ(Held().hidden, restoredMeanwhile) << "the icon shows only with the window behind it";
+        icon->RestoreFromTray(frame);
+        icon->HideIcon();
+    }
+    // A window shown from the tray before the taskbar went stays as it is.
+    tray.available = false;
+    win::TaskbarGone();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_FALSE(IsIconic(frame));
+}

@@ -10,6 +10,7 @@ namespace {
 
 // Registered before the first window exists, as the shell expects.
 const UINT g_uTaskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+const UINT g_uTaskbarGone = RegisterWindowMessageA("TaskbarGone");
 
 // The icon resource at the small-icon size; null when there is none.
 HICON LoadSmallIcon(UINT nID)
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(CXTTrayIconWnd, CWnd)
     ON_WM_TIMER()
     ON_WM_SETTINGCHANGE()
     ON_REGISTERED_MESSAGE(g_uTaskbarCreated, OnTaskbarCreated)
+    ON_REGISTERED_MESSAGE(g_uTaskbarGone, OnTaskbarGone)
 END_MESSAGE_MAP()
 
 CXTTrayIconWnd::CXTTrayIconWnd()
@@ -206,6 +208,38 @@ LRESULT CXTTrayIconWnd::OnTaskbarCreated(WPARAM, LPARAM)
         m_bRemoved = true; // the next ShowIcon adds it
     else if (!m_bRemoved)
         CreateIconAgain();
+    // The window brought back when the taskbar went: behind the icon again
+    // while it is still minimised, else the icon stays out of sight.
+    if (m_bBackToTray) {
+        m_bBackToTray = false;
+        HWND hWnd = m_hWndNotify;
+        if (hWnd && ::IsWindow(hWnd) && ::IsWindowVisible(hWnd) && ::IsIconic(hWnd)) {
+            if (ShowIcon())
+                MinimizeToTray(hWnd);
+        } else {
+            HideIcon();
+        }
+    }
+    return 0;
+}
+
+LRESULT CXTTrayIconWnd::OnTaskbarGone(WPARAM, LPARAM)
+{
+    // A hidden icon is dealt with when the taskbar comes back; a shown one
+    // went with it.
+    if (m_bRemoved || m_bHidden)
+        return 0;
+    m_bHidden = m_bRemoved = true;
+    m_bAddIcon = false;
+    // Nothing would lead back to a window hidden behind the icon: it comes
+    // back minimised, as if minimised without a tray.
+    HWND hWnd = m_hWndNotify;
+    if (m_bParked && hWnd && ::IsWindow(hWnd) && !::IsWindowVisible(hWnd)) {
+        m_bParked = false;
+        m_bBackToTray = true;
+        ::SetParent(hWnd, nullptr);
+        ::ShowWindow(hWnd, SW_SHOWMINNOACTIVE);
+    }
     return 0;
 }
 
@@ -340,10 +374,12 @@ void CXTTrayIconWnd::MinimizeToTray(HWND hWnd)
     }
     HideFromTaskbar(hWnd);
     ::ShowWindow(hWnd, SW_HIDE);
+    m_bParked = true;
 }
 
 void CXTTrayIconWnd::RestoreFromTray(HWND hWnd)
 {
+    m_bParked = m_bBackToTray = false;
     if (IsAnimating()) {
         CRect rcFrom;
         const BOOL bTray = GetTrayWindowRect(rcFrom);

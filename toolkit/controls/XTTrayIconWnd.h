@@ -2,7 +2,9 @@
 // removes it, changes its picture and tooltip, animates it on a timer,
 // forwards mouse events on it to an owner window (with a default context
 // menu and double-click command), adds it again when the taskbar comes back,
-// and moves a frame window to and from the tray. Its own hidden popup window
+// and moves a frame window to and from the tray. When the taskbar goes away
+// a window hidden behind the icon comes back minimised, and goes behind the
+// icon again when the taskbar returns while it is still minimised. Its own hidden popup window
 // receives the icon's callback message. UI thread only.
 #pragma once
 
@@ -89,6 +91,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTaskbarGone(WPARAM wParam, LPARAM lParam);
 
     UINT m_uFlags = 0;       // the flags an icon is added with again
     UINT m_nIconID = 0;      // the normal icon's resource id
@@ -99,6 +102,8 @@ protected:
     bool m_bHidden = true;
     bool m_bRemoved = true;
     bool m_bAddIcon = false; // the last add failed: add when the taskbar comes back
+    bool m_bParked = false;     // the owner is hidden behind the icon
+    bool m_bBackToTray = false; // brought back when the taskbar went
     HWND m_hWndNotify = nullptr;
     CWnd m_wndMinimize;      // the parking window
     int m_iMaxTipSize = 64;

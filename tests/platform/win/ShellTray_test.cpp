@@ -147,6 +147,28 @@ TEST_F(TrayTest, TaskbarCreatedIsBroadcastAndIconsStay)
     EXPECT_EQ(GetTrayIcons().size(), 1u);
 }
 
+// The area went away: its icons went with it, so a click can reach none,
+// and every window hears of it.
+TEST_F(TrayTest, TaskbarGoneIsBroadcastAndTheIconsGoWithIt)
+{
+    NOTIFYICONDATAA data = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
+    Drain();
+    SetTrayAvailable(false);
+    TaskbarGone();
+    auto msgs = Drain();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].message, RegisterWindowMessageA("TaskbarGone"));
+    EXPECT_TRUE(GetTrayIcons().empty());
+    EXPECT_FALSE(NotifyTrayIcon(hwnd, 128, WM_RBUTTONUP));
+    // A tray that comes back holds none of them until they are added again.
+    SetTrayAvailable(true);
+    TaskbarCreated();
+    Drain();
+    EXPECT_TRUE(GetTrayIcons().empty());
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
+}
+
 TEST_F(TrayTest, TaskbarPosition)
 {
     APPBARDATA abd{};
