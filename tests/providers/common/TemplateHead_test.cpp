@@ -1,6 +1,6 @@
-// The page templates' shared head: each template links its provider's style
-// sheet and the common helper script by a path that resolves from the folder
-// its page is written to, and the helper script is valid on its own.
+// The page templates' shared head: each template links the common style
+// sheet, its provider's colours and the common helper script by paths that
+// resolve from the folder its page is written to; the script is valid alone.
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace tavrin {
 namespace {
@@ -17,41 +18,48 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = TAVRIN_SOURCE_DIR;
 
-// Where a linked file lands, from a page written at that depth below the
-// program folder (the class folder is accounts/<account>/<class>).
-fs::path Resolve(int depth, const std::string& link)
+// The program-folder files a page written that many folders below the
+// program folder links to (the class folder is accounts/<account>/<class>).
+std::vector<fs::path> LinkedFiles(const std::string& page, int depth)
 {
     fs::path folder = "program";
     for (int i = 0; i < depth; ++i)
         folder /= "d" + std::to_string(i);
-    return (folder / link).lexically_normal();
+    std::vector<fs::path> files;
+    const std::regex link("<(?:link href|script type=\"text/javascript\" src)=\"([^\"]+)\"");
+    for (std::sregex_iterator m(page.begin(), page.end(), link), end; m != end; ++m)
+        files.push_back((folder / (*m)[1].str()).lexically_normal().lexically_relative("program"));
+    return files;
 }
 
 TEST(TemplateHead, EveryTemplateLinksTheSharedFilesFromWhereItsPageLies)
 {
+    using Files = std::vector<fs::path>;
+    const Files common = {"styles/common/page.css", "styles/common/page.js"};
+    const Files chinaRen = {"styles/common/page.css", "styles/chinaren/default/page.css", "styles/common/page.js"};
     struct Case {
-        const char* provider;
         const char* file;
         int depth;
+        const Files& links;
     } cases[] = {
-        {"chinaren", "contact.html", 3}, {"chinaren", "message.html", 3},        {"chinaren", "misc.html", 3},
-        {"chinaren", "picture.html", 3}, {"chinaren", "private.html", 3},        {"chinaren", "vote.html", 3},
-        {"chinaren", "profile.html", 2}, {"chinaren", "upload_picture.html", 3}, {"5460", "contact.html", 3},
-        {"5460", "message.html", 3},     {"5460", "misc.html", 3},               {"5460", "picture.html", 3},
-        {"5460", "private.html", 3},     {"5460", "profile.html", 2},            {"5460", "upload_picture.html", 3},
+        {"chinaren/default/contact.html", 3, chinaRen}, {"chinaren/default/message.html", 3, chinaRen},
+        {"chinaren/default/misc.html", 3, chinaRen},    {"chinaren/default/picture.html", 3, chinaRen},
+        {"chinaren/default/private.html", 3, chinaRen}, {"chinaren/default/vote.html", 3, chinaRen},
+        {"chinaren/default/profile.html", 2, chinaRen}, {"chinaren/default/upload_picture.html", 3, chinaRen},
+        {"5460/default/contact.html", 3, common},       {"5460/default/message.html", 3, common},
+        {"5460/default/misc.html", 3, common},          {"5460/default/picture.html", 3, common},
+        {"5460/default/private.html", 3, common},       {"5460/default/profile.html", 2, common},
+        {"5460/default/upload_picture.html", 3, common}, {"common/thumbnail.html", 3, common},
+        {"common/profile_status.htm", 2, common},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.provider) + "/" + c.file);
-        const std::string page = test::TempDir::Read(kSource / "styles" / c.provider / "default" / c.file);
-        std::smatch sheet, script;
-        ASSERT_TRUE(std::regex_search(page, sheet, std::regex("<link href=\"([^\"]+)\" rel=\"stylesheet\"")));
-        ASSERT_TRUE(std::regex_search(page, script, std::regex("<script type=\"text/javascript\" src=\"([^\"]+)\">")));
-        EXPECT_EQ(Resolve(c.depth, sheet[1]), fs::path("program/styles") / c.provider / "default/page.css");
-        EXPECT_EQ(Resolve(c.depth, script[1]), fs::path("program/styles/common/page.js"));
+        SCOPED_TRACE(c.file);
+        const std::string page = test::TempDir::Read(kSource / "styles" / c.file);
+        EXPECT_EQ(LinkedFiles(page, c.depth), c.links);
         EXPECT_EQ(page.find("<style"), std::string::npos) << "the style sheet is shared";
     }
-    for (const char* shared : {"chinaren/default/page.css", "5460/default/page.css", "common/page.js"})
-        EXPECT_TRUE(fs::is_regular_file(kSource / "styles" / shared)) << shared;
+    for (const fs::path& shared : chinaRen)
+        EXPECT_TRUE(fs::is_regular_file(kSource / shared)) << shared;
 }
 
 TEST(TemplateHead, HelperScriptIsValid)
