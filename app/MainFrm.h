@@ -8,7 +8,7 @@
 #include "app/MainTrayIcon.h"
 #include "platform/mfc/Button.h"
 #include "platform/mfc/FrameWnd.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
 #include "platform/mfc/GdiObject.h"
 #include "toolkit/controls/XTCaption.h"
 #include "toolkit/controls/XTStatusBar.h"

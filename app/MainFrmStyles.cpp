@@ -3,7 +3,7 @@
 #include "app/MainFrm.h"
 
 #include "core/services/Config.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
 #include "toolkit/controls/XTCaption.h"
 #include "toolkit/controls/XTCaptionTheme.h"
 #include "toolkit/controls/XTStatusBar.h"

@@ -12,7 +12,7 @@
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/controls/XTCaption.h"
 #include "toolkit/controls/XTStatusBar.h"
 #include "toolkit/controls/XTThemeManager.h"

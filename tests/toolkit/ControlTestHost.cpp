@@ -2,7 +2,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/win/WindowSurface.h"
-#include "toolkit/commandbars/XTPImageManagerIconHandle.h"
+#include "toolkit/commandbars/services/XTPImageManagerIconHandle.h"
 #include "toolkit/controls/XTColorManager.h"
 
 #include <algorithm>

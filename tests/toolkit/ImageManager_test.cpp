@@ -1,8 +1,8 @@
-#include "toolkit/commandbars/XTPImageManager.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
 
 #include "tests/support/UserConfigScope.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/commandbars/XTPPropExchange.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
 #include "toolkit/controls/XTColorManager.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Archive.h"

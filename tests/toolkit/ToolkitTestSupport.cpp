@@ -1,6 +1,6 @@
 #include "tests/toolkit/ToolkitTestSupport.h"
 
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 #include "toolkit/controls/XTGlobalData.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Wnd.h"

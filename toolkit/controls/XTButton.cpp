@@ -3,7 +3,7 @@
 #include "platform/mfc/Resource.h"
 #include "platform/mfc/WndMessages.h"
 #include "platform/win/ResourceImage.h"
-#include "toolkit/commandbars/XTPImageManagerIcon.h"
+#include "toolkit/commandbars/services/XTPImageManagerIcon.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "toolkit/controls/XTGlobalData.h"
 #include "toolkit/controls/XTMemDC.h"

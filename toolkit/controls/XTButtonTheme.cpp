@@ -1,7 +1,7 @@
 #include "toolkit/controls/XTButtonTheme.h"
 
 #include "platform/mfc/Dc.h"
-#include "toolkit/commandbars/XTPImageManagerIcon.h"
+#include "toolkit/commandbars/services/XTPImageManagerIcon.h"
 #include "toolkit/controls/XTButton.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/String.h"
 #include "platform/mfc/Rect.h"
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 #include "toolkit/controls/XTColorManager.h"
 #include "toolkit/controls/XTThemeManager.h"
 

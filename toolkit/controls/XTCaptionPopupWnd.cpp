@@ -5,7 +5,7 @@
 #include "platform/mfc/Resource.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndMessages.h"
-#include "toolkit/commandbars/XTPResourceManager.h"
+#include "toolkit/commandbars/services/XTPResourceManager.h"
 #include "toolkit/controls/XTColorManager.h"
 #include "toolkit/res/ToolkitIds.h"
 

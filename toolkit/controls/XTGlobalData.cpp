@@ -1,6 +1,6 @@
 #include "toolkit/controls/XTGlobalData.h"
 
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 #include "toolkit/controls/XTColorManager.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "toolkit/res/ToolkitIds.h"

@@ -2,8 +2,8 @@
 
 #include "platform/controls/ListView.h"
 #include "platform/mfc/Menu.h"
-#include "toolkit/commandbars/XTPResourceManager.h"
-#include "toolkit/commandbars/XTPTrackContextMenu.h"
+#include "toolkit/commandbars/services/XTPResourceManager.h"
+#include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "toolkit/controls/XTGlobalData.h"
 #include "toolkit/controls/XTHeaderTheme.h"

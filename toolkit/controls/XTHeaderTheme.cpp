@@ -3,7 +3,7 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
-#include "toolkit/commandbars/XTPResourceManager.h"
+#include "toolkit/commandbars/services/XTPResourceManager.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "toolkit/controls/XTHeaderCtrl.h"
 

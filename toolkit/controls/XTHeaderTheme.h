@@ -6,7 +6,7 @@
 #include "platform/controls/Header.h"
 #include "platform/mfc/Rect.h"
 #include "platform/win/Notify.h"
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 #include "toolkit/controls/XTThemeManager.h"
 
 class CDC;

@@ -1,6 +1,6 @@
 #include "toolkit/controls/XTListBase.h"
 
-#include "toolkit/commandbars/XTPResourceManager.h"
+#include "toolkit/commandbars/services/XTPResourceManager.h"
 #include "toolkit/controls/XTDrawHelpers.h"
 #include "toolkit/controls/XTGlobalData.h"
 #include "toolkit/controls/XTHeaderTheme.h"

@@ -1,7 +1,7 @@
 #include "toolkit/controls/XTStatusBar.h"
 
 #include "platform/win/User.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/controls/XTMemDC.h"
 
 BEGIN_MESSAGE_MAP(CXTStatusBar, CStatusBar)

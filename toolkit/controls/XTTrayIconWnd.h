@@ -8,7 +8,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/win/ShellTray.h"
-#include "toolkit/commandbars/XTPIconHolder.h"
+#include "toolkit/commandbars/services/XTPIconHolder.h"
 
 #include <vector>
 
