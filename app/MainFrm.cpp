@@ -25,8 +25,8 @@
 #include "toolkit/commandbars/services/XTPImageManager.h"
 #include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/commandbars/bars/XTPToolBar.h"
-#include "toolkit/controls/XTColorManager.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTColorManager.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <cstdlib>
 

@@ -23,7 +23,7 @@
 #include "platform/mfc/WndMessages.h"
 #include "res/resource.h"
 #include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
-#include "toolkit/controls/XTTabBase.h"
+#include "toolkit/controls/tab/XTTabBase.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "toolkit/commandbars/services/XTPImageManager.h"
 #include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
 #include "toolkit/commandbars/bars/XTPPopupBar.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <cstdio>
 #include <cstdlib>

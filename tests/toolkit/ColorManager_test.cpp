@@ -1,7 +1,7 @@
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/win/SystemProfile.h"
 

@@ -16,7 +16,7 @@
 #include "toolkit/commandbars/controls/XTPControlPopup.h"
 #include "toolkit/commandbars/controls/XTPControls.h"
 #include "toolkit/commandbars/bars/XTPPopupBar.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "toolkit/commandbars/services/XTPSoundManager.h"
 #include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
 #include "toolkit/commandbars/services/XTPTransparentBitmap.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 #include "platform/mfc/FrameWnd.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Wnd.h"

@@ -19,7 +19,7 @@
 #include "toolkit/commandbars/themes/XTPOffice2003Theme.h"
 #include "toolkit/commandbars/bars/XTPPopupBar.h"
 #include "toolkit/commandbars/bars/XTPToolBar.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -18,7 +18,7 @@
 #include "toolkit/commandbars/input/XTPHookManager.h"
 #include "toolkit/commandbars/services/XTPImageManager.h"
 #include "toolkit/commandbars/input/XTPKeyboardManager.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <functional>
 #include <vector>

@@ -17,7 +17,7 @@
 #include "toolkit/commandbars/state/XTPCustomizeDropSource.h"
 #include "toolkit/commandbars/bars/XTPPopupBar.h"
 #include "toolkit/commandbars/bars/XTPToolBar.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <functional>
 #include <vector>

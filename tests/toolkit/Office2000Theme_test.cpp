@@ -14,7 +14,7 @@
 #include "toolkit/commandbars/controls/XTPControls.h"
 #include "toolkit/commandbars/services/XTPImageManager.h"
 #include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 #include <functional>

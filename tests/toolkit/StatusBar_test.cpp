@@ -9,7 +9,7 @@
 #include "platform/win/SystemProfile.h"
 #include "platform/win/User.h"
 #include "toolkit/commandbars/themes/XTPOffice2003Theme.h"
-#include "toolkit/controls/XTStatusBar.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
 
 using namespace tavrin;
 using test::StatusPaint;

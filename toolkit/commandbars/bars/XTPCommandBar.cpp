@@ -19,8 +19,8 @@
 #include "toolkit/commandbars/input/XTPMouseManager.h"
 #include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/commandbars/services/XTPShortcutManager.h"
-#include "toolkit/controls/XTDrawHelpers.h"
-#include "toolkit/controls/XTMemDC.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTMemDC.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -26,7 +26,7 @@
 #include "toolkit/commandbars/services/XTPShortcutManager.h"
 #include "toolkit/commandbars/services/XTPSoundManager.h"
 #include "toolkit/commandbars/bars/XTPToolBar.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "toolkit/commandbars/bars/XTPDockBar.h"
 #include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/commandbars/bars/XTPPopupPlacement.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <algorithm>

@@ -16,9 +16,9 @@
 #include "toolkit/commandbars/themes/XTPShadowManager.h"
 #include "toolkit/commandbars/services/XTPShortcutManager.h"
 #include "toolkit/commandbars/services/XTPSoundManager.h"
-#include "toolkit/controls/XTDrawHelpers.h"
-#include "toolkit/controls/XTMemDC.h"
-#include "toolkit/controls/XTMultiMonitor.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTMemDC.h"
+#include "toolkit/controls/common/XTMultiMonitor.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <algorithm>
 

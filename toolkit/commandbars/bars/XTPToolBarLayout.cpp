@@ -13,7 +13,7 @@
 #include "toolkit/commandbars/services/XTPResourceManager.h"
 #include "toolkit/commandbars/services/XTPShortcutManager.h"
 #include "toolkit/commandbars/bars/XTPToolBarControls.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "toolkit/commandbars/bars/XTPCommandBars.h"
 #include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/commandbars/state/XTPPropExchange.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 

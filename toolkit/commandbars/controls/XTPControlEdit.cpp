@@ -13,7 +13,7 @@
 #include "toolkit/commandbars/bars/XTPPopupBar.h"
 #include "toolkit/commandbars/state/XTPPropExchange.h"
 #include "toolkit/commandbars/services/XTPResourceManager.h"
-#include "toolkit/controls/XTMemDC.h"
+#include "toolkit/controls/common/XTMemDC.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "toolkit/commandbars/input/XTPMouseManager.h"
 #include "toolkit/commandbars/themes/XTPPaintManager.h"
 #include "toolkit/commandbars/state/XTPPropExchange.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "toolkit/commandbars/bars/XTPDockBar.h"
 #include "toolkit/commandbars/input/XTPMouseManager.h"
 #include "toolkit/commandbars/bars/XTPToolBar.h"
-#include "toolkit/controls/XTMultiMonitor.h"
+#include "toolkit/controls/common/XTMultiMonitor.h"
 
 #include <algorithm>
 

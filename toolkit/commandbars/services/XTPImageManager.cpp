@@ -9,7 +9,7 @@
 #include "platform/win/ResourceImage.h"
 #include "toolkit/commandbars/state/XTPPropExchange.h"
 #include "toolkit/commandbars/services/XTPTransparentBitmap.h"
-#include "toolkit/controls/XTMemDC.h"
+#include "toolkit/controls/common/XTMemDC.h"
 
 #include <cstring>
 #include <memory>

@@ -11,8 +11,8 @@
 #include "toolkit/commandbars/services/XTPImageManager.h"
 #include "toolkit/commandbars/services/XTPImageManagerIconSet.h"
 #include "toolkit/commandbars/state/XTPPropExchange.h"
-#include "toolkit/controls/XTColorManager.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTColorManager.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <cmath>
 #include <cstring>

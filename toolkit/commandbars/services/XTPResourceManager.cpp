@@ -5,7 +5,7 @@
 #include "platform/mfc/Resource.h"
 #include "platform/win/Menu.h"
 #include "platform/win/ResourceImage.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <memory>
 

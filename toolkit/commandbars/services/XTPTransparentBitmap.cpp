@@ -1,6 +1,6 @@
 #include "toolkit/commandbars/services/XTPTransparentBitmap.h"
 
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 COLORREF CXTPTransparentBitmap::GetTransparentColor() const
 {

@@ -12,7 +12,7 @@
 #include "toolkit/commandbars/controls/XTPControlPopup.h"
 #include "toolkit/commandbars/controls/XTPControls.h"
 #include "toolkit/commandbars/state/XTPCustomizeDropSource.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "toolkit/commandbars/controls/XTPControl.h"
 #include "toolkit/commandbars/controls/XTPControlPopup.h"
 #include "toolkit/commandbars/services/XTPImageManagerIcon.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "toolkit/commandbars/bars/XTPCommandBar.h"
 #include "toolkit/commandbars/controls/XTPControl.h"
 #include "toolkit/commandbars/controls/XTPControls.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
 #include "toolkit/commandbars/themes/XTPOffice2003Theme.h"
 #include "toolkit/commandbars/themes/XTPOfficeXPTheme.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/win/SystemProfile.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 class CStatusBar;
 class CWnd;
