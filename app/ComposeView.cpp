@@ -20,7 +20,7 @@
 #include "platform/mfc/WndMessages.h"
 #include "platform/win/MessageBox.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPTrackContextMenu.h"
+#include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
 
 #include <cstdlib>
 

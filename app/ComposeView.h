@@ -10,8 +10,8 @@
 #include "platform/mfc/ComboBox.h"
 #include "platform/mfc/Edit.h"
 #include "platform/mfc/ImageList.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTResizeFormView.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/resize/XTResizeFormView.h"
 
 class CClassStore;
 class CSchoolClass;

@@ -1,8 +1,8 @@
 #include "app/GnomePaintManager.h"
 
 #include "platform/mfc/Wnd.h"
-#include "toolkit/commandbars/XTPCommandBar.h"
-#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/bars/XTPCommandBar.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // images and the other colours stay the classic theme's.
 #pragma once
 
-#include "toolkit/commandbars/XTPOffice2000Theme.h"
+#include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
 
 class CGnomePaintManager : public CXTPOffice2000Theme {
 public:

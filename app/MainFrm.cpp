@@ -19,14 +19,14 @@
 #include "platform/win/ShellTray.h"
 #include "platform/win/UserFolder.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsDefines.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPImageManager.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
-#include "toolkit/commandbars/XTPToolBar.h"
-#include "toolkit/controls/XTColorManager.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsDefines.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
+#include "toolkit/controls/common/XTColorManager.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <cstdlib>
 

@@ -8,10 +8,10 @@
 #include "app/MainTrayIcon.h"
 #include "platform/mfc/Button.h"
 #include "platform/mfc/FrameWnd.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
 #include "platform/mfc/GdiObject.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTStatusBar.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
 
 #include <functional>
 #include <vector>

@@ -27,7 +27,7 @@
 #include "platform/win/Shell.h"
 #include "platform/win/UserFolder.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
 
 #include <cstdlib>
 

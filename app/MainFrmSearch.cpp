@@ -8,12 +8,12 @@
 #include "core/model/ClassStore.h"
 #include "core/services/FolderUtil.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsDefines.h"
-#include "toolkit/commandbars/XTPControlComboBox.h"
-#include "toolkit/commandbars/XTPControlCustom.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsDefines.h"
+#include "toolkit/commandbars/controls/XTPControlComboBox.h"
+#include "toolkit/commandbars/controls/XTPControlCustom.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <string>
 

@@ -6,11 +6,11 @@
 #include "app/MsgListView.h"
 
 #include "core/services/Config.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTCaptionTheme.h"
-#include "toolkit/controls/XTStatusBar.h"
-#include "toolkit/controls/XTThemeManager.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/caption/XTCaptionTheme.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
+#include "toolkit/controls/common/XTThemeManager.h"
 
 #include <array>
 #include <new>

@@ -3,7 +3,7 @@
 // becomes smaller than its panes' minimums.
 #pragma once
 
-#include "toolkit/controls/XTSplitterWnd.h"
+#include "toolkit/controls/splitter/XTSplitterWnd.h"
 
 class CMainSplitterWnd : public CXTSplitterWnd {
     DECLARE_DYNAMIC(CMainSplitterWnd)

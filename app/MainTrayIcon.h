@@ -3,7 +3,7 @@
 // the icon's hidden window.
 #pragma once
 
-#include "toolkit/controls/XTTrayIconWnd.h"
+#include "toolkit/controls/tray/XTTrayIconWnd.h"
 
 class CMainTrayIcon : public CXTTrayIconWnd {
 public:

@@ -14,7 +14,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndMessages.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPTrackContextMenu.h"
+#include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,8 +6,8 @@
 #include "app/WebBrowser2.h"
 #include "platform/mfc/ImageList.h"
 #include "platform/mfc/View.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTListCtrl.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/list/XTListCtrl.h"
 
 #include <string>
 

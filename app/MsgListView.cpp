@@ -22,8 +22,8 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndMessages.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPTrackContextMenu.h"
-#include "toolkit/controls/XTTabBase.h"
+#include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
+#include "toolkit/controls/tab/XTTabBase.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,10 +9,10 @@
 #include "app/ItemListRules.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/ImageList.h"
-#include "toolkit/controls/XTHeaderCtrl.h"
-#include "toolkit/controls/XTListCtrl.h"
-#include "toolkit/controls/XTResizeFormView.h"
-#include "toolkit/controls/XTTabCtrl.h"
+#include "toolkit/controls/header/XTHeaderCtrl.h"
+#include "toolkit/controls/list/XTListCtrl.h"
+#include "toolkit/controls/resize/XTResizeFormView.h"
+#include "toolkit/controls/tab/XTTabCtrl.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/HtmlCtrl.h"
-#include "toolkit/controls/XTResizeDialog.h"
+#include "toolkit/controls/resize/XTResizeDialog.h"
 
 class CMainFrame;
 class CMsgListView;

@@ -29,7 +29,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/common/PageTemplate.h"
 #include "res/resource.h"
-#include "toolkit/commandbars/XTPTrackContextMenu.h"
+#include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 
 #include "core/model/AccountList.h"
 #include "platform/mfc/ImageList.h"
-#include "toolkit/controls/XTTreeView.h"
+#include "toolkit/controls/tree/XTTreeView.h"
 
 class CAccount;
 class CSchoolClass;

@@ -9,10 +9,10 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Registry.h"
 #include "platform/win/UserFolder.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The customised bars' blob on hostile bytes: loading never throws, never
 // loops without end on linked popups and frees every bar and control it
 // made, whether it loads or fails.
-#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
 
 #include <cstdint>
 

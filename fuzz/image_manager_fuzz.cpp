@@ -3,8 +3,8 @@
 // again whole.
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
-#include "toolkit/commandbars/XTPImageManager.h"
-#include "toolkit/commandbars/XTPPropExchange.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
 
 #include <cstdint>
 #include <cstdio>

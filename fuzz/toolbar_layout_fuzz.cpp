@@ -9,10 +9,10 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SystemProfile.h"
 #include "platform/win/UserFolder.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
-#include "toolkit/commandbars/XTPDockState.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/state/XTPDockState.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <cstdint>
 #include <cstring>

@@ -50,6 +50,25 @@ int64_t NowMs()
     return tavrin::clock::NowMs();
 }
 
+// A wait for the next timer counts its time-out from when it starts: a move
+// of the manual clock between reading the timers and that start would leave
+// it waiting for a time that has already come. Every move wakes the queues,
+// so such a wait returns and reads the timers again.
+void WakeQueuesWhenTheClockMoves()
+{
+    static const int listener = tavrin::clock::AddListener([] {
+        std::vector<std::shared_ptr<MessageQueue>> queues;
+        {
+            std::lock_guard<std::mutex> lock(Registry().lock);
+            for (const auto& entry : Registry().queues)
+                queues.push_back(entry.second);
+        }
+        for (const auto& queue : queues)
+            queue->Wake();
+    });
+    (void)listener;
+}
+
 } // namespace
 
 MessageQueue::MessageQueue(DWORD threadId)
@@ -65,6 +84,7 @@ MessageQueue::~MessageQueue()
 MessageQueue& MessageQueue::Current()
 {
     if (!t_holder.queue) {
+        WakeQueuesWhenTheClockMoves();
         auto queue = std::make_shared<MessageQueue>(GetCurrentThreadId());
         std::lock_guard<std::mutex> lock(Registry().lock);
         Registry().queues[queue->GetThreadId()] = queue;

@@ -5,10 +5,10 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/win/SystemProfile.h"
-#include "toolkit/commandbars/XTPCommandBar.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/commandbars/bars/XTPCommandBar.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -277,13 +277,14 @@ protected:
             c.board.push_back(row);
         });
         m_folder.WriteConfig({{"compose", "preview", "0"}, {"update", "new_info_popup", "0"}});
-        AddToTemplate("styles/chinaren/default/vote.html", "<style type=\"text/css\">",
-                      "\ninput[type=radio] { -webkit-appearance: none; width: 24px; height: 24px; margin: 4px; "
+        AddToTemplate("styles/chinaren/default/vote.html", "<head>",
+                      "<style type=\"text/css\">\n"
+                      "input[type=radio] { -webkit-appearance: none; width: 24px; height: 24px; margin: 4px; "
                       "border: 0; background: #ff8000; }\n"
                       "input[type=radio][value=\"2\"] { background: #ff0000; }\n"
                       "input[type=radio]:checked { background: #0000ff; }\n"
                       "input.txtbtn { -webkit-appearance: none; width: 80px; height: 30px; border: 0; "
-                      "background: #00ff00; }\n");
+                      "background: #00ff00; }\n</style>");
     }
     std::string MessageXml() const
     {

@@ -8,7 +8,7 @@
 #include "tests/app/PanesTop.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <algorithm>
 #include <cstdio>

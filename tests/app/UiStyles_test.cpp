@@ -15,11 +15,11 @@
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTCaptionTheme.h"
-#include "toolkit/controls/XTStatusBar.h"
-#include "toolkit/controls/XTThemeManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/caption/XTCaptionTheme.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
+#include "toolkit/controls/common/XTThemeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -295,6 +295,8 @@ TEST_F(ExportStoresDisplay, PagesOfTheStoresLeadNowhereOutsideTheExport)
         EXPECT_EQ(Script(frame, kTitles), GbkToUtf8(titles)) << file;
         EXPECT_EQ(Script(frame, kProgramLinks), "") << file;
         EXPECT_NE(Script(frame, "document.body.textContent").find(GbkToUtf8("留言者：张三")), std::string::npos);
+        // The shared style sheet came along with the export.
+        EXPECT_EQ(Script(frame, "getComputedStyle(document.body).fontSize"), "12px") << file;
     }
 
     // The first photo: its next is the second's page; 缩略图 and the

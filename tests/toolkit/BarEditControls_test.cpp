@@ -14,11 +14,11 @@
 #include "tests/toolkit/CommandBarTestSupport.h"
 #include "tests/toolkit/SearchBarFrame.h"
 #include "tests/toolkit/ToolBarTestFrame.h"
-#include "toolkit/commandbars/XTPControlListBox.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
-#include "toolkit/commandbars/XTPPropExchange.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/commandbars/controls/XTPControlListBox.h"
+#include "toolkit/commandbars/input/XTPMouseManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <cstring>
 #include <functional>

@@ -12,13 +12,13 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/SystemProfile.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPDialogBar.h"
-#include "toolkit/commandbars/XTPDockBar.h"
-#include "toolkit/commandbars/XTPDockContext.h"
-#include "toolkit/commandbars/XTPDockState.h"
-#include "toolkit/commandbars/XTPMenuBar.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/bars/XTPDialogBar.h"
+#include "toolkit/commandbars/bars/XTPDockBar.h"
+#include "toolkit/commandbars/input/XTPDockContext.h"
+#include "toolkit/commandbars/state/XTPDockState.h"
+#include "toolkit/commandbars/bars/XTPMenuBar.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <map>
 #include <memory>

@@ -6,11 +6,11 @@
 #include "platform/mfc/WinApp.h"
 #include "tests/support/DisplayPump.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/input/XTPMouseManager.h"
 
 #include <gtest/gtest.h>
 

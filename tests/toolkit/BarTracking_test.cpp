@@ -7,12 +7,12 @@
 #include "platform/controls/CommCtrl.h"
 #include "platform/win/User.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControlButton.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPHookManager.h"
-#include "toolkit/commandbars/XTPKeyboardManager.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControlButton.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/input/XTPHookManager.h"
+#include "toolkit/commandbars/input/XTPKeyboardManager.h"
+#include "toolkit/commandbars/input/XTPMouseManager.h"
 
 #include <memory>
 #include <string>

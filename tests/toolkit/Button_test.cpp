@@ -6,9 +6,9 @@
 #include "platform/win/Input.h"
 #include "tests/toolkit/ControlTestHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/commandbars/XTPImageManagerIcon.h"
-#include "toolkit/controls/XTButton.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/commandbars/services/XTPImageManagerIcon.h"
+#include "toolkit/controls/button/XTButton.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <memory>
 #include <typeinfo>

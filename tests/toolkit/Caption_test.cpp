@@ -8,10 +8,10 @@
 #include "platform/win/SystemProfile.h"
 #include "tests/toolkit/ControlTestHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTCaption.h"
-#include "toolkit/controls/XTCaptionPopupWnd.h"
-#include "toolkit/controls/XTDrawHelpers.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/caption/XTCaption.h"
+#include "toolkit/controls/caption/XTCaptionPopupWnd.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <memory>

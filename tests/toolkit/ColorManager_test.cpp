@@ -1,10 +1,10 @@
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/win/SystemProfile.h"
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 
 #include <array>
 

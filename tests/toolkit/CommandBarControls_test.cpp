@@ -6,17 +6,17 @@
 
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Resource.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControlButton.h"
-#include "toolkit/commandbars/XTPControlComboBox.h"
-#include "toolkit/commandbars/XTPControlCustom.h"
-#include "toolkit/commandbars/XTPControlEdit.h"
-#include "toolkit/commandbars/XTPControlExt.h"
-#include "toolkit/commandbars/XTPControlPopup.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPPopupBar.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControlButton.h"
+#include "toolkit/commandbars/controls/XTPControlComboBox.h"
+#include "toolkit/commandbars/controls/XTPControlCustom.h"
+#include "toolkit/commandbars/controls/XTPControlEdit.h"
+#include "toolkit/commandbars/controls/XTPControlExt.h"
+#include "toolkit/commandbars/controls/XTPControlPopup.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/bars/XTPPopupBar.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "tests/toolkit/CommandBarTestSupport.h"
 
 #include "platform/win/WindowSurface.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
 
 namespace tavrin::test {
 

@@ -5,8 +5,8 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/mfc/FrameWnd.h"
-#include "toolkit/commandbars/XTPCommandBar.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
+#include "toolkit/commandbars/bars/XTPCommandBar.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
 
 #include <functional>
 #include <map>

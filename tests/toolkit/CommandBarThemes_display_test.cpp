@@ -10,13 +10,13 @@
 
 #include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Png.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPDockBar.h"
-#include "toolkit/commandbars/XTPImageManager.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/bars/XTPDockBar.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <gtest/gtest.h>
 

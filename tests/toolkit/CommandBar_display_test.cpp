@@ -6,9 +6,9 @@
 
 #include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Png.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
 
 #include <gtest/gtest.h>
 

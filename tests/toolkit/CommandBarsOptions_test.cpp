@@ -7,9 +7,9 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Registry.h"
 #include "tests/support/UserConfigScope.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPPropExchange.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
 
 #include <cstring>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/win/WindowSurface.h"
-#include "toolkit/commandbars/XTPImageManagerIconHandle.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/commandbars/services/XTPImageManagerIconHandle.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <algorithm>
 #include <vector>

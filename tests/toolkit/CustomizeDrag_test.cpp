@@ -10,14 +10,14 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Input.h"
 #include "platform/win/WinMessage.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPControlButton.h"
-#include "toolkit/commandbars/XTPControlPopup.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPCustomizeDropSource.h"
-#include "toolkit/commandbars/XTPPopupBar.h"
-#include "toolkit/commandbars/XTPToolBar.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/controls/XTPControlButton.h"
+#include "toolkit/commandbars/controls/XTPControlPopup.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/state/XTPCustomizeDropSource.h"
+#include "toolkit/commandbars/bars/XTPPopupBar.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
+#include "toolkit/controls/common/XTColorManager.h"
 
 #include <functional>
 #include <vector>

@@ -7,12 +7,12 @@
 #include "tests/toolkit/ToolBarTestFrame.h"
 
 #include "platform/mfc/WinApp.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPDockBar.h"
-#include "toolkit/commandbars/XTPDockContext.h"
-#include "toolkit/commandbars/XTPPopupBar.h"
-#include "toolkit/commandbars/XTPPopupPlacement.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/bars/XTPDockBar.h"
+#include "toolkit/commandbars/input/XTPDockContext.h"
+#include "toolkit/commandbars/bars/XTPPopupBar.h"
+#include "toolkit/commandbars/bars/XTPPopupPlacement.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <vector>

@@ -10,12 +10,12 @@
 #include "tests/support/DisplayPump.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
 #include "tests/toolkit/ToolBarTestFrame.h"
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPDialogBar.h"
-#include "toolkit/commandbars/XTPDockBar.h"
-#include "toolkit/commandbars/XTPPopupBar.h"
-#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/state/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/bars/XTPDialogBar.h"
+#include "toolkit/commandbars/bars/XTPDockBar.h"
+#include "toolkit/commandbars/bars/XTPPopupBar.h"
+#include "toolkit/commandbars/bars/XTPToolBar.h"
 
 #include <gtest/gtest.h>
 

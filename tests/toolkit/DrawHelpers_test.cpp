@@ -1,8 +1,8 @@
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTMemDC.h"
-#include "toolkit/controls/XTMultiMonitor.h"
+#include "toolkit/controls/common/XTMemDC.h"
+#include "toolkit/controls/common/XTMultiMonitor.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/Input.h"

@@ -13,9 +13,9 @@
 #include "platform/win/SystemProfile.h"
 #include "platform/win/User.h"
 #include "tests/support/DisplayPump.h"
-#include "toolkit/controls/XTSplitterWnd.h"
-#include "toolkit/controls/XTStatusBar.h"
-#include "toolkit/controls/XTThemeManager.h"
+#include "toolkit/controls/splitter/XTSplitterWnd.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
+#include "toolkit/controls/common/XTThemeManager.h"
 
 #include <gtest/gtest.h>
 

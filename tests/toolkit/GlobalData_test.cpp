@@ -1,7 +1,7 @@
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/controls/common/XTColorManager.h"
 #include "toolkit/res/ToolkitIds.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/OptionalLibrary.h"

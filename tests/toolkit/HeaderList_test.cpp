@@ -11,9 +11,9 @@
 #include "tests/support/UserConfigScope.h"
 #include "tests/toolkit/TabListHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTGlobalData.h"
-#include "toolkit/controls/XTHeaderTheme.h"
-#include "toolkit/controls/XTListCtrl.h"
+#include "toolkit/controls/common/XTGlobalData.h"
+#include "toolkit/controls/header/XTHeaderTheme.h"
+#include "toolkit/controls/list/XTListCtrl.h"
 #include "toolkit/res/ToolkitIds.h"
 
 #include <gtest/gtest.h>

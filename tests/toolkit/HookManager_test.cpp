@@ -5,9 +5,9 @@
 #include "platform/base/Clock.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/User.h"
-#include "toolkit/commandbars/XTPHookManager.h"
-#include "toolkit/commandbars/XTPKeyboardManager.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/input/XTPHookManager.h"
+#include "toolkit/commandbars/input/XTPKeyboardManager.h"
+#include "toolkit/commandbars/input/XTPMouseManager.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "toolkit/commandbars/XTPImageManager.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
 
 #include "tests/support/UserConfigScope.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/commandbars/XTPPropExchange.h"
-#include "toolkit/controls/XTColorManager.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
+#include "toolkit/controls/common/XTColorManager.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/ImageList.h"

@@ -9,10 +9,10 @@
 #include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Png.h"
 #include "platform/win/WindowSurface.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPImageManager.h"
-#include "toolkit/commandbars/XTPOffice2000Theme.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
+#include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include "tests/toolkit/ToolkitTestSupport.h"
 
 #include "platform/win/SystemProfile.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControlComboBox.h"
-#include "toolkit/commandbars/XTPControlEdit.h"
-#include "toolkit/commandbars/XTPControlPopup.h"
-#include "toolkit/commandbars/XTPControls.h"
-#include "toolkit/commandbars/XTPImageManager.h"
-#include "toolkit/commandbars/XTPOffice2000Theme.h"
-#include "toolkit/controls/XTDrawHelpers.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControlComboBox.h"
+#include "toolkit/commandbars/controls/XTPControlEdit.h"
+#include "toolkit/commandbars/controls/XTPControlPopup.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
+#include "toolkit/commandbars/services/XTPImageManager.h"
+#include "toolkit/commandbars/themes/XTPOffice2000Theme.h"
+#include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <algorithm>
 #include <functional>

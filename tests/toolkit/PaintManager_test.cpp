@@ -11,8 +11,8 @@
 #include "platform/mfc/res/FrameworkIds.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/SystemProfile.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "toolkit/commandbars/XTPCommandBarsDefines.h"
-#include "toolkit/commandbars/XTPPopupPlacement.h"
-#include "toolkit/commandbars/XTPShadowGeometry.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsDefines.h"
+#include "toolkit/commandbars/bars/XTPPopupPlacement.h"
+#include "toolkit/commandbars/themes/XTPShadowGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "toolkit/controls/XTProfileManager.h"
+#include "toolkit/controls/common/XTProfileManager.h"
 
 #include "tests/support/UserConfigScope.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Registry.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/commandbars/XTPPropExchange.h"
+#include "toolkit/commandbars/state/XTPPropExchange.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/UserConfigScope.h"

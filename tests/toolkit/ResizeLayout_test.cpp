@@ -6,7 +6,7 @@
 #include "tests/support/TestControls.h"
 #include "tests/toolkit/ControlTestHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTResizeDialog.h"
+#include "toolkit/controls/resize/XTResizeDialog.h"
 #include "platform/mfc/Resource.h"
 #include "tests/toolkit/ResizeTestForm.h"
 

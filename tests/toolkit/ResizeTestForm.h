@@ -6,7 +6,7 @@
 #include "platform/win/ResourceTable.h"
 #include "tests/platform/mfc/fixtures/mfc_fixture.h"
 #include "tests/toolkit/ControlTestHost.h"
-#include "toolkit/controls/XTResizeFormView.h"
+#include "toolkit/controls/resize/XTResizeFormView.h"
 
 // The framework tests' resources, which hold the form.
 const tavrin::win::ResourceTable& TavrinMfcFixtureResources();

@@ -10,8 +10,8 @@
 #include "tests/support/DisplayPump.h"
 #include "tests/toolkit/SearchBarFrame.h"
 #include "tests/toolkit/ToolBarTestFrame.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
-#include "toolkit/commandbars/XTPPaintManager.h"
+#include "toolkit/commandbars/input/XTPMouseManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
 
 #include <gtest/gtest.h>
 

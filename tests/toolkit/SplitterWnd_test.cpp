@@ -8,8 +8,8 @@
 #include "platform/mfc/Document.h"
 #include "platform/win/SystemProfile.h"
 #include "platform/win/User.h"
-#include "toolkit/controls/XTGlobalData.h"
-#include "toolkit/controls/XTSplitterWnd.h"
+#include "toolkit/controls/common/XTGlobalData.h"
+#include "toolkit/controls/splitter/XTSplitterWnd.h"
 
 #include <string>
 #include <vector>

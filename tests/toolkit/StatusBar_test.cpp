@@ -8,8 +8,8 @@
 #include "platform/mfc/Static.h"
 #include "platform/win/SystemProfile.h"
 #include "platform/win/User.h"
-#include "toolkit/commandbars/XTPOffice2003Theme.h"
-#include "toolkit/controls/XTStatusBar.h"
+#include "toolkit/commandbars/themes/XTPOffice2003Theme.h"
+#include "toolkit/controls/statusbar/XTStatusBar.h"
 
 using namespace tavrin;
 using test::StatusPaint;

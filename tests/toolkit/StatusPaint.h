@@ -2,7 +2,7 @@
 // counts what it is asked to draw; the command-bar slots draw nothing.
 #pragma once
 
-#include "toolkit/commandbars/XTPPaintManager.h"
+#include "toolkit/commandbars/themes/XTPPaintManager.h"
 
 namespace tavrin::test {
 

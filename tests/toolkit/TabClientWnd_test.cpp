@@ -5,8 +5,8 @@
 
 #include "platform/mfc/FrameWnd.h"
 #include "platform/win/WindowPos.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPTabClientWnd.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPTabClientWnd.h"
 
 #include <memory>
 #include <string>

@@ -6,9 +6,9 @@
 #include "platform/win/PopupMenu.h"
 #include "tests/toolkit/TabListHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTGlobalData.h"
-#include "toolkit/controls/XTTabCtrl.h"
-#include "toolkit/controls/XTTabNavigationWnd.h"
+#include "toolkit/controls/common/XTGlobalData.h"
+#include "toolkit/controls/tab/XTTabCtrl.h"
+#include "toolkit/controls/tab/XTTabNavigationWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/controls/Header.h"
 #include "platform/win/Input.h"
-#include "toolkit/controls/XTTabBase.h"
+#include "toolkit/controls/tab/XTTabBase.h"
 
 namespace tavrin::test {
 

@@ -6,7 +6,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTListCtrl.h"
+#include "toolkit/controls/list/XTListCtrl.h"
 
 #include <functional>
 #include <memory>

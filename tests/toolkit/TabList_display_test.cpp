@@ -8,11 +8,11 @@
 #include "platform/win/WindowSurface.h"
 #include "tests/support/DisplayPump.h"
 #include "tests/toolkit/TabListHost.h"
-#include "toolkit/controls/XTColorManager.h"
-#include "toolkit/controls/XTHeaderTheme.h"
-#include "toolkit/controls/XTListCtrl.h"
-#include "toolkit/controls/XTTabCtrl.h"
-#include "toolkit/controls/XTTabNavigationWnd.h"
+#include "toolkit/controls/common/XTColorManager.h"
+#include "toolkit/controls/header/XTHeaderTheme.h"
+#include "toolkit/controls/list/XTListCtrl.h"
+#include "toolkit/controls/tab/XTTabCtrl.h"
+#include "toolkit/controls/tab/XTTabNavigationWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "platform/win/WindowSurface.h"
 #include "tests/toolkit/TabListHost.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
-#include "toolkit/controls/XTColorManager.h"
-#include "toolkit/controls/XTTabCtrl.h"
-#include "toolkit/controls/XTTabCtrlTheme.h"
-#include "toolkit/controls/XTTabNavigationWnd.h"
+#include "toolkit/controls/common/XTColorManager.h"
+#include "toolkit/controls/tab/XTTabCtrl.h"
+#include "toolkit/controls/tab/XTTabCtrlTheme.h"
+#include "toolkit/controls/tab/XTTabNavigationWnd.h"
 
 #include <gtest/gtest.h>
 

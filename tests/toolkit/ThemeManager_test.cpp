@@ -1,4 +1,4 @@
-#include "toolkit/controls/XTThemeManager.h"
+#include "toolkit/controls/common/XTThemeManager.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
 

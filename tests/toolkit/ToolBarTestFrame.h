@@ -8,10 +8,10 @@
 #include "platform/win/ResourceTable.h"
 #include "tests/fixtures/commandbars/rc/toolbars.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
-#include "toolkit/commandbars/XTPCommandBars.h"
-#include "toolkit/commandbars/XTPCommandBarsFrame.h"
-#include "toolkit/commandbars/XTPControl.h"
-#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/commandbars/bars/XTPCommandBarsFrame.h"
+#include "toolkit/commandbars/controls/XTPControl.h"
+#include "toolkit/commandbars/controls/XTPControls.h"
 
 const tavrin::win::ResourceTable& TavrinCommandBarsFixtureResources();
 

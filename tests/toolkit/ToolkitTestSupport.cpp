@@ -1,7 +1,7 @@
 #include "tests/toolkit/ToolkitTestSupport.h"
 
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
-#include "toolkit/controls/XTGlobalData.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
+#include "toolkit/controls/common/XTGlobalData.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/OptionalLibrary.h"

@@ -8,7 +8,7 @@
 #include "platform/win/SystemProfile.h"
 #include "platform/win/User.h"
 #include "res/resource.h"
-#include "toolkit/controls/XTTrayIconWnd.h"
+#include "toolkit/controls/tray/XTTrayIconWnd.h"
 
 #include <functional>
 #include <string>

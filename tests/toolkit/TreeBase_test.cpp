@@ -5,7 +5,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/win/User.h"
-#include "toolkit/controls/XTTreeView.h"
+#include "toolkit/controls/tree/XTTreeView.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "toolkit/controls/XTTreeBase.h"
+#include "toolkit/controls/tree/XTTreeBase.h"
 
 #include <string>
 #include <vector>

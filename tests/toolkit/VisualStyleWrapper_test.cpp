@@ -1,4 +1,4 @@
-#include "toolkit/commandbars/XTPVisualStyleWrapper.h"
+#include "toolkit/commandbars/themes/XTPVisualStyleWrapper.h"
 
 #include "tests/toolkit/ToolkitTestSupport.h"
 

@@ -1,4 +1,5 @@
 #include "platform/base/Clock.h"
+#include "platform/win/QueueWait.h"
 
 #include "TestWindow.h"
 
@@ -109,6 +110,33 @@ TEST_F(TimerTest, WaitingGetMessageWakesWhenTheClockMoves)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
     EXPECT_EQ(msg.wParam, 9u);
     driver.join();
+}
+
+// The clock moves after GetMessage has read the timers but before its wait
+// starts: the wait counts its time-out from the moved clock, so only a wake
+// of the queue keeps it from sleeping past the timer (for good, on the
+// manual clock).
+namespace {
+DWORD g_wakeSeen = WAIT_FAILED;
+DWORD MoveTheClockThenLook(DWORD count, const HANDLE* handles, DWORD)
+{
+    tavrin::clock::Advance(500);
+    g_wakeSeen = WaitForMultipleObjects(count, handles, FALSE, 0);
+    return g_wakeSeen;
+}
+} // namespace
+
+TEST_F(TimerTest, AClockMoveJustBeforeTheWaitWakesTheQueue)
+{
+    SetTimer(m_hwnd, 9, 500, nullptr);
+    g_wakeSeen = WAIT_FAILED;
+    tavrin::win::SetQueueWait(MoveTheClockThenLook, nullptr);
+    MSG msg;
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    tavrin::win::SetQueueWait(nullptr, nullptr);
+    EXPECT_EQ(g_wakeSeen, WAIT_OBJECT_0);
+    ASSERT_EQ(got, TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
 }
 
 TEST_F(TimerTest, DestroyingTheWindowKillsItsTimers)
