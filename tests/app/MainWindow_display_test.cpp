@@ -53,7 +53,7 @@ protected:
         return m_x.WaitForWindow("Tavrin", run.Pid());
     }
 
-    // Catches the splash's blue middle row, probing one pixel so the caller
+    // Catches the splash's blue lower band, probing one pixel so the caller
     // acts at once: its three seconds run from the frame's creation, and a
     // loaded machine may paint it late in them. The named screenshot, when
     // asked for, is taken after the catch.
@@ -62,7 +62,7 @@ protected:
         for (int i = 0; i < 1500; ++i) {
             int x = 0, y = 0, w = 0, h = 0;
             if (m_x.Geometry(window, x, y, w, h) && w > 200 && h > 0) {
-                const unsigned p = m_x.PixelAt(window, w / 2 - 100, h / 2);
+                const unsigned p = m_x.PixelAt(window, w / 2 + 100, h / 2 + 40);
                 const int r = (p >> 16) & 0xFF, b = p & 0xFF;
                 if (p != 0xFFFFFFFFu && b > r + 80) {
                     if (!name.empty())
