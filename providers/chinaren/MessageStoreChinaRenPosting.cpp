@@ -179,7 +179,9 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
         } else
             Log("[留言]未知错误, 无法投票.");
     }
-    Log("[留言]投票完成.");
+    // "完成" after a failure line would read as a vote taken.
+    if (voted)
+        Log("[留言]投票完成.");
     PostEvent(13);
     if (voted)
         StartUpdate(0, 0);

@@ -397,7 +397,8 @@ TEST_F(ChinaRenPosting, VoteRemovesTheButtonAndPostsTheBallot)
         EXPECT_EQ(storedVote().Find(tavrin::chinaren::kVoteButton), -1);
         auto log = NewLog(from);
         EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
-        EXPECT_NE(std::find(log.begin(), log.end(), "[留言]投票完成."), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), "[留言]投票完成.") != log.end(), !c.fault)
+            << "完成 only for a vote taken";
         ASSERT_EQ(sim.Requests("/class/class_vote.jsp").size(), 1u);
         EXPECT_EQ(sim.Requests("/class/class_vote.jsp")[0].body, ballot);
         EXPECT_EQ(sim.Requests("/class/class_vote.jsp")[0].query, "action=VOTE");
