@@ -1207,11 +1207,14 @@ bool GtkPresenterImpl::SimulateButton(HWND hwnd, int x, int y, int button, bool 
     if (!SimulatePointer(hwnd, x, y))
         return false;
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    const unsigned long seen = DesktopPressCount();
-    XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
-    XFlush(display);
+    auto send = [&] {
+        XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+        XFlush(display);
+    };
     if (down)
-        WaitForDesktopPress(seen, kPressWaitMs);
+        SendDesktopPress(send);
+    else
+        send();
     return true;
 }
 
@@ -1349,16 +1352,13 @@ void CountPresses(GdkEvent* event, gpointer)
 
 } // namespace
 
-unsigned long DesktopPressCount()
+bool SendDesktopPress(const std::function<void()>& send)
 {
-    return g_pressesSeen;
-}
-
-bool WaitForDesktopPress(unsigned long seen, int timeoutMs)
-{
+    const unsigned long seen = g_pressesSeen;
+    send();
     if (!g_presenter)
         return false;
-    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+    const gint64 deadline = g_get_monotonic_time() + gint64{3000} * 1000;
     while (g_pressesSeen <= seen) {
         if (g_get_monotonic_time() >= deadline)
             return false;

@@ -11,6 +11,7 @@
 #include "platform/win/Presenter.h"
 #include "platform/gdi/Surface.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,17 +22,15 @@ class GtkPresenter;
 // Opens the display; null when there is none. Call on the UI thread, once.
 GtkPresenter* StartGtkPresenter();
 
-// For input made up on the desktop (the X test extension): the presses the
-// display server has delivered to this program, and a wait, running GLib's
-// events, until one more than `seen` has come (false after the time-out). A
-// window manager holds a click on a client window with a synchronous grab
-// until it has raised the window; pointer moves and presses sent meanwhile
-// reach the program merged or not at all, and keys overtake the click. So
-// whoever makes up a press waits for it before the next event, as a person's
-// hand is slower than the window manager.
-unsigned long DesktopPressCount();
-bool WaitForDesktopPress(unsigned long seen, int timeoutMs);
-constexpr int kPressWaitMs = 3000;
+// For input made up on the desktop (the X test extension): runs `send`,
+// which sends a press to the display server, then runs GLib's events until
+// the server has delivered one more press to this program (false after a few
+// seconds). A window manager holds a click on a client window with a
+// synchronous grab until it has raised the window; pointer moves and presses
+// sent meanwhile reach the program merged or not at all, and keys overtake
+// the click. So whoever makes up a press waits for it before the next event,
+// as a person's hand is slower than the window manager.
+bool SendDesktopPress(const std::function<void()>& send);
 
 class GtkPresenter : public Presenter {
 public:

@@ -38,10 +38,10 @@ public:
     void Click(int x, int y, unsigned button = 1)
     {
         Move(x, y);
-        const unsigned long seen = display::DesktopPressCount();
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XFlush(m_display);
-        display::WaitForDesktopPress(seen, display::kPressWaitMs);
+        display::SendDesktopPress([&] {
+            XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+            XFlush(m_display);
+        });
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }

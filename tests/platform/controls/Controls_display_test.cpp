@@ -118,11 +118,14 @@ struct DisplayFixture : ::testing::Test {
     }
     void RealButton(bool down)
     {
-        const unsigned long seen = display::DesktopPressCount();
-        XTestFakeButtonEvent(x11, 1, down ? True : False, CurrentTime);
-        XFlush(x11);
+        auto send = [&] {
+            XTestFakeButtonEvent(x11, 1, down ? True : False, CurrentTime);
+            XFlush(x11);
+        };
         if (down)
-            display::WaitForDesktopPress(seen, display::kPressWaitMs);
+            display::SendDesktopPress(send);
+        else
+            send();
     }
     bool RealClick(HWND control, int x, int y)
     {
