@@ -69,6 +69,25 @@ std::vector<BYTE> Bytes(CMemFile& file)
     return bytes;
 }
 
+// The bar stored as an object of its class's older schema, then released.
+std::vector<BYTE> StoreWithSchema(CXTPCommandBar* pBar, CRuntimeClass* pClass, UINT nSchema)
+{
+    const UINT nCurrent = pClass->m_wSchema;
+    CMemFile file;
+    pClass->m_wSchema = VERSIONABLE_SCHEMA | nSchema;
+    {
+        CArchive ar(&file, CArchive::store);
+        SchemaArchive px(ar, nSchema);
+        CObject* pObject = pBar;
+        px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CXTPCommandBar));
+        pBar->DoPropExchange(&px);
+        ar.Close();
+    }
+    pClass->m_wSchema = nCurrent;
+    pBar->InternalRelease();
+    return Bytes(file);
+}
+
 // The bars of the list stored as a blob.
 std::vector<BYTE> StoreList(CXTPCommandBarList& list, CXTPCommandBars* pCommandBars)
 {
@@ -268,26 +287,13 @@ TEST_F(BarBlobTest, AnOlderSchemaGatesTheNewerToolbarValues)
     const BOOL bNewCloseable = pFresh->IsCloseable(), bNewContextMenu = pFresh->IsContextMenuPresent();
     pFresh->InternalRelease();
     CRuntimeClass* pClass = RUNTIME_CLASS(CXTPToolBar);
-    const UINT nCurrent = pClass->m_wSchema;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSchema);
         auto* pBar = new CXTPToolBar;
         pBar->SetBarID(300);
         pBar->SetCloseable(!bNewCloseable);
         pBar->SetContextMenuPresent(!bNewContextMenu);
-        CMemFile file;
-        pClass->m_wSchema = VERSIONABLE_SCHEMA | c.nSchema;
-        {
-            CArchive ar(&file, CArchive::store);
-            SchemaArchive px(ar, c.nSchema);
-            CObject* pObject = pBar;
-            px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CXTPCommandBar));
-            pBar->DoPropExchange(&px);
-            ar.Close();
-        }
-        pClass->m_wSchema = nCurrent;
-        pBar->InternalRelease();
-        std::vector<BYTE> bytes = Bytes(file);
+        std::vector<BYTE> bytes = StoreWithSchema(pBar, pClass, c.nSchema);
         CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
         CArchive ar(&in, CArchive::load);
         CXTPPropExchangeArchive px(ar);
@@ -614,7 +620,6 @@ TEST_F(BarBlobTest, TearOffValuesSurviveACopyAndThePropertyExchange)
     };
     OpenFrame();
     CRuntimeClass* pClass = RUNTIME_CLASS(CXTPPopupBar);
-    const UINT nCurrent = pClass->m_wSchema;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSchema);
         SCOPED_TRACE(c.set.caption);
@@ -629,19 +634,7 @@ TEST_F(BarBlobTest, TearOffValuesSurviveACopyAndThePropertyExchange)
         check(pCopy, c.set, "copy");
         pCopy->InternalRelease();
 
-        CMemFile file;
-        pClass->m_wSchema = VERSIONABLE_SCHEMA | c.nSchema;
-        {
-            CArchive ar(&file, CArchive::store);
-            SchemaArchive px(ar, c.nSchema);
-            CObject* pObject = pBar;
-            px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CXTPCommandBar));
-            pBar->DoPropExchange(&px);
-            ar.Close();
-        }
-        pClass->m_wSchema = nCurrent;
-        pBar->InternalRelease();
-        std::vector<BYTE> bytes = Bytes(file);
+        std::vector<BYTE> bytes = StoreWithSchema(pBar, pClass, c.nSchema);
         CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
         CArchive ar(&in, CArchive::load);
         CXTPPropExchangeArchive px(ar);
