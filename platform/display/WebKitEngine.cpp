@@ -75,26 +75,11 @@ struct Routed {
     GdkEvent* event;
 };
 
-// A key handed to the page, as the view hands it back when the page did not
-// want it: the same press or release at the same time.
-struct KeySeen {
-    GdkEventType type;
-    guint32 time;
-    guint keyval;
-    guint16 keycode;
-
-    static KeySeen Of(const GdkEvent* event)
-    {
-        return KeySeen{event->type, event->key.time, event->key.keyval, event->key.hardware_keycode};
-    }
-    bool operator==(const KeySeen& o) const
-    {
-        return type == o.type && time == o.time && keyval == o.keyval && keycode == o.keycode;
-    }
-};
-
-// The view answers within a few keys; more than a burst of typing.
-constexpr size_t kKeysSeenLimit = 64;
+// A key handed to the page carries this mark, so that the copy the view hands
+// back when the page did not want it is told from a new key. Keys from the
+// desktop carry 0 or 1 there, and two of them can match in every other field
+// (the same key twice in one millisecond).
+constexpr gint8 kGivenMark = 0x5A;
 
 WebKitWebView* g_anchor = nullptr; // every pane shares its web process
 
@@ -126,7 +111,6 @@ public:
     std::string m_charset = "GBK";
     std::vector<std::string> m_picked; // program paths picked in our file chooser
     std::deque<Routed> m_routed;
-    std::deque<KeySeen> m_keysGiven; // keys handed to the page, newest last
 
 private:
     static gboolean StartLoad(gpointer self);
@@ -364,11 +348,8 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
         // around the view may have it. It went through our loop already; the
         // view itself must see it again too, or the next key it is given
         // goes to those widgets instead of the page.
-        auto given = std::find(self->m_keysGiven.begin(), self->m_keysGiven.end(), KeySeen::Of(event));
-        if (given != self->m_keysGiven.end()) {
-            self->m_keysGiven.erase(given);
+        if (event->key.send_event == kGivenMark)
             return FALSE;
-        }
         const UINT vk = display::gtk::VirtualKeyFromKeyval(event->key.keyval);
         if (!vk)
             return FALSE;
@@ -396,11 +377,8 @@ bool MatchesRouted(const Routed& routed, UINT message)
 
 void Reinject(WebKitEngine* self, GdkEvent* event)
 {
-    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
-        if (self->m_keysGiven.size() >= kKeysSeenLimit)
-            self->m_keysGiven.pop_front();
-        self->m_keysGiven.push_back(KeySeen::Of(event));
-    }
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
+        event->key.send_event = kGivenMark;
     self->m_reinjecting = true;
     gtk_widget_event(GTK_WIDGET(self->View()), event);
     self->m_reinjecting = false;

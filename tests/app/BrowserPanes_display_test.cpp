@@ -296,7 +296,12 @@ TEST_F(BrowserPanesEndToEnd, AnOrdinaryLinkHoldingActionTextsIsOnlyFollowed)
 TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyWhileItIsShown)
 {
     m_folder.WriteConfig({{"misc", "cur_visible", "1"}});
-    WriteClassPage("", "<body style=\"margin:0;background:#c02060;color:#ffffff\">Class news 2026</body>");
+    // The page turns green once it has taken a click. The engine hands its
+    // page a click only after the pointer moves before it, while the copy and
+    // select-all commands go at once: keys pressed before the page took the
+    // click would be undone by it.
+    WriteClassPage("document.addEventListener('mouseup', function() { document.body.style.background = '#30a050'; });",
+                   "<body style=\"margin:0;background:#c02060;color:#ffffff\">Class news 2026</body>");
     ProgramRun run;
     const unsigned long window = StartAtClass(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -315,6 +320,8 @@ TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyW
     EXPECT_GT(CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-copy-page"), 2000);
     // Away from the toggling clicks, which it would make a double click.
     m_x.Click(window, px, py + 40);
+    EXPECT_GT(CountWhen(window, kSubmitColour, [](int n) { return n > 2000; }, "app-panes-copy-clicked"), 2000)
+        << "the page took the click";
     m_x.Chord("Control_L", "a");
     m_x.Chord("Control_L", "c");
     std::string copied;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -35,6 +37,50 @@ using tavrin::test::PumpUntil;
 namespace {
 
 std::vector<MSG>* g_received = nullptr;
+
+GtkWindow* ActiveToplevel()
+{
+    GList* all = gtk_window_list_toplevels();
+    GtkWindow* active = nullptr;
+    for (GList* it = all; it && !active; it = it->next)
+        if (gtk_window_is_active(GTK_WINDOW(it->data)))
+            active = GTK_WINDOW(it->data);
+    g_list_free(all);
+    return active;
+}
+
+// Ctrl with the key, as the desktop would send them, all stamped with one
+// time: GDK's queue takes them as if from the display server.
+void PutChord(GtkWindow* top, guint keyval)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    const struct {
+        GdkEventType type;
+        guint keyval;
+        guint state;
+    } steps[] = {{GDK_KEY_PRESS, GDK_KEY_Control_L, 0},
+                 {GDK_KEY_PRESS, keyval, GDK_CONTROL_MASK},
+                 {GDK_KEY_RELEASE, keyval, GDK_CONTROL_MASK},
+                 {GDK_KEY_RELEASE, GDK_KEY_Control_L, GDK_CONTROL_MASK}};
+    for (const auto& step : steps) {
+        GdkEvent* event = gdk_event_new(step.type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(top))));
+        event->key.time = 4242;
+        event->key.keyval = step.keyval;
+        event->key.state = step.state;
+        event->key.is_modifier = step.keyval == GDK_KEY_Control_L;
+        GdkKeymapKey* entries = nullptr;
+        gint count = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), step.keyval, &entries, &count) &&
+            count > 0)
+            event->key.hardware_keycode = static_cast<guint16>(entries[0].keycode);
+        g_free(entries);
+        gdk_event_set_device(event, keyboard);
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+}
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -223,6 +269,7 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
 
     // Typed text reaches the focused window through the injected path (the
     // keyboard hook hears it): a key, and text from an input method.
+    g_hookedA = 0;
     HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHook, nullptr, GetCurrentThreadId());
     received.clear();
     ASSERT_TRUE(presenter->SimulateClick(frame, 50, 200, 1));
@@ -264,6 +311,34 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     EXPECT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
         << Script(pane, "document.getElementById('box').value");
     EXPECT_EQ(GetFocus(), pane);
+
+    // Ctrl+A and Ctrl+C in one millisecond: the page wants no bare Ctrl, so
+    // the view hands the first chord's Ctrl back while the second chord
+    // arrives, just alike but for the order. Each key reaches our loop once,
+    // in the order typed.
+    GtkWindow* top = ActiveToplevel();
+    ASSERT_NE(top, nullptr);
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    bool secondSent = false;
+    test::SetPumpFilter([&](const MSG& m) {
+        if (m.hwnd == pane && (m.message == WM_KEYDOWN || m.message == WM_KEYUP)) {
+            keys.emplace_back(m.message, m.wParam);
+            // The first Ctrl goes to the page as this message is dispatched;
+            // the second chord comes before the page has answered.
+            if (!secondSent && m.message == WM_KEYDOWN && m.wParam == VK_CONTROL) {
+                secondSent = true;
+                PutChord(top, GDK_KEY_c);
+            }
+        }
+        return false;
+    });
+    PutChord(top, GDK_KEY_a);
+    const std::vector<std::pair<UINT, WPARAM>> typed = {
+        {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_CONTROL},
+        {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_KEYUP, 'C'}, {WM_KEYUP, VK_CONTROL}};
+    PumpUntil([&] { return keys.size() > typed.size(); }, 2000);
+    EXPECT_EQ(keys, typed);
+    test::SetPumpFilter(nullptr);
 
     g_received = nullptr;
     DestroyWindow(frame);
