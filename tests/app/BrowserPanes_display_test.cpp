@@ -250,6 +250,9 @@ TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPa
 
     m_x.DoubleClick(window, px, py);
     EXPECT_TRUE(WaitForKey16("1")) << "a double click on the class page";
+    // The setting is written before the page goes: clicks sent at once would
+    // reach the page's window as the desktop takes it away, and be lost.
+    EXPECT_EQ(CountWhen(window, kClassColour, [](int n) { return n == 0; }, "app-panes-misc-log-again"), 0);
     m_x.DoubleClick(window, px, py);
     EXPECT_TRUE(WaitForKey16("0"));
     CountWhen(window, kClassColour, [](int n) { return n > 2000; }, "app-panes-misc-page-third");
