@@ -52,7 +52,6 @@ public:
 
 private:
     int NextByte();
-    int NextCode();
 
     GifByteSource& m_source;
     Status m_status = kEnd;
