@@ -29,6 +29,7 @@ static GtkWidget* page;
 static const char* pages[2];
 static const char* geometryPath;
 static gboolean geometryWritten;
+static GtkListStore* stores[2]; /* each class's, made at its first click */
 
 static void Centre(GtkWidget* widget, int x, int y, int* wx, int* wy)
 {
@@ -95,21 +96,38 @@ static int SelectedIndex(GtkTreeSelection* selection)
     return index;
 }
 
+static gint CompareText(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer column)
+{
+    gchar* ta = NULL;
+    gchar* tb = NULL;
+    gtk_tree_model_get(model, a, GPOINTER_TO_INT(column), &ta, -1);
+    gtk_tree_model_get(model, b, GPOINTER_TO_INT(column), &tb, -1);
+    const gint order = strcmp(ta ? ta : "", tb ? tb : "");
+    g_free(ta);
+    g_free(tb);
+    return order;
+}
+
 static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
 {
     (void)unused;
     const int index = SelectedIndex(selection);
-    if (index < 0)
+    if (index < 0 || index > 1)
         return;
-    GtkListStore* store = gtk_list_store_new(1 + kTextColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-    if (index == 0) {
-        for (guint i = 0; i < rows->len; ++i) {
-            gchar** fields = g_ptr_array_index(rows, i);
-            gtk_list_store_insert_with_values(store, NULL, -1, 0, icon, 1, fields[0], 2, fields[1], 3, fields[2], -1);
+    GtkListStore* store = stores[index];
+    if (!store) {
+        store = gtk_list_store_new(1 + kTextColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+        for (int c = 0; c < kTextColumns; ++c)
+            gtk_tree_sortable_set_sort_func((GtkTreeSortable*)store, 1 + c, CompareText, GINT_TO_POINTER(1 + c), NULL);
+        if (index == 0) {
+            for (guint i = 0; i < rows->len; ++i) {
+                gchar** fields = g_ptr_array_index(rows, i);
+                gtk_list_store_insert_with_values(store, NULL, -1, 0, icon, 1, fields[0], 2, fields[1], 3, fields[2], -1);
+            }
         }
+        stores[index] = store;
     }
     gtk_tree_view_set_model((GtkTreeView*)list, (GtkTreeModel*)store);
-    g_object_unref(store);
 }
 
 static void RowChanged(GtkTreeSelection* selection, gpointer unused)
@@ -219,9 +237,14 @@ int main(int argc, char** argv)
     webkit_web_view_load_uri((WebKitWebView*)page, "about:blank");
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_widget_show_all(window);
-    GtkTreePath* first = gtk_tree_path_new_first();
-    gtk_tree_selection_select_path(gtk_tree_view_get_selection((GtkTreeView*)classes), first);
-    gtk_tree_path_free(first);
+    if (argc < 6 || strcmp(argv[5], "blank") != 0) {
+        GtkTreePath* first = gtk_tree_path_new_first();
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection((GtkTreeView*)classes), first);
+        gtk_tree_path_free(first);
+    } else {
+        /* A focused class tree would select its first row by itself. */
+        gtk_widget_grab_focus(list);
+    }
     gtk_main();
     return 0;
 }
