@@ -465,11 +465,10 @@ void Stop(Side& side)
 }
 
 // A side started anew, its places those of the first start (the same
-// layout); settled, with our splash gone (it stays 3 s), but nothing
-// clicked yet.
+// layout); settled, with our splash gone (it stays 3 s from before the
+// window shows), but nothing clicked yet.
 bool Restart(XSession& x, Display* display, const ProgramFolder& folder, int cpu, Side& side, bool ours)
 {
-    const double start = bench::Now();
     side.pid = ours ? Spawn({folder.Path() + "/tavrin"}, folder.Path(), cpu)
                     : Spawn(PeerCommand(folder, true), folder.Path(), cpu);
     side.window = x.WaitForWindow(ours ? "Tavrin" : "Tavrin lists peer", side.pid, 30000);
@@ -477,7 +476,7 @@ bool Restart(XSession& x, Display* display, const ProgramFolder& folder, int cpu
         return Failed(x, side, "a window did not show again");
     Place(display, side.window, ours ? 0 : 1280);
     if (ours)
-        ::usleep(static_cast<useconds_t>(std::max(0.0, 3.5 - (bench::Now() - start)) * 1e6));
+        ::usleep(3500000);
     Settle(display, side.window);
     return true;
 }

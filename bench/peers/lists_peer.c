@@ -30,6 +30,8 @@ static const char* pages[2];
 static const char* geometryPath;
 static gboolean geometryWritten;
 static GtkListStore* stores[2]; /* each class's, made at its first click */
+static gboolean blank;          /* no class shown before the first press on the tree */
+static gboolean pressed;
 
 static void Centre(GtkWidget* widget, int x, int y, int* wx, int* wy)
 {
@@ -111,6 +113,11 @@ static gint CompareText(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpo
 static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
 {
     (void)unused;
+    if (blank && !pressed) {
+        /* The tree selects a row by itself when it takes the focus. */
+        gtk_tree_selection_unselect_all(selection);
+        return;
+    }
     const int index = SelectedIndex(selection);
     if (index < 0 || index > 1)
         return;
@@ -139,6 +146,15 @@ static void RowChanged(GtkTreeSelection* selection, gpointer unused)
     gchar* uri = g_filename_to_uri(pages[index % 2], NULL, NULL);
     webkit_web_view_load_uri((WebKitWebView*)page, uri ? uri : "about:blank");
     g_free(uri);
+}
+
+static gboolean ClassPressed(GtkWidget* widget, GdkEvent* event, gpointer unused)
+{
+    (void)widget;
+    (void)event;
+    (void)unused;
+    pressed = TRUE;
+    return FALSE;
 }
 
 static gboolean ReadRows(const char* file, gchar*** names, gchar*** captions)
@@ -177,6 +193,7 @@ int main(int argc, char** argv)
     gchar** captions = NULL;
     if (argc < 5 || !ReadRows(argv[1], &names, &captions))
         return 2;
+    blank = argc > 5 && strcmp(argv[5], "blank") == 0;
     pages[0] = argv[2];
     pages[1] = argv[3];
     geometryPath = argv[4];
@@ -202,6 +219,7 @@ int main(int argc, char** argv)
     gtk_tree_view_append_column((GtkTreeView*)classes,
                                 gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, NULL));
     g_signal_connect(gtk_tree_view_get_selection((GtkTreeView*)classes), "changed", G_CALLBACK(ClassChanged), NULL);
+    g_signal_connect(classes, "button-press-event", G_CALLBACK(ClassPressed), NULL);
 
     list = gtk_tree_view_new();
     GtkTreeViewColumn* image = gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_pixbuf_new(), "pixbuf", 0, NULL);
@@ -237,13 +255,10 @@ int main(int argc, char** argv)
     webkit_web_view_load_uri((WebKitWebView*)page, "about:blank");
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_widget_show_all(window);
-    if (argc < 6 || strcmp(argv[5], "blank") != 0) {
+    if (!blank) {
         GtkTreePath* first = gtk_tree_path_new_first();
         gtk_tree_selection_select_path(gtk_tree_view_get_selection((GtkTreeView*)classes), first);
         gtk_tree_path_free(first);
-    } else {
-        /* A focused class tree would select its first row by itself. */
-        gtk_widget_grab_focus(list);
     }
     gtk_main();
     return 0;
