@@ -234,12 +234,30 @@ bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point 
         static int shots = 0;
         x.Capture(side.window, w, h, "lists-bench-before-" + std::to_string(++shots));
     }
+    // LISTS_BENCH_PERF=FILE: a call-graph profile of the side's process from
+    // just before the click to its settled pixels, into FILE.N.
+    pid_t perf = -1;
+    if (const char* profile = std::getenv("LISTS_BENCH_PERF")) {
+        static int profiles = 0;
+        const std::string out = std::string(profile) + "." + std::to_string(++profiles);
+        const std::string pid = std::to_string(side.pid);
+        perf = ::fork();
+        if (perf == 0) {
+            ::execlp("perf", "perf", "record", "-q", "-g", "-o", out.c_str(), "-p", pid.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(500000);
+    }
     const double cpu0 = ProcessCpu(side.pid);
     const double start = bench::Now();
     x.Click(side.window, at.x, at.y);
     double changedAt = 0, cpuAt = 0;
     const std::vector<char> after = Settle(display, side.window, bottom, &changedAt, &cpuAt, side.pid, &before);
     result.ok = !after.empty() && Differs(after, before);
+    if (perf > 0) {
+        ::kill(perf, SIGINT);
+        ::waitpid(perf, nullptr, 0);
+    }
     if (std::getenv("LISTS_BENCH_SHOTS")) {
         int w = 0, h = 0;
         x.Capture(side.window, w, h, "lists-bench-after");
