@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ int Decode(int argc, char** argv)
     if (frames < 1)
         return 1;
     unsigned long long sum = 0;
-    std::vector<BYTE> rgb;
+    // Not zeroed first, as the peer's malloc'd buffer is not.
+    std::unique_ptr<BYTE[]> rgb;
+    size_t capacity = 0;
     for (int i = 3; i < argc; ++i) {
         FrameImage image;
         image.SetFrame(frames - 1);
@@ -65,9 +68,11 @@ int Decode(int argc, char** argv)
         const DWORD width = image.GetWidth(), height = image.GetHeight();
         const RGBQUAD* palette = image.GetPalette();
         const size_t n = static_cast<size_t>(width) * height;
-        if (rgb.size() < 3 * n)
-            rgb.resize(3 * n);
-        BYTE* out = rgb.data();
+        if (capacity < 3 * n) {
+            capacity = 3 * n;
+            rgb.reset(new BYTE[capacity]);
+        }
+        BYTE* out = rgb.get();
         for (DWORD y = 0; y < height; ++y) {
             const BYTE* index = image.GetBits(height - 1 - y);
             for (DWORD x = 0; x < width; ++x, out += 3) {

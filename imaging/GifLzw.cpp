@@ -33,6 +33,8 @@ int GifLzwDecoder::Start(int minCodeSize)
     m_stackTop = 0;
     std::memset(m_prefix, 0, sizeof m_prefix);
     std::memset(m_suffix, 0, sizeof m_suffix);
+    for (int i = 0; i < kMaxCodes; ++i)
+        m_length[i] = 1;
     m_status = kRunning;
     return 0;
 }
@@ -80,6 +82,7 @@ size_t GifLzwDecoder::Decode(BYTE* out, size_t n)
     BYTE* const stack = m_stack;
     const BYTE* const suffix = m_suffix;
     const WORD* const prefix = m_prefix;
+    const WORD* const lengths = m_length;
     constexpr int kStackLimit = static_cast<int>(sizeof m_stack) - 1;
 
     while (produced < n) {
@@ -149,10 +152,28 @@ size_t GifLzwDecoder::Decode(BYTE* out, size_t n)
             break;
         }
         const int inCode = code;
-        if (code < clearCode) {
-            // A single index: straight to the output.
+        const size_t length = code == nextSlot ? lengths[oldCode] + 1u : lengths[code];
+        if (length <= n - produced) {
+            // The whole string fits: written from its end straight into the
+            // output. A chain's length is the one stored with its code; the
+            // bound on its start is a second guard.
+            BYTE* const start = out + produced;
+            BYTE* p = start + length;
+            if (code == nextSlot) {
+                *--p = firstChar;
+                code = oldCode;
+            }
+            while (code >= firstFree && p > start + 1) {
+                *--p = suffix[code];
+                code = prefix[code];
+            }
+            if (code >= firstFree || p != start + 1) {
+                status = kBadCode;
+                break;
+            }
+            *--p = static_cast<BYTE>(code);
             firstChar = static_cast<BYTE>(code);
-            out[produced++] = firstChar;
+            produced += length;
         } else {
             if (code == nextSlot) {
                 stack[stackTop++] = firstChar;
@@ -175,6 +196,7 @@ size_t GifLzwDecoder::Decode(BYTE* out, size_t n)
         if (nextSlot < kMaxCodes) {
             m_prefix[nextSlot] = static_cast<WORD>(oldCode);
             m_suffix[nextSlot] = firstChar;
+            m_length[nextSlot] = static_cast<WORD>(lengths[oldCode] + 1);
             ++nextSlot;
             if (nextSlot >= slotLimit && codeSize < 12) {
                 ++codeSize;

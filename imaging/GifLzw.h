@@ -74,6 +74,7 @@ private:
     BYTE m_stack[4097] = {};
     BYTE m_suffix[4096] = {};
     WORD m_prefix[4096] = {};
+    WORD m_length[4096] = {}; // of each code's string
 };
 
 // Packs codes least-significant bit first into data sub-blocks of a fixed

@@ -385,6 +385,9 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
     if (!trueColor) {
         // One canvas for all frames: each frame is drawn onto it row by row
         // as its data is decoded.
+        const BYTE background = static_cast<BYTE>(haveControl ? m_control.transIndex : 0);
+        const bool covers = first && bpp == 8 && left == 0 && top == 0 && width == state.screenWidth &&
+                            height == state.screenHeight;
         if (first) {
             state.canvas = std::make_unique<CImageGif>();
             state.canvas->CopyInfo(*this);
@@ -395,8 +398,11 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
                 return false;
             }
             // The screen around the frame takes the control block's index,
-            // whether or not that index is marked transparent.
-            state.canvas->Clear(haveControl ? m_control.transIndex : 0);
+            // whether or not that index is marked transparent. A frame over
+            // the whole screen writes the rows its data reaches itself (the
+            // first frame hides nothing): only the others are filled after.
+            if (!covers)
+                state.canvas->Clear(background);
             state.firstTrans = frameTrans;
         } else {
             state.canvas->TakeAttributes(*this);
@@ -406,8 +412,20 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
         CImageGif& canvas = *state.canvas;
         // Only rows the data reached are placed; the rest keep the canvas.
         const bool canvasFast = bpp == 8 && canvas.GetBpp() == 8;
+        const size_t rowBytes = canvas.GetEffWidth();
+        std::vector<BYTE> written(covers ? static_cast<size_t>(height) : 0, 0);
         DecodeFrameData(in, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
             const LONG cy = screenHeight - 1 - (top + r);
+            if (covers) {
+                // Where the canvas would have its background, the frame's
+                // pixels are the same: a pixel skipped as transparent holds
+                // that very index.
+                BYTE* dst = canvas.GetBits(static_cast<DWORD>(cy));
+                std::memcpy(dst, src, static_cast<size_t>(width));
+                std::memset(dst + width, background, rowBytes - static_cast<size_t>(width));
+                written[static_cast<size_t>(r)] = 1;
+                return;
+            }
             if (canvasFast) {
                 BYTE* dst = canvas.GetBits(static_cast<DWORD>(cy)) + left;
                 if (frameTrans < 0) {
@@ -429,6 +447,10 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
             state.escaped = true;
             return false;
         }
+        for (size_t r = 0; r < written.size(); ++r)
+            if (!written[r])
+                std::memset(canvas.GetBits(static_cast<DWORD>(screenHeight - 1 - static_cast<LONG>(r))), background,
+                            rowBytes);
         canvas.SetTransIndex(state.firstTrans);
         canvas.SetPalette(palette, frameColors);
     } else {

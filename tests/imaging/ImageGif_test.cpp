@@ -614,6 +614,16 @@ TEST(ImageGif, EveryFrameOfAnimationsDecodesAsBefore)
              .Trailer()
              .String(),
          {0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL}},
+        {"a first frame over the whole screen, transparent and cut short, then one drawn over it",
+         GifBuilder()
+             .Header(7, 6, Colors(256))
+             .Control(0x01, 2, 9)
+             .RawFrame(0, 0, 7, 6, 8, cut(CompressIndexes(Pattern(7, 6, 20, 22), 8), 12))
+             .Control(0x00, 3, 0)
+             .Frame(1, 1, 5, 5, Pattern(5, 5, 256, 23), 8)
+             .Trailer()
+             .String(),
+         {0x7574c485ccd4b17cULL, 0xa9e2d7bf9d26ee98ULL}},
         {"no colour table at all",
          GifBuilder().Header(4, 3, {}, 3).Frame(0, 0, 4, 3, Pattern(4, 3, 8, 21), 3).Trailer().String(),
          {0x22746badaa8d96b8ULL}},
