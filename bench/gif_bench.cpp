@@ -125,20 +125,25 @@ int main(int argc, char** argv)
         animationFiles.push_back(gif.string());
     }
 
+    // The animations are small: each process goes over them 5 times, so
+    // that their decoding outweighs the noise of process start-up.
     struct Set {
         const char* what;
         int frames;
         std::vector<std::string> files;
+        int times;
         std::vector<tavrin::bench::Sample> ours, peer;
     };
-    Set sets[] = {{"start-up (no file)", 1, {}, {}, {}},
-                  {"photos, 8 of 1600x1200", 1, photoFiles, {}, {}},
-                  {"animations, 40 of 4", 4, animationFiles, {}, {}}};
+    Set sets[] = {{"start-up (no file)", 1, {}, 1, {}, {}},
+                  {"photos, 8 of 1600x1200", 1, photoFiles, 1, {}, {}},
+                  {"animations, 40 of 4, 5x", 4, animationFiles, 5, {}, {}}};
     for (Set& set : sets) {
         std::vector<std::string> ours = {tavrin::bench::SelfPath(), "--decode", std::to_string(set.frames)};
-        ours.insert(ours.end(), set.files.begin(), set.files.end());
         std::vector<std::string> peer = {TAVRIN_GIF_PEER};
-        peer.insert(peer.end(), set.files.begin(), set.files.end());
+        for (int i = 0; i < set.times; ++i) {
+            ours.insert(ours.end(), set.files.begin(), set.files.end());
+            peer.insert(peer.end(), set.files.begin(), set.files.end());
+        }
         // Both sides once first: the files in the page cache, and both must
         // read every frame.
         tavrin::bench::RunOptions oursOut, peerOut;

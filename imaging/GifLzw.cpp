@@ -33,7 +33,8 @@ int GifLzwDecoder::Start(int minCodeSize)
     m_stackTop = 0;
     std::memset(m_prefix, 0, sizeof m_prefix);
     std::memset(m_suffix, 0, sizeof m_suffix);
-    for (int i = 0; i < kMaxCodes; ++i)
+    // Codes above the roots get their length when they are defined.
+    for (int i = 0; i < m_clearCode; ++i)
         m_length[i] = 1;
     m_status = kRunning;
     return 0;

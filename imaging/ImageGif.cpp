@@ -171,6 +171,8 @@ struct CImageGif::LoopState {
     std::unique_ptr<CImageGif> canvas; // the picture so far, drawn frame by frame
     RGBQUAD framePalette[256] = {};      // of the last frame decoded
     DWORD frameColors = 0;
+    std::unique_ptr<tavrin::GifLzwDecoder> decoder;
+    std::vector<BYTE> row;
 };
 
 CImageGif::CImageGif() : CImageObj(IMAGE_TYPE_GIF)
@@ -414,7 +416,7 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
         const bool canvasFast = bpp == 8 && canvas.GetBpp() == 8;
         const size_t rowBytes = canvas.GetEffWidth();
         std::vector<BYTE> written(covers ? static_cast<size_t>(height) : 0, 0);
-        DecodeFrameData(in, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
+        DecodeFrameData(in, state, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
             const LONG cy = screenHeight - 1 - (top + r);
             if (covers) {
                 // Where the canvas would have its background, the frame's
@@ -471,7 +473,7 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
             state.trueColor = std::move(image);
         }
         CImageObj& image = *state.trueColor;
-        DecodeFrameData(in, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
+        DecodeFrameData(in, state, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
             BYTE* dst = image.GetBits(static_cast<DWORD>(screenHeight - 1 - top - r)) + 3 * left;
             for (LONG x = 0; x < width; ++x) {
                 const RGBQUAD c = palette[src[x] & indexMask];
@@ -500,17 +502,23 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
 }
 
 template <typename PlaceRow>
-void CImageGif::DecodeFrameData(GifInput& in, LONG width, LONG height, bool interlaced, BYTE fill, PlaceRow&& place)
+void CImageGif::DecodeFrameData(GifInput& in, LoopState& state, LONG width, LONG height, bool interlaced, BYTE fill,
+                                PlaceRow&& place)
 {
     int minCodeSize = in.GetByte();
     if (minCodeSize < 0)
         return;
-    auto decoder = std::make_unique<tavrin::GifLzwDecoder>(in);
+    // One decoder and row for all frames of a decode.
+    if (!state.decoder)
+        state.decoder = std::make_unique<tavrin::GifLzwDecoder>(in);
+    tavrin::GifLzwDecoder* decoder = state.decoder.get();
     if (decoder->Start(minCodeSize) != 0) {
         in.SkipSubBlocks();
         return;
     }
-    std::vector<BYTE> row(static_cast<size_t>(width) + 1);
+    std::vector<BYTE>& row = state.row;
+    if (row.size() < static_cast<size_t>(width) + 1)
+        row.resize(static_cast<size_t>(width) + 1);
     tavrin::GifRowOrder order(height, interlaced);
     do {
         size_t n = decoder->Decode(row.data(), static_cast<size_t>(width));

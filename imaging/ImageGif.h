@@ -49,7 +49,8 @@ private:
     // Decodes a frame's LZW data; place(row from the top, one-byte indexes)
     // is called with each row the data reaches.
     template <typename PlaceRow>
-    void DecodeFrameData(tavrin::GifInput& in, LONG width, LONG height, bool interlaced, BYTE fill, PlaceRow&& place);
+    void DecodeFrameData(tavrin::GifInput& in, LoopState& state, LONG width, LONG height, bool interlaced, BYTE fill,
+                         PlaceRow&& place);
     // The attributes of source, keeping this image's buffers.
     void TakeAttributes(const CImageGif& source);
 
