@@ -30,7 +30,7 @@ if(TAVRIN_UNITY AND NOT TAVRIN_FUZZ)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # In a batch every file is an included one, so g++ takes a test fixture
     # in a file's anonymous namespace for one declared in a header.
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    add_compile_options(-Wno-subobject-linkage)
   endif()
 endif()
 
