@@ -233,6 +233,22 @@ bool Alternate(int rounds, RunSide run, std::vector<Sample>& ours, std::vector<S
     return true;
 }
 
+// Start-up charged to neither side: each run less the median of its side's
+// runs over empty input.
+inline std::vector<Sample> LessStartUp(const std::vector<Sample>& runs, const std::vector<Sample>& starts)
+{
+    std::vector<double> cpu, wall;
+    for (const Sample& s : starts) {
+        cpu.push_back(s.cpu);
+        wall.push_back(s.wall);
+    }
+    const double c = Median(cpu), v = Median(wall);
+    std::vector<Sample> out;
+    for (const Sample& s : runs)
+        out.push_back({s.wall - v, s.cpu - c});
+    return out;
+}
+
 // One line of a pair: the medians of both times of both sides, their ratios,
 // and whether the judged one is within the goal (none when the goal is 0).
 inline bool PrintPair(const char* what, const char* peer, const std::vector<Sample>& ours,

@@ -8,8 +8,12 @@
 // - sorting the 5,000 messages by a click on the subject header against a
 //   GtkTreeView sorting the same column on its header click.
 //
-// Both sides are processes started the same way and kept running (their
-// start is not measured), pinned to one core, their windows side by side on
+// With --first-click, the first click on the class of 5,000 after a start
+// instead: both sides started anew for every run (the start not measured),
+// against the peer filling its list store for the first time.
+//
+// Otherwise both sides are processes started the same way and kept running
+// (their start is not measured), pinned to one core, their windows side by side on
 // a screen of 2560x1024. Before each run the side's window is activated and
 // left to settle, so no focus change is measured. A run lasts from the
 // synthetic click (XTest) to the first capture that showed the window's final
@@ -230,12 +234,30 @@ bench::RunResult Measure(XSession& x, Display* display, const Side& side, Point 
         static int shots = 0;
         x.Capture(side.window, w, h, "lists-bench-before-" + std::to_string(++shots));
     }
+    // LISTS_BENCH_PERF=FILE: a call-graph profile of the side's process from
+    // just before the click to its settled pixels, into FILE.N.
+    pid_t perf = -1;
+    if (const char* profile = std::getenv("LISTS_BENCH_PERF")) {
+        static int profiles = 0;
+        const std::string out = std::string(profile) + "." + std::to_string(++profiles);
+        const std::string pid = std::to_string(side.pid);
+        perf = ::fork();
+        if (perf == 0) {
+            ::execlp("perf", "perf", "record", "-q", "-g", "-o", out.c_str(), "-p", pid.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(500000);
+    }
     const double cpu0 = ProcessCpu(side.pid);
     const double start = bench::Now();
     x.Click(side.window, at.x, at.y);
     double changedAt = 0, cpuAt = 0;
     const std::vector<char> after = Settle(display, side.window, bottom, &changedAt, &cpuAt, side.pid, &before);
     result.ok = !after.empty() && Differs(after, before);
+    if (perf > 0) {
+        ::kill(perf, SIGINT);
+        ::waitpid(perf, nullptr, 0);
+    }
     if (std::getenv("LISTS_BENCH_SHOTS")) {
         int w = 0, h = 0;
         x.Capture(side.window, w, h, "lists-bench-after");
@@ -408,13 +430,22 @@ bool StartOurs(XSession& x, Display* display, const ProgramFolder& folder, int c
     return true;
 }
 
-bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int cpu, Side& side)
+std::vector<std::string> PeerCommand(const ProgramFolder& folder, bool blank)
 {
     const std::string classFolder = Account(folder) + "/" + kClassA;
-    const std::string rows = folder.Path() + "/peer-rows.txt", geometry = folder.Path() + "/peer-geometry.txt";
-    WritePeerRows(rows);
-    side.pid = Spawn({TAVRIN_LISTS_PEER, rows, classFolder + "/page-a.htm", classFolder + "/page-b.htm", geometry},
-                     folder.Path(), cpu);
+    std::vector<std::string> command = {TAVRIN_LISTS_PEER, folder.Path() + "/peer-rows.txt",
+                                        classFolder + "/page-a.htm", classFolder + "/page-b.htm",
+                                        folder.Path() + "/peer-geometry.txt"};
+    if (blank)
+        command.push_back("blank");
+    return command;
+}
+
+bool StartPeer(XSession& x, Display* display, const ProgramFolder& folder, int cpu, Side& side)
+{
+    const std::string geometry = folder.Path() + "/peer-geometry.txt";
+    WritePeerRows(folder.Path() + "/peer-rows.txt");
+    side.pid = Spawn(PeerCommand(folder, false), folder.Path(), cpu);
     side.window = x.WaitForWindow("Tavrin lists peer", side.pid, 30000);
     if (!side.window)
         return Failed(x, side, "the peer's window did not show");
@@ -448,6 +479,24 @@ void Stop(Side& side)
         ::kill(-side.pid, SIGKILL);
         ::waitpid(side.pid, nullptr, 0);
     }
+    side.pid = -1;
+}
+
+// A side started anew, its places those of the first start (the same
+// layout); settled, with our splash gone (it stays 3 s from before the
+// window shows), but nothing clicked yet.
+bool Restart(XSession& x, Display* display, const ProgramFolder& folder, int cpu, Side& side, bool ours)
+{
+    side.pid = ours ? Spawn({folder.Path() + "/tavrin"}, folder.Path(), cpu)
+                    : Spawn(PeerCommand(folder, true), folder.Path(), cpu);
+    side.window = x.WaitForWindow(ours ? "Tavrin" : "Tavrin lists peer", side.pid, 30000);
+    if (!side.window)
+        return Failed(x, side, "a window did not show again");
+    Place(display, side.window, ours ? 0 : 1280);
+    if (ours)
+        ::usleep(3500000);
+    Settle(display, side.window);
+    return true;
 }
 
 } // namespace
@@ -455,6 +504,7 @@ void Stop(Side& side)
 int main(int argc, char** argv)
 {
     bench::JudgeWallTime() = !bench::TakeFlag(argc, argv, "cpu-time");
+    const bool firstClick = bench::TakeFlag(argc, argv, "first-click");
     const int cpu = bench::TakeIntFlag(argc, argv, "cpu", bench::CpuCount() - 1);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
     if (!std::getenv("DISPLAY")) {
@@ -487,6 +537,32 @@ int main(int argc, char** argv)
     std::printf("item lists: a class of %d messages, core %d, %d rounds, medians; settled after %.1f s of unchanged "
                 "pixels\n",
                 kMessages, cpu, rounds, kSettle);
+    if (firstClick) {
+        // The places are known; every run starts its side anew.
+        Stop(ours);
+        Stop(peer);
+        std::vector<bench::Sample> firstOurs, firstPeer;
+        const bool clicked = bench::Alternate(
+            rounds,
+            [&](bool oursNow) {
+                Side& side = oursNow ? ours : peer;
+                bench::RunResult result;
+                if (Restart(x, display, folder, cpu, side, oursNow))
+                    result = Measure(x, display, side, side.classA, side.listsBottom);
+                Stop(side);
+                return result;
+            },
+            firstOurs, firstPeer);
+        XCloseDisplay(display);
+        if (!clicked) {
+            std::fprintf(stderr, "lists_bench: a first click changed nothing on screen\n");
+            return 1;
+        }
+        std::printf("(cpu: the first process of each side, all its threads; the page engines' processes are not "
+                    "counted)\n");
+        return bench::PrintPair("first click, 5,000", "first fill of a GtkListStore", firstOurs, firstPeer, 1.5) ? 0
+                                                                                                                : 2;
+    }
     std::vector<bench::Sample> switchOurs, switchPeer, sortOurs, sortPeer, pageOurs, pagePeer;
     const bool switched = bench::Alternate(
         rounds,
@@ -521,7 +597,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("(cpu: the first process of each side, all its threads; the page engines' processes are not counted)\n");
-    bool met = bench::PrintPair("class of 5,000", "GtkListStore + GtkTreeView", switchOurs, switchPeer, 1.0);
+    bool met = bench::PrintPair("class of 5,000", "kept GtkListStore set again", switchOurs, switchPeer, 1.0);
     met = bench::PrintPair("sort by header", "GtkTreeView header sort", sortOurs, sortPeer, 1.0) && met;
     met = bench::PrintPair("message page", "WebKitWebView load on click", pageOurs, pagePeer, 1.3) && met;
     return met ? 0 : 2;

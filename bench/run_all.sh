@@ -20,6 +20,11 @@ status=0
 for name in thumbnail_bench xml_bench http_download_bench gif_bench drawing_bench statistic_bench export_bench \
     chinaren_search_bench update_bench; do
   echo "== $name"
+  if [ ! -x build/bench/bench/$name ]; then
+    echo "not built (gif_bench needs giflib: libgif-dev)"
+    echo
+    continue
+  fi
   extra=()
   [ "$name" = http_download_bench ] && extra=("${server[@]}")
   build/bench/bench/$name "${common[@]}" "${extra[@]}" || status=1

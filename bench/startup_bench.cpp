@@ -8,7 +8,9 @@
 // shown, looks painted (our frame: more than one colour; the peer: the white
 // page all over) and its pixels stay the same for a settle time; the time
 // taken is the one of the first capture that showed those final pixels. Run
-// under Xvfb with a window manager, as the display tests are.
+// under Xvfb with a window manager, as the display tests are. Goals on wall
+// and CPU time: at most 1.3 x and 1.6 x for a start that reads every store
+// (--cold), 1.1 x and 1.2 x for one with kept unread counts.
 #include "bench/DisplaySides.h"
 #include "bench/Runner.h"
 #include "bench/StoreFiles.h"
@@ -219,7 +221,6 @@ bench::RunResult MeasureOne(XSession& x, Display* display, const std::vector<std
 
 int main(int argc, char** argv)
 {
-    bench::JudgeWallTime() = !bench::TakeFlag(argc, argv, "cpu-time");
     // --cold: every start of ours finds no unread counts kept beside the
     // store files and counts by reading them all (the first start after an
     // upgrade, or after every store changed).
@@ -289,5 +290,12 @@ int main(int argc, char** argv)
         std::printf("the end of each session (saves and kept counts of every class): median %.0f ms\n",
                     sessionEnds[sessionEnds.size() / 2] * 1000);
     }
-    return bench::PrintPair("start-up to paint", "GTK 3 + WebKitGTK window", ours, peer, 1.5) ? 0 : 2;
+    // Goals on both times: a cold start reads every store, a start with kept
+    // counts reads none.
+    const double wallGoal = cold ? 1.3 : 1.1, cpuGoal = cold ? 1.6 : 1.2;
+    bench::JudgeWallTime() = true;
+    bool met = bench::PrintPair("start-up to paint", "GTK 3 + WebKitGTK window", ours, peer, wallGoal);
+    bench::JudgeWallTime() = false;
+    met = bench::PrintPair("start-up to paint", "GTK 3 + WebKitGTK window", ours, peer, cpuGoal) && met;
+    return met ? 0 : 2;
 }

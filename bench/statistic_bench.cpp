@@ -122,23 +122,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a side failed\n");
         return 1;
     }
-    // Start-up charged to neither side: each run less its side's median
-    // start-up.
-    auto less = [](const std::vector<bench::Sample>& runs, const std::vector<bench::Sample>& starts) {
-        std::vector<double> cpu, wall;
-        for (const bench::Sample& s : starts) {
-            cpu.push_back(s.cpu);
-            wall.push_back(s.wall);
-        }
-        const double c = bench::Median(cpu), v = bench::Median(wall);
-        std::vector<bench::Sample> out;
-        for (const bench::Sample& s : runs)
-            out.push_back({s.wall - v, s.cpu - c});
-        return out;
-    };
     bench::PrintPair("start-up (empty input)", "the pipeline's start-up", oursStart, peerStart, 0);
     bench::PrintPair("statistics, 20,000", "sort | uniq -c | sort -rn", oursTimes, peerTimes, 0);
-    bool met = bench::PrintPair("less start-up", "the same less start-up", less(oursTimes, oursStart),
-                                less(peerTimes, peerStart), 3.0);
+    bool met = bench::PrintPair("less start-up", "the same less start-up",
+                                bench::LessStartUp(oursTimes, oursStart), bench::LessStartUp(peerTimes, peerStart), 3.0);
     return met ? 0 : 2;
 }

@@ -12,7 +12,9 @@
 //     load                 xml_bench --load / xmllint --noout
 //     load + save          xml_bench --save / xmllint --output
 //   and the peak resident memory of the --save process against the file size.
-// pugixml allocates as ours does: blocks of 2 MB and more on huge pages.
+// pugixml allocates as ours does: blocks of 2 MB and more on huge pages, and
+// the whole run has malloc's heap on huge pages (GLIBC_TUNABLES
+// glibc.malloc.hugetlb=1), where pugixml's 32 KB pages come from.
 //
 //   xml_bench [--cpu=N] [--wall] [rounds=5] [work folder=/dev/shm]
 //   xml_bench --load FILE | --save FILE OUT     (our side as a process)
@@ -190,14 +192,27 @@ int main(int argc, char** argv)
         std::printf("%ld\n", PeakKb());
         return 0;
     }
+    // pugixml takes its nodes from malloc in pages of 32 KB, below the size
+    // our blocks get huge pages at: the whole run (both sides, and the
+    // processes it starts) has malloc's heap on huge pages too.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (!tunables || !std::strstr(tunables, "glibc.malloc.hugetlb=1")) {
+        const std::string value = tunables && *tunables ? std::string(tunables) + ":glibc.malloc.hugetlb=1"
+                                                        : std::string("glibc.malloc.hugetlb=1");
+        ::setenv("GLIBC_TUNABLES", value.c_str(), 1);
+        const std::string self = bench::SelfPath();
+        ::execv(self.c_str(), argv);
+        std::fprintf(stderr, "cannot start again with huge-page malloc; running without\n");
+    }
     int cpu = bench::PinBench(argc, argv);
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("malloc: GLIBC_TUNABLES=%s\n", std::getenv("GLIBC_TUNABLES"));
     Fixture d(argc > 2 ? fs::path(argv[2]) : fs::path("/dev/shm"));
     std::printf("message.xml: %d items, %.1f MB in %s, core %d, %d rounds, medians\n", kItems,
                 static_cast<double>(d.size) / 1e6, d.folder.c_str(), cpu, rounds);
 
-    Pair load{"load", "pugixml load_file", 1.0, {}, {}};
-    Pair read{"load + every field", "pugixml + copies", 1.2, {}, {}};
+    Pair load{"load", "pugixml load_file", 0.9, {}, {}};
+    Pair read{"load + every field", "pugixml + copies", 1.1, {}, {}};
     Pair save{"save", "pugixml save_file", 0, {}, {}};
     Pair loadProcess{"load (process)", "xmllint --noout", 1.0, {}, {}};
     Pair saveProcess{"load + save (process)", "xmllint --output", 2.0, {}, {}};

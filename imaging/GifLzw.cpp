@@ -33,6 +33,9 @@ int GifLzwDecoder::Start(int minCodeSize)
     m_stackTop = 0;
     std::memset(m_prefix, 0, sizeof m_prefix);
     std::memset(m_suffix, 0, sizeof m_suffix);
+    // Codes above the roots get their length when they are defined.
+    for (int i = 0; i < m_clearCode; ++i)
+        m_length[i] = 1;
     m_status = kRunning;
     return 0;
 }
@@ -58,96 +61,163 @@ int GifLzwDecoder::NextByte()
     return m_block[m_blockPos++];
 }
 
-int GifLzwDecoder::NextCode()
-{
-    while (m_bitCount < m_codeSize) {
-        int b = NextByte();
-        if (b < 0)
-            return -1;
-        m_bits |= static_cast<DWORD>(b) << m_bitCount;
-        m_bitCount += 8;
-    }
-    int code = static_cast<int>(m_bits & ((1u << m_codeSize) - 1));
-    m_bits >>= m_codeSize;
-    m_bitCount -= m_codeSize;
-    return code;
-}
-
 size_t GifLzwDecoder::Decode(BYTE* out, size_t n)
 {
+    // The state lives in locals while decoding: the stores through out may
+    // alias any member, which would reload them all for every index.
     size_t produced = 0;
+    Status status = m_status;
+    int stackTop = m_stackTop;
+    int codeSize = m_codeSize;
+    int slotLimit = m_slotLimit;
+    int nextSlot = m_nextSlot;
+    int oldCode = m_oldCode;
+    BYTE firstChar = m_firstChar;
+    DWORD bits = m_bits;
+    int bitCount = m_bitCount;
+    int blockPos = m_blockPos;
+    int blockLen = m_blockLen;
+    const int clearCode = m_clearCode;
+    const int endCode = m_endCode;
+    const int firstFree = m_firstFree;
+    BYTE* const stack = m_stack;
+    const BYTE* const suffix = m_suffix;
+    const WORD* const prefix = m_prefix;
+    const WORD* const lengths = m_length;
+    constexpr int kStackLimit = static_cast<int>(sizeof m_stack) - 1;
+
     while (produced < n) {
-        if (m_stackTop > 0) {
-            size_t take = static_cast<size_t>(m_stackTop);
+        if (stackTop > 0) {
+            size_t take = static_cast<size_t>(stackTop);
             if (take > n - produced)
                 take = n - produced;
             for (size_t i = 0; i < take; ++i)
-                out[produced++] = m_stack[--m_stackTop];
+                out[produced++] = stack[--stackTop];
             continue;
         }
-        if (m_status != kRunning)
+        if (status != kRunning)
             break;
-        int code = NextCode();
-        if (code < 0) {
-            m_status = kOutOfData;
-            break;
-        }
-        if (code == m_clearCode) {
-            m_codeSize = m_minCodeSize + 1;
-            m_slotLimit = 1 << m_codeSize;
-            m_nextSlot = m_firstFree;
-            m_oldCode = -1;
-            continue;
-        }
-        if (code == m_endCode) {
-            m_status = kEnd;
-            break;
-        }
-        if (m_oldCode < 0) {
-            // The first code after a clear must be a single index.
-            if (code >= m_nextSlot) {
-                m_status = kBadCode;
+        int code;
+        for (;;) {
+            if (bitCount >= codeSize) {
+                code = static_cast<int>(bits & ((1u << codeSize) - 1));
+                bits >>= codeSize;
+                bitCount -= codeSize;
                 break;
             }
-            m_firstChar = static_cast<BYTE>(code);
-            m_oldCode = code;
-            m_stack[m_stackTop++] = m_firstChar;
+            int b;
+            if (blockPos < blockLen) {
+                b = m_block[blockPos++];
+            } else {
+                m_blockPos = blockPos;
+                b = NextByte();
+                blockPos = m_blockPos;
+                blockLen = m_blockLen;
+            }
+            if (b < 0) {
+                code = -1;
+                break;
+            }
+            bits |= static_cast<DWORD>(b) << bitCount;
+            bitCount += 8;
+        }
+        if (code < 0) {
+            status = kOutOfData;
+            break;
+        }
+        if (code == clearCode) {
+            codeSize = m_minCodeSize + 1;
+            slotLimit = 1 << codeSize;
+            nextSlot = firstFree;
+            oldCode = -1;
             continue;
         }
-        if (code > m_nextSlot) {
+        if (code == endCode) {
+            status = kEnd;
+            break;
+        }
+        if (oldCode < 0) {
+            // The first code after a clear must be a single index.
+            if (code >= nextSlot) {
+                status = kBadCode;
+                break;
+            }
+            firstChar = static_cast<BYTE>(code);
+            oldCode = code;
+            out[produced++] = firstChar;
+            continue;
+        }
+        if (code > nextSlot) {
             // Not in the table and not the code being defined.
-            m_status = kBadCode;
+            status = kBadCode;
             break;
         }
-        int inCode = code;
-        if (code == m_nextSlot) {
-            m_stack[m_stackTop++] = m_firstChar;
-            code = m_oldCode;
+        const int inCode = code;
+        const size_t length = code == nextSlot ? lengths[oldCode] + 1u : lengths[code];
+        if (length <= n - produced) {
+            // The whole string fits: written from its end straight into the
+            // output. A chain's length is the one stored with its code; the
+            // bound on its start is a second guard.
+            BYTE* const start = out + produced;
+            BYTE* p = start + length;
+            if (code == nextSlot) {
+                *--p = firstChar;
+                code = oldCode;
+            }
+            while (code >= firstFree && p > start + 1) {
+                *--p = suffix[code];
+                code = prefix[code];
+            }
+            if (code >= firstFree || p != start + 1) {
+                status = kBadCode;
+                break;
+            }
+            *--p = static_cast<BYTE>(code);
+            firstChar = static_cast<BYTE>(code);
+            produced += length;
+        } else {
+            if (code == nextSlot) {
+                stack[stackTop++] = firstChar;
+                code = oldCode;
+            }
+            // Prefixes always point to lower codes, so the chain ends; the
+            // stack bound is a second guard.
+            while (code >= firstFree && stackTop < kStackLimit) {
+                stack[stackTop++] = suffix[code];
+                code = prefix[code];
+            }
+            if (code >= firstFree) {
+                stackTop = 0;
+                status = kBadCode;
+                break;
+            }
+            firstChar = static_cast<BYTE>(code);
+            stack[stackTop++] = firstChar;
         }
-        // Prefixes always point to lower codes, so the chain ends; the stack
-        // bound is a second guard.
-        while (code >= m_firstFree && m_stackTop < static_cast<int>(sizeof m_stack) - 1) {
-            m_stack[m_stackTop++] = m_suffix[code];
-            code = m_prefix[code];
-        }
-        if (code >= m_firstFree) {
-            m_stackTop = 0;
-            m_status = kBadCode;
-            break;
-        }
-        m_firstChar = static_cast<BYTE>(code);
-        m_stack[m_stackTop++] = m_firstChar;
-        if (m_nextSlot < kMaxCodes) {
-            m_prefix[m_nextSlot] = static_cast<WORD>(m_oldCode);
-            m_suffix[m_nextSlot] = m_firstChar;
-            ++m_nextSlot;
-            if (m_nextSlot >= m_slotLimit && m_codeSize < 12) {
-                ++m_codeSize;
-                m_slotLimit <<= 1;
+        if (nextSlot < kMaxCodes) {
+            m_prefix[nextSlot] = static_cast<WORD>(oldCode);
+            m_suffix[nextSlot] = firstChar;
+            m_length[nextSlot] = static_cast<WORD>(lengths[oldCode] + 1);
+            ++nextSlot;
+            if (nextSlot >= slotLimit && codeSize < 12) {
+                ++codeSize;
+                slotLimit <<= 1;
             }
         }
-        m_oldCode = inCode;
+        oldCode = inCode;
     }
+
+    m_status = status;
+    m_stackTop = stackTop;
+    m_codeSize = codeSize;
+    m_slotLimit = slotLimit;
+    m_nextSlot = nextSlot;
+    m_oldCode = oldCode;
+    m_firstChar = firstChar;
+    m_bits = bits;
+    m_bitCount = bitCount;
+    m_blockPos = blockPos;
+    m_blockLen = blockLen;
     return produced;
 }
 

@@ -52,7 +52,6 @@ public:
 
 private:
     int NextByte();
-    int NextCode();
 
     GifByteSource& m_source;
     Status m_status = kEnd;
@@ -67,14 +66,15 @@ private:
     BYTE m_firstChar = 0;
     DWORD m_bits = 0;
     int m_bitCount = 0;
-    BYTE m_block[256] = {};
+    BYTE m_block[256]; // filled before it is read
     int m_blockLen = 0;
     int m_blockPos = 0;
     bool m_blocksDone = true; // terminator (or end of input) met
     int m_stackTop = 0;
-    BYTE m_stack[4097] = {};
+    BYTE m_stack[4097]; // written before it is read
     BYTE m_suffix[4096] = {};
     WORD m_prefix[4096] = {};
+    WORD m_length[4096] = {}; // of each code's string
 };
 
 // Packs codes least-significant bit first into data sub-blocks of a fixed

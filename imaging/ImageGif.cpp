@@ -127,23 +127,6 @@ BYTE IndexAt(const BYTE* row, LONG x, WORD bpp)
     }
 }
 
-// Packs one-byte indexes into a row of 1, 4 or 8 bits per pixel.
-void PackRow(const BYTE* indexes, LONG width, WORD bpp, BYTE* row)
-{
-    if (bpp == 8) {
-        std::memcpy(row, indexes, static_cast<size_t>(width));
-        return;
-    }
-    LONG bytes = bpp == 4 ? (width + 1) / 2 : (width + 7) / 8;
-    std::memset(row, 0, static_cast<size_t>(bytes));
-    for (LONG x = 0; x < width; ++x) {
-        if (bpp == 4)
-            row[x >> 1] |= static_cast<BYTE>((indexes[x] & 0x0F) << ((x & 1) ? 0 : 4));
-        else
-            row[x >> 3] |= static_cast<BYTE>((indexes[x] & 1) << (7 - (x & 7)));
-    }
-}
-
 } // namespace
 
 } // namespace tavrin
@@ -185,6 +168,11 @@ struct CImageGif::LoopState {
     bool failed = false;    // no image could be made
     bool escaped = false;
     std::unique_ptr<CImageObj> trueColor;
+    std::unique_ptr<CImageGif> canvas; // the picture so far, drawn frame by frame
+    RGBQUAD framePalette[256] = {};      // of the last frame decoded
+    DWORD frameColors = 0;
+    std::unique_ptr<tavrin::GifLzwDecoder> decoder;
+    std::vector<BYTE> row;
 };
 
 CImageGif::CImageGif() : CImageObj(IMAGE_TYPE_GIF)
@@ -240,7 +228,8 @@ bool CImageGif::Decode(CImageStream& stream)
     if (state->trueColor) {
         CImageObj& image = *state->trueColor;
         if (m_control.flags & 1) {
-            image.SetTransColor(GetPaletteColor(m_control.transIndex));
+            const BYTE index = m_control.transIndex;
+            image.SetTransColor(index < state->frameColors ? state->framePalette[index] : RGBQUAD{0, 0, 0, 0});
             image.SetTransIndex(0);
         }
         return Transfer(image);
@@ -381,81 +370,91 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
     const bool trueColor = state.trueColorSigns >= 2;
     const BYTE fill = static_cast<BYTE>(frameTrans >= 0 ? frameTrans : 0);
 
-    std::unique_ptr<CImageGif> canvas;
+    // The frame's palette: the current table, its unused entries white when
+    // the frame has a transparent index; black without any table.
+    const DWORD frameColors = bpp == 1 ? 2 : bpp == 4 ? 16 : 256;
+    RGBQUAD palette[256] = {};
+    if (state.table.present) {
+        std::memcpy(palette, state.table.colors, sizeof palette);
+        for (int i = tableSize; i < 256; ++i)
+            palette[i] = frameTrans >= 0 ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 0, 0};
+    }
+    // Packed rows keep the low bits of an index.
+    const BYTE indexMask = static_cast<BYTE>(bpp == 1 ? 0x01 : bpp == 4 ? 0x0F : 0xFF);
+    const bool interlaced = (flags & 0x40) != 0;
+    const LONG screenHeight = state.screenHeight;
+
     if (!trueColor) {
-        canvas = std::make_unique<CImageGif>();
+        // One canvas for all frames: each frame is drawn onto it row by row
+        // as its data is decoded.
+        const BYTE background = static_cast<BYTE>(haveControl ? m_control.transIndex : 0);
+        const bool covers = first && bpp == 8 && left == 0 && top == 0 && width == state.screenWidth &&
+                            height == state.screenHeight;
         if (first) {
-            canvas->CopyInfo(*this);
-            if (!canvas->Create(static_cast<DWORD>(state.screenWidth), static_cast<DWORD>(state.screenHeight), bpp,
-                                IMAGE_TYPE_GIF)) {
-                SetLastError(canvas->GetLastError());
+            state.canvas = std::make_unique<CImageGif>();
+            state.canvas->CopyInfo(*this);
+            if (!state.canvas->Create(static_cast<DWORD>(state.screenWidth), static_cast<DWORD>(screenHeight), bpp,
+                                      IMAGE_TYPE_GIF)) {
+                SetLastError(state.canvas->GetLastError());
                 state.failed = true;
                 return false;
             }
             // The screen around the frame takes the control block's index,
-            // whether or not that index is marked transparent.
-            canvas->Clear(haveControl ? m_control.transIndex : 0);
+            // whether or not that index is marked transparent. A frame over
+            // the whole screen writes the rows its data reaches itself (the
+            // first frame hides nothing): only the others are filled after.
+            if (!covers)
+                state.canvas->Clear(background);
             state.firstTrans = frameTrans;
         } else {
-            if (!canvas->Copy(*this)) {
-                SetLastError(canvas->GetLastError());
-                state.failed = true;
-                return false;
-            }
+            state.canvas->TakeAttributes(*this);
             if (state.previousDisposal == 2)
-                canvas->Clear(static_cast<BYTE>(state.firstTrans >= 0 ? state.firstTrans : 0));
+                state.canvas->Clear(static_cast<BYTE>(state.firstTrans >= 0 ? state.firstTrans : 0));
         }
-    }
-
-    if (!Create(static_cast<DWORD>(width), static_cast<DWORD>(height), bpp, IMAGE_TYPE_GIF)) {
-        state.failed = true;
-        return false;
-    }
-    if (state.table.present) {
-        RGBQUAD palette[256];
-        std::memcpy(palette, state.table.colors, sizeof palette);
-        if (frameTrans >= 0) {
-            for (int i = tableSize; i < 256; ++i)
-                palette[i] = RGBQUAD{255, 255, 255, 0};
-            SetPalette(palette, 256);
-        } else {
-            SetPalette(palette, static_cast<DWORD>(tableSize));
-        }
-    }
-
-    std::vector<BYTE> written(static_cast<size_t>(height), 0);
-    DecodeFrameData(in, (flags & 0x40) != 0, fill, written.data());
-    if (m_info.escape > 0) {
-        state.escaped = true;
-        return false;
-    }
-
-    const bool fast = bpp == 8;
-    if (!trueColor) {
+        CImageGif& canvas = *state.canvas;
         // Only rows the data reached are placed; the rest keep the canvas.
-        const bool canvasFast = fast && canvas->GetBpp() == 8;
-        for (LONG r = 0; r < height; ++r) {
-            if (!written[static_cast<size_t>(r)])
-                continue;
-            const BYTE* src = GetBits(static_cast<DWORD>(height - 1 - r));
-            LONG cy = state.screenHeight - 1 - (top + r);
-            if (canvasFast) {
-                BYTE* dst = canvas->GetBits(static_cast<DWORD>(cy)) + left;
-                for (LONG x = 0; x < width; ++x)
-                    if (frameTrans < 0 || src[x] != frameTrans)
-                        dst[x] = src[x];
-            } else {
-                for (LONG x = 0; x < width; ++x) {
-                    BYTE index = tavrin::IndexAt(src, x, bpp);
-                    if (frameTrans < 0 || index != frameTrans)
-                        canvas->SetPixelIndex(left + x, cy, index);
-                }
+        const bool canvasFast = bpp == 8 && canvas.GetBpp() == 8;
+        const size_t rowBytes = canvas.GetEffWidth();
+        std::vector<BYTE> written(covers ? static_cast<size_t>(height) : 0, 0);
+        DecodeFrameData(in, state, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
+            const LONG cy = screenHeight - 1 - (top + r);
+            if (covers) {
+                // Where the canvas would have its background, the frame's
+                // pixels are the same: a pixel skipped as transparent holds
+                // that very index.
+                BYTE* dst = canvas.GetBits(static_cast<DWORD>(cy));
+                std::memcpy(dst, src, static_cast<size_t>(width));
+                std::memset(dst + width, background, rowBytes - static_cast<size_t>(width));
+                written[static_cast<size_t>(r)] = 1;
+                return;
             }
+            if (canvasFast) {
+                BYTE* dst = canvas.GetBits(static_cast<DWORD>(cy)) + left;
+                if (frameTrans < 0) {
+                    std::memcpy(dst, src, static_cast<size_t>(width));
+                } else {
+                    for (LONG x = 0; x < width; ++x)
+                        if (src[x] != frameTrans)
+                            dst[x] = src[x];
+                }
+                return;
+            }
+            for (LONG x = 0; x < width; ++x) {
+                const BYTE index = src[x] & indexMask;
+                if (frameTrans < 0 || index != frameTrans)
+                    canvas.SetPixelIndex(left + x, cy, index);
+            }
+        });
+        if (m_info.escape > 0) {
+            state.escaped = true;
+            return false;
         }
-        canvas->SetTransIndex(state.firstTrans);
-        if (GetPalette())
-            canvas->SetPalette(GetPalette(), GetNumColors());
-        Transfer(*canvas);
+        for (size_t r = 0; r < written.size(); ++r)
+            if (!written[r])
+                std::memset(canvas.GetBits(static_cast<DWORD>(screenHeight - 1 - static_cast<LONG>(r))), background,
+                            rowBytes);
+        canvas.SetTransIndex(state.firstTrans);
+        canvas.SetPalette(palette, frameColors);
     } else {
         // Every tile is read; each pixel goes to the 24-bit picture as a
         // colour.
@@ -463,7 +462,7 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
         if (!state.trueColor) {
             auto image = std::make_unique<CImageObj>(IMAGE_TYPE_GIF);
             image->CopyInfo(*this);
-            if (!image->Create(static_cast<DWORD>(state.screenWidth), static_cast<DWORD>(state.screenHeight), 24,
+            if (!image->Create(static_cast<DWORD>(state.screenWidth), static_cast<DWORD>(screenHeight), 24,
                                IMAGE_TYPE_GIF)) {
                 SetLastError(image->GetLastError());
                 state.failed = true;
@@ -474,43 +473,52 @@ bool CImageGif::ReadFrame(GifInput& in, LoopState& state)
             state.trueColor = std::move(image);
         }
         CImageObj& image = *state.trueColor;
-        const RGBQUAD* palette = GetPalette();
-        for (LONG r = 0; r < height; ++r) {
-            if (!written[static_cast<size_t>(r)])
-                continue;
-            const BYTE* src = GetBits(static_cast<DWORD>(height - 1 - r));
-            BYTE* dst = image.GetBits(static_cast<DWORD>(state.screenHeight - 1 - top - r)) + 3 * left;
+        DecodeFrameData(in, state, width, height, interlaced, fill, [&](LONG r, const BYTE* src) {
+            BYTE* dst = image.GetBits(static_cast<DWORD>(screenHeight - 1 - top - r)) + 3 * left;
             for (LONG x = 0; x < width; ++x) {
-                RGBQUAD c = palette ? palette[tavrin::IndexAt(src, x, bpp)] : RGBQUAD{0, 0, 0, 0};
+                const RGBQUAD c = palette[src[x] & indexMask];
                 dst[3 * x] = c.rgbBlue;
                 dst[3 * x + 1] = c.rgbGreen;
                 dst[3 * x + 2] = c.rgbRed;
             }
+        });
+        if (m_info.escape > 0) {
+            state.escaped = true;
+            return false;
         }
+        std::memcpy(state.framePalette, palette, sizeof palette);
+        state.frameColors = frameColors;
     }
 
     state.previousDisposal = disposal;
-    if (state.frameNumber == state.wanted)
+    if (state.frameNumber == state.wanted) {
         state.done = true;
-    else
+        if (state.canvas)
+            Transfer(*state.canvas);
+    } else {
         ++state.frameNumber;
+    }
     return true;
 }
 
-void CImageGif::DecodeFrameData(GifInput& in, bool interlaced, BYTE fill, BYTE* written)
+template <typename PlaceRow>
+void CImageGif::DecodeFrameData(GifInput& in, LoopState& state, LONG width, LONG height, bool interlaced, BYTE fill,
+                                PlaceRow&& place)
 {
     int minCodeSize = in.GetByte();
     if (minCodeSize < 0)
         return;
-    auto decoder = std::make_unique<tavrin::GifLzwDecoder>(in);
+    // One decoder and row for all frames of a decode.
+    if (!state.decoder)
+        state.decoder = std::make_unique<tavrin::GifLzwDecoder>(in);
+    tavrin::GifLzwDecoder* decoder = state.decoder.get();
     if (decoder->Start(minCodeSize) != 0) {
         in.SkipSubBlocks();
         return;
     }
-    const LONG width = static_cast<LONG>(GetWidth());
-    const LONG height = static_cast<LONG>(GetHeight());
-    const WORD bpp = GetBpp();
-    std::vector<BYTE> row(static_cast<size_t>(width) + 1);
+    std::vector<BYTE>& row = state.row;
+    if (row.size() < static_cast<size_t>(width) + 1)
+        row.resize(static_cast<size_t>(width) + 1);
     tavrin::GifRowOrder order(height, interlaced);
     do {
         size_t n = decoder->Decode(row.data(), static_cast<size_t>(width));
@@ -518,12 +526,25 @@ void CImageGif::DecodeFrameData(GifInput& in, bool interlaced, BYTE fill, BYTE* 
             break;
         if (n < static_cast<size_t>(width))
             std::memset(row.data() + n, fill, static_cast<size_t>(width) - n);
-        tavrin::PackRow(row.data(), width, bpp, GetBits(static_cast<DWORD>(height - 1 - order.Row())));
-        written[order.Row()] = 1;
+        place(order.Row(), row.data());
         if (n < static_cast<size_t>(width))
             break;
     } while (order.Next());
     decoder->SkipRest();
+}
+
+void CImageGif::TakeAttributes(const CImageGif& source)
+{
+    // Everything but what ties this image to its buffers.
+    const DWORD effWidth = m_info.effWidth;
+    BYTE* pixels = m_info.pixels;
+    const DWORD type = m_info.type;
+    m_info = source.m_info;
+    m_info.effWidth = effWidth;
+    m_info.pixels = pixels;
+    m_info.type = type;
+    m_info.ghostOwner = nullptr;
+    m_info.nearestValid = 0;
 }
 
 // ---------------------------------------------------------------- encoding

@@ -46,9 +46,13 @@ private:
     // One image block after its ','; false ends the block loop.
     bool ReadFrame(tavrin::GifInput& in, LoopState& state);
     LONG CountFrames(tavrin::GifInput& in, const LoopState& start);
-    // Decodes the LZW data into this (frame-sized) image; marks the picture
-    // rows written.
-    void DecodeFrameData(tavrin::GifInput& in, bool interlaced, BYTE fill, BYTE* written);
+    // Decodes a frame's LZW data; place(row from the top, one-byte indexes)
+    // is called with each row the data reaches.
+    template <typename PlaceRow>
+    void DecodeFrameData(tavrin::GifInput& in, LoopState& state, LONG width, LONG height, bool interlaced, BYTE fill,
+                         PlaceRow&& place);
+    // The attributes of source, keeping this image's buffers.
+    void TakeAttributes(const CImageGif& source);
 
     bool EncodeMosaic(CImageStream& stream);
     bool WriteHeader(tavrin::GifStreamSink& sink, bool withPalette);

@@ -29,6 +29,9 @@ static GtkWidget* page;
 static const char* pages[2];
 static const char* geometryPath;
 static gboolean geometryWritten;
+static GtkListStore* stores[2]; /* each class's, made at its first click */
+static gboolean blank;          /* no class shown before the first press on the tree */
+static gboolean pressed;
 
 static void Centre(GtkWidget* widget, int x, int y, int* wx, int* wy)
 {
@@ -95,21 +98,43 @@ static int SelectedIndex(GtkTreeSelection* selection)
     return index;
 }
 
+static gint CompareText(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer column)
+{
+    gchar* ta = NULL;
+    gchar* tb = NULL;
+    gtk_tree_model_get(model, a, GPOINTER_TO_INT(column), &ta, -1);
+    gtk_tree_model_get(model, b, GPOINTER_TO_INT(column), &tb, -1);
+    const gint order = strcmp(ta ? ta : "", tb ? tb : "");
+    g_free(ta);
+    g_free(tb);
+    return order;
+}
+
 static void ClassChanged(GtkTreeSelection* selection, gpointer unused)
 {
     (void)unused;
-    const int index = SelectedIndex(selection);
-    if (index < 0)
+    if (blank && !pressed) {
+        /* The tree selects a row by itself when it takes the focus. */
+        gtk_tree_selection_unselect_all(selection);
         return;
-    GtkListStore* store = gtk_list_store_new(1 + kTextColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-    if (index == 0) {
-        for (guint i = 0; i < rows->len; ++i) {
-            gchar** fields = g_ptr_array_index(rows, i);
-            gtk_list_store_insert_with_values(store, NULL, -1, 0, icon, 1, fields[0], 2, fields[1], 3, fields[2], -1);
+    }
+    const int index = SelectedIndex(selection);
+    if (index < 0 || index > 1)
+        return;
+    GtkListStore* store = stores[index];
+    if (!store) {
+        store = gtk_list_store_new(1 + kTextColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+        for (int c = 0; c < kTextColumns; ++c)
+            gtk_tree_sortable_set_sort_func((GtkTreeSortable*)store, 1 + c, CompareText, GINT_TO_POINTER(1 + c), NULL);
+        if (index == 0) {
+            for (guint i = 0; i < rows->len; ++i) {
+                gchar** fields = g_ptr_array_index(rows, i);
+                gtk_list_store_insert_with_values(store, NULL, -1, 0, icon, 1, fields[0], 2, fields[1], 3, fields[2], -1);
+            }
         }
+        stores[index] = store;
     }
     gtk_tree_view_set_model((GtkTreeView*)list, (GtkTreeModel*)store);
-    g_object_unref(store);
 }
 
 static void RowChanged(GtkTreeSelection* selection, gpointer unused)
@@ -121,6 +146,15 @@ static void RowChanged(GtkTreeSelection* selection, gpointer unused)
     gchar* uri = g_filename_to_uri(pages[index % 2], NULL, NULL);
     webkit_web_view_load_uri((WebKitWebView*)page, uri ? uri : "about:blank");
     g_free(uri);
+}
+
+static gboolean ClassPressed(GtkWidget* widget, GdkEvent* event, gpointer unused)
+{
+    (void)widget;
+    (void)event;
+    (void)unused;
+    pressed = TRUE;
+    return FALSE;
 }
 
 static gboolean ReadRows(const char* file, gchar*** names, gchar*** captions)
@@ -159,6 +193,7 @@ int main(int argc, char** argv)
     gchar** captions = NULL;
     if (argc < 5 || !ReadRows(argv[1], &names, &captions))
         return 2;
+    blank = argc > 5 && strcmp(argv[5], "blank") == 0;
     pages[0] = argv[2];
     pages[1] = argv[3];
     geometryPath = argv[4];
@@ -184,6 +219,7 @@ int main(int argc, char** argv)
     gtk_tree_view_append_column((GtkTreeView*)classes,
                                 gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, NULL));
     g_signal_connect(gtk_tree_view_get_selection((GtkTreeView*)classes), "changed", G_CALLBACK(ClassChanged), NULL);
+    g_signal_connect(classes, "button-press-event", G_CALLBACK(ClassPressed), NULL);
 
     list = gtk_tree_view_new();
     GtkTreeViewColumn* image = gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_pixbuf_new(), "pixbuf", 0, NULL);
@@ -219,9 +255,11 @@ int main(int argc, char** argv)
     webkit_web_view_load_uri((WebKitWebView*)page, "about:blank");
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_widget_show_all(window);
-    GtkTreePath* first = gtk_tree_path_new_first();
-    gtk_tree_selection_select_path(gtk_tree_view_get_selection((GtkTreeView*)classes), first);
-    gtk_tree_path_free(first);
+    if (!blank) {
+        GtkTreePath* first = gtk_tree_path_new_first();
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection((GtkTreeView*)classes), first);
+        gtk_tree_path_free(first);
+    }
     gtk_main();
     return 0;
 }

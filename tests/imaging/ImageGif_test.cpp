@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -508,6 +509,133 @@ TEST(ImageGif, PeersReadWhatWeWrite)
         if (giflib) {
             std::string text;
             EXPECT_EQ(0, RunShell("giftext '" + path + "' 2>&1", &text)) << text;
+        }
+    }
+}
+
+// Every frame of small animations that exercise the drawing of a frame over
+// the ones before (transparency, disposal 2, offsets, a table of another
+// size, interlace, data cut short, off-screen frames, true-colour tiles),
+// decoded to the same image as before the canvas was kept between frames:
+// a digest of the size, bit count, transparency, delay, palette and every
+// pixel byte (row padding included).
+TEST(ImageGif, EveryFrameOfAnimationsDecodesAsBefore)
+{
+    auto digest = [](const CImageObj& image) {
+        unsigned long long h = 1469598103934665603ULL;
+        auto add = [&h](const void* data, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                h ^= static_cast<const BYTE*>(data)[i];
+                h *= 1099511628211ULL;
+            }
+        };
+        const LONG values[] = {static_cast<LONG>(image.GetWidth()), static_cast<LONG>(image.GetHeight()),
+                               image.GetBpp(), image.GetTransIndex(),
+                               static_cast<LONG>(image.GetAttributes().frameDelay),
+                               static_cast<LONG>(image.GetNumColors())};
+        add(values, sizeof values);
+        if (image.GetPalette())
+            add(image.GetPalette(), image.GetNumColors() * sizeof(RGBQUAD));
+        const RGBQUAD trans = image.GetTransColor();
+        add(&trans, 3);
+        add(image.GetBits(), static_cast<size_t>(image.GetEffWidth()) * image.GetHeight());
+        return h;
+    };
+    const auto cut = [](std::vector<BYTE> data, size_t keep) {
+        // The sub-blocks of compressed data, cut after keep payload bytes.
+        std::vector<BYTE> payload;
+        for (size_t i = 0; i < data.size() && data[i] != 0; i += data[i] + 1u)
+            payload.insert(payload.end(), data.begin() + static_cast<long>(i) + 1,
+                           data.begin() + static_cast<long>(i) + 1 + data[i]);
+        payload.resize(std::min(keep, payload.size()));
+        return SubBlocks(payload);
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<unsigned long long> frames; // the digest of each frame
+    };
+    const std::vector<Case> cases = {
+        {"transparent partial frames over a full one",
+         GifBuilder()
+             .Header(8, 6, Colors(256))
+             .Control(0x04, 5, 0)
+             .Frame(0, 0, 8, 6, Pattern(8, 6, 256, 3), 8)
+             .Control(0x05, 6, 7)
+             .Frame(2, 1, 5, 4, Pattern(5, 4, 12, 4), 8)
+             .Control(0x09, 7, 2)
+             .Frame(0, 3, 8, 3, Pattern(8, 3, 6, 5), 8)
+             .Trailer()
+             .String(),
+         {0x67e519a9b0804ca4ULL, 0xd6e9997620dfbd12ULL, 0xc234eab9d9182d97ULL}},
+        {"disposal 2 clears to the first transparent index",
+         GifBuilder()
+             .Header(7, 5, Colors(16))
+             .Control(0x09, 1, 3)
+             .Frame(1, 1, 4, 3, Pattern(4, 3, 16, 6), 4)
+             .Control(0x08, 2, 0)
+             .Frame(3, 0, 4, 2, Pattern(4, 2, 16, 7), 4)
+             .Frame(0, 2, 3, 3, Pattern(3, 3, 16, 8), 4)
+             .Trailer()
+             .String(),
+         {0xd5655965a6a5c305ULL, 0xfa46856d3b063a30ULL, 0x3aed48eb021f65f2ULL}},
+        {"a local table of another size, then one-bit frames",
+         GifBuilder()
+             .Header(9, 4, Colors(16))
+             .Frame(0, 0, 9, 4, Pattern(9, 4, 16, 9), 4)
+             .Control(0x01, 3, 200)
+             .Frame(1, 0, 6, 4, Pattern(6, 4, 256, 10), 8, Colors(256))
+             .Control(0x01, 4, 1)
+             .Frame(2, 1, 7, 2, Pattern(7, 2, 2, 11), 2, Colors(2))
+             .Trailer()
+             .String(),
+         {0x244717629af0871dULL, 0x7bd27d1dfd548eceULL, 0xbecb4fd459dbed89ULL}},
+        {"an interlaced frame, an off-screen one and data cut short",
+         GifBuilder()
+             .Header(6, 9, Colors(64))
+             .Frame(0, 0, 6, 9, Pattern(6, 9, 64, 12), 6)
+             .Frame(1, 0, 4, 9, Pattern(4, 9, 64, 13), 6, {}, true)
+             .Frame(4, 8, 4, 4, Pattern(4, 4, 64, 14), 6)
+             .Control(0x01, 9, 5)
+             .RawFrame(0, 1, 6, 7, 6, cut(CompressIndexes(Pattern(6, 7, 64, 15), 6), 9))
+             .Frame(2, 2, 2, 2, Pattern(2, 2, 64, 16), 6)
+             .Trailer()
+             .String(),
+         {0xfcf0d881247e073aULL, 0x7a9ba8ea9b9f1f16ULL, 0x95df98703b50a3eeULL, 0x5a322984c88576a4ULL}},
+        {"true-colour tiles with their own tables",
+         GifBuilder()
+             .Header(6, 4, {}, 7)
+             .Control(0x01, 0, 0)
+             .Frame(0, 0, 3, 2, Pattern(3, 2, 7, 17), 3, Colors(7))
+             .Control(0x01, 0, 0)
+             .Frame(3, 0, 3, 2, Pattern(3, 2, 5, 18), 3, Colors(8))
+             .Frame(0, 2, 3, 2, Pattern(3, 2, 4, 19), 2, Colors(4))
+             .Frame(3, 2, 3, 2, Pattern(3, 2, 16, 20), 4, Colors(16))
+             .Trailer()
+             .String(),
+         {0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL, 0xf86b26c1cab735a7ULL}},
+        {"a first frame over the whole screen, transparent and cut short, then one drawn over it",
+         GifBuilder()
+             .Header(7, 6, Colors(256))
+             .Control(0x01, 2, 9)
+             .RawFrame(0, 0, 7, 6, 8, cut(CompressIndexes(Pattern(7, 6, 20, 22), 8), 12))
+             .Control(0x00, 3, 0)
+             .Frame(1, 1, 5, 5, Pattern(5, 5, 256, 23), 8)
+             .Trailer()
+             .String(),
+         {0x7574c485ccd4b17cULL, 0xa9e2d7bf9d26ee98ULL}},
+        {"no colour table at all",
+         GifBuilder().Header(4, 3, {}, 3).Frame(0, 0, 4, 3, Pattern(4, 3, 8, 21), 3).Trailer().String(),
+         {0x22746badaa8d96b8ULL}},
+    };
+    for (const Case& c : cases) {
+        for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(frame));
+            FrameGif gif;
+            gif.SetFrame(static_cast<LONG>(frame));
+            ASSERT_TRUE(DecodeBytes(gif, c.file));
+            EXPECT_EQ(static_cast<LONG>(c.frames.size()), gif.GetNumFrames());
+            EXPECT_EQ(c.frames[frame], digest(gif)) << std::hex << "0x" << digest(gif) << "ULL";
         }
     }
 }
