@@ -75,6 +75,92 @@ protected:
         return false;
     }
 
+    // The window is too narrow for "标准": its chevron, the first dark glyph
+    // down the bar's right end (the menu bar's rows leave that end empty),
+    // opens the hidden buttons as a small toolbar below it, one row of
+    // buttons with their pictures within 150 pixels, not a menu column.
+    void ExpectChevronShowsAWrappedToolbar(unsigned long window)
+    {
+        // The splash shows in the screen's middle, away from this narrow
+        // frame at the top left, and eats the first click: it goes first.
+        const unsigned long root = m_x.Root();
+        int sw = 0, sh = 0;
+        m_x.ScreenSize(sw, sh);
+        auto splash = [&] {
+            const unsigned p = m_x.PixelAt(root, sw / 2 + 100, sh / 2 + 40);
+            return p != 0xFFFFFFFFu && (p & 0xFF) > ((p >> 16) & 0xFF) + 80;
+        };
+        ASSERT_TRUE(Eventually(splash, 30)) << "the splash shows";
+        m_x.Key("Escape");
+        ASSERT_TRUE(Eventually([&] { return !splash(); }, 10)) << "the splash goes";
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(m_x.Geometry(window, wx, wy, ww, wh));
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-narrow-window");
+        auto dark = [](unsigned c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; };
+        int gx = -1, gy = -1;
+        for (int y = 2; y < ch / 3 && gy < 0; ++y)
+            for (int x = cw - 14; x < cw - 3; ++x)
+                if (dark(shot[static_cast<size_t>(y) * cw + x])) {
+                    gx = x;
+                    gy = y;
+                    break;
+                }
+        ASSERT_GE(gy, 0) << "no chevron at the bars' right end";
+        const std::vector<unsigned> before = m_x.Capture(root, sw, sh);
+        m_x.ClickForMenu(window, gx, gy + 4, 1);
+        // The popup: the rows below the glyph where more changed than the
+        // pressed chevron and a button's new state change (the buttons'
+        // states may be updated meanwhile), in a band a menu column of the
+        // hidden buttons would overflow.
+        const int bandTop = wy + gy + 4, bandBottom = std::min(sh, wy + gy + 140);
+        RECT box{};
+        std::vector<unsigned> after;
+        const bool shown = Eventually(
+            [&] {
+                after = m_x.Capture(root, sw, sh);
+                box = RECT{sw, sh, -1, -1};
+                for (int y = bandTop; y < bandBottom; ++y) {
+                    int left = sw, right = -1, changed = 0;
+                    for (int x = 0; x < sw; ++x) {
+                        const size_t i = static_cast<size_t>(y) * sw + x;
+                        if (after[i] != before[i]) {
+                            left = std::min(left, x);
+                            right = x + 1;
+                            ++changed;
+                        }
+                    }
+                    if (changed <= 40)
+                        continue;
+                    box.left = std::min<LONG>(box.left, left);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, right);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+                return box.right - box.left > 40 && box.bottom - box.top > 20;
+            },
+            10);
+        m_x.Capture(root, sw, sh, "app-narrow-window-chevron-popup");
+        ASSERT_TRUE(shown) << "the chevron's popup opens";
+        EXPECT_LE(box.right - box.left, 150) << "within 150 pixels";
+        EXPECT_LT(box.bottom - box.top, 60) << "one row of buttons";
+        // The buttons' pictures: coloured pixels, spread along the row.
+        int coloured = 0, first = sw, last = -1;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const unsigned c = after[static_cast<size_t>(y) * sw + x];
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (std::max({r, g, b}) - std::min({r, g, b}) > 80) {
+                    ++coloured;
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        EXPECT_GT(coloured, 100) << "the buttons show their pictures";
+        EXPECT_GT(last - first, (box.right - box.left) / 2) << "side by side";
+        m_x.Key("Escape");
+    }
+
     // Closes the window as the window manager does; the exit status.
     int CloseAndWait(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
 
@@ -158,10 +244,12 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
 
 TEST_F(MainWindowEndToEnd, AStoredColumnBelowTheMinimumShowsTheMinimum)
 {
-    m_folder.WriteConfig({{"placement", "pane_1_w", "10"}});
+    m_folder.WriteConfig({{"placement", "pane_1_w", "10"}, {"placement", "x", "40"}, {"placement", "y", "40"},
+                          {"placement", "cx", "220"}, {"placement", "cy", "500"}});
     ProgramRun run;
     const unsigned long window = StartAndWait(run);
     ASSERT_NE(window, 0u) << run.Output();
+    ExpectChevronShowsAWrappedToolbar(window);
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_EQ(m_folder.ConfigValue("pane_1_w"), "18");
 }
