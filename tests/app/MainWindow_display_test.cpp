@@ -107,57 +107,48 @@ protected:
                     break;
                 }
         ASSERT_GE(gy, 0) << "no chevron at the bars' right end";
-        const std::vector<unsigned> before = m_x.Capture(root, sw, sh);
+        // The popup: a window of its own over the screen, below the glyph
+        // (its top at the chevron's bottom).
+        const unsigned long frame = m_x.TopWindowAt(wx + gx, wy + gy);
+        ASSERT_NE(frame, 0u);
         m_x.ClickForMenu(window, gx, gy + 4, 1);
-        // The popup: the rows below the glyph where more changed than the
-        // pressed chevron and a button's new state change (the buttons'
-        // states may be updated meanwhile), in a band a menu column of the
-        // hidden buttons would overflow.
-        const int bandTop = wy + gy + 4, bandBottom = std::min(sh, wy + gy + 140);
-        RECT box{};
-        std::vector<unsigned> after;
+        unsigned long popup = 0;
+        int px = 0, py = 0, pw = 0, ph = 0, coloured = 0, first = 0, last = 0;
+        std::vector<unsigned> pixels;
+        // Opened and painted: a loaded machine maps the popup well before it
+        // draws the buttons' pictures (coloured pixels, spread along the row).
         const bool shown = Eventually(
             [&] {
-                after = m_x.Capture(root, sw, sh);
-                box = RECT{sw, sh, -1, -1};
-                for (int y = bandTop; y < bandBottom; ++y) {
-                    int left = sw, right = -1, changed = 0;
-                    for (int x = 0; x < sw; ++x) {
-                        const size_t i = static_cast<size_t>(y) * sw + x;
-                        if (after[i] != before[i]) {
-                            left = std::min(left, x);
-                            right = x + 1;
-                            ++changed;
+                for (int y = wy + gy; !popup && y < std::min(sh, wy + gy + 80); y += 2) {
+                    const unsigned long at = m_x.TopWindowAt(wx + gx, y);
+                    if (at && at != frame)
+                        popup = at;
+                }
+                if (!popup || !m_x.Geometry(popup, px, py, pw, ph))
+                    return false;
+                pixels = m_x.Capture(popup, pw, ph);
+                coloured = 0;
+                first = pw;
+                last = -1;
+                for (int y = 0; y < ph && !pixels.empty(); ++y)
+                    for (int x = 0; x < pw; ++x) {
+                        const unsigned c = pixels[static_cast<size_t>(y) * pw + x];
+                        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                        if (std::max({r, g, b}) - std::min({r, g, b}) > 80) {
+                            ++coloured;
+                            first = std::min(first, x);
+                            last = std::max(last, x);
                         }
                     }
-                    if (changed <= 40)
-                        continue;
-                    box.left = std::min<LONG>(box.left, left);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, right);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-                return box.right - box.left > 40 && box.bottom - box.top > 20;
+                return coloured > 100;
             },
-            10);
+            20);
         m_x.Capture(root, sw, sh, "app-narrow-window-chevron-popup");
-        ASSERT_TRUE(shown) << "the chevron's popup opens";
-        EXPECT_LE(box.right - box.left, 150) << "within 150 pixels";
-        EXPECT_LT(box.bottom - box.top, 60) << "one row of buttons";
-        // The buttons' pictures: coloured pixels, spread along the row.
-        int coloured = 0, first = sw, last = -1;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const unsigned c = after[static_cast<size_t>(y) * sw + x];
-                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-                if (std::max({r, g, b}) - std::min({r, g, b}) > 80) {
-                    ++coloured;
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                }
-            }
-        EXPECT_GT(coloured, 100) << "the buttons show their pictures";
-        EXPECT_GT(last - first, (box.right - box.left) / 2) << "side by side";
+        ASSERT_TRUE(shown) << "the chevron's popup opens and shows the buttons' pictures";
+        EXPECT_LE(pw, 150) << "within 150 pixels";
+        EXPECT_LT(ph, 60) << "one row of buttons";
+        EXPECT_GT(last - first, pw / 2) << "side by side";
+        EXPECT_GT(py, wy + gy) << "below the chevron";
         m_x.Key("Escape");
     }
 
