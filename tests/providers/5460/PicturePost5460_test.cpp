@@ -333,6 +333,18 @@ TEST_F(PhotoPostTest, CommentFailures)
     for (const sim::Request& r : sim.Requests(kComments))
         EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(PostedCount(11), 2);
+
+    // A site that sees no session answers with its sign-in page: no comment
+    // page, so nothing is posted and the text stays.
+    sim.ClearFaults();
+    sim.ClearLog();
+    sim.SetFault("", kComments, sim::Fault::ExpiredSession());
+    const size_t mark3 = ClassLog(schoolClass).size();
+    Comment("评论", "2");
+    EXPECT_EQ(LogSince(mark3), (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败."}));
+    EXPECT_EQ(store->GetComposeContent(), CString("评论"));
+    for (const sim::Request& r : sim.Requests(kComments))
+        EXPECT_EQ(r.method, "GET");
 }
 
 TEST_F(PhotoPostTest, CommentSignsInAfresh)
