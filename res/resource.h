@@ -27,6 +27,7 @@
 #define IDB_NOTIFIER_SKIN 158
 #define IDR_COMPOSE_MENU 164
 #define IDB_SPLASH 174
+#define IDB_ABOUT 177
 #define IDR_SEARCH_TOOLBAR 176
 
 // Dialogs and their controls

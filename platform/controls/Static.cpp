@@ -10,6 +10,11 @@ namespace {
 class Static : public Control {
 public:
     using Control::Control;
+    ~Static() override
+    {
+        if (m_loadedBitmap)
+            DeleteObject(m_loadedBitmap);
+    }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -17,13 +22,39 @@ private:
     void Paint(HDC hdc) override;
     void PaintText(HDC hdc, RECT rc);
     void PaintImage(HDC hdc, RECT rc);
+    void LoadNamedImage(const CREATESTRUCTA& cs);
 
     ControlImage m_image;
+    // The bitmap this control loaded from its text, which it deletes.
+    HGDIOBJ m_loadedBitmap = nullptr;
 };
+
+// An icon or bitmap control names its picture by its text ("#n" for a
+// number, as a dialog template gives it): loaded from the creating module,
+// and the control takes the picture's size unless it centres the picture.
+void Static::LoadNamedImage(const CREATESTRUCTA& cs)
+{
+    if ((Type() != SS_ICON && Type() != SS_BITMAP) || !cs.lpszName || !cs.lpszName[0])
+        return;
+    const UINT type = Type() == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON;
+    HANDLE image = LoadImageA(cs.hInstance, cs.lpszName, type, 0, 0, type == IMAGE_ICON ? LR_DEFAULTSIZE | LR_SHARED : 0);
+    if (!image)
+        return;
+    m_image.Set(type, reinterpret_cast<LPARAM>(image), 1u << type);
+    if (type == IMAGE_BITMAP)
+        m_loadedBitmap = image;
+    if (!(Style() & (SS_CENTERIMAGE | SS_REALSIZECONTROL))) {
+        const SIZE size = ImageSize(image, type);
+        SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
 
 LRESULT Static::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_CREATE:
+        LoadNamedImage(*reinterpret_cast<CREATESTRUCTA*>(lParam));
+        return Control::Handle(message, wParam, lParam);
     case WM_NCHITTEST:
         return (Style() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
@@ -46,6 +77,9 @@ LRESULT Static::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return m_image.Get(IMAGE_ICON);
     case STM_SETIMAGE: {
         const LRESULT old = m_image.Set(wParam, lParam, 1u << IMAGE_BITMAP | 1u << IMAGE_ICON | 1u << IMAGE_CURSOR);
+        // A replaced picture goes back to the caller, who owns it from then on.
+        if (old && reinterpret_cast<HGDIOBJ>(old) == m_loadedBitmap)
+            m_loadedBitmap = nullptr;
         Redraw();
         return old;
     }

@@ -7,12 +7,12 @@
 
 #include "core/model/Account.h"
 #include "core/model/SchoolClass.h"
-#include "core/services/HtmlTags.h"
 #include "core/services/StringTokenizer.h"
 #include "core/services/TextUtil.h"
 #include "core/services/XmlText.h"
 #include "platform/win/MessageBox.h"
 #include "providers/5460/MessageText.h"
+#include "providers/5460/PostedText.h"
 #include "providers/common/Escape.h"
 
 #include <set>
@@ -22,6 +22,8 @@
 using tavrin::Case;
 using tavrin::CharacterCount;
 using tavrin::p5460::FirstPiece;
+using tavrin::p5460::IsOwnPost;
+using tavrin::p5460::ShownText;
 
 namespace {
 
@@ -46,34 +48,6 @@ bool Answered(CHttpClient& client, BOOL ok, const CByteArray& bytes)
 {
     const int status = client.GetStatusCode();
     return ok && !client.IsStopped() && status >= 200 && status < 300 && !IsSignInPage(tavrin::PageText(bytes));
-}
-
-// What a text of the board shows reduced to what was typed: no tags, no
-// entities, no white space (the board may break lines its own way).
-std::string Shown(CString html)
-{
-    StripHtmlTags(html);
-    html.Replace("&nbsp;", " ");
-    html.Replace("&lt;", "<");
-    html.Replace("&gt;", ">");
-    html.Replace("&quot;", "\"");
-    html.Replace("&amp;", "&");
-    std::string out;
-    // None of these bytes is a trail byte of a double-byte character.
-    for (char c : html.Str())
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            out += c;
-    return out;
-}
-
-// Whether a poster shown on the board is this account.
-bool IsPoster(CAccount* account, const CString& memberId, const CString& name)
-{
-    if (!account)
-        return false;
-    if (!account->GetUserId().IsEmpty())
-        return memberId == account->GetUserId();
-    return account->GetRealName().IsEmpty() || Shown(name) == Shown(account->GetRealName());
 }
 
 } // namespace
@@ -118,7 +92,7 @@ bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, c
     if (!Answered(client, ok, bytes))
         return false;
     const CString page = tavrin::PageText(bytes);
-    const std::string typed = Shown(text);
+    const std::string typed = ShownText(text);
     if (targetId.IsEmpty()) {
         for (const CString& block : tavrin::AllMatches(page, tavrin::p5460::kListBlockPattern, Case::Insensitive)) {
             std::vector<CString> match;
@@ -127,8 +101,8 @@ bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, c
             CString title = match[1];
             title.Replace("<font color=green>(置顶)</font>", "");
             const CString memberId = tavrin::FirstGroup(match[4], tavrin::p5460::kMemberPattern, Case::Insensitive);
-            if (!stored.count(match[6].Str()) && IsPoster(account, memberId, match[5]) && Shown(match[3]) == typed &&
-                Shown(title) == Shown(subject))
+            if (!stored.count(match[6].Str()) && IsOwnPost(account, memberId, match[5]) && ShownText(match[3]) == typed &&
+                ShownText(title) == ShownText(subject))
                 return true;
         }
         return false;
@@ -139,7 +113,7 @@ bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, c
     for (const CString& reply : tavrin::AllMatches(area[1], tavrin::p5460::kReplyBlockPattern, Case::Insensitive)) {
         std::vector<CString> match;
         if (tavrin::SearchFirst(reply, tavrin::p5460::kReplyFieldPattern, Case::Insensitive, match) &&
-            !stored.count(match[5].Str()) && IsPoster(account, match[3], match[4]) && Shown(match[2]) == typed)
+            !stored.count(match[5].Str()) && IsOwnPost(account, match[3], match[4]) && ShownText(match[2]) == typed)
             return true;
     }
     return false;

@@ -47,6 +47,12 @@ CString PhotoFileName(const CString& id, const CString& url)
     return id + "." + extension;
 }
 
+const char kPhotoIdPattern[] = "<input type=\"hidden\" name=\"picid\" value=\"([0-9]*)\">";
+const char kCommentTablePattern[] =
+    "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">(.*?)</table>";
+const char kCommentFieldPattern[] =
+    "<a href=\"\\./listuser\\.jsp\\?userid=([0-9]*)\"[^>]*>(.*?)</a>.*?<td[^>]*>(.*?)</td>";
+
 void CleanPhotoComment(CString& comment)
 {
     comment.Remove('\r');

@@ -24,6 +24,11 @@ void CleanPhotoComment(CString& comment);
 // each author and time on a row before the comment's text.
 CString PhotoCommentTable(const CString& comment);
 
+// The comment page's shapes, read by the update and by a comment's check.
+extern const char kPhotoIdPattern[];      // the photo's id
+extern const char kCommentTablePattern[]; // one comment's table (group 1 its content)
+extern const char kCommentFieldPattern[]; // in that table: member id, name, text
+
 // The placeholder images, addressed from the "pictures" folder.
 CString DetailPlaceholder(const CString& status);
 CString ThumbnailPlaceholder(const CString& status);

@@ -63,6 +63,9 @@ private:
     void DownloadImage(CPictureItem5460& work);
     // Sends one queued upload form.
     void UploadOne(const CString& body);
+    // This account's comments with that text on the photo's comment page, read
+    // through the comment client; -1 when the page could not be read.
+    int ReadOwnComments(const CString& url, const CString& photoId, const CString& text);
 
     // Removes a photo from the document and the list: by its comment page
     // number, or by custo_id when that is empty.

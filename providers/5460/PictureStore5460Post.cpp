@@ -13,12 +13,47 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/FileApi.h"
 #include "platform/win/MessageBox.h"
+#include "providers/5460/PhotoText.h"
 #include "providers/5460/PhotoUpload.h"
+#include "providers/5460/PostedText.h"
 #include "providers/5460/site.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// The comments of this account with the typed text on a photo's comment
+// page; -1 when the page is not that photo's comment page (a sign-in page,
+// an error page, nothing).
+int OwnComments(const CString& page, const CString& photoId, CAccount* account, const std::string& typed)
+{
+    using tavrin::Case;
+    if (tavrin::FirstGroup(page, tavrin::p5460::kPhotoIdPattern, Case::Insensitive) != photoId)
+        return -1;
+    int count = 0;
+    for (const CString& table : tavrin::AllMatches(page, tavrin::p5460::kCommentTablePattern, Case::Insensitive)) {
+        std::vector<CString> match;
+        if (tavrin::SearchFirst(table, tavrin::p5460::kCommentFieldPattern, Case::Insensitive, match) &&
+            tavrin::p5460::IsOwnPost(account, match[1], match[2]) && tavrin::p5460::ShownText(match[3]) == typed)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The site's answer to a comment says nothing sure: a comment counts when
+// the photo's comment page, read after it, holds one more of this account's
+// with the text than it held before.
+int CPictureStore5460::ReadOwnComments(const CString& url, const CString& photoId, const CString& text)
+{
+    CByteArray page;
+    if (!Login(&m_commentClient) || !m_commentClient.Request(url, "", page, "") || m_commentClient.IsStopped())
+        return -1;
+    return OwnComments(tavrin::PageText(page), photoId, GetAccount(), tavrin::p5460::ShownText(text));
+}
 
 void CPictureStore5460::Upload(CByteArray& form, int)
 {
@@ -109,7 +144,12 @@ void CPictureStore5460::SendComment(CString, CString text, CString id, int)
             } else {
                 m_commentClient.SetAcceptCookies(FALSE);
                 CByteArray reply;
-                if (!m_commentClient.Request(url, body, reply, "") || m_commentClient.IsStopped()) {
+                const int before = ReadOwnComments(url, id, text);
+                if (before < 0) {
+                    // Nothing was posted.
+                    Log("[照片]发送评论失败.");
+                } else if (!m_commentClient.Request(url, body, reply, "") || m_commentClient.IsStopped() ||
+                           ReadOwnComments(url, id, text) <= before) {
                     Log("[照片]发送评论失败.");
                     Log("[照片]为避免重复, 请先更新再重试.");
                 } else {

@@ -54,13 +54,13 @@ const boost::regex& ImagePattern()
 
 const boost::regex& IdPattern()
 {
-    static const boost::regex re(R"re(<input type="hidden" name="picid" value="([0-9]*)">)re", kFlags);
+    static const boost::regex re(tavrin::p5460::kPhotoIdPattern, kFlags);
     return re;
 }
 
 const boost::regex& CommentPattern()
 {
-    static const boost::regex re(R"re(<table width="100%" border="0" cellspacing="0" cellpadding="0">(.*?)</table>)re", kFlags);
+    static const boost::regex re(tavrin::p5460::kCommentTablePattern, kFlags);
     return re;
 }
 

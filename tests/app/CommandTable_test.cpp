@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -345,7 +346,7 @@ TEST(CommandTable, ToolbarsCarryTheirButtonsAndBitmaps)
         EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(id), RT_TOOLBAR), nullptr) << id;
         EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(id), RT_BITMAP), nullptr) << id;
     }
-    for (UINT id : {IDB_COMMAND_ICONS_16, IDB_COMMAND_ICONS_24, IDB_SPLASH})
+    for (UINT id : {IDB_COMMAND_ICONS_16, IDB_COMMAND_ICONS_24, IDB_SPLASH, IDB_ABOUT})
         EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(id), RT_BITMAP), nullptr) << id;
     EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(IDI_TRAY_ANIMATION), RT_GROUP_ICON), nullptr);
 }
@@ -362,13 +363,63 @@ TEST(AboutBox, ShowsTheProgramsIconNameAndAnOkButton)
     EXPECT_EQ(std::string(text), "关于 Tavrin");
     std::vector<std::string> texts;
     bool icon = false;
+    HWND picture = nullptr;
+    int textTop = INT_MAX;
     for (HWND child = ::GetWindow(dlg.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         ::GetWindowText(child, text, sizeof text);
         texts.push_back(text);
-        icon = icon || (::GetWindowLong(child, GWL_STYLE) & 0x1F) == SS_ICON;
+        const LONG type = ::GetWindowLong(child, GWL_STYLE) & 0x1F;
+        if (type == SS_ICON) {
+            icon = true;
+            EXPECT_NE(::SendMessage(child, STM_GETICON, 0, 0), 0) << "the icon is loaded";
+        }
+        if (type == SS_BITMAP)
+            picture = child;
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::ScreenToClient(dlg.m_hWnd, reinterpret_cast<POINT*>(&r));
+        if (type != SS_BITMAP)
+            textTop = std::min(textTop, static_cast<int>(r.top));
     }
     EXPECT_TRUE(icon);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Tavrin 1.0"), texts.end());
+
+    // The banner: the picture at its own size across the top, above the
+    // icon, the texts and the button, drawn as the splash is (blue sky, the
+    // blackboard, the name in white).
+    ASSERT_NE(picture, nullptr);
+    RECT pr, client;
+    ::GetClientRect(picture, &pr);
+    ::GetClientRect(dlg.m_hWnd, &client);
+    ASSERT_EQ(pr.right, 350);
+    ASSERT_EQ(pr.bottom, 100);
+    EXPECT_GE(client.right, pr.right);
+    EXPECT_GE(textTop, pr.bottom);
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP canvas = ::CreateCompatibleBitmap(screen, pr.right, pr.bottom);
+    HGDIOBJ old = ::SelectObject(mem, canvas);
+    ::FillRect(mem, &pr, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SendMessage(picture, WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
+    auto blue = [&](int x, int y) {
+        const COLORREF c = ::GetPixel(mem, x, y);
+        return GetBValue(c) > GetRValue(c) + 60;
+    };
+    auto green = [&](int x, int y) {
+        const COLORREF c = ::GetPixel(mem, x, y);
+        return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 20;
+    };
+    EXPECT_TRUE(blue(4, 4) && blue(345, 4) && blue(200, 96)) << "the sky";
+    EXPECT_TRUE(green(26, 22) && green(98, 66)) << "the blackboard";
+    int white = 0;
+    for (int y = 18; y < 48; ++y)
+        for (int x = 126; x < 250; ++x)
+            white += ::GetPixel(mem, x, y) == RGB(255, 255, 255);
+    EXPECT_GT(white, 400) << "the name";
+    ::SelectObject(mem, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
     CWnd* ok = dlg.GetDlgItem(IDOK);
     ASSERT_NE(ok, nullptr);
     ok->GetWindowText(text, sizeof text);

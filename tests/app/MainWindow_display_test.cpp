@@ -75,6 +75,83 @@ protected:
         return false;
     }
 
+    // The window is too narrow for "标准": its chevron, the first dark glyph
+    // down the bar's right end (the menu bar's rows leave that end empty),
+    // opens the hidden buttons as a small toolbar below it, one row of
+    // buttons with their pictures within 150 pixels, not a menu column.
+    void ExpectChevronShowsAWrappedToolbar(unsigned long window)
+    {
+        // The splash shows in the screen's middle, away from this narrow
+        // frame at the top left, and eats the first click: it goes first.
+        const unsigned long root = m_x.Root();
+        int sw = 0, sh = 0;
+        m_x.ScreenSize(sw, sh);
+        auto splash = [&] {
+            const unsigned p = m_x.PixelAt(root, sw / 2 + 100, sh / 2 + 40);
+            return p != 0xFFFFFFFFu && (p & 0xFF) > ((p >> 16) & 0xFF) + 80;
+        };
+        ASSERT_TRUE(Eventually(splash, 30)) << "the splash shows";
+        m_x.Key("Escape");
+        ASSERT_TRUE(Eventually([&] { return !splash(); }, 10)) << "the splash goes";
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(m_x.Geometry(window, wx, wy, ww, wh));
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-narrow-window");
+        auto dark = [](unsigned c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; };
+        int gx = -1, gy = -1;
+        for (int y = 2; y < ch / 3 && gy < 0; ++y)
+            for (int x = cw - 14; x < cw - 3; ++x)
+                if (dark(shot[static_cast<size_t>(y) * cw + x])) {
+                    gx = x;
+                    gy = y;
+                    break;
+                }
+        ASSERT_GE(gy, 0) << "no chevron at the bars' right end";
+        // The popup: a window of its own over the screen, below the glyph
+        // (its top at the chevron's bottom).
+        const unsigned long frame = m_x.TopWindowAt(wx + gx, wy + gy);
+        ASSERT_NE(frame, 0u);
+        m_x.ClickForMenu(window, gx, gy + 4, 1);
+        unsigned long popup = 0;
+        int px = 0, py = 0, pw = 0, ph = 0, coloured = 0, first = 0, last = 0;
+        std::vector<unsigned> pixels;
+        // Opened and painted: a loaded machine maps the popup well before it
+        // draws the buttons' pictures (coloured pixels, spread along the row).
+        const bool shown = Eventually(
+            [&] {
+                for (int y = wy + gy; !popup && y < std::min(sh, wy + gy + 80); y += 2) {
+                    const unsigned long at = m_x.TopWindowAt(wx + gx, y);
+                    if (at && at != frame)
+                        popup = at;
+                }
+                if (!popup || !m_x.Geometry(popup, px, py, pw, ph))
+                    return false;
+                pixels = m_x.Capture(popup, pw, ph);
+                coloured = 0;
+                first = pw;
+                last = -1;
+                for (int y = 0; y < ph && !pixels.empty(); ++y)
+                    for (int x = 0; x < pw; ++x) {
+                        const unsigned c = pixels[static_cast<size_t>(y) * pw + x];
+                        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                        if (std::max({r, g, b}) - std::min({r, g, b}) > 80) {
+                            ++coloured;
+                            first = std::min(first, x);
+                            last = std::max(last, x);
+                        }
+                    }
+                return coloured > 100;
+            },
+            20);
+        m_x.Capture(root, sw, sh, "app-narrow-window-chevron-popup");
+        ASSERT_TRUE(shown) << "the chevron's popup opens and shows the buttons' pictures";
+        EXPECT_LE(pw, 150) << "within 150 pixels";
+        EXPECT_LT(ph, 60) << "one row of buttons";
+        EXPECT_GT(last - first, pw / 2) << "side by side";
+        EXPECT_GT(py, wy + gy) << "below the chevron";
+        m_x.Key("Escape");
+    }
+
     // Closes the window as the window manager does; the exit status.
     int CloseAndWait(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
 
@@ -158,10 +235,12 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
 
 TEST_F(MainWindowEndToEnd, AStoredColumnBelowTheMinimumShowsTheMinimum)
 {
-    m_folder.WriteConfig({{"placement", "pane_1_w", "10"}});
+    m_folder.WriteConfig({{"placement", "pane_1_w", "10"}, {"placement", "x", "40"}, {"placement", "y", "40"},
+                          {"placement", "cx", "220"}, {"placement", "cy", "500"}});
     ProgramRun run;
     const unsigned long window = StartAndWait(run);
     ASSERT_NE(window, 0u) << run.Output();
+    ExpectChevronShowsAWrappedToolbar(window);
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_EQ(m_folder.ConfigValue("pane_1_w"), "18");
 }

@@ -144,8 +144,8 @@ struct SchoolClass {
     // status 200 the page comes empty.
     int brokenMessagePage = 0;
     int brokenMessageStatus = 500;
-    // Posts and replies answered as stored but never kept, as a board that
-    // loses them behind its answer does.
+    // Posts, replies and photo comments answered as stored but never kept, as
+    // a site that loses them behind its answer does.
     bool losePosts = false;
     // When set, served as the note list in place of the notes' blocks.
     bool rawNotes = false;

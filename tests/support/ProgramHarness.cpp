@@ -918,6 +918,18 @@ bool XSession::WaitForDockRequest(int timeoutMs)
 
 unsigned long XSession::Root() { return m_display ? DefaultRootWindow(m_display) : 0; }
 
+unsigned long XSession::TopWindowAt(int x, int y)
+{
+    if (!m_display)
+        return 0;
+    const Window root = DefaultRootWindow(m_display);
+    Window child = 0;
+    int cx = 0, cy = 0;
+    if (!XTranslateCoordinates(m_display, root, root, x, y, &cx, &cy, &child))
+        return 0;
+    return child;
+}
+
 unsigned long XSession::EmbedDockedIcon(int x, int y)
 {
     if (!m_display || !m_docked)

@@ -165,6 +165,10 @@ public:
     unsigned long EmbedDockedIcon(int x = 0, int y = 0);
     // The screen's root window, to capture the whole screen.
     unsigned long Root();
+    // The topmost window straight below the root at that point of the screen
+    // (a window manager's frame, or a popup of its own such as a menu); 0
+    // when only the root shows there.
+    unsigned long TopWindowAt(int x, int y);
     // The desktop's work area (_NET_WORKAREA); false when none is set.
     bool WorkArea(int& x, int& y, int& width, int& height);
     // Plays a desktop panel of this height along the bottom edge (a dock

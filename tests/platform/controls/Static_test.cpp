@@ -1,7 +1,10 @@
 #include "platform/controls/Static.h"
+#include "platform/win/ResourceTable.h"
 #include "tests/platform/controls/ControlHost.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace tavrin::test;
 
@@ -100,4 +103,49 @@ TEST(Static, AlignmentAndPrefixes)
     // New text is painted.
     SetWindowTextA(left, "");
     EXPECT_EQ(Inked(left, 0, 200, 20), 0);
+}
+
+// An icon or bitmap control names its picture by its text, as a dialog
+// template gives it: loaded from the creating module, and the control takes
+// the picture's size unless it centres the picture.
+TEST(Static, PictureNamedByTheTextIsLoadedFromTheModule)
+{
+    // A 4x2 picture, all blue.
+    BYTE bitmap[40 + 24] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    for (int i = 40; i < 64; i += 3)
+        bitmap[i] = 0xFF;
+    const tavrin::win::ResourceEntry entries[] = {{2, nullptr, 5, nullptr, bitmap, sizeof bitmap}};
+    HMODULE module = tavrin::win::CreateResourceModule(tavrin::win::ResourceTable{entries, std::size(entries)});
+    ASSERT_TRUE(module);
+    struct Case {
+        const char* name;
+        const char* text;
+        DWORD style;
+        bool loaded;
+        SIZE size;
+    };
+    const Case cases[] = {
+        {"by number", "#5", SS_BITMAP, true, {4, 2}},
+        {"centred keeps its size", "#5", SS_BITMAP | SS_CENTERIMAGE, true, {40, 30}},
+        {"missing", "#9", SS_BITMAP, false, {40, 30}},
+        {"a text control", "#5", SS_LEFT, false, {40, 30}},
+    };
+    ControlHost host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND s = CreateWindowExA(0, WC_STATIC, c.text, WS_CHILD | WS_VISIBLE | c.style, 10, 10, 40, 30, host.Handle(),
+                                 nullptr, module, nullptr);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(SendMessageA(s, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, c.loaded);
+        RECT r;
+        GetClientRect(s, &r);
+        EXPECT_EQ(r.right, c.size.cx);
+        EXPECT_EQ(r.bottom, c.size.cy);
+        if (c.loaded) {
+            const int x = c.style & SS_CENTERIMAGE ? 19 : 1, y = c.style & SS_CENTERIMAGE ? 15 : 1;
+            EXPECT_EQ(PixelAt(s, x, y), RGB(0, 0, 0xFF));
+        }
+        DestroyWindow(s);
+    }
+    tavrin::win::DestroyResourceModule(module);
 }

@@ -76,8 +76,9 @@ std::string CommentPage(const Photo& p)
     return Page("照片评论", body);
 }
 
-// The photo with that comment-page number in a class of the user.
-Photo* FindPhoto(Scenario& s, const std::string& user, const std::string& commentId)
+// The photo with that comment-page number in a class of the user, and
+// that class.
+Photo* FindPhoto(Scenario& s, const std::string& user, const std::string& commentId, SchoolClass** in = nullptr)
 {
     User* u = s.FindUser(user);
     if (!u || commentId.empty())
@@ -87,8 +88,11 @@ Photo* FindPhoto(Scenario& s, const std::string& user, const std::string& commen
         if (!c)
             continue;
         for (Photo& p : c->photos)
-            if (p.commentId == commentId)
+            if (p.commentId == commentId) {
+                if (in)
+                    *in = c;
                 return &p;
+            }
     }
     return nullptr;
 }
@@ -186,7 +190,8 @@ void InstallPhotos(Simulator& sim)
             return;
         const std::string commentId = request.Field("picid");
         std::string page = sim.Edit([&](Scenario& s) {
-            Photo* p = FindPhoto(s, user, commentId);
+            SchoolClass* c = nullptr;
+            Photo* p = FindPhoto(s, user, commentId, &c);
             if (!p)
                 return Page("照片评论", "<p>照片不存在。</p>");
             if (request.method == "POST") {
@@ -204,7 +209,8 @@ void InstallPhotos(Simulator& sim)
                     comment.userId = u->userId;
                     comment.time = "2006-06-11 12:00";
                     comment.text = field("comment");
-                    p->comments.push_back(comment);
+                    if (!c->losePosts)
+                        p->comments.push_back(comment);
                 }
             }
             return CommentPage(*p);
