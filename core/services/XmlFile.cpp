@@ -385,7 +385,9 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
         // Length and first byte before the bytes: a board of 100,000 items
         // is walked whole for a child it does not hold ("top", "vote").
-        if (!tavrin::HasXmlName(child->type) || !child->text || child->textLength != wanted.size() ||
+        // Only elements: a declaration or instruction of the name is none
+        // (a damaged file can hold "<!x config>" where <config> belongs).
+        if (child->type != XmlElement || !child->text || child->textLength != wanted.size() ||
             (!wanted.empty() && child->text[0] != wanted[0]) || tavrin::XmlName(child) != wanted)
             continue;
         if (!attribute)
@@ -450,7 +452,7 @@ BOOL CXmlFile::FindNextElem(BOOL sameName, int c)
     uint32_t start = static_cast<uint32_t>(s.node ? s.pos + 1 : s.pos);
     for (uint32_t i = start; i < parent->childCount; ++i) {
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
-        if (sameName && tavrin::XmlName(child) != name)
+        if (sameName && (child->type != XmlElement || tavrin::XmlName(child) != name))
             continue;
         s = {child, child->generation, static_cast<int>(i)};
         place.gapName.clear();

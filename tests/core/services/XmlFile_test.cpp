@@ -108,6 +108,27 @@ TEST_F(XmlFileTest, FindNextElemOfAnyKind)
     EXPECT_EQ(m_file.GetTagName(), "b");
 }
 
+// A declaration or an instruction that bears an element's name is not that
+// element: a damaged settings file holding "<!x config>" where <config>
+// belongs still gets its <config>, and the walk over items skips them.
+TEST_F(XmlFileTest, OnlyElementsAreChildElements)
+{
+    m_dir.Write("named.xml", "<!x config>\n<?config a?>\n<config><!ENTITY item \"v\"><item/></config>");
+    ASSERT_TRUE(m_file.Load(Path("named.xml").c_str(), FALSE));
+    ASSERT_TRUE(m_file.FindChildElem("config"));
+    EXPECT_EQ(m_file.GetNode().GetType(), XmlElement);
+    ASSERT_TRUE(m_file.FindChildElem("item"));
+    EXPECT_EQ(m_file.GetNode().GetType(), XmlElement);
+    EXPECT_FALSE(m_file.FindNextElem(TRUE));
+
+    m_dir.Write("declared.xml", "<!x config>\n");
+    ASSERT_TRUE(m_file.Load(Path("declared.xml").c_str(), TRUE));
+    EXPECT_FALSE(m_file.FindChildElem("config"));
+    ASSERT_TRUE(m_file.FindChildElem("config", TRUE));
+    EXPECT_TRUE(m_file.FindChildElem("proxy", TRUE)) << "inside the new element";
+    EXPECT_TRUE(m_file.SetData("10.0.0.1"));
+}
+
 TEST_F(XmlFileTest, ChildDataReadAndWrite)
 {
     LoadItems(1);
