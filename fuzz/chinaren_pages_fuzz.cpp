@@ -17,7 +17,8 @@
 // No exception escapes and nothing is read out of bounds; class ids are
 // digits and unrepeated; cleaning leaves nothing for a second pass; every
 // store's saved document reloads with the items it holds; a board post
-// keeps the compose text exactly when the site rejected the code.
+// keeps the compose text when the site rejected the code, and empties it
+// only after the site was asked.
 #include "fuzz/ClassChinaRen.h"
 #include "fuzz/FuzzText.h"
 #include "providers/chinaren/ClassListChinaRen.h"
@@ -153,14 +154,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fixture.account.SetCookie("JSESSIONID=fuzz");
             fixture.account.SetCookieTime(CTime::GetCurrentTime());
         };
+        // A signed-out answer fails a post too: only one direction holds.
+        auto checkCompose = [&] {
+            if (!store->GetComposeContent().IsEmpty())
+                return;
+            FUZZ_CHECK(!rejected);
+            bool asked = false;
+            for (const auto& request : fixture.site.Requests())
+                asked = asked || request.target.find("class/class_leaveword.jsp") != std::string::npos;
+            FUZZ_CHECK(asked);
+        };
         store->SetComposeContent("见面吧");
         store->Send(CString(), "见面吧", 0);
         settle();
-        FUZZ_CHECK(store->GetComposeContent().IsEmpty() == !rejected);
+        checkCompose();
         store->SetComposeContent("回复");
         store->Reply(CString(), "回复", "77", 0);
         settle();
-        FUZZ_CHECK(store->GetComposeContent().IsEmpty() == !rejected);
+        checkCompose();
         CByteArray ballot;
         for (char c : std::string_view("choice=1"))
             ballot.Add(static_cast<BYTE>(c));
