@@ -279,6 +279,8 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     BOOL ok = m_document.LoadFile(fileName, XML_PARSE_KEEP_OPTIONS, 1024000);
     if (!ok && fileName && *fileName && HoldsUnreadData(fileName))
         m_keptFile = m_fileName;
+    if (ok)
+        DropDoctypes();
     if (ok && !m_document.IsWhole()) {
         // What was read stays in use; the next save writes it back, so the
         // damaged file is kept aside first. Without a copy it is never saved over.
@@ -294,6 +296,22 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     }
     ResetCursors();
     return Document() != nullptr;
+}
+
+void CXmlFile::DropDoctypes()
+{
+    // No file of ours has a DOCTYPE, and a read ends at one with a
+    // bracketed list: written back, it would cut off all a save puts after
+    // it, at every later read.
+    XmlNodeStruct* doc = Document();
+    XmlTree* tree = m_document.GetTree();
+    for (uint32_t i = doc ? doc->childCount : 0; i-- > 0;) {
+        XmlNodeStruct* child = tavrin::XmlChildAt(doc, i);
+        if (child->type == XmlDoctype) {
+            tree->DetachChild(doc, i);
+            tree->FreeSubtree(child);
+        }
+    }
 }
 
 BOOL CXmlFile::Save()

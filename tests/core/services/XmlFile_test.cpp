@@ -358,6 +358,38 @@ TEST_F(XmlFileTest, DamagedFileIsCopiedAsideBeforeItIsRewritten)
 
 // ---- cursors
 
+// A read ends at a DOCTYPE with a bracketed list: the file is damaged, and
+// the DOCTYPE, written back, would end every later read before what the
+// save wrote. It is dropped, so the save reads back whole.
+TEST_F(XmlFileTest, DoctypeIsNeverWrittenBack)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"a bracketed list before the root", "<!DOCTYPE s [<!ENTITY e \"v\">]>\n<search><text/></search>", true},
+        {"a cut list, then junk", "x<!DOCTYPE \xff\xfb <co [E\xff>\n<\xff<!DOCTY]E\xff", true},
+        {"a plain one before the root", "<!DOCTYPE search>\n<search><text/></search>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dir.Write("d.xml", c.text);
+        ASSERT_TRUE(m_file.Load(Path("d.xml").c_str(), TRUE));
+        EXPECT_EQ(m_file.IsDamaged() != FALSE, c.damaged);
+        ASSERT_TRUE(m_file.FindChildElem("search", TRUE));
+        ASSERT_TRUE(m_file.AddChildElem("item", "new"));
+        ASSERT_TRUE(m_file.Save());
+        EXPECT_EQ(Read("d.xml").find("DOCTYPE"), std::string::npos) << Read("d.xml");
+        CXmlFile again;
+        ASSERT_TRUE(again.Load(Path("d.xml").c_str(), FALSE));
+        EXPECT_FALSE(again.IsDamaged()) << Read("d.xml");
+        ASSERT_TRUE(again.FindChildElem("search"));
+        EXPECT_EQ(again.GetChildData("item"), "new");
+        std::filesystem::remove(m_dir.Path() / "d.xml.damaged");
+    }
+}
+
 TEST_F(XmlFileTest, TwoInterleavedCursors)
 {
     LoadItems(5);
