@@ -301,15 +301,23 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
 void CXmlFile::DropDoctypes()
 {
     // No file of ours has a DOCTYPE, and a read ends at one with a
-    // bracketed list: written back, it would cut off all a save puts after
-    // it, at every later read.
-    XmlNodeStruct* doc = Document();
+    // bracketed list, wherever it stands: written back, it would cut off all
+    // a save puts after it, at every later read.
     XmlTree* tree = m_document.GetTree();
-    for (uint32_t i = doc ? doc->childCount : 0; i-- > 0;) {
-        XmlNodeStruct* child = tavrin::XmlChildAt(doc, i);
-        if (child->type == XmlDoctype) {
-            tree->DetachChild(doc, i);
-            tree->FreeSubtree(child);
+    std::vector<XmlNodeStruct*> parents;
+    if (XmlNodeStruct* doc = Document())
+        parents.push_back(doc);
+    while (!parents.empty()) {
+        XmlNodeStruct* parent = parents.back();
+        parents.pop_back();
+        for (uint32_t i = parent->childCount; i-- > 0;) {
+            XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
+            if (child->type == XmlDoctype) {
+                tree->DetachChild(parent, i);
+                tree->FreeSubtree(child);
+            } else if (child->type == XmlElement) {
+                parents.push_back(child);
+            }
         }
     }
 }

@@ -114,7 +114,7 @@ private:
     XmlNodeStruct* Current() const;
     void Enter(XmlNodeStruct* child, int index);
     void ResetCursors();
-    // Takes every DOCTYPE off the top of a document just read.
+    // Takes every DOCTYPE out of a document just read.
     void DropDoctypes();
     int FindChild(XmlNodeStruct* parent, const char* name, const char* attribute, const char* value) const;
     XmlNodeStruct* NewElement(std::string_view name);

@@ -358,9 +358,9 @@ TEST_F(XmlFileTest, DamagedFileIsCopiedAsideBeforeItIsRewritten)
 
 // ---- cursors
 
-// A read ends at a DOCTYPE with a bracketed list: the file is damaged, and
-// the DOCTYPE, written back, would end every later read before what the
-// save wrote. It is dropped, so the save reads back whole.
+// A read ends at a DOCTYPE with a bracketed list, wherever it stands: the
+// DOCTYPE, written back, would end every later read before what the save
+// wrote. It is dropped, so the save reads back whole.
 TEST_F(XmlFileTest, DoctypeIsNeverWrittenBack)
 {
     const struct {
@@ -371,6 +371,8 @@ TEST_F(XmlFileTest, DoctypeIsNeverWrittenBack)
         {"a bracketed list before the root", "<!DOCTYPE s [<!ENTITY e \"v\">]>\n<search><text/></search>", true},
         {"a cut list, then junk", "x<!DOCTYPE \xff\xfb <co [E\xff>\n<\xff<!DOCTY]E\xff", true},
         {"a plain one before the root", "<!DOCTYPE search>\n<search><text/></search>", false},
+        {"a bracketed list inside an element", "<a><b>x<!DOCTYPE s [<!--c-->]></b></a>", true},
+        {"after another root", "<other/><!DOCTYPE s [<!ENTITY e \"v\">]>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
