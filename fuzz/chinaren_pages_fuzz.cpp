@@ -1,6 +1,7 @@
 // The ChinaRen pages beyond the album scripts, hostile, read by the real
-// code: the first input byte picks the page, the rest is split at 0x01 into
-// the pages the case needs.
+// code: the first input byte's low four bits, modulo 9, pick the page (so
+// the digits '0' to '8' do), the rest is split at 0x01 into the pages the
+// case needs.
 //   0 class list: the home page's class links;
 //   1 class page: its eleven values, the cleaning, and the class
 //     information update that writes "misc.htm";
@@ -9,10 +10,15 @@
 //   4 contacts: the class page, the visits page and a member's page;
 //   5 notes: the note list page;
 //   6 profile: the registration page of a profile read;
-//   7 a note sent: the note form's page and the site's answer to the post.
+//   7 a note sent: the note form's page and the site's answer to the post;
+//   8 the board's posts: the site's answer to a new message, a reply and a
+//     delete, its answer to a vote, and the verification picture fetched
+//     after a rejected code (a post taken starts an update, let finish).
 // No exception escapes and nothing is read out of bounds; class ids are
 // digits and unrepeated; cleaning leaves nothing for a second pass; every
-// store's saved document reloads with the items it holds.
+// store's saved document reloads with the items it holds; a board post
+// keeps the compose text when the site rejected the code, and empties it
+// only after the site was asked.
 #include "fuzz/ClassChinaRen.h"
 #include "fuzz/FuzzText.h"
 #include "providers/chinaren/ClassListChinaRen.h"
@@ -28,6 +34,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -70,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fixture.account.SetCookie("JSESSIONID=fuzz");
     fixture.account.SetCookieTime(CTime::GetCurrentTime());
     CSchoolClassChinaRen* schoolClass = fixture.schoolClass;
-    switch (data[0] % 8) {
+    switch ((data[0] & 15) % 9) {
     case 0: {
         std::set<std::string> ids;
         for (const auto& link : tavrin::chinaren::ReadClassLinks(Text(parts[0]))) {
@@ -131,6 +138,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* store = static_cast<CPrivateStoreChinaRen*>(schoolClass->GetPrivateStore());
         fixture.site.SetRoutes({{"online/online_sendmsg.jsp", parts[0]}});
         store->Send(CString(), "见面吧", CString(), "amy", CString(), 0);
+        break;
+    }
+    case 8: {
+        auto* store = static_cast<CMessageStoreChinaRen*>(schoolClass->GetMessageStore());
+        fixture.site.SetRoutes({{"class/class_leaveword.jsp", parts[0]},
+                                {"class/class_vote.jsp", parts[1]},
+                                {"verifyimg", parts[2]}});
+        store->GetXmlFile()->Clear();
+        const bool rejected = parts[0].find("请输入正确的认证信息") != std::string::npos;
+        auto settle = [&] {
+            while (store->IsUpdating())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The update may take a page for a signed-out answer.
+            fixture.account.SetCookie("JSESSIONID=fuzz");
+            fixture.account.SetCookieTime(CTime::GetCurrentTime());
+        };
+        // A signed-out answer fails a post too: only one direction holds.
+        auto checkCompose = [&] {
+            if (!store->GetComposeContent().IsEmpty())
+                return;
+            FUZZ_CHECK(!rejected);
+            bool asked = false;
+            for (const auto& request : fixture.site.Requests())
+                asked = asked || request.target.find("class/class_leaveword.jsp") != std::string::npos;
+            FUZZ_CHECK(asked);
+        };
+        store->SetComposeContent("见面吧");
+        store->Send(CString(), "见面吧", 0);
+        settle();
+        checkCompose();
+        store->SetComposeContent("回复");
+        store->Reply(CString(), "回复", "77", 0);
+        settle();
+        checkCompose();
+        CByteArray ballot;
+        for (char c : std::string_view("choice=1"))
+            ballot.Add(static_cast<BYTE>(c));
+        store->Vote(ballot, 0);
+        settle();
+        CStringArray ids;
+        ids.Add("77");
+        store->Delete(ids, 0);
+        settle();
         break;
     }
     }

@@ -352,10 +352,11 @@ void CClassStore::LoadFromFile()
     const std::string before = FileStamp(path);
     LoadStoredItems();
     if (m_xml.IsDamaged() && m_schoolClass && !m_countingCopy) {
+        // What happened first: the log pane is narrow and cuts a long line.
         CString line;
         line.Format("[%s]%s已损坏, 读出%d项, 原文件另存为%s.damaged.", static_cast<const char*>(FeatureName(GetRootName())),
-                    static_cast<const char*>(path), static_cast<int>(m_items.GetSize()),
-                    static_cast<const char*>(GetXmlFileName()));
+                    static_cast<const char*>(GetXmlFileName()), static_cast<int>(m_items.GetSize()),
+                    static_cast<const char*>(path));
         m_schoolClass->Log(line);
     }
     if (before.empty() || m_xml.IsFileKept() || FileStamp(path) != before)

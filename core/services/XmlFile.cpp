@@ -279,6 +279,8 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     BOOL ok = m_document.LoadFile(fileName, XML_PARSE_KEEP_OPTIONS, 1024000);
     if (!ok && fileName && *fileName && HoldsUnreadData(fileName))
         m_keptFile = m_fileName;
+    if (ok)
+        DropDoctypes();
     if (ok && !m_document.IsWhole()) {
         // What was read stays in use; the next save writes it back, so the
         // damaged file is kept aside first. Without a copy it is never saved over.
@@ -294,6 +296,30 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     }
     ResetCursors();
     return Document() != nullptr;
+}
+
+void CXmlFile::DropDoctypes()
+{
+    // No file of ours has a DOCTYPE, and a read ends at one with a
+    // bracketed list, wherever it stands: written back, it would cut off all
+    // a save puts after it, at every later read.
+    XmlTree* tree = m_document.GetTree();
+    std::vector<XmlNodeStruct*> parents;
+    if (XmlNodeStruct* doc = Document())
+        parents.push_back(doc);
+    while (!parents.empty()) {
+        XmlNodeStruct* parent = parents.back();
+        parents.pop_back();
+        for (uint32_t i = parent->childCount; i-- > 0;) {
+            XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
+            if (child->type == XmlDoctype) {
+                tree->DetachChild(parent, i);
+                tree->FreeSubtree(child);
+            } else if (child->type == XmlElement) {
+                parents.push_back(child);
+            }
+        }
+    }
 }
 
 BOOL CXmlFile::Save()
@@ -385,7 +411,9 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
         // Length and first byte before the bytes: a board of 100,000 items
         // is walked whole for a child it does not hold ("top", "vote").
-        if (!tavrin::HasXmlName(child->type) || !child->text || child->textLength != wanted.size() ||
+        // Only elements: a declaration or instruction of the name is none
+        // (a damaged file can hold "<!x config>" where <config> belongs).
+        if (child->type != XmlElement || !child->text || child->textLength != wanted.size() ||
             (!wanted.empty() && child->text[0] != wanted[0]) || tavrin::XmlName(child) != wanted)
             continue;
         if (!attribute)
@@ -450,7 +478,7 @@ BOOL CXmlFile::FindNextElem(BOOL sameName, int c)
     uint32_t start = static_cast<uint32_t>(s.node ? s.pos + 1 : s.pos);
     for (uint32_t i = start; i < parent->childCount; ++i) {
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
-        if (sameName && tavrin::XmlName(child) != name)
+        if (sameName && (child->type != XmlElement || tavrin::XmlName(child) != name))
             continue;
         s = {child, child->generation, static_cast<int>(i)};
         place.gapName.clear();

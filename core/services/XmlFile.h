@@ -114,6 +114,8 @@ private:
     XmlNodeStruct* Current() const;
     void Enter(XmlNodeStruct* child, int index);
     void ResetCursors();
+    // Takes every DOCTYPE out of a document just read.
+    void DropDoctypes();
     int FindChild(XmlNodeStruct* parent, const char* name, const char* attribute, const char* value) const;
     XmlNodeStruct* NewElement(std::string_view name);
     void Inserted(XmlNodeStruct* parent, int index);

@@ -12,6 +12,7 @@
 #include "tests/sim/Simulator.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
+#include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -202,23 +203,56 @@ std::string DamagedLayoutRegistry()
 
 // Damaged saved files on the real program, in one start: an account file
 // cut inside its password, a config.xml cut short, a toolbar layout whose
-// numbers overflow any arithmetic and a search history with a NUL inside.
+// numbers overflow any arithmetic and a search history with a NUL inside;
+// beside them a readable account whose class has a message store with a NUL
+// a third in, a notes count file of bytes and a huge number, and a folder
+// where the photos' count file goes.
 // The program starts, says which account could not be loaded (and asks no
 // first-run question, since the account's folder is there), keeps a copy of
 // each damaged file, never writes over the account file or the history,
-// lays out its bars by default and no sanitizer reports.
+// lays out its bars by default and no sanitizer reports. The class's log
+// names the damaged store and what was read of it; the update after start
+// keeps those messages. A count file is only the store's count kept for the
+// next start: a damaged one is counted again from its store.
 TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
 {
     const std::string account =
         "<account>\n\t<global>\n\t\t<provider>5460(电信用户)</provider>\n\t\t<user_name>cut</user_name>\n"
         "\t\t<password>1234";
-    const std::string config = "<config>\n\t<proxy>\n\t\t<host>127.0.0.1</host>\n\t</proxy>\n\t<upd";
+    // What is read of it holds: the simulator as the proxy, the status log
+    // under a short tree, and only the messages updated after start.
+    const std::string config = "<config>\n\t<proxy>\n\t\t<host>127.0.0.1</host>\n\t\t<port>" + m_sim.ProxyPort() +
+                               "</port>\n\t</proxy>\n\t<placement>\n\t\t<pane_1_1_h>120</pane_1_1_h>\n\t</placement>\n"
+                               "\t<misc>\n\t\t<cur_visible>1</cur_visible>\n\t</misc>\n\t<update>\n"
+                               "\t\t<period>0</period>\n\t\t<picture>0</picture>\n\t\t<contact>0</contact>\n"
+                               "\t\t<private_message>0</private_message>\n\t\t<other_info>0</other_info>\n"
+                               "\t\t<new_info_popup>0</new_info_popup>\n\t</update>\n\t<app_upd";
     static const char kSearch[] = "<search>\n\t<text>\n\t\t<item>ab\0cd</item>\n";
     const std::string search(kSearch, sizeof kSearch - 1);
     m_folder.Write("accounts/cut@5460/tavrin.xml", account);
     m_folder.Write("config.xml", config);
     m_folder.Write("search.xml", search);
     m_folder.Write("cfg/tavrin/registry", DamagedLayoutRegistry());
+
+    ASSERT_TRUE(PrepareAccount(Folder(), "keep", "demo", "完好帐号"));
+    const std::filesystem::path classFolder = Folder() / "accounts" / "keep" / "20001";
+    // Twenty messages, a NUL after the seventh (主题20 down to 主题14).
+    std::string messages = MessagesXml(20);
+    size_t cut = 0;
+    for (int i = 0; i < 7; ++i)
+        cut = messages.find("</item>\n", cut) + 8;
+    messages.insert(cut, 1, '\0');
+    m_folder.Write("accounts/keep/20001/message.xml", messages);
+    const std::string notes = "<private>\n\t<item custo_id=\"2\" id=\"9002\" read=\"0\">\n\t\t<title>纸条2</title>\n"
+                              "\t\t<time>2006-06-02</time>\n\t\t<real_name>刘洋</real_name>\n\t</item>\n"
+                              "\t<item custo_id=\"1\" id=\"9001\" read=\"1\">\n\t\t<title>纸条1</title>\n"
+                              "\t\t<time>2006-06-01</time>\n\t\t<real_name>刘洋</real_name>\n\t</item>\n</private>\n";
+    m_folder.Write("accounts/keep/20001/private.xml", notes);
+    static const char kCount[] = "unread 1\n\0\xff\xfe 1 2\n99999999999999999999999\nend\n";
+    m_folder.Write("accounts/keep/20001/private.xml.unread", std::string(kCount, sizeof kCount - 1));
+    m_folder.Write("accounts/keep/20001/picture.xml", "<picture>\n</picture>\n");
+    std::filesystem::remove(classFolder / "picture.xml.unread");
+    std::filesystem::create_directory(classFolder / "picture.xml.unread");
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -234,7 +268,42 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     EXPECT_FALSE(Shows("提示")) << "the account's folder is there: no first-run question";
     EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml.damaged"), account);
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
+
+    // The damaged store is read by the update after start; its class's
+    // status log says so.
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(Eventually([&] {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        return ShowsLabel(shot, cw, ch, "高三(2)班", false, &cx, &cy) ||
+               ShowsLabel(shot, cw, ch, "高三(2)班", true, &cx, &cy);
+    })) << "the readable account's class in the tree";
+    m_x.Click(window, cx + 10, cy + 6);
+    EXPECT_TRUE(Eventually([&] {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        return ShowsTextIn(shot, cw, ch, "[留言]message.xml已损坏, 读出7项", false);
+    })) << run.Output();
+    EXPECT_TRUE(Eventually([&] {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        return ShowsTextIn(shot, cw, ch, "[留言]更新完成.", false);
+    })) << run.Output();
+    int cw = 0, ch = 0;
+    m_x.CapturePainted(window, cw, ch, "app-damaged-store-told");
+    EXPECT_EQ(FileText(classFolder / "message.xml.damaged"), messages) << "kept before the update wrote the store";
+
     EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
+    const std::string stored = FileText(classFolder / "message.xml");
+    for (const char* title : {"主题20", "主题14"})
+        EXPECT_NE(stored.find(title), std::string::npos) << title << " was read and is kept";
+    EXPECT_EQ(stored.find("主题13"), std::string::npos) << "what came after the damage is in the copy only";
+    EXPECT_EQ(FileText(classFolder / "message.xml.damaged"), messages);
+    EXPECT_EQ(FileText(classFolder / "private.xml"), notes);
+    const std::string count = FileText(classFolder / "private.xml.unread");
+    EXPECT_EQ(count.rfind("unread 1\n", 0), 0u) << count;
+    EXPECT_EQ(count.substr(count.size() - 7), "\n1\nend\n") << "counted again from the notes: " << count;
+    EXPECT_TRUE(std::filesystem::is_directory(classFolder / "picture.xml.unread")) << "a folder is left alone";
     EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml"), account) << "never written over";
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
     EXPECT_NE(FileText(Folder() / "config.xml").find("127.0.0.1"), std::string::npos) << "what was read is kept";

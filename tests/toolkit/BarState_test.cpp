@@ -512,6 +512,52 @@ TEST_F(BarStateTest, OutOfRangeLayoutNumbersDropTheLayoutForTheDefault)
     }
 }
 
+TEST_F(BarStateTest, LayoutFromAnotherScreenSavesOneTheNextStartTakes)
+{
+    // Numbers within the few screens of the saved size, which scale to far
+    // outside those of this 1024x768 display: they land within its own.
+    struct Case {
+        const char* what;
+        Section summary;
+        Section bar;
+    };
+    const int kScreens = 16 * 1024;
+    const Case cases[] = {
+        {"a docked bar far left, saved on a very tall screen",
+         {{"ScreenCX", 1024}, {"ScreenCY", 12806}},
+         {{"XPos", -65536}}},
+        {"a dock rectangle far left, saved on a very tall screen",
+         {{"ScreenCX", 1024}, {"ScreenCY", 12806}},
+         {{"MRUDockLeftPos", -100000}, {"MRUDockRightPos", -99000}}},
+        {"a position scaled up from a small screen", {{"ScreenCX", 512}, {"ScreenCY", 384}}, {{"XPos", -16000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"-Summary", "-Bar0", "-DockBar0"})
+            AfxGetApp()->WriteProfileString(Name(suffix).c_str(), nullptr, nullptr);
+        Section summary = c.summary;
+        summary["Bars"] = 1;
+        Write(Name("-Summary"), summary);
+        Section bar{{"BarID", 128}};
+        for (const auto& [name, value] : c.bar)
+            bar[name] = value;
+        Write(Name("-Bar0"), bar);
+        {
+            CXTPDockState state;
+            ASSERT_TRUE(state.LoadSummary(AfxGetApp(), kPrefix));
+            ASSERT_EQ(state.m_arrBarInfo.size(), 1u);
+            const CXTPBarInfo& info = *state.m_arrBarInfo[0];
+            EXPECT_TRUE(info.IsSane(kScreens));
+        }
+        Frame frame;
+        frame.Bars()->LoadBarState(kPrefix);
+        frame.Bars()->SaveBarState(kPrefix);
+        CXTPDockState again;
+        EXPECT_TRUE(again.LoadSummary(AfxGetApp(), kPrefix)) << "the saved layout is taken at the next start";
+        EXPECT_EQ(again.m_arrBarInfo.size(), 3u);
+    }
+}
+
 TEST_F(BarStateTest, LoadedRowEntriesStayBetweenTheEndBreaks)
 {
     Frame frame;

@@ -532,6 +532,8 @@ TEST_F(ImageManagerTest, HostileStoredIconsAreRejected)
     Header size39, size53;
     size39.size = 39;
     size53.size = 53;
+    Header lowest;
+    lowest.height = -2147483647 - 1;
     Header fourBits;
     fourBits.bits = 4;
     fourBits.sizeImage = 8 * 16;
@@ -543,6 +545,7 @@ TEST_F(ImageManagerTest, HostileStoredIconsAreRejected)
         {"pixel count one short", with(Header{}, 52, rows24 - 1, rows24 - 1)},
         {"pixel count one long", with(Header{}, 52, rows24 + 1, rows24 + 1)},
         {"width x height x 4 past 32 bits", with(big, 52, 0, 0)},
+        {"the lowest height, which has no positive", with(lowest, 52, rows24, rows24)},
         {"a 4-bit bitmap has no room for its colours", with(fourBits, 52, 8 * 16, 8 * 16)},
         {"pixels missing", with(Header{}, 52, rows24, 10)},
         {"header count 0xFFFF then 0x7FFFFFFF",

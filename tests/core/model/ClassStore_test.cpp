@@ -464,9 +464,9 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
             EXPECT_EQ(1, store->GetItemCount());
             ASSERT_EQ(1, schoolClass.GetLogCount());
             const CString line = schoolClass.GetLogLine(0);
-            EXPECT_NE(-1, line.Find(kind.feature));
-            EXPECT_NE(-1, line.Find("读出1项"));
-            EXPECT_NE(-1, line.Find(CString(kind.file) + ".damaged"));
+            // The file and what was read lead, ahead of the long path.
+            EXPECT_NE(-1, line.Find(CString(kind.feature) + kind.file + "已损坏, 读出1项")) << line.GetString();
+            EXPECT_NE(-1, line.Find(CString("\\") + kind.file + ".damaged.")) << "the copy's whole path";
             EXPECT_EQ(bytes, TempDir::Read(Path((std::string(kind.file) + ".damaged").c_str())));
         }
         const std::string saved = TempDir::Read(Path(kind.file));

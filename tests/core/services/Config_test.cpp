@@ -200,6 +200,11 @@ TEST_F(ConfigTest, DamagedFileIsKeptAsideBeforeItIsReplaced)
         {"random bytes", "\x8a\x13zq&;\xff\x01 junk", ""},
         {"UTF-16", std::string("\xff\xfe<\0c\0>\0", 8), ""},
         {"over a megabyte", good + "</config>" + std::string(1024 * 1024, ' '), ""},
+        // Declarations and no element: a setting changed must still read back.
+        {"declarations only, then a NUL",
+         std::string("\xef\xef<!DOCTYPE\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff" "fig>\n<!proxy\x1e\nconfig>\n<!proxy><\0<\xf0%onG\"0\xff<chosuu\x90ho",
+                     74),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -108,6 +108,27 @@ TEST_F(XmlFileTest, FindNextElemOfAnyKind)
     EXPECT_EQ(m_file.GetTagName(), "b");
 }
 
+// A declaration or an instruction that bears an element's name is not that
+// element: a damaged settings file holding "<!x config>" where <config>
+// belongs still gets its <config>, and the walk over items skips them.
+TEST_F(XmlFileTest, OnlyElementsAreChildElements)
+{
+    m_dir.Write("named.xml", "<!x config>\n<?config a?>\n<config><!ENTITY item \"v\"><item/></config>");
+    ASSERT_TRUE(m_file.Load(Path("named.xml").c_str(), FALSE));
+    ASSERT_TRUE(m_file.FindChildElem("config"));
+    EXPECT_EQ(m_file.GetNode().GetType(), XmlElement);
+    ASSERT_TRUE(m_file.FindChildElem("item"));
+    EXPECT_EQ(m_file.GetNode().GetType(), XmlElement);
+    EXPECT_FALSE(m_file.FindNextElem(TRUE));
+
+    m_dir.Write("declared.xml", "<!x config>\n");
+    ASSERT_TRUE(m_file.Load(Path("declared.xml").c_str(), TRUE));
+    EXPECT_FALSE(m_file.FindChildElem("config"));
+    ASSERT_TRUE(m_file.FindChildElem("config", TRUE));
+    EXPECT_TRUE(m_file.FindChildElem("proxy", TRUE)) << "inside the new element";
+    EXPECT_TRUE(m_file.SetData("10.0.0.1"));
+}
+
 TEST_F(XmlFileTest, ChildDataReadAndWrite)
 {
     LoadItems(1);
@@ -336,6 +357,40 @@ TEST_F(XmlFileTest, DamagedFileIsCopiedAsideBeforeItIsRewritten)
 }
 
 // ---- cursors
+
+// A read ends at a DOCTYPE with a bracketed list, wherever it stands: the
+// DOCTYPE, written back, would end every later read before what the save
+// wrote. It is dropped, so the save reads back whole.
+TEST_F(XmlFileTest, DoctypeIsNeverWrittenBack)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"a bracketed list before the root", "<!DOCTYPE s [<!ENTITY e \"v\">]>\n<search><text/></search>", true},
+        {"a cut list, then junk", "x<!DOCTYPE \xff\xfb <co [E\xff>\n<\xff<!DOCTY]E\xff", true},
+        {"a plain one before the root", "<!DOCTYPE search>\n<search><text/></search>", false},
+        {"a bracketed list inside an element", "<a><b>x<!DOCTYPE s [<!--c-->]></b></a>", true},
+        {"after another root", "<other/><!DOCTYPE s [<!ENTITY e \"v\">]>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dir.Write("d.xml", c.text);
+        ASSERT_TRUE(m_file.Load(Path("d.xml").c_str(), TRUE));
+        EXPECT_EQ(m_file.IsDamaged() != FALSE, c.damaged);
+        ASSERT_TRUE(m_file.FindChildElem("search", TRUE));
+        ASSERT_TRUE(m_file.AddChildElem("item", "new"));
+        ASSERT_TRUE(m_file.Save());
+        EXPECT_EQ(Read("d.xml").find("DOCTYPE"), std::string::npos) << Read("d.xml");
+        CXmlFile again;
+        ASSERT_TRUE(again.Load(Path("d.xml").c_str(), FALSE));
+        EXPECT_FALSE(again.IsDamaged()) << Read("d.xml");
+        ASSERT_TRUE(again.FindChildElem("search"));
+        EXPECT_EQ(again.GetChildData("item"), "new");
+        std::filesystem::remove(m_dir.Path() / "d.xml.damaged");
+    }
+}
 
 TEST_F(XmlFileTest, TwoInterleavedCursors)
 {

@@ -15,6 +15,7 @@
 #include "toolkit/controls/common/XTDrawHelpers.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -378,7 +379,8 @@ HBITMAP ReadBitmap(CArchive& ar)
     ar.EnsureRead(header, static_cast<UINT>(nHeader));
     auto* pInfo = reinterpret_cast<BITMAPINFO*>(header);
     BITMAPINFOHEADER& h = pInfo->bmiHeader;
-    LONG cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    // Widened: the lowest height has no positive in a LONG.
+    const int64_t cy = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
     WORD bpp = h.biBitCount;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > nHeader || h.biPlanes != 1 || h.biWidth < 1 ||
         h.biWidth > kMaxSide || cy < 1 || cy > kMaxSide ||

@@ -238,6 +238,9 @@ BOOL CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
     }
     const int nLimit = 16 * static_cast<int>(std::max({m_rectDevice.Width(), m_rectDevice.Height(), m_sizeSaved.cx,
                                                       m_sizeSaved.cy, LONG(1024)}));
+    // Scaled, the positions lie within the same few screens of this display,
+    // so the layout saved from them passes the check above at the next start.
+    const LONG nScreens = 16 * std::max({m_rectDevice.Width(), m_rectDevice.Height(), LONG(1024)});
     // A size of 0 cannot be scaled from.
     m_bScaling = m_sizeSaved.cx > 0 && m_sizeSaved.cy > 0 &&
                  (m_sizeSaved.cx != m_rectDevice.Width() || m_sizeSaved.cy != m_rectDevice.Height());
@@ -252,6 +255,10 @@ BOOL CXTPDockState::LoadSummary(CWinApp* pApp, LPCTSTR lpszProfileName)
         ScalePoint(pInfo->m_pointPos, pInfo->m_bFloating);
         ScaleRectPos(pInfo->m_rectMRUDockPos);
         ScalePoint(pInfo->m_ptMRUFloatPos, TRUE);
+        for (LONG* pn : {&pInfo->m_pointPos.x, &pInfo->m_pointPos.y, &pInfo->m_rectMRUDockPos.left,
+                         &pInfo->m_rectMRUDockPos.top, &pInfo->m_rectMRUDockPos.right,
+                         &pInfo->m_rectMRUDockPos.bottom, &pInfo->m_ptMRUFloatPos.x, &pInfo->m_ptMRUFloatPos.y})
+            *pn = std::clamp(*pn, -nScreens, nScreens);
         ClampClientSize(pInfo->m_szDialogBarDocking);
         ClampClientSize(pInfo->m_szDialogBarFloating);
         m_arrBarInfo.push_back(std::move(pInfo));
