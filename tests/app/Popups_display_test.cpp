@@ -93,6 +93,18 @@ protected:
         int w = 0, h = 0;
         return Eventually([&] { return m_x.Geometry(popup, x, y, w, h) && w == 180 && h == 117; });
     }
+    // The two popups of the first pass and their places, once both are out.
+    struct Stack {
+        unsigned long first = 0, second = 0;
+        int fx = 0, fy = 0, sx = 0, sy = 0;
+    };
+    bool WaitForStack(ProgramRun& run, Stack& stack)
+    {
+        stack.first = WaitForPopup(run, kFirstText);
+        stack.second = WaitForPopup(run, kSecondText);
+        return stack.first && stack.second && WaitOut(stack.first, stack.fx, stack.fy) &&
+               WaitOut(stack.second, stack.sx, stack.sy);
+    }
     // The popup's text as it paints it: 宋体 9 points on the skin's body.
     bool ShowsPopupText(const std::vector<unsigned>& shot, int w, int h, const char* text, COLORREF colour)
     {
@@ -125,13 +137,10 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
 
     // The first timed pass reads both boards: two popups, one above the other.
-    const unsigned long first = WaitForPopup(run, kFirstText);
-    ASSERT_NE(first, 0u) << run.Output();
-    const unsigned long second = WaitForPopup(run, kSecondText);
-    ASSERT_NE(second, 0u) << run.Output();
-    int fx = 0, fy = 0, sx = 0, sy = 0;
-    ASSERT_TRUE(WaitOut(first, fx, fy));
-    ASSERT_TRUE(WaitOut(second, sx, sy));
+    Stack stack;
+    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
+    const unsigned long first = stack.first, second = stack.second;
+    const int fx = stack.fx, fy = stack.fy, sx = stack.sx, sy = stack.sy;
     EXPECT_EQ(fx + 180, wx + ww) << "at the right edge of the work area";
     EXPECT_EQ(sx, fx);
     const int lower = std::max(fy, sy);
@@ -195,13 +204,9 @@ TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
     ASSERT_TRUE(gate->WaitArrivals(1));
     gate->Open();
 
-    const unsigned long first = WaitForPopup(run, kFirstText);
-    ASSERT_NE(first, 0u) << run.Output();
-    const unsigned long second = WaitForPopup(run, kSecondText);
-    ASSERT_NE(second, 0u) << run.Output();
-    int fx = 0, fy = 0, sx = 0, sy = 0;
-    ASSERT_TRUE(WaitOut(first, fx, fy));
-    ASSERT_TRUE(WaitOut(second, sx, sy));
+    Stack stack;
+    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
+    const int fx = stack.fx, fy = stack.fy, sx = stack.sx, sy = stack.sy;
     m_x.Capture(window, cw, ch, "app-popup-over-pane");
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText) && !PopupShown(kSecondText); }))
         << "both slide away";
