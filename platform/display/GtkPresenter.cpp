@@ -225,6 +225,7 @@ public:
     bool m_cursorSet = false;
     HWND m_held = nullptr;       // the menu popup that holds the input
     bool m_grabbed = false;      // the seat is ours
+    bool m_holdKeys = false;     // the keyboard too: none of our windows had the focus
     guint m_holdRetry = 0;       // the source trying again until it is mapped
 };
 
@@ -418,6 +419,16 @@ POINT ScreenPoint(HWND hwnd, double x, double y)
     return POINT{r.left + offset.x + static_cast<LONG>(x), r.top + offset.y + static_cast<LONG>(y)};
 }
 
+// Where a pointer event happened. While a menu holds the pointer the desktop
+// hands the held popup the events over our other windows too, with that
+// window's coordinates: only the screen's are right then.
+POINT EventPoint(HWND hwnd, double x, double y, double xRoot, double yRoot)
+{
+    if (g_presenter && g_presenter->m_grabbed && hwnd == g_presenter->m_held)
+        return POINT{static_cast<LONG>(xRoot), static_cast<LONG>(yRoot)};
+    return ScreenPoint(hwnd, x, y);
+}
+
 bool ButtonOf(guint button, win::MouseButton* out)
 {
     switch (button) {
@@ -441,8 +452,6 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
-void ReleaseKeys();
-
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     HWND hwnd = static_cast<HWND>(data);
@@ -456,16 +465,18 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
     if (down)
         if (TopLevel* top = g_presenter->Find(hwnd))
             gtk_widget_grab_focus(top->area);
-    const POINT pt = ScreenPoint(hwnd, event->x, event->y);
-    if (down && g_presenter->m_held) {
-        // A press on the desktop beside our windows while a menu holds the
-        // input: as a click on another program, ours is no longer active,
-        // and that ends the menu.
+    const POINT pt = EventPoint(hwnd, event->x, event->y, event->x_root, event->y_root);
+    if (HWND held = g_presenter->m_held; down && held == hwnd && g_presenter->m_grabbed) {
+        // A press beside all our windows (on the desktop, another program)
+        // reaches the held menu. The menu takes it as a click outside
+        // itself, which ends it; the desktop may keep the release once the
+        // menu let go, so the click goes in whole.
         HWND under = ::WindowFromPoint(pt);
         if (!under || under == GetDesktopWindow()) {
-            Defer([] {
-                ReleaseKeys();
-                win::SetApplicationActive(false);
+            Input([held, pt, button] {
+                win::InjectMouseMove(pt.x, pt.y);
+                win::InjectMouseButtonTo(held, button, true);
+                win::InjectMouseButtonTo(held, button, false);
             });
             return TRUE;
         }
@@ -479,7 +490,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 {
-    const POINT pt = ScreenPoint(static_cast<HWND>(data), event->x, event->y);
+    const POINT pt = EventPoint(static_cast<HWND>(data), event->x, event->y, event->x_root, event->y_root);
     Input([pt] { win::InjectMouseMove(pt.x, pt.y); });
     return TRUE;
 }
@@ -499,7 +510,7 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     const int delta = event->direction == GDK_SCROLL_UP ? WHEEL_DELTA : event->direction == GDK_SCROLL_DOWN ? -WHEEL_DELTA : 0;
     if (!delta)
         return FALSE;
-    const POINT pt = ScreenPoint(static_cast<HWND>(data), event->x, event->y);
+    const POINT pt = EventPoint(static_cast<HWND>(data), event->x, event->y, event->x_root, event->y_root);
     Input([pt, delta] {
         win::InjectMouseMove(pt.x, pt.y);
         win::InjectMouseWheel(delta);
@@ -1019,11 +1030,10 @@ void GtkPresenterImpl::HoldInput(HWND popup, bool hold)
         return;
     }
     ReleaseHold();
-    // With one of our windows focused the desktop already brings us the keys,
-    // and a click on another program takes the activation, which ends the
-    // menu; only a menu opened without our focus (a tray icon's) holds.
-    if (AnyWindowActive())
-        return;
+    // With one of our windows focused the desktop already brings us the
+    // keys: the menu holds the pointer only, so that window keeps its focus.
+    // A menu opened without our focus (a tray icon's) takes the keys too.
+    m_holdKeys = !AnyWindowActive();
     m_held = popup;
     if (TryHold())
         return;
@@ -1048,10 +1058,10 @@ bool GtkPresenterImpl::TryHold()
     if (!window || !gdk_window_is_viewable(window))
         return false;
     // Events over our own windows go on as they are; the rest (a click on
-    // the desktop, keys) come to the popup's area.
+    // the desktop, keys when held) come to the popup's area.
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    const GdkGrabStatus status =
-        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+    const GdkSeatCapabilities what = m_holdKeys ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING;
+    const GdkGrabStatus status = gdk_seat_grab(seat, window, what, TRUE, nullptr, nullptr, nullptr, nullptr);
     m_grabbed = status == GDK_GRAB_SUCCESS;
     SendRequestsNow();
     return m_grabbed;

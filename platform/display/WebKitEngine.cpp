@@ -407,7 +407,12 @@ WebKitWebView* Anchor()
 
 WebKitEngine::WebKitEngine(HWND host) : Engine(host)
 {
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", Anchor(), nullptr));
+    // A related view gets the anchor's process, not its settings: without
+    // them it would composite on its own, and what a window over the pane
+    // left behind would stay unpainted.
+    WebKitWebView* anchor = Anchor();
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchor, "settings",
+                                          webkit_web_view_get_settings(anchor), nullptr));
     g_object_ref_sink(m_view);
     Views()[m_view] = this;
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);

@@ -30,6 +30,7 @@ struct InputEvent {
     bool ctrl = false;
     DWORD time = 0;
     ULONG_PTR extraInfo = 0;
+    HWND held = nullptr; // the window that takes it as if it had the capture
 };
 
 namespace {
@@ -229,7 +230,9 @@ void LeaveAll(HWND except)
 
 void MouseInput(const InputEvent& event)
 {
-    HWND capture = GetSystemCapture();
+    if (event.held && !IsWindow(event.held))
+        return;
+    HWND capture = event.held ? event.held : GetSystemCapture();
     HWND routed = capture ? capture : TopLevelAt(event.pt);
     if (!routed) {
         LeaveAll(nullptr);
@@ -345,8 +348,10 @@ Translated Translate(const InputEvent& event, bool commit)
         return t;
     }
 
-    HWND target = GetSystemCapture();
+    HWND target = event.held ? event.held : GetSystemCapture();
     LRESULT hit = HTCLIENT;
+    if (event.held && !IsWindow(event.held))
+        return t; // the menu went meanwhile
     if (target) {
         t.captured = true;
     } else {
@@ -638,18 +643,21 @@ void InjectMouseMove(int x, int y)
     MouseInput(Stamp(event));
 }
 
-void InjectMouseButton(MouseButton button, bool down)
+void InjectMouseButtonTo(HWND held, MouseButton button, bool down)
 {
     InputEvent event{};
     event.kind = InputEvent::Kind::Button;
     event.button = button == MouseButton::Left ? 0 : button == MouseButton::Right ? 1 : 2;
     event.down = down;
+    event.held = held;
     {
         std::lock_guard<std::mutex> lock(State().lock);
         SetKey(State().async, kButtonKeys[event.button], down);
     }
     MouseInput(Stamp(event));
 }
+
+void InjectMouseButton(MouseButton button, bool down) { InjectMouseButtonTo(nullptr, button, down); }
 
 void InjectMouseWheel(int delta)
 {

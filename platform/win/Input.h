@@ -182,6 +182,9 @@ enum class MouseButton { Left, Right, Middle };
 // Synthetic input: the same path the presenters' real input takes.
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(MouseButton button, bool down);
+// A button the desktop gave to a window holding its input while the pointer
+// was over none of ours: it goes to that window as if it had the capture.
+void InjectMouseButtonTo(HWND held, MouseButton button, bool down);
 void InjectMouseWheel(int delta);
 void InjectKey(UINT virtualKey, bool down);
 // The same, with a value GetMessageExtraInfo gives back while the key's

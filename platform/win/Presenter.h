@@ -30,10 +30,10 @@ public:
     // The user pressed a size grip: the desktop resizes the window from the
     // edge (HTBOTTOMRIGHT...) while the button stays down. False when it cannot.
     virtual bool BeginResize(HWND, int /*edge*/, POINT /*screen*/) { return false; }
-    // A menu tracks on this popup. When none of our windows has the
-    // desktop's focus (a tray icon's menu), the desktop's pointer and
-    // keyboard come to us until it ends, so that Esc or a click anywhere
-    // else closes it.
+    // A menu tracks on this popup: the desktop's pointer comes to us until
+    // it ends, so that a click beside all our windows reaches the popup as a
+    // click outside it and closes it. When none of our windows has the
+    // desktop's focus (a tray icon's menu) the keyboard comes too, for Esc.
     virtual void HoldInput(HWND /*popup*/, bool /*hold*/) {}
     // The display's bell (MessageBeep).
     virtual void Bell() {}

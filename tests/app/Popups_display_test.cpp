@@ -3,14 +3,16 @@
 // a popup rises from the bottom right of the work area, a second one stacks
 // above it, the close box only closes it, a click elsewhere selects its class
 // and the messages tab, also bringing the frame back from the tray, and the
-// docked tray icon animates while the frame is hidden. Screenshots are saved
-// under the build tree.
+// docked tray icon animates while the frame is hidden. A stack of popups
+// that went by themselves leaves the display pane below painted. Screenshots
+// are saved under the build tree.
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "providers/5460/site.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/Demo.h"
@@ -28,6 +30,10 @@
 using namespace tavrin::test;
 
 namespace {
+
+// The account's profile page in the display pane: a colour no other part
+// of the window uses.
+constexpr unsigned kProfileColour = 0x2060C0;
 
 const char* const kFirstText = "[高三(2)班]有3条新留言,1条新回复";
 const char* const kSecondText = "[计算机系2002级]有1条新留言";
@@ -87,6 +93,18 @@ protected:
         int w = 0, h = 0;
         return Eventually([&] { return m_x.Geometry(popup, x, y, w, h) && w == 180 && h == 117; });
     }
+    // The two popups of the first pass and their places, once both are out.
+    struct Stack {
+        unsigned long first = 0, second = 0;
+        int fx = 0, fy = 0, sx = 0, sy = 0;
+    };
+    bool WaitForStack(ProgramRun& run, Stack& stack)
+    {
+        stack.first = WaitForPopup(run, kFirstText);
+        stack.second = WaitForPopup(run, kSecondText);
+        return stack.first && stack.second && WaitOut(stack.first, stack.fx, stack.fy) &&
+               WaitOut(stack.second, stack.sx, stack.sy);
+    }
     // The popup's text as it paints it: 宋体 9 points on the skin's body.
     bool ShowsPopupText(const std::vector<unsigned>& shot, int w, int h, const char* text, COLORREF colour)
     {
@@ -119,13 +137,10 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
 
     // The first timed pass reads both boards: two popups, one above the other.
-    const unsigned long first = WaitForPopup(run, kFirstText);
-    ASSERT_NE(first, 0u) << run.Output();
-    const unsigned long second = WaitForPopup(run, kSecondText);
-    ASSERT_NE(second, 0u) << run.Output();
-    int fx = 0, fy = 0, sx = 0, sy = 0;
-    ASSERT_TRUE(WaitOut(first, fx, fy));
-    ASSERT_TRUE(WaitOut(second, sx, sy));
+    Stack stack;
+    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
+    const unsigned long first = stack.first, second = stack.second;
+    const int fx = stack.fx, fy = stack.fy, sx = stack.sx, sy = stack.sy;
     EXPECT_EQ(fx + 180, wx + ww) << "at the right edge of the work area";
     EXPECT_EQ(sx, fx);
     const int lower = std::max(fy, sy);
@@ -158,6 +173,60 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京大学 - 计算机系2002级"); }));
     m_x.CapturePainted(window, cw, ch, "app-popup-clicked");
     m_x.CapturePainted(window, cw, ch, "app-popup-gone");
+    EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
+    EXPECT_FALSE(run.SanitizerReported()) << run.Output();
+}
+
+// The popups rise over the display pane (the compose pane hidden), showing
+// the account's profile page, and slide away by themselves: the pane shows
+// its page again where they were. The page engine runs as a user's does,
+// free to composite: when it did, what the popups uncovered stayed white.
+TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
+{
+    m_folder.Write("accounts/demo/profile.htm", "<html><body style=\"margin:0;background:#2060c0\"></body></html>");
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(m_folder, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE="}));
+    const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
+    ASSERT_NE(window, 0u) << run.Output();
+    int cw = 0, ch = 0;
+    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
+    // The tree's root is selected; the account is the next item.
+    m_x.Click(window, 58, PanesTop(shot, cw, ch) + 10);
+    m_x.Key("Down");
+    m_x.Key("F8");
+    RECT pane{};
+    ASSERT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        return ColourBounds(shot, cw, ch, kProfileColour, pane) && pane.bottom > ch - 60;
+    })) << "the profile page fills the display pane down to the status bar";
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    gate->Open();
+
+    Stack stack;
+    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
+    const int fx = stack.fx, fy = stack.fy, sx = stack.sx, sy = stack.sy;
+    m_x.Capture(window, cw, ch, "app-popup-over-pane");
+    EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText) && !PopupShown(kSecondText); }))
+        << "both slide away";
+    // Where the stack stood, in the window, as far as the pane reaches.
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(m_x.Geometry(window, wx, wy, ww, wh));
+    const RECT under{std::max<LONG>(pane.left, std::min(fx, sx) - wx), std::max<LONG>(pane.top, std::min(fy, sy) - wy),
+                     std::min<LONG>(pane.right + 1, std::max(fx, sx) + 180 - wx),
+                     std::min<LONG>(pane.bottom + 1, std::max(fy, sy) + 117 - wy)};
+    ASSERT_LT(under.left, under.right);
+    ASSERT_LT(under.top, under.bottom);
+    int unpainted = -1;
+    EXPECT_TRUE(Eventually([&] {
+        shot = m_x.Capture(window, cw, ch);
+        unpainted = (under.right - under.left) * (under.bottom - under.top) -
+                    CountPixels(shot, cw, under.left, under.top, under.right, under.bottom,
+                                [](int r, int g, int b) { return unsigned(r << 16 | g << 8 | b) == kProfileColour; });
+        return unpainted == 0;
+    }, 10)) << unpainted << " pixels of the pane left unpainted where the popups were";
+    m_x.Capture(window, cw, ch, "app-popup-pane-after");
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

@@ -580,19 +580,20 @@ void XSession::DoubleClick(unsigned long window, int x, int y)
 // The window manager takes a click on a client with a synchronous grab and
 // replays it when it has focused and raised the window; meanwhile the pointer
 // is frozen but keys are not, so keys typed right after a click could reach
-// the program before the click. The pointer can be grabbed again only when
-// the press and release have gone on to the program.
+// the program before the click. While frozen the release waits and the
+// button shows as down; once no button is down the press and release have
+// gone on to the program. (Whether the pointer can be grabbed says nothing
+// once the click has opened a menu: the menu holds the pointer.)
 void XSession::WaitForClickDelivered()
 {
     const Window root = DefaultRootWindow(m_display);
+    const unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
     for (int waited = 0; waited < 3000; waited += 2) {
-        const int status =
-            XGrabPointer(m_display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-        if (status == GrabSuccess) {
-            XUngrabPointer(m_display, CurrentTime);
-            XSync(m_display, False);
+        Window rootReturn = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(m_display, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & buttons))
             return;
-        }
         Sleep(2);
     }
 }

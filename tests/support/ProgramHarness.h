@@ -108,9 +108,7 @@ public:
     // Waits first until the window shows at that point (the desktop may still
     // be mapping it or playing its restore).
     void Click(unsigned long window, int x, int y, unsigned button = 1);
-    // A click that opens a menu: the open menu holds the pointer, so the
-    // click's delivery cannot be awaited as Click does; the caller waits for
-    // the menu itself.
+    // A click whose delivery the caller awaits itself (a docked icon's menu).
     void ClickForMenu(unsigned long window, int x, int y, unsigned button);
     // Two left clicks sent together, so a slow test process cannot stretch
     // them past the double-click time.

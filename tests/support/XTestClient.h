@@ -45,6 +45,18 @@ public:
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }
+    // Some client holds the pointer (one of our open menus does): this one
+    // cannot take it.
+    bool PointerHeld()
+    {
+        const int status = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync,
+                                        GrabModeAsync, 0, 0, CurrentTime);
+        if (status == GrabSuccess) {
+            XUngrabPointer(m_display, CurrentTime);
+            XFlush(m_display);
+        }
+        return status == AlreadyGrabbed;
+    }
     // A key by its X name ("Escape", "Right", "a"), pressed and released.
     void Key(const char* name)
     {

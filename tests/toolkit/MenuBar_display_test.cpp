@@ -2,7 +2,8 @@
 // desktop's keys (Alt+F, F10, arrows, Escape, with the modifiers held
 // through the X test extension) and its pointer. A capture of the screen is
 // saved at each step, and each open menu's pixels on screen are compared
-// with what it drew.
+// with what it drew. A press on the bare desktop closes an open menu and
+// leaves the frame its keyboard.
 #include "platform/display/GtkPresenter.h"
 #include "platform/gdi/Png.h"
 #include "platform/mfc/WinApp.h"
@@ -249,6 +250,19 @@ TEST_F(MenuBarDisplay, RealKeysAndPointerDriveTheFramesMenuBar)
     m_x11.Move(ptFile.x, ptFile.y);
     ASSERT_TRUE(PumpUntil([&] { return OpenMenu() == 0; }, 5000));
     Save("crossed");
+    // A press on the bare desktop beside the frame closes the menus, and the
+    // frame keeps the keyboard: Alt+F opens the first menu again.
+    ASSERT_TRUE(PumpUntil([&] { return m_x11.PointerHeld(); }, 5000)) << "the open menu holds the pointer";
+    CRect rcFrame;
+    m_pFrame->GetWindowRect(&rcFrame);
+    m_x11.Click(rcFrame.right + 200, rcFrame.bottom + 200);
+    ASSERT_TRUE(PumpUntil([&] { return OpenMenu() == -1 && m_pMenuBar->GetTrackingMode() == 0; }, 5000))
+        << "a press on the desktop closes the menu";
+    EXPECT_EQ(::GetForegroundWindow(), hFrame);
+    EXPECT_TRUE(PumpUntil([&] { return !m_x11.PointerHeld(); }, 5000)) << "the pointer is free again";
+    Save("desktop-press");
+    ASSERT_TRUE(Key("f", GtkPresenter::kAlt));
+    ASSERT_TRUE(PumpUntil([&] { return OpenMenu() == 0; }, 5000)) << "the frame still takes the keys";
     // A click on an item runs it on the frame and closes the menus.
     CXTPControl* pExit = Menu(0)->GetControls()->FindControl(ID_MB_EXIT);
     ASSERT_TRUE(pExit);

@@ -22,6 +22,7 @@ using namespace tavrin;
 namespace {
 
 std::vector<MSG> g_commands;
+std::vector<WPARAM> g_keys;
 
 int64_t NowMs()
 {
@@ -34,6 +35,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 {
     if (message == WM_COMMAND)
         g_commands.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    if (message == WM_KEYDOWN)
+        g_keys.push_back(wParam);
     if (message == WM_APP) { // the helper gave up: the menu must not hang the test
         EndMenu();
         return 0;
@@ -199,6 +202,26 @@ TEST(PopupMenuDisplay, TrackedByRealMouseAndKeys)
     EXPECT_TRUE(ok);
     Pump(200);
     EXPECT_TRUE(g_commands.empty());
+    // A press on the bare desktop beside the frame dismisses it too, and the
+    // frame keeps the keyboard.
+    result = TrackWith(frame, tray, TPM_RETURNCMD, frameRect.left + 100, frameRect.top + 80, [&](XClient& x11) {
+        if (!ItemShown(x11, frame, tray, 0, item) || !WaitFor([&] { return x11.PointerHeld(); }))
+            return false;
+        x11.Click(frameRect.right + 200, frameRect.bottom + 200);
+        return WaitFor([&] { return !FindWindowA(POPUPMENU_CLASS, nullptr); });
+    }, &ok);
+    EXPECT_TRUE(ok) << "a press on the desktop closes the menu";
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(GetForegroundWindow(), frame);
+    g_keys.clear();
+    {
+        XClient x11;
+        x11.Key("a");
+    }
+    const int64_t keyDeadline = NowMs() + 5000;
+    while (g_keys.empty() && NowMs() < keyDeadline)
+        Pump(20);
+    EXPECT_EQ(g_keys, std::vector<WPARAM>{'A'}) << "the frame still takes the keys";
 
     // Opened at the screen's corner it stays on the work area.
     RECT work{};
@@ -221,4 +244,6 @@ TEST(PopupMenuDisplay, TrackedByRealMouseAndKeys)
 
     DestroyMenu(root);
     DestroyWindow(frame);
+    g_commands.clear();
+    g_keys.clear();
 }
