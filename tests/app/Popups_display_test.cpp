@@ -153,20 +153,21 @@ TEST_F(PopupsEndToEnd, NewMessagesRiseFromTheBottomRightStackAndAClickShowsTheir
     ASSERT_EQ(ph, 117);
     EXPECT_EQ(shot[12 * 180 + 167] & 0xFFFFFF, 0xC83C32u) << "the close box of the skin";
     EXPECT_TRUE(ShowsPopupText(shot, pw, ph, "[高三(2)班]", RGB(31, 51, 107)));
-    m_x.CapturePainted(second, pw, ph, "app-popup-stacked");
-    // Neither class is selected: the tree shows both in bold at once.
-    int cw = 0, ch = 0;
-    EXPECT_TRUE(Eventually([&] {
-        const std::vector<unsigned> tree = m_x.Capture(window, cw, ch);
-        return ShowsLabel(tree, cw, ch, "高三(2)班", true) && ShowsLabel(tree, cw, ch, "计算机系2002级", true);
-    })) << "both classes bold in the tree";
-    m_x.CapturePainted(window, cw, ch, "app-popup-tree-bold");
-
+    // Each popup stays five seconds: what needs them comes first, and the
+    // checks of the window after.
     // The close box only closes.
     m_x.Click(first, 170, 15);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText); }));
     EXPECT_TRUE(PopupShown(kSecondText));
+    m_x.CapturePainted(second, pw, ph, "app-popup-stacked");
     EXPECT_FALSE(CaptionShows(window, "北京市第一中学 - 高三(2)班"));
+    // Neither class is selected: the tree shows both in bold at once.
+    int cw = 0, ch = 0;
+    std::vector<unsigned> tree;
+    EXPECT_TRUE(Eventually([&] {
+        tree = m_x.Capture(window, cw, ch);
+        return ShowsLabel(tree, cw, ch, "高三(2)班", true) && ShowsLabel(tree, cw, ch, "计算机系2002级", true);
+    })) << "both classes bold in the tree";
     // Elsewhere: the class and its messages tab.
     m_x.Click(second, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kSecondText); }));
