@@ -156,6 +156,17 @@ protected:
         for (const auto& [name, value] : values)
             AfxGetApp()->WriteProfileInt(section.c_str(), name.c_str(), value);
     }
+    // A saved layout of one bar: the summary, and the bar's values over the base ones.
+    static void WriteOneBar(Section summary, Section bar, const Section& over)
+    {
+        for (const char* suffix : {"-Summary", "-Bar0", "-DockBar0"})
+            AfxGetApp()->WriteProfileString(Name(suffix).c_str(), nullptr, nullptr);
+        summary["Bars"] = 1;
+        Write(Name("-Summary"), summary);
+        for (const auto& [name, value] : over)
+            bar[name] = value;
+        Write(Name("-Bar0"), bar);
+    }
     static CRect Clip()
     {
         return CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN) - ::GetSystemMetrics(SM_CXICON),
@@ -492,15 +503,7 @@ TEST_F(BarStateTest, OutOfRangeLayoutNumbersDropTheLayoutForTheDefault)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* suffix : {"-Summary", "-Bar0", "-DockBar0"})
-            AfxGetApp()->WriteProfileString(Name(suffix).c_str(), nullptr, nullptr);
-        Section summary = c.summary;
-        summary["Bars"] = 1;
-        Write(Name("-Summary"), summary);
-        Section bar{{"BarID", 180}, {"Floating", 1}, {"XPos", 50}, {"YPos", 60}};
-        for (const auto& [name, value] : c.bar)
-            bar[name] = value;
-        Write(Name("-Bar0"), bar);
+        WriteOneBar(c.summary, {{"BarID", 180}, {"Floating", 1}, {"XPos", 50}, {"YPos", 60}}, c.bar);
         Write(Name("-DockBar0"), {{"Bar#0", 0}, {"Bar#1", 176}, {"Bar#2", 128}, {"Bar#3", 0}, {"Bars", 4}});
         CXTPDockState state;
         EXPECT_FALSE(state.LoadSummary(AfxGetApp(), kPrefix));
@@ -533,15 +536,7 @@ TEST_F(BarStateTest, LayoutFromAnotherScreenSavesOneTheNextStartTakes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* suffix : {"-Summary", "-Bar0", "-DockBar0"})
-            AfxGetApp()->WriteProfileString(Name(suffix).c_str(), nullptr, nullptr);
-        Section summary = c.summary;
-        summary["Bars"] = 1;
-        Write(Name("-Summary"), summary);
-        Section bar{{"BarID", 128}};
-        for (const auto& [name, value] : c.bar)
-            bar[name] = value;
-        Write(Name("-Bar0"), bar);
+        WriteOneBar(c.summary, {{"BarID", 128}}, c.bar);
         {
             CXTPDockState state;
             ASSERT_TRUE(state.LoadSummary(AfxGetApp(), kPrefix));

@@ -7,6 +7,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
+#include "tests/platform/display/SaveRequest.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -52,25 +53,12 @@ TEST(FileChooserDisplay, SaveDialogIsAnsweredOnTheDesktop)
         if (c == '/')
             c = '\\';
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = "TavrinChooserOwner";
-    RegisterClassA(&wc);
-    HWND owner = CreateWindowExA(0, wc.lpszClassName, "export", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
-                                 200, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner);
-    SetTimer(owner, 1, 50, nullptr);
-
-    char file[MAX_PATH] = "20050301_20050331";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_FULL;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "HTML (*.htm)\0*.htm\0\0";
-    ofn.lpstrDefExt = "htm";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
+    test::SaveRequest request;
+    ASSERT_TRUE(test::PrepareSaveRequest(request, "TavrinChooserOwner", OwnerProc, "20050301_20050331"));
+    const HWND owner = request.owner;
+    const char* file = request.file;
+    OPENFILENAMEA& ofn = request.ofn;
     ofn.lpstrInitialDir = folder.c_str();
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
     ASSERT_TRUE(GetSaveFileNameA(&ofn)) << "ticks " << g_ticks;
     KillTimer(owner, 1);
     EXPECT_EQ(std::string(file), folder + "\\20050301_20050331.htm");

@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
+#include "tests/platform/display/SaveRequest.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -89,23 +90,10 @@ void CheckUnderTheLocale()
     std::vector<std::string> labels;
     g_labels = &labels;
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = "TavrinLocaleOwner";
-    RegisterClassA(&wc);
-    HWND owner = CreateWindowExA(0, wc.lpszClassName, "export", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
-                                 200, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner);
-    SetTimer(owner, 1, 50, nullptr);
-    char file[MAX_PATH] = "export";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_FULL;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "HTML (*.htm)\0*.htm\0\0";
-    ofn.lpstrDefExt = "htm";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    test::SaveRequest request;
+    ASSERT_TRUE(test::PrepareSaveRequest(request, "TavrinLocaleOwner", OwnerProc, "export"));
+    const HWND owner = request.owner;
+    OPENFILENAMEA& ofn = request.ofn;
     EXPECT_FALSE(GetSaveFileNameA(&ofn));
     KillTimer(owner, 1);
     EXPECT_TRUE(HasWanted()) << "no label \"" << g_wanted << "\" in the chooser after " << g_ticks << " ticks";
