@@ -47,6 +47,38 @@ void OnResponse(GtkDialog*, gint response, gpointer data)
     PostThreadMessageA(run->thread, WM_NULL, 0, 0); // wakes our loop
 }
 
+// The dialog's own handler answers a close from the title bar and then lets
+// the toolkit destroy the dialog; it stays until its caller is done with it.
+gboolean KeepOnDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+// A dialog destroyed under the run (its owner went) answers as closed.
+void OnDestroy(GtkWidget*, gpointer data)
+{
+    auto* run = static_cast<Run*>(data);
+    if (!run->done) {
+        run->response = GTK_RESPONSE_DELETE_EVENT;
+        run->done = true;
+        PostThreadMessageA(run->thread, WM_NULL, 0, 0);
+    }
+}
+
+// A dialog of ours, alive while its caller reads its answer, whatever the
+// toolkit does to it meanwhile; destroyed at the end of the caller's scope.
+class HeldDialog {
+public:
+    explicit HeldDialog(GtkWidget* dialog) : m_dialog(GTK_WIDGET(g_object_ref(dialog))) {}
+    ~HeldDialog()
+    {
+        gtk_widget_destroy(m_dialog);
+        g_object_unref(m_dialog);
+    }
+    HeldDialog(const HeldDialog&) = delete;
+    HeldDialog& operator=(const HeldDialog&) = delete;
+
+private:
+    GtkWidget* m_dialog;
+};
+
 const char* Label(int answer)
 {
     // The system's own button texts (UTF-8 for GTK).
@@ -112,8 +144,8 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     OpenDialogs().push_back(open);
+    const HeldDialog held(dialog);
     const int response = RunDialog(dialog, owner, buttons.closeAnswer);
-    gtk_widget_destroy(dialog);
     return response > 0 ? response : buttons.closeAnswer;
 }
 
@@ -129,6 +161,7 @@ std::vector<std::string> ChooseFilesFromDesktop(bool multiple)
     // still loading is wiped when the chooser then switches to folder mode.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     OpenDialogs().push_back(OpenDialog{dialog, {{IDOK, GTK_RESPONSE_ACCEPT}, {IDCANCEL, GTK_RESPONSE_CANCEL}}});
+    const HeldDialog held(dialog);
     std::vector<std::string> picked;
     if (RunDialog(dialog, owner, GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -138,7 +171,6 @@ std::vector<std::string> ChooseFilesFromDesktop(bool multiple)
         }
         g_slist_free(files);
     }
-    gtk_widget_destroy(dialog);
     return picked;
 }
 
@@ -181,6 +213,7 @@ bool ChooseFileForDialog(const win::FileDialogRequest& request, std::string& pat
     if (request.save && !request.name.empty())
         gtk_file_chooser_set_current_name(chooser, GbkToUtf8(request.name).c_str());
     OpenDialogs().push_back(OpenDialog{dialog, {{IDOK, GTK_RESPONSE_ACCEPT}, {IDCANCEL, GTK_RESPONSE_CANCEL}}});
+    const HeldDialog held(dialog);
     bool chosen = false;
     if (RunDialog(dialog, request.owner, GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT) {
         if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
@@ -193,7 +226,6 @@ bool ChooseFileForDialog(const win::FileDialogRequest& request, std::string& pat
             if (filters[i] == used)
                 filterIndex = static_cast<int>(i + 1);
     }
-    gtk_widget_destroy(dialog);
     return chosen;
 }
 
@@ -208,7 +240,9 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
         EnableWindow(top, FALSE);
     Run run;
     run.thread = GetCurrentThreadId();
-    const gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
+    g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
+    g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepOnDelete), &run);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &run);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
@@ -224,7 +258,8 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    g_signal_handler_disconnect(dialog, handler);
+    // A destroyed dialog has lost its handlers already.
+    g_signal_handlers_disconnect_by_data(dialog, &run);
     auto& open = OpenDialogs();
     std::erase_if(open, [&](const OpenDialog& d) { return d.dialog == dialog; });
     gtk_widget_hide(dialog);

@@ -50,7 +50,8 @@ POINT HostToScreen(HWND host, double x, double y);
 GtkWindow* GtkWindowOf(HWND hwnd);
 // Shows a dialog modal to the owner's top-level window and runs our message
 // loop until the dialog answers; the GTK response. A WM_QUIT ends the run
-// (and is posted again) with deleteResponse.
+// (and is posted again) with deleteResponse. The caller holds a reference
+// to the dialog: it may be destroyed under the run when its owner goes.
 int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse);
 
 } // namespace tavrin::display::gtk

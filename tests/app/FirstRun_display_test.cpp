@@ -270,7 +270,8 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
 
     // The damaged store is read by the update after start; its class's
-    // status log says so.
+    // status log says so. A click while the splash shows only ends it.
+    ASSERT_TRUE(WaitForSplashGone(window));
     int cx = 0, cy = 0;
     ASSERT_TRUE(Eventually([&] {
         int cw = 0, ch = 0;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,7 +49,7 @@ constexpr WPARAM kScMaximize = 0xF030;
 constexpr WPARAM kScClose = 0xF060;
 constexpr WPARAM kScRestore = 0xF120;
 
-std::vector<MSG> g_log;
+std::vector<MSG> g_received;
 bool g_refuseMinimize = false;
 COLORREF g_fill = RGB(0xC0, 0xC0, 0xC0);
 LONG g_transparentFrom = -1; // client x from which the popup is HTTRANSPARENT
@@ -60,7 +62,7 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_WINDOWPOSCHANGED:
     case WM_CLOSE:
     case WM_LBUTTONDOWN:
-        g_log.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+        g_received.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
         break;
     default:
         break;
@@ -105,7 +107,7 @@ LRESULT CALLBACK RedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool Logged(HWND hwnd, UINT message, WPARAM wParam)
 {
-    for (const MSG& m : g_log)
+    for (const MSG& m : g_received)
         if (m.hwnd == hwnd && m.message == message && (message == WM_WINDOWPOSCHANGED || message == WM_CLOSE ||
                                                        message == WM_LBUTTONDOWN || m.wParam == wParam))
             return true;
@@ -268,7 +270,7 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
         GTEST_SKIP() << "no display";
     OtherClient other;
     ASSERT_TRUE(other.Get());
-    g_log.clear();
+    g_received.clear();
     HWND frame = MakeWindow("TavrinDesktopFrame", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 360, 240);
     ASSERT_TRUE(frame);
     const Window xid = presenter->GetNativeWindow(frame);
@@ -278,7 +280,7 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     const int screen = DefaultScreen(x);
 
     // Minimised from the desktop (a pager's request).
-    g_log.clear();
+    g_received.clear();
     XIconifyWindow(other.Get(), xid, screen);
     XFlush(other.Get());
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_SIZE, SIZE_MINIMIZED); }));
@@ -286,7 +288,7 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     EXPECT_TRUE(IsIconic(frame));
 
     // Brought back.
-    g_log.clear();
+    g_received.clear();
     other.SendToManager(xid, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_SIZE, SIZE_RESTORED); }));
     EXPECT_TRUE(Logged(frame, WM_SYSCOMMAND, kScRestore));
@@ -294,7 +296,7 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == frame; }));
 
     // Moved by the desktop: the client area lands where the desktop put it.
-    g_log.clear();
+    g_received.clear();
     const long flags = 10 /* StaticGravity */ | (1 << 8) | (1 << 9) | (2 << 12);
     other.SendToManager(xid, "_NET_MOVERESIZE_WINDOW", flags, 200, 150);
     ASSERT_TRUE(PumpUntil([&] {
@@ -305,21 +307,21 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     EXPECT_TRUE(Logged(frame, WM_WINDOWPOSCHANGED, 0));
 
     // Maximised and restored.
-    g_log.clear();
+    g_received.clear();
     const Atom vert = other.Intern("_NET_WM_STATE_MAXIMIZED_VERT");
     const Atom horz = other.Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
     other.SendToManager(xid, "_NET_WM_STATE", 1 /* add */, static_cast<long>(vert), static_cast<long>(horz), 2);
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_SIZE, SIZE_MAXIMIZED); }));
     EXPECT_TRUE(Logged(frame, WM_SYSCOMMAND, kScMaximize));
     EXPECT_TRUE(IsZoomed(frame));
-    g_log.clear();
+    g_received.clear();
     other.SendToManager(xid, "_NET_WM_STATE", 0 /* remove */, static_cast<long>(vert), static_cast<long>(horz), 2);
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_SIZE, SIZE_RESTORED); }));
     EXPECT_TRUE(Logged(frame, WM_SYSCOMMAND, kScRestore));
     EXPECT_FALSE(IsZoomed(frame));
 
     // A program that refuses to be minimised stays on screen.
-    g_log.clear();
+    g_received.clear();
     g_refuseMinimize = true;
     XIconifyWindow(other.Get(), xid, screen);
     XFlush(other.Get());
@@ -329,12 +331,12 @@ TEST(GtkDesktopDisplay, DesktopActionsArriveAsSystemCommands)
     g_refuseMinimize = false;
 
     // The close box: the system command, then WM_CLOSE, and the window goes.
-    g_log.clear();
+    g_received.clear();
     other.SendToManager(xid, "_NET_CLOSE_WINDOW", CurrentTime, 2);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
-    ASSERT_GE(g_log.size(), 2u);
-    EXPECT_EQ(g_log[0].message, static_cast<UINT>(WM_SYSCOMMAND));
-    EXPECT_EQ(g_log[0].wParam & 0xFFF0, kScClose);
+    ASSERT_GE(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(g_received[0].wParam & 0xFFF0, kScClose);
     EXPECT_TRUE(Logged(frame, WM_CLOSE, 0));
 }
 
@@ -355,7 +357,7 @@ TEST(GtkDesktopDisplay, AnOwnedWindowHiddenWhenMinimisedComesBackWhenShownAgain)
         GTEST_SKIP() << "no display";
     OtherClient other;
     ASSERT_TRUE(other.Get());
-    g_log.clear();
+    g_received.clear();
     HWND frame = MakeWindow("TavrinOwnerFrame", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 500, 400);
     ASSERT_TRUE(frame);
     HWND owned = MakeWindow("TavrinOwnedViewer", HidesWhenMinimisedProc, WS_OVERLAPPEDWINDOW, 120, 120, 300, 200,
@@ -419,7 +421,7 @@ TEST(GtkDesktopDisplay, RegionShapesTheWindowAndTransparentPartsPassClicks)
         GTEST_SKIP() << "no display";
     OtherClient other;
     ASSERT_TRUE(other.Get());
-    g_log.clear();
+    g_received.clear();
     HWND frame = MakeWindow("TavrinUnderFrame", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 400, 300);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(PumpUntil([&] { return other.Viewable(presenter->GetNativeWindow(frame)); }));
@@ -441,19 +443,19 @@ TEST(GtkDesktopDisplay, RegionShapesTheWindowAndTransparentPartsPassClicks)
     // Outside the region a click goes to the frame below, inside to the popup.
     ASSERT_TRUE(presenter->SimulateClick(frame, 200, 60, 1));
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_LBUTTONDOWN, 0); }));
-    EXPECT_EQ(g_log.back().lParam, MAKELPARAM(200, 60));
+    EXPECT_EQ(g_received.back().lParam, MAKELPARAM(200, 60));
     EXPECT_FALSE(Logged(popup, WM_LBUTTONDOWN, 0));
-    g_log.clear();
+    g_received.clear();
     ASSERT_TRUE(presenter->SimulateClick(frame, 60, 60, 1));
     ASSERT_TRUE(PumpUntil([&] { return Logged(popup, WM_LBUTTONDOWN, 0); }));
-    EXPECT_EQ(g_log.back().lParam, MAKELPARAM(20, 20));
+    EXPECT_EQ(g_received.back().lParam, MAKELPARAM(20, 20));
 
     // Where the popup answers HTTRANSPARENT, the click goes through to the frame.
-    g_log.clear();
+    g_received.clear();
     g_transparentFrom = 50;
     ASSERT_TRUE(presenter->SimulateClick(frame, 120, 70, 1));
     ASSERT_TRUE(PumpUntil([&] { return Logged(frame, WM_LBUTTONDOWN, 0); }));
-    EXPECT_EQ(g_log.back().lParam, MAKELPARAM(120, 70));
+    EXPECT_EQ(g_received.back().lParam, MAKELPARAM(120, 70));
     EXPECT_FALSE(Logged(popup, WM_LBUTTONDOWN, 0));
     g_transparentFrom = -1;
     DestroyWindow(popup);
@@ -630,6 +632,98 @@ TEST(GtkDesktopDisplay, MessageBoxesNestInsideTheirModalLoops)
     EXPECT_EQ(log[0].caption, "内层");
     EXPECT_EQ(log[1].caption, "外层");
     DestroyWindow(helper);
+    DestroyWindow(frame);
+}
+
+// Warnings and criticals of the toolkit and its object system while alive:
+// a call on a dialog the toolkit has already freed shows as one of them.
+class ToolkitComplaints {
+public:
+    ToolkitComplaints()
+    {
+        for (const char* domain : {"GLib-GObject", "Gtk", "Gdk", "GLib"})
+            m_handlers.emplace_back(domain, g_log_set_handler(domain,
+                                                              static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING |
+                                                                                          G_LOG_LEVEL_CRITICAL),
+                                                              &ToolkitComplaints::Count, &m_text));
+    }
+    ~ToolkitComplaints()
+    {
+        for (const auto& [domain, id] : m_handlers)
+            g_log_remove_handler(domain, id);
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    static void Count(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer text)
+    {
+        *static_cast<std::string*>(text) += std::string(domain ? domain : "") + ": " + message + "\n";
+    }
+    std::vector<std::pair<const char*, guint>> m_handlers;
+    std::string m_text;
+};
+
+// A box closed from its title bar answers as its close answer; a box whose
+// owner goes while it shows goes with it and answers the same. Neither
+// leaves the program calling the toolkit on a freed dialog, and the next box
+// works.
+TEST(GtkDesktopDisplay, ABoxClosedByTheDesktopOrWithItsOwnerAnswersAsClosed)
+{
+    display::GtkPresenter* presenter = Start();
+    if (!presenter)
+        GTEST_SKIP() << "no display";
+    win::ClearMessageBoxAnswers();
+    HWND frame = MakeWindow("TavrinClosedBoxOwner", RecordingProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(PumpUntil([&] { return presenter->GetNativeWindow(frame) != 0; }));
+    ToolkitComplaints complaints;
+
+    // The title bar's close button, pressed by the user through the desktop.
+    auto closeFromDesktop = [](const char* title) {
+        return std::thread([title] {
+            test::XSession x;
+            std::vector<unsigned long> found;
+            for (int i = 0; i < 200 && found.empty(); ++i) {
+                found = x.FindWindows(title);
+                if (found.empty())
+                    usleep(50000);
+            }
+            if (!found.empty()) {
+                int w = 0, h = 0;
+                x.CapturePainted(found[0], w, h);
+                x.Close(found[0]);
+            }
+        });
+    };
+    std::thread closer = closeFromDesktop("closed-box");
+    EXPECT_EQ(MessageBoxA(frame, "关掉我。", "closed-box", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+    closer.join();
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    closer = closeFromDesktop("closed-ok-box");
+    EXPECT_EQ(MessageBoxA(frame, "关掉我。", "closed-ok-box", MB_OK), IDOK);
+    closer.join();
+
+    // An owner destroyed under its box: a popup of the frame, destroyed by
+    // its own timer once the box shows.
+    HWND owner = MakeWindow("TavrinDoomedBoxOwner", [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_TIMER) {
+            DestroyWindow(hwnd);
+            return 0;
+        }
+        return RecordingProc(hwnd, message, wParam, lParam);
+    }, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 150, 200, 150, frame);
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(PumpUntil([&] { return presenter->GetNativeWindow(owner) != 0; }));
+    SetTimer(owner, 1, 500, nullptr);
+    EXPECT_EQ(MessageBoxA(owner, "我的主人要走了。", "orphan-box", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_TRUE(IsWindowEnabled(frame));
+
+    closer = closeFromDesktop("after-box");
+    EXPECT_EQ(MessageBoxA(frame, "还能用。", "after-box", MB_YESNO), IDNO) << "a yes/no box closes as no";
+    closer.join();
+    EXPECT_EQ(complaints.Text(), "");
+    win::TakeMessageBoxLog();
     DestroyWindow(frame);
 }
 
