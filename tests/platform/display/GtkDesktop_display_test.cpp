@@ -635,6 +635,18 @@ TEST(GtkDesktopDisplay, MessageBoxesNestInsideTheirModalLoops)
     DestroyWindow(frame);
 }
 
+// The box with this title once it is on the screen; 0 after ten seconds.
+unsigned long WaitForBox(test::XSession& x, const char* title)
+{
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<unsigned long> found = x.FindWindows(title);
+        if (!found.empty())
+            return found[0];
+        usleep(50000);
+    }
+    return 0;
+}
+
 // Warnings and criticals of the toolkit and its object system while alive:
 // a call on a dialog the toolkit has already freed shows as one of them.
 class ToolkitComplaints {
@@ -682,16 +694,10 @@ TEST(GtkDesktopDisplay, ABoxClosedByTheDesktopOrWithItsOwnerAnswersAsClosed)
     auto closeFromDesktop = [](const char* title) {
         return std::thread([title] {
             test::XSession x;
-            std::vector<unsigned long> found;
-            for (int i = 0; i < 200 && found.empty(); ++i) {
-                found = x.FindWindows(title);
-                if (found.empty())
-                    usleep(50000);
-            }
-            if (!found.empty()) {
+            if (const unsigned long box = WaitForBox(x, title)) {
                 int w = 0, h = 0;
-                x.CapturePainted(found[0], w, h);
-                x.Close(found[0]);
+                x.CapturePainted(box, w, h);
+                x.Close(box);
             }
         });
     };
@@ -764,15 +770,9 @@ TEST(GtkDesktopDisplay, EachKindOfMessageBoxShowsItsPicture)
         int coloured = -1;
         std::thread watcher([&] {
             test::XSession x;
-            std::vector<unsigned long> found;
-            for (int i = 0; i < 200 && found.empty(); ++i) {
-                found = x.FindWindows(c.title);
-                if (found.empty())
-                    usleep(50000);
-            }
-            if (!found.empty()) {
+            if (const unsigned long box = WaitForBox(x, c.title)) {
                 int w = 0, h = 0;
-                const std::vector<unsigned> shot = x.CapturePainted(found[0], w, h, std::string("msgbox-") + c.title);
+                const std::vector<unsigned> shot = x.CapturePainted(box, w, h, std::string("msgbox-") + c.title);
                 // Pixels apart from the box's own background left of the
                 // text and above the button, where the picture stands. The
                 // text's left edge: its first near-black pixels in the rows
