@@ -10,6 +10,7 @@
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
 #include "app/PictureViewerDlg.h"
+#include "app/SplashWnd.h"
 #include "app/dialogs/AccountAccessDlg.h"
 #include "app/dialogs/AddAccountDlg.h"
 #include "app/dialogs/OptionsDlg.h"
@@ -82,7 +83,13 @@ LRESULT CTavrinView::OnAskFirstAccount(WPARAM, LPARAM)
 {
     CFrameWnd* frame = GetParentFrame();
     const CStringArray& failures = m_accounts.GetLoadFailures();
+    // A box at start is read at once: the splash does not cover it.
+    auto endSplash = [] {
+        if (CSplashWnd* splash = CSplashWnd::GetCurrent())
+            splash->HideSplashScreen();
+    };
     if (failures.GetSize()) {
+        endSplash();
         CString text = "以下帐号无法加载, 文件保持不变:";
         for (INT_PTR i = 0; i < failures.GetSize(); ++i)
             text += "\n" + failures[i];
@@ -93,6 +100,7 @@ LRESULT CTavrinView::OnAskFirstAccount(WPARAM, LPARAM)
     HTREEITEM root = GetTreeRoot();
     if ((root && GetTreeCtrl().GetChildItem(root)) || m_accounts.HasAccountFolders())
         return 0;
+    endSplash();
     if (::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), "您还没有添加任何帐号，现在就添加吗？", "提示",
                      MB_YESNO | MB_ICONINFORMATION) == IDYES &&
         frame)

@@ -259,7 +259,11 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     ASSERT_NE(window, 0u) << run.Output();
     const unsigned long box = WaitFor(run, "提示");
     ASSERT_NE(box, 0u) << run.Output();
-    int bw = 0, bh = 0;
+    // Once the box shows, nothing covers it: the splash went before it came.
+    ASSERT_TRUE(Eventually([&] { return m_x.IsShown(box); }));
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(m_x.Geometry(box, bx, by, bw, bh));
+    EXPECT_TRUE(m_x.ShowsAt(box, bw / 2, bh / 2)) << "the box is not under the splash";
     m_x.CapturePainted(box, bw, bh, "app-damaged-account-told");
     EXPECT_NE(run.Output().find("cut@5460: tavrin.xml已损坏"), std::string::npos) << run.Output();
     m_x.Close(box);

@@ -173,9 +173,11 @@ public:
     // window with a strut); the window manager shrinks the work area.
     void PlayBottomPanel(int height);
 
-private:
-    // Whether the window, or a window inside it, is the topmost at that point of it.
+    // Whether the window, or a window inside it, is the topmost at that
+    // point of it (no other window, nor a popup of its own, covers it).
     bool ShowsAt(unsigned long window, int x, int y);
+
+private:
     void WaitUntilShownAt(unsigned long window, int x, int y);
     void WaitForClickDelivered();
 
