@@ -222,6 +222,106 @@ bool ProgramEndToEnd::ClickClass(unsigned long window, const char* name)
     return false;
 }
 
+void ProgramEndToEnd::MenuBarRows(unsigned long window, int& y0, int& y1)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+    y0 = 0;
+    y1 = shot.empty() ? 0 : PanesTop(shot, w, h);
+    // The last title, never the selected one here; else every bar.
+    int x = 0, y = 0;
+    if (ShowsText(shot, w, h, "帮助", false, 0, y1, &x, &y)) {
+        y0 = std::max(0, y - 6);
+        y1 = std::min(y1, y + 18);
+    }
+}
+
+std::vector<unsigned> ProgramEndToEnd::MenuState(unsigned long window, int y0, int y1)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+    std::vector<unsigned> state;
+    if (static_cast<int>(shot.size()) >= y1 * w)
+        state.assign(shot.begin() + static_cast<std::ptrdiff_t>(y0) * w, shot.begin() + static_cast<std::ptrdiff_t>(y1) * w);
+    for (unsigned long popup : m_x.Popups()) {
+        int pw = 0, ph = 0;
+        const std::vector<unsigned> pixels = m_x.Capture(popup, pw, ph);
+        state.push_back(static_cast<unsigned>(popup));
+        state.push_back(static_cast<unsigned>(pw));
+        state.push_back(static_cast<unsigned>(ph));
+        state.insert(state.end(), pixels.begin(), pixels.end());
+    }
+    return state;
+}
+
+bool ProgramEndToEnd::MenuKey(unsigned long window, const char* key)
+{
+    int y0 = 0, y1 = 0;
+    MenuBarRows(window, y0, y1);
+    // From a settled picture: a menu still painting is no effect of the key.
+    std::vector<unsigned> before = MenuState(window, y0, y1);
+    Eventually(
+        [&] {
+            std::vector<unsigned> now = MenuState(window, y0, y1);
+            const bool settled = now == before;
+            before = std::move(now);
+            return settled;
+        },
+        5);
+    m_x.Key(key);
+    if (Eventually([&] { return MenuState(window, y0, y1) != before; }, 10))
+        return true;
+    int w = 0, h = 0;
+    m_x.Capture(window, w, h, std::string("menu-key-") + key + "-missing");
+    return false;
+}
+
+bool ProgramEndToEnd::MenuKeys(unsigned long window, std::initializer_list<const char*> keys)
+{
+    if (!MenuKey(window, "F10"))
+        return false;
+    for (const char* key : keys)
+        if (!MenuKey(window, key))
+            return false;
+    return true;
+}
+
+bool ProgramEndToEnd::WaitForTreeSelection(unsigned long window, const char* label)
+{
+    LOGFONT lf{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    const bool selected = Eventually(
+        [&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            if (shot.empty())
+                return false;
+            // The tree's rows below the bars.
+            const int top = PanesTop(shot, w, h), bottom = std::min(h, top + 160);
+            const std::vector<unsigned> band(shot.begin() + static_cast<std::ptrdiff_t>(top) * w,
+                                             shot.begin() + static_cast<std::ptrdiff_t>(bottom) * w);
+            // Highlighted while the tree has the focus, on the face colour
+            // once a class's selection has sent the focus on.
+            bool found = false;
+            for (int weight : {FW_NORMAL, FW_BOLD}) {
+                lf.lfWeight = weight;
+                HFONT font = ::CreateFontIndirectA(&lf);
+                for (const auto& [ink, back] : {std::pair{COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+                                                std::pair{COLOR_WINDOWTEXT, COLOR_BTNFACE}})
+                    found = found || FindText(band, w, bottom - top, label, font, ::GetSysColor(ink),
+                                              ::GetSysColor(back));
+                ::DeleteObject(font);
+            }
+            return found;
+        },
+        10);
+    if (!selected) {
+        int w = 0, h = 0;
+        m_x.Capture(window, w, h, "tree-selection-missing");
+    }
+    return selected;
+}
+
 std::string StoredMessagesXml(const std::vector<tavrin::sim::Message>& messages, bool read)
 {
     std::string xml = "<message>\n";

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,11 +81,28 @@ protected:
     // after about ten seconds (the engine loads on its own time); the shot
     // is saved under the name.
     int CountWhen(unsigned long window, unsigned colour, const std::function<bool(int)>& done, const std::string& name);
+    // Presses a key while the menu bar has the keyboard and waits for its
+    // effect: the bar's selection moved, a menu opened or closed, or an open
+    // menu's selection moved. False (a shot saved) when nothing changed.
+    bool MenuKey(unsigned long window, const char* key);
+    // Gives the menu bar the keyboard with F10 and presses the keys in turn,
+    // each once the one before has shown its effect; the last one that runs a
+    // command has closed the menus on return.
+    bool MenuKeys(unsigned long window, std::initializer_list<const char*> keys);
+    // Waits until the label shows selected in the tree (plain or bold).
+    bool WaitForTreeSelection(unsigned long window, const char* label);
     // Clicks the demo class "高三(2)班" in the tree.
     bool ClickDemoClass(unsigned long window) { return ClickClass(window, "高三(2)班"); }
     // Clicks the class of that name in the tree (bold or not).
     bool ClickClass(unsigned long window, const char* name);
 
+private:
+    // The menu bar's row (rows y0 to y1 of the window) and the popups with
+    // their pixels, as one comparable picture.
+    void MenuBarRows(unsigned long window, int& y0, int& y1);
+    std::vector<unsigned> MenuState(unsigned long window, int y0, int y1);
+
+protected:
     tavrin::sim::Simulator m_sim;
     ProgramFolder m_folder;
     XSession m_x;

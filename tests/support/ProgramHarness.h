@@ -167,6 +167,10 @@ public:
     // (a window manager's frame, or a popup of its own such as a menu); 0
     // when only the root shows there.
     unsigned long TopWindowAt(int x, int y);
+    // The popups on the screen (override-redirect windows mapped straight
+    // below the root: menus, tooltips), bottom first; the test's own holder
+    // of a docked icon left out.
+    std::vector<unsigned long> Popups();
     // The desktop's work area (_NET_WORKAREA); false when none is set.
     bool WorkArea(int& x, int& y, int& width, int& height);
     // Plays a desktop panel of this height along the bottom edge (a dock
