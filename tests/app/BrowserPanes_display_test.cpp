@@ -122,8 +122,7 @@ protected:
         int cw = 0, ch = 0;
         m_x.CapturePainted(window, cw, ch);
         m_x.Key("Escape"); // the splash
-        m_x.CapturePainted(window, cw, ch);
-        return window;
+        return WaitForSplashGone(window) ? window : 0;
     }
 
     // The box around the pixels of the colour; false when none shows.
@@ -235,9 +234,7 @@ TEST_F(BrowserPanesEndToEnd, ThePanesMenuDoubleClickAndCloseButtonOverTheClassPa
     const int py = (page.top + page.bottom) / 2;
     EXPECT_EQ(m_folder.ConfigValue("cur_visible"), "(none)");
 
-    m_x.Click(window, px, py, 3);
-    int cw = 0, ch = 0;
-    m_x.CapturePainted(window, cw, ch, "app-panes-misc-menu");
+    ASSERT_TRUE(PopupItem(window, px, py, 3, py, "状态记录", "app-panes-misc-menu", false)) << "menu 142";
     // The key of its first entry, "状态记录(&S)", typed while the menu is open over the page.
     m_x.Key("s");
     EXPECT_TRUE(WaitForKey16("1")) << "menu 142 takes the keys, not the engine's page";

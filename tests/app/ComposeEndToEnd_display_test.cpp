@@ -474,16 +474,15 @@ TEST_F(ComposeEndToEnd, EditKeysActOnTheFocusedBoxCtrlEnterSendsAndTheWheelScrol
     EXPECT_TRUE(rowOnTop("wheel180", "edit-keys-wheeled-back"));
 
     // The log, low in the left column above the status bar, once the start's
-    // update has written it and it has settled.
-    std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
+    // update has ended: its last line on top, every store idle (the stop
+    // button off), nothing more to write.
+    m_x.CapturePainted(window, w, h);
     const int logX0 = 4, logX1 = 200, logY1 = h - 26, logY0 = logY1 - 60;
     std::vector<unsigned> settled;
     ASSERT_TRUE(Eventually([&] {
-        settled = m_x.Capture(window, w, h);
-        usleep(1000000);
-        shot = m_x.Capture(window, w, h);
-        return SameArea(settled, shot, w, logX0, logY0, logX1, logY1);
-    }, 60));
+        settled = m_x.CapturePainted(window, w, h);
+        return !StopEnabled(settled, w, h) && ShowsText(settled, w, h, "更新完成", false, logY1 - 150, logY1);
+    }, 60)) << "the start's update ended";
     m_x.Capture(window, w, h, "edit-keys-log");
     m_x.Click(window, 100, logY1 - 20, 5);
     EXPECT_TRUE(Eventually([&] { return !SameArea(settled, m_x.Capture(window, w, h), w, logX0, logY0, logX1, logY1); },

@@ -122,6 +122,39 @@ bool MenuShownBeside(const std::vector<unsigned>& before, const std::vector<unsi
     return changed > 2000;
 }
 
+// Waits until a popup menu shows beside the point, painted; the shot with
+// it (saved under the name when one is given), empty when none came.
+std::vector<unsigned> WaitForMenuBeside(XSession& x, unsigned long window, const std::vector<unsigned>& plain, int px,
+                                        int py, const std::string& name = "")
+{
+    int cw = 0, ch = 0;
+    std::vector<unsigned> shot;
+    const bool shown = Eventually(
+        [&] {
+            shot = x.CapturePainted(window, cw, ch);
+            return MenuShownBeside(plain, shot, cw, ch, px, py);
+        },
+        15);
+    if (!name.empty())
+        x.Capture(window, cw, ch, shown ? name : name + "-missing");
+    return shown ? shot : std::vector<unsigned>();
+}
+
+// Presses Down in the menu open beside the point and waits until it shows
+// its first item highlighted (the part beside the point, all menu, changed).
+bool HighlightFirstItem(XSession& x, unsigned long window, const std::vector<unsigned>& menu, int px, int py)
+{
+    x.Key("Down");
+    return Eventually(
+        [&] {
+            int cw = 0, ch = 0;
+            const std::vector<unsigned> shot = x.Capture(window, cw, ch);
+            return shot.size() == menu.size() &&
+                   !SameArea(menu, shot, cw, px, py, std::min(cw, px + 150), std::min(ch, py + 100));
+        },
+        10);
+}
+
 std::string FileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -611,7 +644,14 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
         // The cursor is in the password field: typing shows there masked.
         TypeKeys(m_x, a.typed);
         int dw = 0, dh = 0;
-        const std::vector<unsigned> shot = m_x.CapturePainted(access, dw, dh, std::string("app-guarded-asked-") + a.what);
+        std::vector<unsigned> shot;
+        Eventually(
+            [&] {
+                shot = m_x.CapturePainted(access, dw, dh);
+                return ShowsDialogText(shot, dw, dh, "****");
+            },
+            10);
+        m_x.Capture(access, dw, dh, std::string("app-guarded-asked-") + a.what);
         EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "5460(电信用户)"));
         EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "demo"));
         EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "****"));
@@ -637,20 +677,20 @@ TEST_F(GuardedAccount, StartsCollapsedAndOpensOnlyWithItsAccessPassword)
     const std::vector<unsigned> plain = m_x.CapturePainted(window, cw, ch);
     RightClick(window, ax + 10, ay + 5);
     EXPECT_EQ(WaitForAccess(run, 1500), 0u);
-    std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-guarded-account-menu");
-    EXPECT_TRUE(MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5)) << "the account menu";
+    EXPECT_FALSE(WaitForMenuBeside(m_x, window, plain, ax + 10, ay + 5, "app-guarded-account-menu").empty())
+        << "the account menu";
     m_x.Key("Escape");
-    for (int i = 0; i < 40; ++i) {
-        shot = m_x.CapturePainted(window, cw, ch);
-        if (!MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5))
-            break;
-        usleep(50000);
-    }
+    Eventually(
+        [&] {
+            const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
+            return !MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5);
+        },
+        10);
     // A class item under it: the class menu, without asking.
     RightClick(window, cx + 10, cy + 5);
     EXPECT_EQ(WaitForAccess(run, 1500), 0u);
-    shot = m_x.CapturePainted(window, cw, ch, "app-guarded-class-menu");
-    EXPECT_TRUE(MenuShownBeside(plain, shot, cw, ch, cx + 10, cy + 5)) << "the class menu";
+    EXPECT_FALSE(WaitForMenuBeside(m_x, window, plain, cx + 10, cy + 5, "app-guarded-class-menu").empty())
+        << "the class menu";
     m_x.Key("Escape");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
@@ -692,7 +732,14 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     // Back in the user name, whole text selected: a new name replaces it.
     TypeKeys(m_x, "demo");
     int dw = 0, dh = 0;
-    std::vector<unsigned> shot = m_x.CapturePainted(dlg, dw, dh, "app-add-account-slash-corrected");
+    std::vector<unsigned> shot;
+    Eventually(
+        [&] {
+            shot = m_x.CapturePainted(dlg, dw, dh);
+            return ShowsDialogText(shot, dw, dh, "demo");
+        },
+        10);
+    m_x.Capture(dlg, dw, dh, "app-add-account-slash-corrected");
     EXPECT_FALSE(ShowsDialogText(shot, dw, dh, "a/b"));
     m_x.Key("Return");
     Eventually([&] { return !Shows("添加新帐号"); });
@@ -708,17 +755,10 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     const std::vector<unsigned> plain = m_x.CapturePainted(window, cw, ch);
     m_x.Click(window, ax + 10, ay + 5, 3);
     // The popup is a command-bar popup in the look of the bars: seen by the
-    // pixels it changes beside the click, then a moment to settle.
-    bool shown = false;
-    for (int i = 0; i < 60 && !shown; ++i) {
-        shot = m_x.CapturePainted(window, cw, ch);
-        shown = MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5);
-        if (!shown)
-            usleep(50000);
-    }
-    ASSERT_TRUE(shown) << "the account's menu";
-    usleep(200000);
-    m_x.Key("Down");
+    // pixels it changes beside the click.
+    std::vector<unsigned> menu = WaitForMenuBeside(m_x, window, plain, ax + 10, ay + 5);
+    ASSERT_FALSE(menu.empty()) << "the account's menu";
+    ASSERT_TRUE(HighlightFirstItem(m_x, window, menu, ax + 10, ay + 5)) << "the menu took the key";
     m_x.Key("Return");
     const unsigned long again = WaitFor(run, "添加新帐号");
     ASSERT_NE(again, 0u);
@@ -753,16 +793,9 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
         s.users.push_back(u);
     });
     m_x.Click(window, ax + 10, ay + 5, 3);
-    shown = false;
-    for (int i = 0; i < 60 && !shown; ++i) {
-        shot = m_x.CapturePainted(window, cw, ch);
-        shown = MenuShownBeside(plain, shot, cw, ch, ax + 10, ay + 5);
-        if (!shown)
-            usleep(50000);
-    }
-    ASSERT_TRUE(shown) << "the account's menu";
-    usleep(200000);
-    m_x.Key("Down");
+    menu = WaitForMenuBeside(m_x, window, plain, ax + 10, ay + 5);
+    ASSERT_FALSE(menu.empty()) << "the account's menu";
+    ASSERT_TRUE(HighlightFirstItem(m_x, window, menu, ax + 10, ay + 5)) << "the menu took the key";
     m_x.Key("Return");
     ASSERT_NE(WaitFor(run, "添加新帐号"), 0u);
     for (int i = 0; i < 3; ++i)
