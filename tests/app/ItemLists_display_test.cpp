@@ -33,6 +33,33 @@ namespace {
 
 // Bands of the frame's own area: the tab strip and the first rows of the lists.
 constexpr int kTabs0 = 25, kTabs1 = 60, kHeader0 = 50, kHeader1 = 70, kRows0 = 55, kRows1 = 200, kRows2 = 350;
+// The menu bar's rows at the frame's top.
+constexpr int kMenuBar = 22;
+
+// Pixels of the menu bar that differ between two shots; -1 when their sizes differ.
+int MenuBarChanges(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w)
+{
+    if (a.size() != b.size() || a.size() < static_cast<size_t>(kMenuBar) * w)
+        return -1;
+    int n = 0;
+    for (size_t i = 0; i < static_cast<size_t>(kMenuBar) * w; ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+// F10 lights the menu bar and Escape puts it out: once both showed, the
+// frame has handled every input before them (a box it had opened would
+// have taken the keys instead).
+bool HandledSoFar(XSession& x, unsigned long window)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> before = x.CapturePainted(window, w, h);
+    x.Key("F10");
+    if (!Eventually([&] { return MenuBarChanges(x.Capture(window, w, h), before, w) > 20; }, 10))
+        return false;
+    x.Key("Escape");
+    return Eventually([&] { return MenuBarChanges(x.Capture(window, w, h), before, w) == 0; }, 10);
+}
 
 class ItemListsEndToEnd : public ProgramEndToEnd {
 protected:
@@ -479,7 +506,7 @@ TEST_F(ItemListsEndToEnd, DoubleClicksToggleTheComposeRowAndDeleteInTheListDoesN
     // Delete with the row selected and the list focused.
     m_x.Click(window, rx + 10, ry + 6);
     m_x.Key("Delete");
-    usleep(500000);
+    ASSERT_TRUE(HandledSoFar(m_x, window)) << "the frame handled the Delete";
     EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("警告")).empty()) << "no question";
     EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows1, "lists-after-delete"));
     EXPECT_TRUE(WaitForText(window, "留言(39/40)", false, kTabs0, kTabs1, "lists-after-delete"));
@@ -681,9 +708,14 @@ TEST_F(PhotoBrowsingEndToEnd, TheViewerStepsThroughThePhotosInStepWithTheListAnd
     EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == first; }));
 
     // Enter and Esc leave it open; F7 hides it and F7 in the list opens it again.
+    // F9 and F8 after them still step the viewer: it has handled both.
     m_x.Key("Return");
     m_x.Key("Escape");
-    usleep(300000);
+    m_x.Key("F9");
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") != first; })) << "F9 after Enter and Esc";
+    m_x.Key("F8");
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture_viewer.htm") == first; })) << "F8 after Enter and Esc";
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == first; }));
     EXPECT_TRUE(m_x.IsShown(viewer));
     m_x.Key("F7");
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(viewer); }));

@@ -308,15 +308,16 @@ TEST_F(UiStylesEndToEnd, GnomeStoredInKeyZeroDrawsGreyBarsAndDocksWithSeparators
     EXPECT_EQ(Count(shot, w, 0, 20, w / 2, 80, 0x5C5C5C), 0);
     // The frame made active by a click on its status bar, then the pointer moves onto the first button.
     m_x.Click(window, w / 2, h - 8);
-    usleep(200000);
-    m_x.Hover(window, 14, 40);
-    usleep(100000);
-    m_x.Hover(window, 24, 40);
+    ASSERT_TRUE(m_x.WaitForFocus(window)) << "the frame active";
     int hot = 0;
-    for (int i = 0; i < 50 && hot < 20; ++i) {
-        usleep(100000);
+    auto framed = [&] {
         hot = Count(m_x.Capture(window, w, h), w, 0, 20, 80, 80, 0x5C5C5C);
-    }
+        return hot >= 20;
+    };
+    m_x.Hover(window, 14, 40);
+    EXPECT_TRUE(Eventually(framed, 10)) << "framed as the pointer comes onto the button";
+    m_x.Hover(window, 24, 40);
+    Eventually(framed, 5);
     m_x.Capture(window, w, h, "style-gnome-hot");
     EXPECT_GE(hot, 20);
     // Chosen from the menu after a fresh start's look, Gnome draws the panes,

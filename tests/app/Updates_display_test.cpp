@@ -29,6 +29,20 @@ using tavrin::sim::Gate;
 namespace {
 
 constexpr char kBoard[] = "/gy5460/jsp/liuyan/liuyan.jsp";
+// The menu bar's rows at the frame's top; the lists' tab strip below the panes' top.
+constexpr int kMenuBar = 22, kTabs0 = 25, kTabs1 = 60;
+
+// Pixels of rows y0 to y1 that differ between two shots; -1 when their sizes differ.
+int Differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int w, int y0, int y1)
+{
+    if (a.size() != b.size() || w <= 0)
+        return -1;
+    const size_t end = std::min(a.size(), static_cast<size_t>(std::max(y1, 0)) * w);
+    int n = 0;
+    for (size_t i = static_cast<size_t>(std::max(y0, 0)) * w; i < end; ++i)
+        n += a[i] != b[i];
+    return n;
+}
 
 class UpdatesEndToEnd : public ProgramEndToEnd {
 protected:
@@ -58,29 +72,80 @@ protected:
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
         return ShowsLabel(shot, cw, ch, text, false, x, y) || ShowsLabel(shot, cw, ch, text, true, x, y);
     }
-    // Clicks the class in the tree.
+    // Clicks the class in the tree and waits until the lists' tabs show its counts.
     void SelectClass(unsigned long window)
     {
         int x = 0, y = 0;
         ASSERT_TRUE(Eventually([&] { return ShowsEither(window, "高三(2)班", &x, &y); }));
         m_x.Click(window, x + 10, y + 5);
-        usleep(300000);
+        ASSERT_TRUE(WaitForText(window, "通讯录(", false, kTabs0, kTabs1, "app-updates-class-selected"))
+            << "the class selected";
     }
-    // Opens the menu bar with F10 and follows the mnemonics; a shot of the
-    // menus open before the last key.
-    void Menu(unsigned long window, std::initializer_list<const char*> keys, const std::string& name = "")
+    // The window once more than `pixels` of rows y0 to y1 differ from the
+    // shot; empty when they never did.
+    std::vector<unsigned> Changed(unsigned long window, const std::vector<unsigned>& before, int y0, int y1,
+                                  int pixels)
     {
+        std::vector<unsigned> shot;
+        const bool changed = Eventually(
+            [&] {
+                int w = 0, h = 0;
+                shot = m_x.Capture(window, w, h);
+                return Differing(shot, before, w, y0, y1 < 0 ? h : y1) > pixels;
+            },
+            10);
+        return changed ? shot : std::vector<unsigned>();
+    }
+    // Opens the menu bar with F10 and follows the mnemonics, each key once
+    // the one before it shows (the first title lit, then each menu open); a
+    // shot of the menus open before the last key. False when a step never showed.
+    [[nodiscard]] bool Menu(unsigned long window, std::initializer_list<const char*> keys, const std::string& name = "")
+    {
+        int w = 0, h = 0;
+        std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
         m_x.Key("F10");
-        usleep(300000);
+        shot = Changed(window, shot, 0, kMenuBar, 20);
         size_t n = 0;
         for (const char* key : keys) {
-            if (++n == keys.size() && !name.empty()) {
-                int sw = 0, sh = 0;
-                m_x.Capture(window, sw, sh, name);
+            if (shot.empty())
+                return false;
+            if (++n == keys.size()) {
+                if (!name.empty())
+                    m_x.Capture(window, w, h, name);
+                m_x.Key(key);
+                return true;
             }
             m_x.Key(key);
-            usleep(300000);
+            shot = Changed(window, shot, kMenuBar, -1, 2000);
         }
+        return !shot.empty();
+    }
+    // F10 lights the menu bar and Escape puts it out: once both showed, the
+    // frame has handled every input before them.
+    [[nodiscard]] bool HandledSoFar(unsigned long window)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> before = m_x.CapturePainted(window, w, h);
+        m_x.Key("F10");
+        if (Changed(window, before, 0, kMenuBar, 20).empty())
+            return false;
+        m_x.Key("Escape");
+        return Eventually(
+            [&] {
+                const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+                return Differing(shot, before, w, 0, kMenuBar) == 0;
+            },
+            10);
+    }
+    // The messages of the class's store.
+    size_t StoredMessages()
+    {
+        const std::string xml =
+            tavrin::test::TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/message.xml");
+        size_t items = 0;
+        for (size_t at = xml.find("<item "); at != std::string::npos; at = xml.find("<item ", at + 1))
+            ++items;
+        return items;
     }
     static bool Arrived(const std::shared_ptr<Gate>& gate)
     {
@@ -118,7 +183,7 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
     m_x.CapturePainted(window, cw, ch, "app-updates-idle");
 
     // 班级 > 读取 > 留言 > 最新留言.
-    Menu(window, {"c", "u", "m", "n"}, "app-updates-menu-newest");
+    ASSERT_TRUE(Menu(window, {"c", "u", "m", "n"}, "app-updates-menu-newest")) << "the menus open";
     ASSERT_TRUE(Arrived(first)) << run.Output();
     std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-updates-first-page-stalled");
     EXPECT_TRUE(StopEnabled(shot, cw, ch)) << "the stop button is enabled";
@@ -134,7 +199,7 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
 
     // 班级 > 读取 > 留言 > 停止读取: the stalled request is given up and the
     // stored page comes back.
-    Menu(window, {"c", "u", "m", "s"});
+    ASSERT_TRUE(Menu(window, {"c", "u", "m", "s"})) << "the menus open";
     EXPECT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);
         return ListInk(shot, cw, ch) > 200 && !StopEnabled(shot, cw, ch);
@@ -241,18 +306,19 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
     SelectClass(window);
 
     // 班级 > 读取 > 通讯录 > 访问信息, cancelled: nothing is read.
-    Menu(window, {"c", "u", "c", "b"}, "app-updates-menu-visits");
+    ASSERT_TRUE(Menu(window, {"c", "u", "c", "b"}, "app-updates-menu-visits")) << "the menus open";
     unsigned long box = WaitFor(run, "在线信息");
     ASSERT_NE(box, 0u) << run.Output();
     int bw = 0, bh = 0;
     m_x.CapturePainted(box, bw, bh, "app-updates-visits-asked");
     ClickBoxButton(m_x, box, false);
     ASSERT_TRUE(Gone("在线信息"));
-    usleep(500000);
+    ASSERT_TRUE(m_x.WaitForFocus(window)) << "the frame active again";
+    ASSERT_TRUE(HandledSoFar(window)) << "the frame handled the answer";
     EXPECT_EQ(Asked("/gy5460/jsp/person/person.jsp"), 0u) << "cancelled: nothing read";
 
     // 班级 > 读取 > 在线信息 > 所有信息, OK: only the members are read.
-    Menu(window, {"c", "u", "o", "a"});
+    ASSERT_TRUE(Menu(window, {"c", "u", "o", "a"})) << "the menus open";
     box = WaitFor(run, "在线信息");
     ASSERT_NE(box, 0u) << run.Output();
     m_x.CapturePainted(box, bw, bh, "app-updates-notes-asked");
@@ -260,9 +326,15 @@ TEST_F(UpdatesEndToEnd, NotesAndVisitsAskForTheMembersFirst)
     ASSERT_TRUE(Gone("在线信息"));
     EXPECT_TRUE(Eventually([&] { return Asked("/gy5460/jsp/person/person.jsp") >= 1; }));
     // The member update ends with its list stored; nothing else was ordered.
+    const std::filesystem::path members = std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/contact.xml";
     int cw = 0, ch = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        return tavrin::test::TempDir::Read(members).find("<item ") != std::string::npos && !shot.empty() &&
+               !ShowsTextIn(shot, cw, ch, "[更新中...]", false);
+    })) << "the member update ended";
+    ASSERT_TRUE(HandledSoFar(window)) << "the frame handled the update's end";
     m_x.CapturePainted(window, cw, ch, "app-updates-members-read");
-    usleep(1000000);
     EXPECT_EQ(Asked("/gy5460/jsp/privacy/privacyDisplay.jsp"), 0u) << "the notes are ordered again afterwards";
     EXPECT_EQ(Close(run, window), 0) << run.Output();
 }
@@ -281,7 +353,7 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
     ASSERT_NE(window, 0u) << run.Output();
     SelectClass(window);
     // The board first: 班级 > 读取 > 留言 > 最新留言; both pages read.
-    Menu(window, {"c", "u", "m", "n"});
+    ASSERT_TRUE(Menu(window, {"c", "u", "m", "n"})) << "the menus open";
     ASSERT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 2; })) << run.Output();
     int cw = 0, ch = 0;
     // The first row of the message list, on its subject (the menu comes only on an item label).
@@ -312,15 +384,20 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
                               true));
         const unsigned long dlg = WaitFor(run, "警告");
         ASSERT_NE(dlg, 0u) << run.Output();
-        if (c.radioY) {
-            m_x.Click(dlg, 130, c.radioY);
-            usleep(300000);
-        }
         int dw = 0, dh = 0;
+        if (c.radioY) {
+            const std::vector<unsigned> unticked = m_x.CapturePainted(dlg, dw, dh);
+            m_x.Click(dlg, 130, c.radioY);
+            // Ticked: the radio's row is drawn anew.
+            EXPECT_TRUE(Eventually([&] {
+                return Differing(m_x.Capture(dlg, dw, dh), unticked, dw, c.radioY - 10, c.radioY + 10) > 10;
+            }, 10)) << "the radio ticked";
+        }
         const std::vector<unsigned> shot =
             m_x.CapturePainted(dlg, dw, dh, "app-updates-delete-dialog-" + std::to_string(++n));
         EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "确定要删除选中的留言吗？"));
         const size_t before = m_sim.Count(deletePage);
+        const size_t stored = StoredMessages();
         m_x.Key("Return");
         ASSERT_TRUE(Gone("警告"));
         if (c.server) {
@@ -330,7 +407,8 @@ TEST_F(UpdatesEndToEnd, DeleteThroughTheDialog)
             EXPECT_TRUE(Eventually([&] { return m_sim.Count(messagePage) >= 1; }));
             EXPECT_TRUE(Eventually([&] { return !firstRowShows("班级聚会通知"); })) << "dropped here too";
         } else {
-            usleep(1500000);
+            // Dropped from the store; a delete posted to the site would have come first.
+            EXPECT_TRUE(Eventually([&] { return StoredMessages() < stored; })) << "dropped here";
             EXPECT_EQ(m_sim.Count(deletePage), before) << "nothing on the site";
         }
         m_x.CapturePainted(window, cw, ch, "app-updates-deleted-" + std::to_string(n));
