@@ -31,6 +31,69 @@ using namespace tavrin::test;
 
 namespace {
 
+// A control of the options dialog in dialog units, as laid out.
+struct DialogRect {
+    int x, y, w, h;
+};
+
+// The dialog's size in dialog units.
+constexpr int kOptionsWide = 310, kOptionsHigh = 288;
+
+// The edits of the counts and of the time zone.
+constexpr DialogRect kListNumber{85, 194, 40, 14}, kReadTimeout{202, 194, 40, 14}, kPeriod{103, 67, 27, 14},
+    kViewNumber{85, 212, 40, 14}, kTimeZone{202, 228, 40, 14};
+
+// The check boxes; a box's square lies at its left, its words right of it.
+struct OptionsBox {
+    const char* words;
+    DialogRect place;
+    bool ticked; // in a fresh configuration
+};
+constexpr OptionsBox kOptionsBoxes[] = {
+    {"最新留言", {22, 31, 48, 10}, true},   {"所有留言", {22, 45, 48, 10}, false},
+    {"最新索引", {88, 31, 48, 10}, false},  {"详细数据", {88, 45, 48, 10}, true},
+    {"访问信息", {160, 31, 48, 10}, true},  {"全部资料", {160, 45, 48, 10}, false},
+    {"最新信息", {225, 31, 48, 10}, true},  {"所有信息", {225, 45, 48, 10}, false},
+    {"其他信息", {22, 69, 48, 10}, true},   {"启动后立即读取", {208, 68, 69, 10}, true},
+    {"启动时检查更新", {15, 163, 72, 10}, true}, {"忽略非稳定版本", {184, 163, 72, 10}, false},
+    {"有新信息时弹出提示窗口", {156, 214, 104, 10}, true}, {"启动后最小化", {15, 245, 64, 10}, false},
+    {"最小化时隐藏主窗口", {85, 245, 88, 10}, true}, {"只允许运行一个 Tavrin 实例", {180, 245, 117, 10}, false},
+};
+
+// The options dialog's shot, read in dialog units.
+struct OptionsShot {
+    std::vector<unsigned> pixels;
+    int w = 0, h = 0;
+
+    // Takes the dialog's painted pixels, saved under the name.
+    void Take(XSession& x, unsigned long dialog, const std::string& name)
+    {
+        pixels = x.CapturePainted(dialog, w, h, name);
+    }
+
+    int X(int units) const { return units * w / kOptionsWide; }
+    int Y(int units) const { return units * h / kOptionsHigh; }
+    // Whether the edit shows exactly this text among what it shows.
+    bool EditShows(const DialogRect& r, const char* text) const
+    {
+        const int x0 = X(r.x), y0 = Y(r.y), x1 = X(r.x + r.w), y1 = Y(r.y + r.h);
+        return ShowsTextIn(Crop(pixels, w, x0, y0, x1, y1), x1 - x0, y1 - y0, text, false);
+    }
+    // Dark ink in a check box's words: none while it is greyed.
+    int Words(const DialogRect& r) const
+    {
+        return CountPixels(pixels, w, X(r.x) + 16, Y(r.y), X(r.x + r.w), Y(r.y + r.h),
+                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
+    }
+    // Dark ink in a check box's square: its tick, besides its frame.
+    int Tick(const DialogRect& r) const
+    {
+        const int mid = Y(r.y) + Y(r.h) / 2;
+        return CountPixels(pixels, w, X(r.x), mid - 7, X(r.x) + 14, mid + 7,
+                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
+    }
+};
+
 class OptionsEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
@@ -54,14 +117,10 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch);
     m_x.Key("Escape"); // the splash
-    usleep(300000);
+    ASSERT_TRUE(WaitForSplashGone(window)) << "the splash closes";
 
     // F10 selects "文件", Down opens it on "选项(&O)...", Return runs it.
-    m_x.Key("F10");
-    usleep(200000);
-    m_x.Key("Down");
-    usleep(200000);
-    m_x.Key("Return");
+    ASSERT_TRUE(MenuKeys(window, {"Down", "Return"}));
     const unsigned long options = m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
     ASSERT_NE(options, 0u) << run.Output();
     int dw = 0, dh = 0;
@@ -74,25 +133,34 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     for (int i = 0; i < 9; ++i)
         m_x.Key("Tab");
     m_x.Type("40000");
-    usleep(300000);
+    OptionsShot typed;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            typed.Take(m_x, options, "");
+            return typed.EditShows(kPeriod, "40000");
+        },
+        10))
+        << "the interval typed";
     m_x.CapturePainted(options, dw, dh, "options-typed");
     m_x.Key("Return");
     // The framework's range message: a box of its own over the dialog.
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        refused = m_x.FindWindows("Tavrin").size() >= 2 || !m_x.FindWindows("Error").empty();
-        if (!refused)
-            usleep(100000);
-    }
+    unsigned long box = 0;
+    const bool refused = Eventually(
+        [&] {
+            for (const char* title : {"Tavrin", "Error"})
+                for (unsigned long found : m_x.FindWindows(title))
+                    if (found != window && m_x.IsShown(found))
+                        box = found;
+            return box != 0;
+        },
+        10);
     EXPECT_TRUE(refused) << "the framework's range message";
     if (refused) {
-        const std::vector<unsigned long> boxes = m_x.FindWindows("Error");
         int bw = 0, bh = 0;
-        m_x.CapturePainted(boxes.empty() ? m_x.FindWindows("Tavrin").back() : boxes.front(), bw, bh,
-                           "options-range-message");
+        m_x.CapturePainted(box, bw, bh, "options-range-message");
         m_x.Key("Return");
+        EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 10)) << "the message closes";
     }
-    usleep(300000);
     EXPECT_TRUE(m_x.IsShown(options)) << "the dialog stays";
     m_x.CapturePainted(options, dw, dh, "options-refused");
     EXPECT_EQ(m_folder.ConfigValue("period"), "(none)") << "nothing written";
@@ -150,20 +218,11 @@ protected:
             },
             10);
     }
-    // Opens the menu bar with F10 and presses the keys in turn.
-    void Menu(std::initializer_list<const char*> keys)
-    {
-        m_x.Key("F10");
-        usleep(300000);
-        for (const char* key : keys) {
-            m_x.Key(key);
-            usleep(300000);
-        }
-    }
     // 文件 > 选项: the options dialog, or 0.
-    unsigned long OpenOptions(ProgramRun& run)
+    unsigned long OpenOptions(ProgramRun& run, unsigned long window)
     {
-        Menu({"Down", "Return"});
+        if (!MenuKeys(window, {"Down", "Return"}))
+            return 0;
         return m_x.WaitForWindow(tavrin::GbkToUtf8("参数设置"), run.Pid());
     }
     // The label in the tree (plain or bold) in one capture, above the lists' rows.
@@ -249,8 +308,7 @@ protected:
         if (!Eventually([&] { return TreeShows(window, label, &x, &y); }, 10))
             return false;
         m_x.Click(window, x + 10, y + 6);
-        usleep(300000);
-        return true;
+        return WaitForTreeSelection(window, label);
     }
     // Clicks a control of a dialog at its place in dialog units; the
     // dialog's size in units gives the scale.
@@ -259,7 +317,91 @@ protected:
         int dx = 0, dy = 0, dw = 0, dh = 0;
         m_x.Geometry(dialog, dx, dy, dw, dh);
         m_x.Click(dialog, ux * dw / unitsWide, uy * dh / unitsHigh);
-        usleep(300000);
+    }
+    // Pixels of a box of a dialog, given in dialog units, that match.
+    // The box's pixels go to *crop when given.
+    int DialogPixels(unsigned long dialog, int unitsWide, int unitsHigh, const DialogRect& r,
+                     const std::function<bool(int, int, int)>& match, std::vector<unsigned>* crop = nullptr,
+                     int* cw = nullptr, int* ch = nullptr)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(dialog, w, h);
+        const int x0 = r.x * w / unitsWide, y0 = r.y * h / unitsHigh, x1 = (r.x + r.w) * w / unitsWide,
+                  y1 = (r.y + r.h) * h / unitsHigh;
+        if (shot.empty() || y1 > h || x1 > w)
+            return 0;
+        if (crop) {
+            *crop = Crop(shot, w, x0, y0, x1, y1);
+            *cw = x1 - x0;
+            *ch = y1 - y0;
+        }
+        return CountPixels(shot, w, x0, y0, x1, y1, match);
+    }
+    // The search box's field around its place: its text and caret.
+    std::vector<unsigned> SearchField(unsigned long window, int bx, int by, int& fw, int& fh)
+    {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        fw = 120;
+        fh = 18;
+        if (shot.empty() || bx < 40 || by < 9 || bx + 80 > w || by + 9 > h)
+            return {};
+        return Crop(shot, w, bx - 40, by - 9, bx + 80, by + 9);
+    }
+    // Clicks the search box once it is enabled and waits for its caret.
+    bool ClickSearchBox(unsigned long window, int bx, int by)
+    {
+        if (!Eventually([&] { return WhiteInSearchBox(window, bx, by) > 200; }, 30))
+            return false;
+        int fw = 0, fh = 0;
+        const std::vector<unsigned> before = SearchField(window, bx, by, fw, fh);
+        m_x.Click(window, bx, by);
+        return Eventually([&] { return SearchField(window, bx, by, fw, fh) != before; }, 10);
+    }
+    // The text shows in the search box (selected or not).
+    bool SearchBoxShows(unsigned long window, int bx, int by, const char* text)
+    {
+        int fw = 0, fh = 0;
+        const std::vector<unsigned> field = SearchField(window, bx, by, fw, fh);
+        return !field.empty() && ShowsTextIn(field, fw, fh, text, false);
+    }
+    // The search box's text shows selected.
+    bool SearchBoxSelected(unsigned long window, int bx, int by)
+    {
+        int fw = 0, fh = 0;
+        const std::vector<unsigned> field = SearchField(window, bx, by, fw, fh);
+        const unsigned highlight = static_cast<unsigned>(::GetSysColor(COLOR_HIGHLIGHT));
+        return !field.empty() && CountPixels(field, fw, 0, 0, fw, fh, [&](int r, int g, int b) {
+                                     return RGB(r, g, b) == highlight;
+                                 }) > 20;
+    }
+    // Runs the step and waits for the tree's edit box over the label: its
+    // dark frame, a line longer than the label's strokes along its top.
+    bool LabelEditOpens(unsigned long window, const char* label, const std::function<void()>& step)
+    {
+        int x = 0, y = 0;
+        if (!TreeShows(window, label, &x, &y))
+            return false;
+        auto framed = [&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            if (shot.empty() || x < 10 || y < 8 || x + 150 > w || y + 4 > h)
+                return false;
+            for (int py = y - 8; py < y + 4; ++py) {
+                int run = 0;
+                for (int px = x - 10; px < x + 150; ++px) {
+                    const unsigned c = shot[static_cast<size_t>(py) * w + px];
+                    run = ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80 ? run + 1 : 0;
+                    if (run >= 60)
+                        return true;
+                }
+            }
+            return false;
+        };
+        if (framed())
+            return false;
+        step();
+        return Eventually(framed, 10);
     }
     std::filesystem::path AccountFolder(const char* name) const
     {
@@ -279,11 +421,10 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
 
     int bx = 0, by = 0;
     ASSERT_TRUE(SearchBox(window, bx, by));
-    m_x.Click(window, bx, by);
-    usleep(300000);
+    ASSERT_TRUE(ClickSearchBox(window, bx, by)) << "the caret in the search box";
     // "33" is in one message only: its title 主题33 and its content.
     m_x.Type("33");
-    usleep(300000);
+    EXPECT_TRUE(Eventually([&] { return SearchBoxShows(window, bx, by, "33"); }, 10)) << "typed into the box";
     int w = 0, h = 0;
     m_x.CapturePainted(window, w, h, "search-typed");
     m_x.Key("Return");
@@ -303,8 +444,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     ASSERT_TRUE(ClickDemoClass(second));
     ASSERT_TRUE(WaitForText(second, "留言(40/40)", false, kTabs0, kTabs1, "search-restarted"));
     ASSERT_TRUE(SearchBox(second, bx, by));
-    m_x.Click(second, bx, by);
-    usleep(300000);
+    ASSERT_TRUE(ClickSearchBox(second, bx, by)) << "the caret in the search box";
     const std::vector<unsigned> before = m_x.CapturePainted(second, w, h);
     m_x.Key("F4");
     EXPECT_TRUE(DropDownShows(second, by, before, "33", "search-history")) << "the drop-down lists the stored text";
@@ -334,7 +474,7 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     ASSERT_TRUE(WaitForText(window, read.c_str(), false, kTabs0, kTabs1, "readall-stored"));
 
     // 班级 > 读取 > 留言 > 所有留言: the dialog opens with "0" selected.
-    Menu({"c", "u", "m", "a"});
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "m", "a"}));
     unsigned long dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("读取全部"), run.Pid());
     ASSERT_NE(dialog, 0u) << run.Output();
     int dw = 0, dh = 0;
@@ -343,13 +483,25 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     EXPECT_TRUE(ShowsTextIn(shot, dw, dh, "0", false)) << "the count shows";
     // The selected "0" is replaced by the typed count.
     m_x.Type("2");
-    usleep(300000);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            shot = m_x.Capture(dialog, dw, dh);
+            return ShowsTextIn(shot, dw, dh, "2", false);
+        },
+        10))
+        << "the typed count shows";
     m_x.CapturePainted(dialog, dw, dh, "readall-two");
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 2; })) << run.Output();
     // The update ends after its second page: nothing more is asked.
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 5));
-    usleep(1500000);
+    // Its end greys the stop button.
+    auto updateEnded = [&] {
+        int sw = 0, sh = 0;
+        const std::vector<unsigned> now = m_x.Capture(window, sw, sh);
+        return !now.empty() && !StopEnabled(now, sw, sh);
+    };
+    EXPECT_TRUE(Eventually(updateEnded, 30)) << "the update ended";
     std::vector<std::string> pages;
     for (const auto& request : m_sim.Requests(kBoard))
         pages.push_back(request.Field("PageNum"));
@@ -371,12 +523,12 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     EXPECT_TRUE(WaitForText(window, caption.c_str(), false, kTabs0, kTabs1, "readall-kept-read"));
 
     // Again with 0: every page of the board.
-    Menu({"c", "u", "m", "a"});
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "m", "a"}));
     dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("读取全部"), run.Pid());
     ASSERT_NE(dialog, 0u) << run.Output();
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 6; })) << run.Output();
-    usleep(1500000);
+    EXPECT_TRUE(Eventually(updateEnded, 30)) << "the update ended";
     pages.clear();
     for (const auto& request : m_sim.Requests(kBoard))
         pages.push_back(request.Field("PageNum"));
@@ -395,7 +547,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
     ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "delclass-class"));
 
     // 班级 > 删除: the question, confirmed.
-    Menu({"c", "d"});
+    ASSERT_TRUE(MenuKeys(window, {"c", "d"}));
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid());
     ASSERT_NE(box, 0u) << run.Output();
     int bw = 0, bh = 0;
@@ -409,11 +561,8 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
         << "the downloaded data stays";
 
     // The account, then 帐号 > 设置 > 更新班级信息 (32810).
-    int ax = 0, ay = 0;
-    ASSERT_TRUE(Eventually([&] { return TreeShows(window, "演示帐号", &ax, &ay); }, 10));
-    m_x.Click(window, ax + 10, ay + 6);
-    usleep(300000);
-    Menu({"Right", "Down", "s", "c"});
+    ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "s", "c"}));
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); })) << "the class is back";
     m_x.CapturePainted(window, cw, ch, "delclass-back");
     ASSERT_TRUE(ClickDemoClass(window));
@@ -430,7 +579,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedAccountLeavesTheTreeAndItsFolderGoes)
     ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
 
     // 帐号 > 删除此帐号: the question, confirmed.
-    Menu({"Right", "Down", "d"});
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "d"}));
     const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid());
     ASSERT_NE(box, 0u) << run.Output();
     int bw = 0, bh = 0;
@@ -454,7 +603,7 @@ TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
     ASSERT_NE(window, 0u) << run.Output();
     ASSERT_TRUE(ClickDemoClass(window));
     // 班级 > 读取 > 留言 > 最新留言: the update waits at the gate.
-    Menu({"c", "u", "m", "n"});
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "m", "n"}));
     ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; })) << run.Output();
     ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
 
@@ -462,10 +611,11 @@ TEST_F(ClassCommandsEndToEnd, ABusyAccountCannotBeDeleted)
     bool greyed = false;
     ASSERT_TRUE(ClickMenuItem(window, "帐号", "删除此帐号", "busy-delete-menu", &greyed));
     EXPECT_TRUE(greyed);
-    usleep(1000000);
+    // The menu stays open on the greyed item: once Down has moved its
+    // selection there, the click before it has been handled.
+    EXPECT_TRUE(MenuKey(window, "Down")) << "the menu still open after the click";
     EXPECT_TRUE(m_x.FindWindows(tavrin::GbkToUtf8("警告")).empty()) << "no question while the update runs";
-    m_x.Key("Escape");
-    usleep(300000);
+    EXPECT_TRUE(MenuKey(window, "Escape")) << "the menu closes";
     m_x.Key("Escape");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "演示帐号"); }, 5));
     EXPECT_TRUE(std::filesystem::exists(AccountFolder("demo") / "tavrin.xml"));
@@ -496,16 +646,39 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
 
     // 帐号 > 设置 > 帐号属性: "密码保护" ticked with an access password, OK.
-    Menu({"Right", "Down", "s", "p"});
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "s", "p"}));
     const unsigned long dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("帐号属性"), run.Pid());
     ASSERT_NE(dialog, 0u) << run.Output();
     int dw = 0, dh = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, dw, dh, "properties-dialog");
     EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "密码保护"));
+    // The tick enables the access password's box: white once enabled.
+    constexpr DialogRect kAccess{140, 43, 58, 14}, kAccessInside{136, 44, 56, 12};
     ClickDialogUnits(dialog, 202, 84, 42, 50);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return DialogPixels(dialog, 202, 84, kAccess,
+                                [](int r, int g, int b) { return r == 255 && g == 255 && b == 255; }) > 500;
+        },
+        10))
+        << "the access password enabled";
     ClickDialogUnits(dialog, 202, 84, 160, 50);
     m_x.Type("pw7");
-    usleep(300000);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            // Three stars of five dark columns each, where the caret has one.
+            std::vector<unsigned> field;
+            int fw = 0, fh = 0;
+            DialogPixels(dialog, 202, 84, kAccessInside, [](int, int, int) { return false; }, &field, &fw, &fh);
+            int inked = 0;
+            for (int x = 0; x < fw; ++x)
+                inked += CountPixels(field, fw, x, 0, x + 1, fh, [](int r, int g, int b) {
+                             return r < 80 && g < 80 && b < 80;
+                         }) > 0;
+            return inked >= 12;
+        },
+        10))
+        << "the password typed";
     m_x.CapturePainted(dialog, dw, dh, "properties-protected");
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(dialog); }, 10));
@@ -523,7 +696,6 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Type("nope");
     m_x.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(access); }, 10));
-    usleep(500000);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "properties-refused");
     EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded";
@@ -531,6 +703,8 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     m_x.Key("Right");
     access = m_x.WaitForWindow(tavrin::GbkToUtf8("请输入访问密码"), run.Pid());
     ASSERT_NE(access, 0u) << run.Output();
+    // Every key before has been handled by now.
+    EXPECT_FALSE(TreeShows(window, "高三(2)班")) << "still folded when asked again";
     m_x.Type("pw7");
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "高三(2)班"); }, 10)) << "open with the password";
@@ -546,16 +720,18 @@ TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
 
     // F2 on the account.
     ASSERT_TRUE(ClickTreeLabel(window, "演示帐号"));
-    m_x.Key("F2");
-    usleep(500000);
+    ASSERT_TRUE(LabelEditOpens(window, "演示帐号", [&] { m_x.Key("F2"); })) << "the account's label edited";
     m_x.Type("AcctNine");
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "AcctNine"); }, 10)) << "the account renamed";
 
     // 班级 > 重命名 (32790) on the class.
     ASSERT_TRUE(ClickDemoClass(window));
-    Menu({"c", "n"});
-    usleep(300000);
+    ASSERT_TRUE(WaitForTreeSelection(window, "高三(2)班"));
+    bool chosen = false;
+    EXPECT_TRUE(LabelEditOpens(window, "高三(2)班", [&] { chosen = MenuKeys(window, {"c", "n"}); }))
+        << "the class's label edited";
+    ASSERT_TRUE(chosen);
     int cw = 0, ch = 0;
     m_x.CapturePainted(window, cw, ch, "rename-editing");
     m_x.Type("ClassNine");
@@ -612,12 +788,11 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     m_x.Key("F8");
 
     // Cut and paste in the focused box, not the frame's copy and paste.
-    m_x.Click(window, bx, by);
-    usleep(300000);
+    ASSERT_TRUE(ClickSearchBox(window, bx, by)) << "the caret in the search box";
     m_x.Type("33");
-    usleep(300000);
+    ASSERT_TRUE(Eventually([&] { return SearchBoxShows(window, bx, by, "33"); }, 10)) << "typed into the box";
     m_x.Chord("Control_L", "a");
-    usleep(200000);
+    ASSERT_TRUE(Eventually([&] { return SearchBoxSelected(window, bx, by); }, 10)) << "the text selected";
     m_x.Chord("Control_L", "x");
     std::string cut;
     EXPECT_TRUE(Eventually([&] { return (cut = m_x.ClipboardText()) == "33"; }, 5)) << cut;
@@ -628,82 +803,11 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
               0)
         << "the box is empty";
     m_x.Chord("Control_L", "v");
-    usleep(300000);
+    EXPECT_TRUE(Eventually([&] { return SearchBoxShows(window, bx, by, "33"); }, 10)) << "pasted into the box";
     m_x.Key("Return");
     EXPECT_TRUE(WaitForText(window, "留言(1/1)[搜索]", false, kTabs0, kTabs1, "search-pasted"));
     ExpectCleanClose(run, window);
 }
-
-namespace {
-
-// A control of the options dialog in dialog units, as laid out.
-struct DialogRect {
-    int x, y, w, h;
-};
-
-// The dialog's size in dialog units.
-constexpr int kOptionsWide = 310, kOptionsHigh = 288;
-
-// The edits of the counts and of the time zone.
-constexpr DialogRect kListNumber{85, 194, 40, 14}, kReadTimeout{202, 194, 40, 14}, kPeriod{103, 67, 27, 14},
-    kViewNumber{85, 212, 40, 14}, kTimeZone{202, 228, 40, 14};
-
-// The check boxes; a box's square lies at its left, its words right of it.
-struct OptionsBox {
-    const char* words;
-    DialogRect place;
-    bool ticked; // in a fresh configuration
-};
-constexpr OptionsBox kOptionsBoxes[] = {
-    {"最新留言", {22, 31, 48, 10}, true},   {"所有留言", {22, 45, 48, 10}, false},
-    {"最新索引", {88, 31, 48, 10}, false},  {"详细数据", {88, 45, 48, 10}, true},
-    {"访问信息", {160, 31, 48, 10}, true},  {"全部资料", {160, 45, 48, 10}, false},
-    {"最新信息", {225, 31, 48, 10}, true},  {"所有信息", {225, 45, 48, 10}, false},
-    {"其他信息", {22, 69, 48, 10}, true},   {"启动后立即读取", {208, 68, 69, 10}, true},
-    {"启动时检查更新", {15, 163, 72, 10}, true}, {"忽略非稳定版本", {184, 163, 72, 10}, false},
-    {"有新信息时弹出提示窗口", {156, 214, 104, 10}, true}, {"启动后最小化", {15, 245, 64, 10}, false},
-    {"最小化时隐藏主窗口", {85, 245, 88, 10}, true}, {"只允许运行一个 Tavrin 实例", {180, 245, 117, 10}, false},
-};
-
-// Messages "filler" beside the searched ones: enough that a search finding
-// them all takes a while.
-constexpr int kSearchFillers = 30000;
-
-// The options dialog's shot, read in dialog units.
-struct OptionsShot {
-    std::vector<unsigned> pixels;
-    int w = 0, h = 0;
-
-    // Takes the dialog's painted pixels, saved under the name.
-    void Take(XSession& x, unsigned long dialog, const std::string& name)
-    {
-        pixels = x.CapturePainted(dialog, w, h, name);
-    }
-
-    int X(int units) const { return units * w / kOptionsWide; }
-    int Y(int units) const { return units * h / kOptionsHigh; }
-    // Whether the edit shows exactly this text among what it shows.
-    bool EditShows(const DialogRect& r, const char* text) const
-    {
-        const int x0 = X(r.x), y0 = Y(r.y), x1 = X(r.x + r.w), y1 = Y(r.y + r.h);
-        return ShowsTextIn(Crop(pixels, w, x0, y0, x1, y1), x1 - x0, y1 - y0, text, false);
-    }
-    // Dark ink in a check box's words: none while it is greyed.
-    int Words(const DialogRect& r) const
-    {
-        return CountPixels(pixels, w, X(r.x) + 16, Y(r.y), X(r.x + r.w), Y(r.y + r.h),
-                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
-    }
-    // Dark ink in a check box's square: its tick, besides its frame.
-    int Tick(const DialogRect& r) const
-    {
-        const int mid = Y(r.y) + Y(r.h) / 2;
-        return CountPixels(pixels, w, X(r.x), mid - 7, X(r.x) + 14, mid + 7,
-                           [](int red, int green, int blue) { return red < 80 && green < 80 && blue < 80; });
-    }
-};
-
-} // namespace
 
 // A fresh configuration, read from the screen; a pair's second box unticks
 // its first; counts out of range are refused with the framework's message
@@ -717,7 +821,7 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
-    const unsigned long options = OpenOptions(run);
+    const unsigned long options = OpenOptions(run, window);
     ASSERT_NE(options, 0u) << run.Output();
     OptionsShot shot;
     auto capture = [&](const std::string& name) { shot.Take(m_x, options, name); };
@@ -821,7 +925,7 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
-    const unsigned long options = OpenOptions(run);
+    const unsigned long options = OpenOptions(run, window);
     ASSERT_NE(options, 0u) << run.Output();
     OptionsShot shot;
     auto capture = [&](const std::string& name) { shot.Take(m_x, options, name); };
@@ -875,6 +979,10 @@ TEST_F(ClassCommandsEndToEnd, OptionsOkArmsTheUpdateTimerWithTheNewPeriod)
     EXPECT_TRUE(Eventually([&] { return m_sim.Count(kBoard) >= 1; }, 90)) << run.Output();
     ExpectCleanClose(run, window);
 }
+
+// Messages "filler" beside the searched ones: enough that a search finding
+// them all takes a while.
+constexpr int kSearchFillers = 30000;
 
 // The history of the search box: a running search disables the box, a text
 // searched again is kept once, the file holds the fifty newest texts and the
@@ -1174,7 +1282,7 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
     ASSERT_TRUE(ClickDemoClass(window));
     ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "upload-class"));
 
-    Menu({"c", "p"});
+    ASSERT_TRUE(MenuKeys(window, {"c", "p"}));
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(AccountFolder("demo") / "20001/upload_picture.htm"); },
                            10));
     // The page is placed by its heading once the pane has settled on it.
@@ -1356,12 +1464,7 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     ASSERT_TRUE(ClickClass(window, "初三(4)班")) << run.Output();
     ASSERT_TRUE(WaitForText(window, "照片(0/0)", false, 25, 60, "cr-upload-class")) << run.Output();
 
-    m_x.Key("F10");
-    usleep(300000);
-    for (const char* key : {"c", "p"}) {
-        m_x.Key(key);
-        usleep(300000);
-    }
+    ASSERT_TRUE(MenuKeys(window, {"c", "p"}));
     EXPECT_TRUE(Eventually(
         [&] { return std::filesystem::exists(AccountFolder("crdemo") / "8801/upload_picture.htm"); }, 10));
     constexpr unsigned kBoxGreen = 0xF4FAEF;
@@ -1471,13 +1574,8 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault(tavrin::chinaren::kVerifyHost, "/verifyimg", tavrin::sim::Fault::StallAt(gate));
     ASSERT_TRUE(ClickClass(window, "crdemo"));
-    usleep(300000);
-    m_x.Key("F10");
-    usleep(300000);
-    for (const char* key : {"Right", "Down", "s", "c"}) {
-        m_x.Key(key);
-        usleep(300000);
-    }
+    ASSERT_TRUE(WaitForTreeSelection(window, "crdemo"));
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "s", "c"}));
     ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; }, 20)) << "the list waits at the pictures";
     auto treeShows = [&](const char* name) {
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);

@@ -242,7 +242,8 @@ std::vector<unsigned> ProgramEndToEnd::MenuState(unsigned long window, int y0, i
     const std::vector<unsigned> shot = m_x.Capture(window, w, h);
     std::vector<unsigned> state;
     if (static_cast<int>(shot.size()) >= y1 * w)
-        state.assign(shot.begin() + static_cast<std::ptrdiff_t>(y0) * w, shot.begin() + static_cast<std::ptrdiff_t>(y1) * w);
+        state.assign(shot.begin() + static_cast<std::ptrdiff_t>(y0) * w,
+                     shot.begin() + static_cast<std::ptrdiff_t>(y1) * w);
     for (unsigned long popup : m_x.Popups()) {
         int pw = 0, ph = 0;
         const std::vector<unsigned> pixels = m_x.Capture(popup, pw, ph);
