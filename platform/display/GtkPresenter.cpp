@@ -30,10 +30,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace tavrin::display {
@@ -1350,8 +1352,11 @@ void GtkPresenterImpl::ReadScreen()
 
 namespace {
 
-// Presses the display server has delivered to this program.
-unsigned long g_pressesSeen = 0;
+// Presses the display server has delivered to this program: counted on the
+// presenter's thread, read by whoever waits for one.
+std::atomic<unsigned long> g_pressesSeen{0};
+// The thread that runs the presenter: the toolkit's events run there alone.
+std::thread::id g_presenterThread;
 
 void CountPresses(GdkEvent* event, gpointer)
 {
@@ -1368,11 +1373,15 @@ bool SendDesktopPress(const std::function<void()>& send)
     send();
     if (!g_presenter)
         return false;
+    // From another thread (a test's hand beside a menu's loop) the press is
+    // the presenter's loop's to take: the toolkit's state is not guarded, and
+    // running its events here as well loses its grabs and events.
+    const bool presenterThread = std::this_thread::get_id() == g_presenterThread;
     const gint64 deadline = g_get_monotonic_time() + gint64{3000} * 1000;
     while (g_pressesSeen <= seen) {
         if (g_get_monotonic_time() >= deadline)
             return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
+        if (!presenterThread || !g_main_context_iteration(nullptr, FALSE))
             g_usleep(1000);
     }
     return true;
@@ -1390,6 +1399,7 @@ GtkPresenter* StartGtkPresenter()
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     gdk_event_handler_set(CountPresses, nullptr, nullptr);
+    g_presenterThread = std::this_thread::get_id();
     g_presenter = new GtkPresenterImpl;
     GdkScreen* screen = gdk_screen_get_default();
     g_presenter->ReadScreen();

@@ -25,7 +25,8 @@ GtkPresenter* StartGtkPresenter();
 // For input made up on the desktop (the X test extension): runs `send`,
 // which sends a press to the display server, then runs GLib's events until
 // the server has delivered one more press to this program (false after a few
-// seconds). A window manager holds a click on a client window with a
+// seconds). Called on another thread, it leaves the events to the
+// presenter's thread and only waits. A window manager holds a click on a client window with a
 // synchronous grab until it has raised the window; pointer moves and presses
 // sent meanwhile reach the program merged or not at all, and keys overtake
 // the click. So whoever makes up a press waits for it before the next event,

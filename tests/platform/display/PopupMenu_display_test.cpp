@@ -5,6 +5,7 @@
 #include "platform/gdi/Png.h"
 #include "platform/win/User.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -246,4 +247,65 @@ TEST(PopupMenuDisplay, TrackedByRealMouseAndKeys)
     DestroyWindow(frame);
     g_commands.clear();
     g_keys.clear();
+}
+
+// A hand on another thread (as the menu test's) that clicks waits for the
+// program's own loop to take the press: the toolkit's events never run on
+// that thread, where they raced the loop and lost the menu's pointer hold.
+TEST(PopupMenuDisplay, AClickFromAnotherThreadLeavesTheEventsToTheProgramsThread)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    display::GtkPresenter* presenter = display::StartGtkPresenter();
+    ASSERT_TRUE(presenter);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "TavrinPressFrame";
+    RegisterClassA(&wc);
+    HWND frame = CreateWindowExA(0, "TavrinPressFrame", "按键测试", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 300,
+                                 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        Pump(50);
+        presenter->Flush();
+        auto shot = presenter->CaptureWindow(frame);
+        shown = shot && shot->Width() > 100;
+    }
+    ASSERT_TRUE(shown);
+    RECT frameRect;
+    GetWindowRect(frame, &frameRect);
+
+    // An event waiting to run, which tells the thread it ran on.
+    static std::atomic<int> ranHere, ranElsewhere;
+    static std::thread::id programThread;
+    ranHere = 0;
+    ranElsewhere = 0;
+    programThread = std::this_thread::get_id();
+    g_idle_add(
+        [](gpointer) -> gboolean {
+            ++(std::this_thread::get_id() == programThread ? ranHere : ranElsewhere);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    std::atomic<bool> clicked{false};
+    std::thread hand([&] {
+        XClient x11;
+        if (x11.Ok())
+            x11.Click(frameRect.left + 150, frameRect.top + 100);
+        clicked = true;
+    });
+    // This thread runs no events for a while: the hand must not run them.
+    const timespec pause{0, 300 * 1000000};
+    nanosleep(&pause, nullptr);
+    EXPECT_FALSE(clicked) << "the hand waits for the press to reach the program";
+    const int64_t deadline = NowMs() + 5000;
+    while (!clicked && NowMs() < deadline)
+        Pump(20);
+    hand.join();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(ranElsewhere, 0) << "the toolkit's events ran on the hand's thread";
+    EXPECT_EQ(ranHere, 1);
+    DestroyWindow(frame);
+    Pump(100);
 }
