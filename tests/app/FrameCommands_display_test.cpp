@@ -31,6 +31,23 @@ using namespace tavrin::test;
 
 namespace {
 
+// The framework's range message over the options dialog: a box of its own
+// beside the frame; 0 when none shows within the seconds.
+unsigned long WaitForRangeMessage(XSession& x, unsigned long frame, int seconds)
+{
+    unsigned long box = 0;
+    Eventually(
+        [&] {
+            for (const char* title : {"Tavrin", "Error"})
+                for (unsigned long found : x.FindWindows(title))
+                    if (found != frame && x.IsShown(found))
+                        box = found;
+            return box != 0;
+        },
+        seconds);
+    return box;
+}
+
 // A control of the options dialog in dialog units, as laid out.
 struct DialogRect {
     int x, y, w, h;
@@ -144,16 +161,8 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     m_x.CapturePainted(options, dw, dh, "options-typed");
     m_x.Key("Return");
     // The framework's range message: a box of its own over the dialog.
-    unsigned long box = 0;
-    const bool refused = Eventually(
-        [&] {
-            for (const char* title : {"Tavrin", "Error"})
-                for (unsigned long found : m_x.FindWindows(title))
-                    if (found != window && m_x.IsShown(found))
-                        box = found;
-            return box != 0;
-        },
-        10);
+    const unsigned long box = WaitForRangeMessage(m_x, window, 10);
+    const bool refused = box != 0;
     EXPECT_TRUE(refused) << "the framework's range message";
     if (refused) {
         int bw = 0, bh = 0;
@@ -880,17 +889,8 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
             return shot.EditShows(c.field, c.typed);
         }, 10));
         m_x.Key("Return");
-        unsigned long box = 0;
-        ASSERT_TRUE(Eventually(
-            [&] {
-                for (const char* title : {"Tavrin", "Error"})
-                    for (unsigned long found : m_x.FindWindows(title))
-                        if (found != window && m_x.IsShown(found))
-                            box = found;
-                return box != 0;
-            },
-            30))
-            << "the framework's range message";
+        const unsigned long box = WaitForRangeMessage(m_x, window, 30);
+        ASSERT_NE(box, 0u) << "the framework's range message";
         int bw = 0, bh = 0;
         messages.push_back(m_x.CapturePainted(box, bw, bh, std::string("options-refused-") + c.typed));
         m_x.Key("Return");

@@ -113,6 +113,27 @@ void Pump(int ms)
     }
 }
 
+// A frame of the test's class, once it is on screen; null if it never shows.
+HWND ShownFrame(display::GtkPresenter& presenter, const char* title, int x, int y, int w, int h)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "TavrinPopupFrame";
+    RegisterClassA(&wc);
+    HWND frame = CreateWindowExA(0, "TavrinPopupFrame", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
+                                 nullptr, nullptr, nullptr);
+    for (int i = 0; frame && i < 200; ++i) {
+        Pump(50);
+        presenter.Flush();
+        auto shot = presenter.CaptureWindow(frame);
+        if (shot && shot->Width() > 100)
+            return frame;
+    }
+    if (frame)
+        DestroyWindow(frame);
+    return nullptr;
+}
+
 } // namespace
 
 TEST(PopupMenuDisplay, TrackedByRealMouseAndKeys)
@@ -121,25 +142,12 @@ TEST(PopupMenuDisplay, TrackedByRealMouseAndKeys)
         GTEST_SKIP() << "no display";
     display::GtkPresenter* presenter = display::StartGtkPresenter();
     ASSERT_TRUE(presenter);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "TavrinPopupFrame";
-    RegisterClassA(&wc);
-    HWND frame = CreateWindowExA(0, "TavrinPopupFrame", "菜单测试", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 400,
-                                 300, nullptr, nullptr, nullptr, nullptr);
+    HWND frame = ShownFrame(*presenter, "菜单测试", 60, 60, 400, 300);
     ASSERT_TRUE(frame);
     HMENU root = LoadMenuA(nullptr, MAKEINTRESOURCEA(157));
     HMENU tray = GetSubMenu(root, 0);
     SetMenuDefaultItem(tray, 32865, FALSE);
-    // The frame on screen and holding the keyboard.
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-        Pump(50);
-        presenter->Flush();
-        auto shot = presenter->CaptureWindow(frame);
-        shown = shot && shot->Width() > 100;
-    }
-    ASSERT_TRUE(shown);
+    // The frame holding the keyboard.
     ASSERT_TRUE(presenter->SimulateClick(frame, 20, 20, 1));
     Pump(300);
     RECT frameRect;
@@ -258,21 +266,8 @@ TEST(PopupMenuDisplay, AClickFromAnotherThreadLeavesTheEventsToTheProgramsThread
         GTEST_SKIP() << "no display";
     display::GtkPresenter* presenter = display::StartGtkPresenter();
     ASSERT_TRUE(presenter);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "TavrinPressFrame";
-    RegisterClassA(&wc);
-    HWND frame = CreateWindowExA(0, "TavrinPressFrame", "按键测试", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 300,
-                                 200, nullptr, nullptr, nullptr, nullptr);
+    HWND frame = ShownFrame(*presenter, "按键测试", 80, 80, 300, 200);
     ASSERT_TRUE(frame);
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-        Pump(50);
-        presenter->Flush();
-        auto shot = presenter->CaptureWindow(frame);
-        shown = shot && shot->Width() > 100;
-    }
-    ASSERT_TRUE(shown);
     RECT frameRect;
     GetWindowRect(frame, &frameRect);
 
