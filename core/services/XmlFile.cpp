@@ -357,6 +357,13 @@ BOOL CXmlFile::IsModified()
     return m_modified;
 }
 
+std::pair<uint64_t, uint64_t> CXmlFile::ContentStamp()
+{
+    std::lock_guard lock(m_lock);
+    const tavrin::XmlTree* tree = m_document.GetTree();
+    return tree ? std::make_pair(tree->Version(), tree->Edits()) : std::make_pair(uint64_t(0), uint64_t(0));
+}
+
 BOOL CXmlFile::IsFileKept()
 {
     std::lock_guard lock(m_lock);

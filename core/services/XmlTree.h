@@ -66,6 +66,10 @@ public:
     // ever share one: a cursor checked at this version is still right.
     uint64_t Version() const { return m_version; }
     void Changed();
+    // Counts the changes of names, texts and attributes, which leave the
+    // version as it is: with the version, it tells one content of the tree
+    // from any other.
+    uint64_t Edits() const { return m_edits; }
     XmlBranchStruct* Document() const { return m_document; }
 
     // Node operations on records of this tree. New nodes get owned names and
@@ -103,6 +107,7 @@ private:
     XmlArena m_arena;
     XmlBranchStruct* m_document = nullptr;
     uint64_t m_version = 0;
+    uint64_t m_edits = 0;
 };
 
 // Rounds an attribute count up to the capacity of its array.
