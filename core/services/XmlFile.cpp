@@ -415,6 +415,7 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
     if (attribute)
         tavrin::AppendXmlUnescaped(decoded, View(value));
     for (uint32_t i = 0; i < parent->childCount; ++i) {
+        tavrin::XmlPrefetchChildText(parent, i);
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
         // Length and first byte before the bytes: a board of 100,000 items
         // is walked whole for a child it does not hold ("top", "vote").

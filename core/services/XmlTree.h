@@ -110,6 +110,17 @@ private:
     uint64_t m_edits = 0;
 };
 
+// For a walk over many siblings that reads each one's name or text: asks
+// for the text of the child this far ahead, so that the walk does not wait
+// for the memory of each child in turn (a parsed text lies in the file's
+// buffer, far from its node).
+constexpr uint32_t kXmlWalkAhead = 16;
+inline void XmlPrefetchChildText(const XmlNodeStruct* n, uint32_t i)
+{
+    if (i + kXmlWalkAhead < n->childCount)
+        __builtin_prefetch(XmlChildAt(n, i + kXmlWalkAhead)->text);
+}
+
 // Rounds an attribute count up to the capacity of its array.
 inline uint32_t XmlAttributeCapacity(uint32_t count)
 {

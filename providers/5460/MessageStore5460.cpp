@@ -12,6 +12,7 @@
 #include "core/services/StringTokenizer.h"
 #include "core/services/XmlNode.h"
 #include "core/services/XmlText.h"
+#include "core/services/XmlTree.h"
 #include "providers/5460/MessageText.h"
 #include "providers/5460/SignIn.h"
 #include "providers/5460/site.h"
@@ -557,6 +558,7 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
         if (!board)
             return;
         for (uint32_t i = 0; i < board->childCount; ++i) {
+            tavrin::XmlPrefetchChildText(board, i);
             const XmlNodeStruct* item = tavrin::XmlChildAt(board, i);
             if (!IsElementNamed(item, "item"))
                 continue;
