@@ -327,6 +327,32 @@ private:
 
 } // namespace
 
+// Pieces of every short length, at every offset of the buffer's end, come
+// out as they went in.
+TEST_F(XmlTextForm, OutputKeepsPiecesOfEveryLengthWhole)
+{
+    std::string source;
+    for (int i = 0; i < 100; ++i)
+        source.push_back(static_cast<char>('!' + i % 90));
+    std::string expected, written;
+    {
+        tavrin::XmlStringOutput out(written);
+        // About three buffers' worth, so that pieces also meet its end.
+        for (size_t round = 0; expected.size() < 200 * 1024; ++round) {
+            for (size_t length = 0; length <= 40; ++length) {
+                const size_t from = (round * 7 + length) % (source.size() - length);
+                out.Write(source.data() + from, length);
+                expected.append(source, from, length);
+                out.Put('|');
+                expected.push_back('|');
+            }
+        }
+        ASSERT_TRUE(out.Flush());
+    }
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(written.size(), expected.size());
+}
+
 // Indentation stops growing at 64 levels, so a deeply nested file (as deep
 // as a file may be) saves to a size linear in its own and reads back as the
 // same tree.
