@@ -116,6 +116,35 @@ TEST(XmlWriter, WritesEveryNodeForm)
               "<many><c/>mixed<!--note--><![CDATA[x<y]]><![INCLUDE[inc]]></many></r>");
 }
 
+// A value read from single quotes keeps its double quotes as entities,
+// wherever they stand, in short values and long ones.
+TEST(XmlWriter, DoubleQuotesInAValueAreWrittenAsEntities)
+{
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"", ""},
+        {"\"", "&quot;"},
+        {"x\"y", "x&quot;y"},
+        {"\"a\"b\"", "&quot;a&quot;b&quot;"},
+        {"sixteen bytes \"!", "sixteen bytes &quot;!"},
+        {"seventeen bytes \"!", "seventeen bytes &quot;!"},
+        {"a long value, \"quoted\" twice, and \"again\" at its end\"",
+         "a long value, &quot;quoted&quot; twice, and &quot;again&quot; at its end&quot;"},
+        {"no quote in a value longer than sixteen", "no quote in a value longer than sixteen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        // The parser reads the text in place: it outlives the parse.
+        const std::string text = std::string("<r a='") + c.value + "' b=\"1\"/>";
+        CXmlParser parser;
+        ParseText(parser, text);
+        EXPECT_EQ(tavrin::WriteXmlText(parser.GetDocument(), '\0', false),
+                  std::string("<r a=\"") + c.written + "\" b=\"1\"/>");
+    }
+}
+
 TEST(XmlWriter, WritesDoctypeSubsetAndDeclarations)
 {
     std::string text = "<!DOCTYPE m [<!ENTITY nbsp \"&#160;\"><!-- skipped --><!ELEMENT m ANY><!ATTLIST m a CDATA #IMPLIED><!NOTATION n SYSTEM \"x\">]>";
