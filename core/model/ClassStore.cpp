@@ -304,8 +304,33 @@ void CClassStore::KeepCountOfSaved()
     copy->SetRootName(GetRootName());
     copy->SetSchoolClass(m_schoolClass);
     ItemsLock lock(copy->m_itemsLock);
+    const CString key = copy->GetLoadKey();
+    {
+        // The records listed from the content just saved, the way the next
+        // start lists: their count is the one a listing would give.
+        std::lock_guard<std::mutex> listed(m_listedLock);
+        if (m_listedUnread >= 0 && m_listedContent == m_xml.ContentStamp() && m_listedKey == key) {
+            WriteKeptUnread(path, stamp, key, m_listedUnread);
+            return;
+        }
+    }
     copy->LoadStoredItems();
-    WriteKeptUnread(path, stamp, copy->GetLoadKey(), copy->GetUnreadCount());
+    WriteKeptUnread(path, stamp, key, copy->GetUnreadCount());
+}
+
+void CClassStore::NoteListedDocument()
+{
+    ItemsLock lock(m_itemsLock);
+    if (m_countingCopy)
+        return;
+    const std::pair<uint64_t, uint64_t> content = m_xml.ContentStamp();
+    const CString key = GetLoadKey();
+    const int unread = GetUnreadCount();
+    std::lock_guard<std::mutex> listed(m_listedLock);
+    // No tree, no stamp: nothing to match.
+    m_listedContent = content;
+    m_listedKey = key;
+    m_listedUnread = content.first ? unread : -1;
 }
 
 void CClassStore::Close()

@@ -11,7 +11,9 @@
 // ours (SaveDocument, and at the end for a file changed in any way) the
 // store keeps the count of the file saved: a fresh store of its kind, made as
 // the next start makes it, reads that file on the side, so the count is what
-// the next start's own read would give.
+// the next start's own read would give. When the store's own records were
+// listed from that very content the way the next start lists, their count
+// is taken instead (NoteListedDocument).
 //
 // The user's changes (read marks, local deletes) reach the file soon, not
 // only at the end: SaveSoon has a save task of the store's pool write the
@@ -187,6 +189,11 @@ protected:
     void SaveAtEnd();
     // A store made by KeepCountOfFile: it only reads and counts.
     BOOL IsCountingCopy() const { return m_countingCopy; }
+    // The kind's load ends here, under the items lock it holds: the records
+    // were just listed from the document. A save of this very content keeps
+    // their unread count instead of listing the document again, when the
+    // next start would list it the same way (the same load key).
+    void NoteListedDocument();
 
     // Aborts the requests of the kind's operations; called repeatedly while
     // the store closes.
@@ -230,8 +237,9 @@ private:
     // fresh store of the kind.
     void KeepCountOfFile();
     // Keeps the count of the file just saved from the document it was saved
-    // from, with a fresh store of the kind that lists this document instead
-    // of reading the file. The caller holds the document from the save on,
+    // from: the count noted at the last listing of this content, or else a
+    // fresh store of the kind that lists this document instead of reading
+    // the file. The caller holds the document from the save on,
     // so that no change comes between the file and the count.
     void KeepCountOfSaved();
 
@@ -240,6 +248,11 @@ private:
     std::atomic<bool> m_loadPending{false};
     std::thread::id m_loadingThread;  // the thread running the deferred load, under the items lock
     int m_keptUnread = -1;            // the count kept beside the file, -1 without one; items lock
+
+    std::mutex m_listedLock;  // guards the three below: the saves read them under the document lock
+    std::pair<uint64_t, uint64_t> m_listedContent{0, 0};  // the document's stamp at the last listing
+    CString m_listedKey;
+    int m_listedUnread = -1;
 
     std::mutex m_textLock;  // guards the texts below
     CString m_authKey;

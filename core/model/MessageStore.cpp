@@ -315,4 +315,5 @@ void CMessageStore::LoadItems(BOOL reload)
             ++i;
         }
     }
+    NoteListedDocument();
 }

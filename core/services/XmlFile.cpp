@@ -357,6 +357,13 @@ BOOL CXmlFile::IsModified()
     return m_modified;
 }
 
+std::pair<uint64_t, uint64_t> CXmlFile::ContentStamp()
+{
+    std::lock_guard lock(m_lock);
+    const tavrin::XmlTree* tree = m_document.GetTree();
+    return tree ? std::make_pair(tree->Version(), tree->Edits()) : std::make_pair(uint64_t(0), uint64_t(0));
+}
+
 BOOL CXmlFile::IsFileKept()
 {
     std::lock_guard lock(m_lock);
@@ -408,6 +415,7 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
     if (attribute)
         tavrin::AppendXmlUnescaped(decoded, View(value));
     for (uint32_t i = 0; i < parent->childCount; ++i) {
+        tavrin::XmlPrefetchChildText(parent, i);
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
         // Length and first byte before the bytes: a board of 100,000 items
         // is walked whole for a child it does not hold ("top", "vote").

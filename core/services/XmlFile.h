@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CXmlFile {
@@ -38,6 +39,9 @@ public:
     // An empty document; forgets every cursor. The file name stays.
     void Clear();
     BOOL IsModified();
+    // Changes with every change of the document (loads and clears too), and
+    // never comes back: equal stamps mean the same content.
+    std::pair<uint64_t, uint64_t> ContentStamp();
     // Holds the document for a sequence of operations (a check and a save
     // that no other thread may come between).
     std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(m_lock); }

@@ -183,6 +183,19 @@ void AppendXmlUnescaped(std::string& out, std::string_view text)
 namespace {
 const std::string_view kAnonymous = "anonymous";
 
+// The first double quote of a value: most values are a few digits, looked
+// over in place rather than through a call.
+size_t FindQuote(std::string_view value)
+{
+    if (value.size() > 16)
+        return value.find('"');
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 void WriteAttributes(XmlOutput& out, const XmlNodeStruct* node)
 {
     uint32_t count = XmlAttributeCount(node);
@@ -198,7 +211,7 @@ void WriteAttributes(XmlOutput& out, const XmlNodeStruct* node)
         // A value read from single quotes may hold a double quote; as an
         // entity it reads back the same and cannot end the value early.
         std::string_view value = XmlAttributeValue(a);
-        for (size_t quote; (quote = value.find('"')) != std::string_view::npos; value.remove_prefix(quote + 1)) {
+        for (size_t quote; (quote = FindQuote(value)) != std::string_view::npos; value.remove_prefix(quote + 1)) {
             out.Write(value.data(), quote);
             out.Write("&quot;", 6);
         }

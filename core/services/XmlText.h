@@ -27,8 +27,7 @@ public:
     void Write(const char* data, size_t size)
     {
         if (size <= static_cast<size_t>(m_end - m_pos)) {
-            if (size)
-                std::memcpy(m_pos, data, size);
+            CopyShort(m_pos, data, size);
             m_pos += size;
         } else {
             WriteSlow(data, size);
@@ -49,6 +48,24 @@ protected:
     virtual bool Sink(const char* data, size_t size) = 0;
 
 private:
+    // Most pieces are a few bytes (indents, names, short values): copied
+    // inline as two overlapping words rather than through a call.
+    static void CopyShort(char* to, const char* from, size_t size)
+    {
+        if (size >= 8 && size <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else if (size > 0 && size < 4) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        } else if (size) {
+            std::memcpy(to, from, size);
+        }
+    }
     void WriteSlow(const char* data, size_t size);
     void Drain();
 

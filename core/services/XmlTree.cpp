@@ -193,6 +193,7 @@ void XmlTree::FreeText(const char* text, uint32_t length, uint8_t inText)
 
 void XmlTree::SetText(XmlNodeStruct* node, std::string_view text)
 {
+    ++m_edits;
     FreeText(node->text, node->textLength, node->textInText);
     node->text = CopyText(text);
     node->textLength = static_cast<uint32_t>(text.size());
@@ -201,6 +202,7 @@ void XmlTree::SetText(XmlNodeStruct* node, std::string_view text)
 
 void XmlTree::SetFullValue(XmlFullStruct* node, std::string_view value)
 {
+    ++m_edits;
     FreeText(node->value, node->valueLength, node->valueInText);
     node->value = CopyText(value);
     node->valueLength = static_cast<uint32_t>(value.size());
@@ -234,6 +236,7 @@ void XmlTree::MoveOnlyChild(XmlBranchStruct* b)
 
 XmlAttributeStruct* XmlTree::AppendAttribute(XmlNodeStruct* node, std::string_view name, const char* value, size_t valueLength)
 {
+    ++m_edits;
     auto* b = static_cast<XmlBranchStruct*>(node);
     MoveOnlyChild(b);
     uint32_t count = b->attributeCount;
@@ -259,6 +262,7 @@ XmlAttributeStruct* XmlTree::AppendAttribute(XmlNodeStruct* node, std::string_vi
 
 void XmlTree::SetAttributeValue(XmlAttributeStruct* a, std::string_view value)
 {
+    ++m_edits;
     FreeText(a->value, a->valueLength, a->valueInText);
     a->value = CopyText(value);
     a->valueLength = static_cast<uint32_t>(value.size());
@@ -330,6 +334,7 @@ void XmlTree::FreeSubtree(XmlNodeStruct* root)
 
 void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count)
 {
+    ++m_edits;
     if (!count)
         return;
     auto* b = static_cast<XmlBranchStruct*>(parent);
@@ -353,6 +358,7 @@ void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items,
 
 void XmlTree::SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count)
 {
+    ++m_edits;
     if (!count)
         return;
     auto* b = static_cast<XmlBranchStruct*>(node);

@@ -66,6 +66,10 @@ public:
     // ever share one: a cursor checked at this version is still right.
     uint64_t Version() const { return m_version; }
     void Changed();
+    // Counts the changes of names, texts and attributes, which leave the
+    // version as it is: with the version, it tells one content of the tree
+    // from any other.
+    uint64_t Edits() const { return m_edits; }
     XmlBranchStruct* Document() const { return m_document; }
 
     // Node operations on records of this tree. New nodes get owned names and
@@ -103,7 +107,19 @@ private:
     XmlArena m_arena;
     XmlBranchStruct* m_document = nullptr;
     uint64_t m_version = 0;
+    uint64_t m_edits = 0;
 };
+
+// For a walk over many siblings that reads each one's name or text: asks
+// for the text of the child this far ahead, so that the walk does not wait
+// for the memory of each child in turn (a parsed text lies in the file's
+// buffer, far from its node).
+constexpr uint32_t kXmlWalkAhead = 16;
+inline void XmlPrefetchChildText(const XmlNodeStruct* n, uint32_t i)
+{
+    if (i + kXmlWalkAhead < n->childCount)
+        __builtin_prefetch(XmlChildAt(n, i + kXmlWalkAhead)->text);
+}
 
 // Rounds an attribute count up to the capacity of its array.
 inline uint32_t XmlAttributeCapacity(uint32_t count)

@@ -12,6 +12,7 @@
 #include "core/services/StringTokenizer.h"
 #include "core/services/XmlNode.h"
 #include "core/services/XmlText.h"
+#include "core/services/XmlTree.h"
 #include "providers/5460/MessageText.h"
 #include "providers/5460/SignIn.h"
 #include "providers/5460/site.h"
@@ -19,9 +20,11 @@
 #include "providers/common/HtmlSanitizer.h"
 #include "providers/common/NumericId.h"
 
+#include <bitset>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -496,13 +499,33 @@ std::string_view PlainIdKey(std::string_view raw)
     return first == std::string_view::npos ? std::string_view("0") : raw.substr(first);
 }
 
-bool IsWanted(const std::set<std::string>& wanted, std::string_view key)
-{
-    for (const std::string& w : wanted)
-        if (w.size() == key.size() && w.back() == key.back() && std::string_view(w) == key)
-            return true;
-    return false;
-}
+// The keys a merge looks for among every stored id. Most ids are wanted by
+// none: a table of the lengths and last two bytes of the wanted ones passes
+// those over before any key is compared.
+class WantedKeys {
+public:
+    explicit WantedKeys(const std::set<std::string>& keys) : m_keys(keys)
+    {
+        for (const std::string& key : keys)
+            m_slots.set(Slot(key));
+    }
+    bool Contains(std::string_view key) const
+    {
+        return m_slots.test(Slot(key)) && m_keys.count(std::string(key)) != 0;
+    }
+
+private:
+    static size_t Slot(std::string_view key)
+    {
+        const size_t n = key.size();
+        const size_t last = n ? static_cast<unsigned char>(key[n - 1]) : 0;
+        const size_t before = n > 1 ? static_cast<unsigned char>(key[n - 2]) : 0;
+        return (n * 131 + last * 7 + before * 37) % kSlots;
+    }
+    static constexpr size_t kSlots = 1024;
+    const std::set<std::string>& m_keys;
+    std::bitset<kSlots> m_slots;
+};
 
 bool IsElementNamed(const XmlNodeStruct* node, std::string_view name)
 {
@@ -545,6 +568,9 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
     const std::set<std::string>* wanted)
 {
     std::map<std::string, StoredMessage> stored;
+    std::optional<WantedKeys> wantedKeys;
+    if (wanted)
+        wantedKeys.emplace(*wanted);
     Xml().ReadDocument([&](const CXmlNode& document) {
         const XmlNodeStruct* doc = document.Get();
         if (!doc)
@@ -557,6 +583,7 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
         if (!board)
             return;
         for (uint32_t i = 0; i < board->childCount; ++i) {
+            tavrin::XmlPrefetchChildText(board, i);
             const XmlNodeStruct* item = tavrin::XmlChildAt(board, i);
             if (!IsElementNamed(item, "item"))
                 continue;
@@ -566,7 +593,7 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
             const std::string_view view = plain.empty() ? std::string_view(key) : plain;
             // Most ids are wanted by no message: those are passed over by
             // their length and digits alone.
-            if (wanted && !IsWanted(*wanted, view))
+            if (wantedKeys && !wantedKeys->Contains(view))
                 continue;
             if (key.empty())
                 key.assign(view);

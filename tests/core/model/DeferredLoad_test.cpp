@@ -549,3 +549,81 @@ TEST_F(DeferredLoadTest, TheStoresOfAnAccountKeepTheirCountsAtTheProgramsEnd)
     EXPECT_TRUE(messages->IsLoadPending());
     account.Close();
 }
+
+// A save right after a listing keeps the listed records' count, unless the
+// document or the way the next start lists it changed since: then the saved
+// document is listed anew. Either way the count is the file's.
+TEST_F(DeferredLoadTest, ASaveAfterAListingKeepsTheCountOfTheFileItWrote)
+{
+    auto firstItem = [](CClassStore& s) {
+        CXmlFile& xml = *s.GetXmlFile();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        cursor.FindChildElem("message");
+        cursor.FindChildElem("item");
+        return cursor.GetNode();
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::function<void(CMessageStore&)> work;
+    };
+    const Case cases[] = {
+        {"nothing changed", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}), [](CMessageStore&) {}},
+        // The list's own read mark is not in the file.
+        {"a read mark only in the list", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}),
+         [](CMessageStore& s) { s.GetItem(0)->m_read = 1; }},
+        {"a read mark saved and listed again", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}),
+         [](CMessageStore& s) {
+             MarkOneRead(s);
+             s.LoadItems(FALSE);
+         }},
+        {"a read mark saved, not listed again", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}),
+         [](CMessageStore& s) { MarkOneRead(s); }},
+        {"an attribute set through a node", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}),
+         [&](CMessageStore& s) { firstItem(s).FindAttribute("read").SetValue("1"); }},
+        // Two copies of one message listed once; a title changed through its
+        // node lists them apart.
+        {"a title changed through a node", kRepeated,
+         [&](CMessageStore& s) { firstItem(s).FindElement("title").FindFirstOfType(XmlPcdata).SetValue("z"); }},
+        {"a message removed", MessageFile({{0, "a"}, {1, "b"}, {0, "c"}}),
+         [](CMessageStore& s) { DeleteLocal(s, "3"); }},
+        // The next start lists with its own sort and limit.
+        {"sorted by the user", kRepeated,
+         [](CMessageStore& s) {
+             s.SetSort(1, TRUE);
+             s.LoadItems(FALSE);
+         }},
+        {"the display limit changed", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}, {0, "d"}}),
+         [](CMessageStore&) { SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2"); }},
+        {"listed under another limit", MessageFile({{0, "a"}, {0, "b"}, {1, "c"}, {0, "d"}}),
+         [](CMessageStore& s) {
+             SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2");
+             s.LoadItems(FALSE);
+             SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "50");
+         }},
+        {"a vote and a pinned message", kVote, [](CMessageStore& s) { s.LoadItems(FALSE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "50");
+        fs::remove(m_class / "message.xml.unread");
+        m_dir.Write("class/message.xml", c.content);
+        {
+            CMessageStore store;
+            store.SetClassFolder(ProgramPath(m_class));
+            store.LoadItems(TRUE);
+            c.work(store);
+            ASSERT_TRUE(store.SaveDocument());
+            int kept = -1;
+            {
+                // A crash now: the next start answers from the kept count.
+                CMessageStore next;
+                Defer(next);
+                kept = next.GetUnreadCount();
+                EXPECT_TRUE(next.IsLoadPending());
+            }
+            EXPECT_EQ(kept, FullUnread("message.xml"));
+        }
+    }
+}

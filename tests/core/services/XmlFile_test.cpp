@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <utility>
+
 #include <sys/stat.h>
 
 using tavrin::test::DumpXml;
@@ -271,6 +275,71 @@ TEST_F(XmlFileTest, SetNodeAttribOnRecordHandles)
     m_file.Clear();
     EXPECT_TRUE(first.IsEmpty());
     EXPECT_FALSE(m_file.SetNodeAttrib(first, "read", "1"));
+}
+
+// Every change, by a cursor or through a handle on a node, gives a stamp
+// never seen before; reads and saves keep it.
+TEST_F(XmlFileTest, TheContentStampChangesWithEveryChangeAndOnlyThen)
+{
+    auto firstItem = [this] {
+        CXmlCursor c(m_file);
+        m_file.ResetPos(c.GetId());
+        c.FindChildElem("message");
+        c.FindChildElem("item");
+        return c.GetNode();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"reads", [&] {
+             EXPECT_EQ(Items(), "1,2");
+             EXPECT_EQ(firstItem().FindAttribute("id").GetValue(), "101");
+         }, false},
+        {"a save", [&] { ASSERT_TRUE(m_file.SaveAs(Path("saved.xml").c_str())); }, false},
+        {"an attribute by the cursor", [&] {
+             CXmlCursor c(m_file);
+             m_file.ResetPos(c.GetId());
+             c.FindChildElem("message");
+             c.FindChildElem("item");
+             c.SetAttrib("read", "1");
+         }, true},
+        {"the same attribute again", [&] { m_file.SetNodeAttrib(firstItem(), "read", "0"); }, true},
+        {"an attribute through its handle", [&] { firstItem().FindAttribute("id").SetValue("7"); }, true},
+        {"a new attribute on the node", [&] { firstItem().AddAttribute("x", "y"); }, true},
+        {"a text through its node", [&] {
+             firstItem().FindElement("title").FindFirstOfType(XmlPcdata).SetValue("u");
+         }, true},
+        {"a name through its node", [&] { firstItem().FindElement("title").SetName("head"); }, true},
+        {"a child added", [&] { firstItem().AppendChild(XmlElement).SetName("n"); }, true},
+        {"a child removed", [&] {
+             CXmlCursor c(m_file);
+             m_file.ResetPos(c.GetId());
+             c.FindChildElem("message");
+             c.RemoveChildElem("item");
+         }, true},
+        {"a load", [&] { LoadItems(2); }, true},
+        {"a clear", [&] { m_file.Clear(); }, true},
+    };
+    LoadItems(2);
+    std::set<std::pair<uint64_t, uint64_t>> seen{m_file.ContentStamp()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = m_file.ContentStamp();
+        c.act();
+        const auto after = m_file.ContentStamp();
+        EXPECT_NE(after.first, 0u);
+        if (c.changes)
+            EXPECT_TRUE(seen.insert(after).second);
+        else
+            EXPECT_EQ(after, before);
+    }
+    // Another document never shares a stamp.
+    CXmlFile other;
+    ASSERT_TRUE(other.Load(Path("items.xml").c_str(), FALSE));
+    EXPECT_EQ(seen.count(other.ContentStamp()), 0u);
 }
 
 TEST_F(XmlFileTest, ClearKeepsNameAndMarksModifiedOnlyWhenThereWasContent)

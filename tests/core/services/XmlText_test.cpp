@@ -116,6 +116,35 @@ TEST(XmlWriter, WritesEveryNodeForm)
               "<many><c/>mixed<!--note--><![CDATA[x<y]]><![INCLUDE[inc]]></many></r>");
 }
 
+// A value read from single quotes keeps its double quotes as entities,
+// wherever they stand, in short values and long ones.
+TEST(XmlWriter, DoubleQuotesInAValueAreWrittenAsEntities)
+{
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"", ""},
+        {"\"", "&quot;"},
+        {"x\"y", "x&quot;y"},
+        {"\"a\"b\"", "&quot;a&quot;b&quot;"},
+        {"sixteen bytes \"!", "sixteen bytes &quot;!"},
+        {"seventeen bytes \"!", "seventeen bytes &quot;!"},
+        {"a long value, \"quoted\" twice, and \"again\" at its end\"",
+         "a long value, &quot;quoted&quot; twice, and &quot;again&quot; at its end&quot;"},
+        {"no quote in a value longer than sixteen", "no quote in a value longer than sixteen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        // The parser reads the text in place: it outlives the parse.
+        const std::string text = std::string("<r a='") + c.value + "' b=\"1\"/>";
+        CXmlParser parser;
+        ParseText(parser, text);
+        EXPECT_EQ(tavrin::WriteXmlText(parser.GetDocument(), '\0', false),
+                  std::string("<r a=\"") + c.written + "\" b=\"1\"/>");
+    }
+}
+
 TEST(XmlWriter, WritesDoctypeSubsetAndDeclarations)
 {
     std::string text = "<!DOCTYPE m [<!ENTITY nbsp \"&#160;\"><!-- skipped --><!ELEMENT m ANY><!ATTLIST m a CDATA #IMPLIED><!NOTATION n SYSTEM \"x\">]>";
@@ -326,6 +355,32 @@ private:
 };
 
 } // namespace
+
+// Pieces of every short length, at every offset of the buffer's end, come
+// out as they went in.
+TEST_F(XmlTextForm, OutputKeepsPiecesOfEveryLengthWhole)
+{
+    std::string source;
+    for (int i = 0; i < 100; ++i)
+        source.push_back(static_cast<char>('!' + i % 90));
+    std::string expected, written;
+    {
+        tavrin::XmlStringOutput out(written);
+        // About three buffers' worth, so that pieces also meet its end.
+        for (size_t round = 0; expected.size() < 200 * 1024; ++round) {
+            for (size_t length = 0; length <= 40; ++length) {
+                const size_t from = (round * 7 + length) % (source.size() - length);
+                out.Write(source.data() + from, length);
+                expected.append(source, from, length);
+                out.Put('|');
+                expected.push_back('|');
+            }
+        }
+        ASSERT_TRUE(out.Flush());
+    }
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(written.size(), expected.size());
+}
 
 // Indentation stops growing at 64 levels, so a deeply nested file (as deep
 // as a file may be) saves to a size linear in its own and reads back as the

@@ -487,6 +487,20 @@ TEST_F(MessageStore5460Test, AMergeStoresAtTheHeadAndReplacesTheFirstStoredCopyO
         } else {
             EXPECT_TRUE(last.empty());
         }
+        // The next start answers from the count kept at the save, which is
+        // the one its own read of the file gives. Checked last: that store
+        // may write the file at its end.
+        {
+            CMessageStore5460 next;
+            next.SetSchoolClass(store->GetSchoolClass());
+            next.SetClassFolder(store->GetClassFolder());
+            next.DeferLoad();
+            const int kept = next.GetUnreadCount();
+            EXPECT_TRUE(next.IsLoadPending());
+            next.GetItemCount();
+            EXPECT_FALSE(next.IsLoadPending());
+            EXPECT_EQ(kept, next.GetUnreadCount());
+        }
     }
 }
 
