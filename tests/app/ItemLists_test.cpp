@@ -83,10 +83,15 @@ public:
         m_pictureStore = new CPhotoPageStore;
         m_contactStore = new CPageStore<CContactStore>;
         m_privateStore = new CPageStore<CPrivateStore>;
+        // The class's own folder, as a provider's class has: its saves never
+        // land in whatever folder the tests run from.
+        const CString folder = GetAccount()->GetDataFolder() + "\\" + GetId();
         for (CClassStore* store : {static_cast<CClassStore*>(m_messageStore), static_cast<CClassStore*>(m_pictureStore),
                                    static_cast<CClassStore*>(m_contactStore),
-                                   static_cast<CClassStore*>(m_privateStore)})
+                                   static_cast<CClassStore*>(m_privateStore)}) {
+            store->SetClassFolder(folder);
             store->SetSchoolClass(this);
+        }
     }
 };
 
@@ -127,7 +132,8 @@ protected:
         m_class->SetCustoName("一班");
         m_class->CreateStores();
         // An empty message document, as a class without a file has.
-        Messages()->GetXmlFile()->Load(Messages()->GetXmlFileName(), TRUE);
+        const CString file = m_account->GetDataFolder() + "\\" + m_class->GetId() + "\\" + Messages()->GetXmlFileName();
+        Messages()->GetXmlFile()->Load(file, TRUE);
         m_account->AddClass(m_class);
         Tree().RebuildTree();
     }
