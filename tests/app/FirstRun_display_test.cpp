@@ -446,10 +446,14 @@ TEST_F(FirstRun, TheFirstTimedPassReadsBothClasses)
     int cw = 0, ch = 0;
     int ax = 0, ay = 0, bx = 0, by = 0;
     bool both = false;
+    // Plain, or bold once the timed pass has read unread data: on a slow
+    // machine that pass may end before the first look.
+    auto shows = [&](const std::vector<unsigned>& shot, const char* name, int* x, int* y) {
+        return ShowsLabel(shot, cw, ch, name, false, x, y) || ShowsLabel(shot, cw, ch, name, true, x, y);
+    };
     for (int i = 0; i < 400 && !both; ++i) {
         const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-        both = ShowsLabel(shot, cw, ch, "高三(2)班", false, &ax, &ay) &&
-               ShowsLabel(shot, cw, ch, "计算机系2002级", false, &bx, &by);
+        both = shows(shot, "高三(2)班", &ax, &ay) && shows(shot, "计算机系2002级", &bx, &by);
         if (!both)
             usleep(50000);
     }
