@@ -268,14 +268,14 @@ CString CClassStore::TakeSaveFailure()
     return line;
 }
 
-void CClassStore::KeepCountOfFile()
+int CClassStore::KeepCountOfFile()
 {
     const CString path = GetXmlPath();
     if (FileStamp(path).empty())
-        return;
+        return -1;
     std::unique_ptr<CClassStore> copy(NewStoreOfKind());
     if (!copy)
-        return;
+        return -1;
     copy->m_countingCopy = true;
     copy->SetClassFolder(GetClassFolder());
     copy->SetXmlFileName(GetXmlFileName());
@@ -283,9 +283,16 @@ void CClassStore::KeepCountOfFile()
     copy->SetSchoolClass(m_schoolClass);
     ItemsLock lock(copy->m_itemsLock);
     // A count kept for this very file and these settings stands.
-    if (ReadKeptUnread(path, copy->GetLoadKey()) >= 0)
-        return;
+    const CString key = copy->GetLoadKey();
+    const int kept = ReadKeptUnread(path, key);
+    if (kept >= 0)
+        return kept;
     copy->LoadFromFile();
+    // Only a count the copy could keep is the file's: a damaged, unreadable
+    // or changing file is left to the store's own load, which tells the user.
+    if (copy->m_xml.IsDamaged())
+        return -1;
+    return ReadKeptUnread(path, key);
 }
 
 void CClassStore::KeepCountOfSaved()
@@ -647,8 +654,16 @@ void CClassStore::SortItems(int column, BOOL ascending)
 int CClassStore::GetUnreadCount()
 {
     ItemsLock lock(m_itemsLock);
-    if (IsLoadPending() && m_keptUnread >= 0 && m_loadingThread != std::this_thread::get_id())
-        return m_keptUnread;
+    if (IsLoadPending() && m_loadingThread != std::this_thread::get_id()) {
+        // No count kept for this file: a fresh store of the kind counts it
+        // and keeps the count, and this one stays unread until its first
+        // use. The start holds only the stores the user opens, and the
+        // counting copies' memory is given back store by store.
+        if (m_keptUnread < 0 && !m_countingCopy)
+            m_keptUnread = KeepCountOfFile();
+        if (m_keptUnread >= 0)
+            return m_keptUnread;
+    }
     EnsureLoaded();
     int unread = 0;
     for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {

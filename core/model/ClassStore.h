@@ -234,8 +234,9 @@ private:
     // file did not change while it was read.
     void LoadFromFile();
     // Unless the kept count matches the file as it is now, counts it with a
-    // fresh store of the kind.
-    void KeepCountOfFile();
+    // fresh store of the kind. Returns the count kept for the file as it is
+    // now, or -1 where none could be kept.
+    int KeepCountOfFile();
     // Keeps the count of the file just saved from the document it was saved
     // from: the count noted at the last listing of this content, or else a
     // fresh store of the kind that lists this document instead of reading

@@ -214,10 +214,12 @@ TEST_F(DeferredLoadTest, TheKeptUnreadCountAnswersAsTheLoadedListWould)
         // The eager store's end kept the count; this start is to read it.
         fs::remove(m_class / "message.xml.unread");
         {
-            // The first start counts by reading the file, and keeps the count.
+            // The first start counts by reading the file, and keeps the count;
+            // the store itself is read only at its first use.
             CMessageStore store;
             Defer(store);
             EXPECT_EQ(store.GetUnreadCount(), eager);
+            EXPECT_TRUE(store.IsLoadPending());
         }
         {
             // The next start answers without reading it.
@@ -230,6 +232,44 @@ TEST_F(DeferredLoadTest, TheKeptUnreadCountAnswersAsTheLoadedListWould)
             EXPECT_FALSE(store.IsLoadPending());
             EXPECT_EQ(store.GetUnreadCount(), eager);
         }
+    }
+}
+
+// Without a kept count the start counts each store on the side. A file the
+// count cannot stand for is read by the store itself at once, so that the
+// class's log tells of it as the start always did.
+TEST_F(DeferredLoadTest, AStartWithoutKeptCountsReadsWholeOnlyAFileTheCountCannotStandFor)
+{
+    SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "50");
+    const std::string whole = MessageFile({{0, "a"}, {1, "b"}, {0, "c"}});
+    // Cut after its second message: the two are listed, and the file is
+    // kept aside before anything writes over it.
+    const size_t second = whole.find("</item>\n", whole.find("</item>\n") + 1) + 8;
+    struct Case {
+        const char* name;
+        std::string file;
+        bool readAtOnce;
+        int items;
+        int unread;
+    };
+    const Case cases[] = {
+        {"a sound file", whole, false, 3, 2},
+        {"a damaged file", whole.substr(0, second), true, 2, 1},
+        {"no file", std::string(), true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_class);
+        fs::create_directories(m_class);
+        if (!c.file.empty())
+            m_dir.Write("class/message.xml", c.file);
+        CMessageStore store;
+        Defer(store);
+        EXPECT_EQ(store.GetUnreadCount(), c.unread);
+        EXPECT_EQ(store.IsLoadPending(), !c.readAtOnce);
+        EXPECT_EQ(fs::exists(m_class / "message.xml.damaged"), c.file.size() > 0 && c.readAtOnce);
+        EXPECT_EQ(store.GetItemCount(), c.items);
+        EXPECT_EQ(store.GetUnreadCount(), c.unread);
     }
 }
 
@@ -283,8 +323,12 @@ TEST_F(DeferredLoadTest, PicturesAndNotesKeepTheirCountsToo)
         Defer(notes);
         EXPECT_EQ(pictures.GetUnreadCount(), 1);
         EXPECT_EQ(notes.GetUnreadCount(), 2);
-        EXPECT_EQ(pictures.IsLoadPending(), start == 1);
-        EXPECT_EQ(notes.IsLoadPending(), start == 1);
+        // Counted on the side at the first start, from the kept count at the
+        // next: either way the stores are read only at their first use.
+        EXPECT_TRUE(pictures.IsLoadPending());
+        EXPECT_TRUE(notes.IsLoadPending());
+        EXPECT_NE(OnDisk("picture.xml.unread").find("\n1\nend\n"), std::string::npos);
+        EXPECT_NE(OnDisk("private.xml.unread").find("\n2\nend\n"), std::string::npos);
     }
 }
 
@@ -499,11 +543,17 @@ TEST_F(DeferredLoadTest, ACountKeptAtTheEndIsNotUsedForAFileChangedSince)
             EXPECT_EQ(store.GetUnreadCount(), 1);
             EXPECT_TRUE(store.IsLoadPending());
         }
+        const std::string keptBefore = OnDisk("message.xml.unread");
         c.change();
         CMessageStore store;
         Defer(store);
         EXPECT_EQ(store.GetUnreadCount(), c.unread);
+        // Counted anew from the changed file, and kept for it.
+        EXPECT_NE(OnDisk("message.xml.unread"), keptBefore);
+        EXPECT_NE(OnDisk("message.xml.unread").find("\n" + std::to_string(c.unread) + "\nend\n"), std::string::npos);
+        store.GetItemCount();
         EXPECT_FALSE(store.IsLoadPending());
+        EXPECT_EQ(store.GetUnreadCount(), c.unread);
     }
 }
 
