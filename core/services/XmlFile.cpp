@@ -279,7 +279,8 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     BOOL ok = m_document.LoadFile(fileName, XML_PARSE_KEEP_OPTIONS, 1024000);
     if (!ok && fileName && *fileName && HoldsUnreadData(fileName))
         m_keptFile = m_fileName;
-    if (ok)
+    // The walk touches every element: only a file that had one pays for it.
+    if (ok && m_document.HasDoctype())
         DropDoctypes();
     if (ok && !m_document.IsWhole()) {
         // What was read stays in use; the next save writes it back, so the

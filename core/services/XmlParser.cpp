@@ -142,6 +142,7 @@ public:
     // The text parsed to its end with every element closed and no deeper
     // than the limit.
     bool IsWhole() const { return m_whole; }
+    bool AddedDoctype() const { return m_doctype; }
 
 private:
     struct OpenNode { XmlNodeStruct* node; size_t first; };
@@ -418,6 +419,7 @@ private:
     const char* Doctype(const char* s, const char* end, bool& stop)
     {
         XmlNodeStruct* node = (m_options & XML_PARSE_DOCTYPE) ? Add(XmlDoctype) : nullptr;
+        m_doctype = m_doctype || node;
         const char* p = s + 9;
         for (;;) {
             p = SkipSpace(p, end);
@@ -540,6 +542,7 @@ private:
     DWORD m_options;
     size_t m_maxDepth;
     bool m_whole = true;
+    bool m_doctype = false;
     std::vector<XmlNodeStruct*> m_pending;
     std::vector<OpenNode> m_open;
     std::vector<XmlAttributeStruct*> m_attributes;
@@ -621,6 +624,7 @@ CXmlParser::~CXmlParser()
 void CXmlParser::Free()
 {
     m_whole = FALSE;
+    m_doctype = FALSE;
     if (m_tree && m_ownsTree) {
         m_tree->Destroy();
         m_tree->Release();
@@ -653,6 +657,7 @@ BOOL CXmlParser::LoadFile(const char* fileName, DWORD options, DWORD chunkSize)
     const char* text = m_text.data();
     const bool blank = SkipSpace(text, text + length) == text + length;
     m_whole = !cut && scanner.IsWhole() && (element || blank);
+    m_doctype = scanner.AddedDoctype();
     return TRUE;
 }
 
