@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using tavrin::XmlTree;
 
 namespace {
@@ -63,6 +67,13 @@ inline bool OpensMarkup(const char* p, const char* end)
     return p + 1 < end && (p[1] == '/' || p[1] == '?' || p[1] == '!' || IsNameStart(p + 1, end));
 }
 
+#if defined(__SSE2__)
+inline __m128i Load16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
 inline const char* SkipSpace(const char* p, const char* end)
 {
     while (p < end && IsSpace(*p))
@@ -86,8 +97,18 @@ inline const char* SkipName(const char* p, const char* end)
     return p;
 }
 
+// The first ch in [p, end), or null. Most searches end within a few dozen
+// bytes (a tag, a field's text): 16 bytes at a time inline, without the
+// call and set-up of memchr, which takes over for a long run.
 inline const char* Find(const char* p, const char* end, char ch)
 {
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(ch);
+    for (int i = 0; i < 8 && end - p >= 16; ++i, p += 16) {
+        if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p), needle))))
+            return p + __builtin_ctz(mask);
+    }
+#endif
     return p < end ? static_cast<const char*>(std::memchr(p, ch, static_cast<size_t>(end - p))) : nullptr;
 }
 
