@@ -1,5 +1,6 @@
 #include "core/services/XmlParser.h"
 
+#include "core/services/XmlScan.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/FileApi.h"
 
@@ -8,10 +9,6 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using tavrin::XmlTree;
 
@@ -67,15 +64,20 @@ inline bool OpensMarkup(const char* p, const char* end)
     return p + 1 < end && (p[1] == '/' || p[1] == '?' || p[1] == '!' || IsNameStart(p + 1, end));
 }
 
-#if defined(__SSE2__)
-inline __m128i Load16(const char* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#endif
-
 inline const char* SkipSpace(const char* p, const char* end)
 {
+    if (p < end && !IsSpace(*p))
+        return p;
+#if defined(__SSE2__)
+    // The indents between tags: 16 bytes at a time, blanks being 1 to 32.
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i less = _mm_sub_epi8(bytes, _mm_set1_epi8(1));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(31)), less);
+        if (unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF)
+            return p + __builtin_ctz(other);
+    }
+#endif
     while (p < end && IsSpace(*p))
         ++p;
     return p;
@@ -97,19 +99,9 @@ inline const char* SkipName(const char* p, const char* end)
     return p;
 }
 
-// The first ch in [p, end), or null. Most searches end within a few dozen
-// bytes (a tag, a field's text): 16 bytes at a time inline, without the
-// call and set-up of memchr, which takes over for a long run.
 inline const char* Find(const char* p, const char* end, char ch)
 {
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(ch);
-    for (int i = 0; i < 8 && end - p >= 16; ++i, p += 16) {
-        if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p), needle))))
-            return p + __builtin_ctz(mask);
-    }
-#endif
-    return p < end ? static_cast<const char*>(std::memchr(p, ch, static_cast<size_t>(end - p))) : nullptr;
+    return tavrin::XmlFindByte(p, end, ch);
 }
 
 inline const char* FindText(const char* p, const char* end, std::string_view what)
