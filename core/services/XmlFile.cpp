@@ -29,10 +29,9 @@ CString ToCString(std::string_view v)
     return CString(v.data(), static_cast<int>(v.size()));
 }
 
+// Decoded straight into the string the CString takes over: one copy.
 CString Unescaped(std::string_view v)
 {
-    if (v.find('&') == std::string_view::npos)
-        return ToCString(v);
     std::string out;
     tavrin::AppendXmlUnescaped(out, v);
     return CString(std::move(out));
@@ -102,6 +101,38 @@ bool KeepDamagedCopy(const CString& fileName)
     if (::link(file.c_str(), aside.c_str()) == 0)
         return true;
     return CopyFileA(fileName, fileName + ".damaged", FALSE) != FALSE;
+}
+
+// A name of a few bytes compared in place, not through a call.
+inline bool SameBytes(const char* text, std::string_view wanted)
+{
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (text[i] != wanted[i])
+            return false;
+    }
+    return true;
+}
+
+// An element's name against a wanted one: length and first byte before
+// the rest, as a board of 100,000 items is walked whole for a child it does
+// not hold ("top", "vote").
+inline bool SameName(const XmlNodeStruct* element, std::string_view wanted)
+{
+    if (!element->text)
+        return wanted.empty();
+    return element->textLength == wanted.size() &&
+           (wanted.empty() || (element->text[0] == wanted[0] && SameBytes(element->text, wanted)));
+}
+
+// The first text node under node: usually its first child.
+XmlNodeStruct* FirstText(XmlNodeStruct* node)
+{
+    if (tavrin::HasXmlChildren(node->type) && node->childCount) {
+        XmlNodeStruct* first = tavrin::XmlChildAt(node, 0);
+        if (first->type == XmlPcdata)
+            return first;
+    }
+    return tavrin::XmlFindFirstOfType(node, XmlPcdata);
 }
 
 int Clamp(int pos, uint32_t count)
@@ -422,8 +453,7 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
         // is walked whole for a child it does not hold ("top", "vote").
         // Only elements: a declaration or instruction of the name is none
         // (a damaged file can hold "<!x config>" where <config> belongs).
-        if (child->type != XmlElement || !child->text || child->textLength != wanted.size() ||
-            (!wanted.empty() && child->text[0] != wanted[0]) || tavrin::XmlName(child) != wanted)
+        if (child->type != XmlElement || !child->text || !SameName(child, wanted))
             continue;
         if (!attribute)
             return static_cast<int>(i);
@@ -487,7 +517,7 @@ BOOL CXmlFile::FindNextElem(BOOL sameName, int c)
     uint32_t start = static_cast<uint32_t>(s.node ? s.pos + 1 : s.pos);
     for (uint32_t i = start; i < parent->childCount; ++i) {
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
-        if (sameName && (child->type != XmlElement || tavrin::XmlName(child) != name))
+        if (sameName && (child->type != XmlElement || !SameName(child, name)))
             continue;
         s = {child, child->generation, static_cast<int>(i)};
         place.gapName.clear();
@@ -514,7 +544,7 @@ CString CXmlFile::GetData(int c)
     std::lock_guard lock(m_lock);
     Select(c);
     XmlNodeStruct* cur = Current();
-    XmlNodeStruct* text = cur ? tavrin::XmlFindFirstOfType(cur, XmlPcdata) : nullptr;
+    XmlNodeStruct* text = cur ? FirstText(cur) : nullptr;
     return text ? Unescaped(tavrin::XmlValue(text)) : CString();
 }
 
@@ -526,7 +556,7 @@ CString CXmlFile::GetChildData(const char* name, int c)
     int index = FindChild(cur, name, nullptr, nullptr);
     if (index < 0)
         return CString();
-    XmlNodeStruct* text = tavrin::XmlFindFirstOfType(tavrin::XmlChildAt(cur, static_cast<uint32_t>(index)), XmlPcdata);
+    XmlNodeStruct* text = FirstText(tavrin::XmlChildAt(cur, static_cast<uint32_t>(index)));
     return text ? Unescaped(tavrin::XmlValue(text)) : CString();
 }
 
@@ -541,7 +571,7 @@ CString CXmlFile::GetAttrib(const char* name, int c)
     uint32_t count = tavrin::XmlAttributeCount(cur);
     for (uint32_t i = 0; i < count; ++i) {
         XmlAttributeStruct* a = tavrin::XmlAttributeAt(cur, i);
-        if (a->name && tavrin::XmlAttributeName(a) == wanted)
+        if (a->name && a->nameLength == wanted.size() && SameBytes(a->name, wanted))
             return Unescaped(tavrin::XmlAttributeValue(a));
     }
     return CString();

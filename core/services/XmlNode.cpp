@@ -9,13 +9,6 @@ using tavrin::XmlTree;
 
 namespace tavrin {
 
-std::string_view XmlName(const XmlNodeStruct* node)
-{
-    if (!HasXmlName(node->type) || !node->text)
-        return {};
-    return {node->text, node->textLength};
-}
-
 std::string_view XmlValue(const XmlNodeStruct* node)
 {
     if (IsXmlLeaf(node->type))

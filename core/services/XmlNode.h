@@ -83,7 +83,12 @@ inline bool HasXmlAttributes(uint32_t type) { return !IsXmlLeaf(type) && type !=
 inline bool HasXmlName(uint32_t type) { return type == XmlElement || type == XmlPi || (type >= XmlEntityDecl && type <= XmlNotationDecl); }
 
 // Raw views of a node record, for the parser, the writer and the file.
-std::string_view XmlName(const XmlNodeStruct* node);
+inline std::string_view XmlName(const XmlNodeStruct* node)
+{
+    if (!HasXmlName(node->type) || !node->text)
+        return {};
+    return {node->text, node->textLength};
+}
 std::string_view XmlValue(const XmlNodeStruct* node);
 inline uint32_t XmlAttributeCount(const XmlNodeStruct* n) { return HasXmlAttributes(n->type) ? static_cast<const XmlBranchStruct*>(n)->attributeCount : 0; }
 inline XmlAttributeStruct* XmlAttributeAt(const XmlNodeStruct* n, uint32_t i) { return static_cast<const XmlBranchStruct*>(n)->attributes[i]; }

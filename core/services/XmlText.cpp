@@ -1,5 +1,6 @@
 #include "core/services/XmlText.h"
 
+#include "core/services/XmlScan.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/AtomicWrite.h"
 
@@ -115,22 +116,50 @@ void AppendXmlEscaped(std::string& out, std::string_view text, bool attributeMod
 
 void AppendXmlUnescaped(std::string& out, std::string_view text)
 {
-    static const struct { const char* name; size_t length; char ch; } kNames[] = {
-        {"nbsp;", 5, ' '}, {"lt;", 3, '<'}, {"amp;", 4, '&'}, {"gt;", 3, '>'}, {"apos;", 5, '\''}, {"quot;", 5, '"'},
-    };
     auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    out.reserve(out.size() + n);
-    size_t i = 0;
+    const size_t n = text.size();
+    // Copied whole first: most values hold no reference and are done then.
+    // A decoded reference is never longer than its text, so the rest is
+    // decoded over the copy, from the source, and the copy cut to length.
+    const size_t base = out.size();
+    out.append(text.data(), n);
+    const char* first = XmlFindByte(text.data(), text.data() + n, '&');
+    if (!first)
+        return;
+    char* d = out.data() + base;
+    size_t i = static_cast<size_t>(first - text.data());
+    size_t w = i;
     while (i < n) {
-        // Runs without '&' go over whole: no GBK trail byte is an '&', so a
-        // run never ends inside a character.
-        const void* amp = std::memchr(s + i, '&', n - i);
-        size_t next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - s) : n;
-        out.append(reinterpret_cast<const char*>(s + i), next - i);
-        i = next;
-        if (i >= n)
-            break;
+        if (s[i] != '&') {
+            // Runs without '&' go over whole: no GBK trail byte is an '&', so
+            // a run never ends inside a character. The copy is searched as it
+            // moves; w <= i, so 16 bytes written at w stay within the copy.
+#if defined(__SSE2__)
+            const __m128i ampersand = _mm_set1_epi8('&');
+            for (; i + 16 <= n; i += 16, w += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), bytes);
+                if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand)))) {
+                    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+                    i += at;
+                    w += at;
+                    break;
+                }
+            }
+            if (i < n && s[i] == '&')
+                continue;
+#endif
+            // Fewer than 16 bytes left (or no SSE2).
+            const char* amp = XmlFindByte(text.data() + i, text.data() + n, '&');
+            const size_t next = amp ? static_cast<size_t>(amp - text.data()) : n;
+            if (next - i < 16)
+                XmlCopyShort(d + w, text.data() + i, next - i);
+            else
+                std::memcpy(d + w, text.data() + i, next - i);
+            w += next - i;
+            i = next;
+            continue;
+        }
         if (i + 1 < n && s[i + 1] == '#') {
             // "&#" digits ";" with at most seven characters before the ';'.
             size_t start = i + 2;
@@ -153,29 +182,40 @@ void AppendXmlUnescaped(std::string& out, std::string_view text)
                     value = value * (hex ? 16 : 10) + digit;
                 }
                 if (value >= 1 && value <= 255) {
-                    out.push_back(static_cast<char>(value));
+                    d[w++] = static_cast<char>(value);
                     i = semi + 1;
                     continue;
                 }
             }
-            out.push_back('&');
+            d[w++] = '&';
             ++i;
             continue;
         }
-        bool matched = false;
-        for (const auto& e : kNames) {
-            if (i + 1 + e.length <= n && std::memcmp(s + i + 1, e.name, e.length) == 0) {
-                out.push_back(e.ch);
-                i += 1 + e.length;
-                matched = true;
-                break;
+        // The names differ in their first letter but for "amp" and "apos".
+        char ch = 0;
+        size_t length = 0;
+        const size_t left = n - i - 1;
+        const char* name = reinterpret_cast<const char*>(s + i + 1);
+        switch (left ? name[0] : 0) {
+        case 'n': if (left >= 5 && std::memcmp(name, "nbsp;", 5) == 0) { ch = ' '; length = 5; } break;
+        case 'l': if (left >= 3 && std::memcmp(name, "lt;", 3) == 0) { ch = '<'; length = 3; } break;
+        case 'g': if (left >= 3 && std::memcmp(name, "gt;", 3) == 0) { ch = '>'; length = 3; } break;
+        case 'q': if (left >= 5 && std::memcmp(name, "quot;", 5) == 0) { ch = '"'; length = 5; } break;
+        case 'a':
+            if (left >= 4 && std::memcmp(name, "amp;", 4) == 0) {
+                ch = '&';
+                length = 4;
+            } else if (left >= 5 && std::memcmp(name, "apos;", 5) == 0) {
+                ch = '\'';
+                length = 5;
             }
+            break;
+        default: break;
         }
-        if (!matched) {
-            out.push_back('&');
-            ++i;
-        }
+        d[w++] = length ? ch : '&';
+        i += 1 + length;
     }
+    out.resize(base + w);
 }
 
 // ---- writer
