@@ -1,6 +1,7 @@
 #include "core/services/XmlFile.h"
 
 #include "core/services/FolderUtil.h"
+#include "core/services/XmlScan.h"
 #include "core/services/XmlText.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/FileApi.h"
@@ -29,12 +30,13 @@ CString ToCString(std::string_view v)
     return CString(v.data(), static_cast<int>(v.size()));
 }
 
-// Decoded straight into the string the CString takes over: one copy.
+// Copied once into the CString and decoded over that copy.
 CString Unescaped(std::string_view v)
 {
-    std::string out;
-    tavrin::AppendXmlUnescaped(out, v);
-    return CString(std::move(out));
+    CString out(v.data(), static_cast<int>(v.size()));
+    if (const char* amp = tavrin::XmlFindByte(v.data(), v.data() + v.size(), '&'))
+        out.ReleaseBuffer(static_cast<int>(tavrin::UnescapeOver(out.GetBuffer(), v, static_cast<size_t>(amp - v.data()))));
+    return out;
 }
 
 // A file that is there and may hold data the load could not read. A missing
@@ -122,6 +124,24 @@ inline bool SameName(const XmlNodeStruct* element, std::string_view wanted)
         return wanted.empty();
     return element->textLength == wanted.size() &&
            (wanted.empty() || (element->text[0] == wanted[0] && SameBytes(element->text, wanted)));
+}
+
+// A walk over a long run of siblings reads each one's subtree, which the
+// parser laid out right after its record, and its text: asked for a few
+// siblings ahead, so that the walk does not wait on memory at each.
+constexpr uint32_t kSiblingsAhead = 8;
+constexpr int kSubtreeLines = 16;
+constexpr int kTextLines = 8;
+inline void PrefetchAhead(const XmlNodeStruct* parent, uint32_t i)
+{
+    if (i + kSiblingsAhead >= parent->childCount)
+        return;
+    const XmlNodeStruct* ahead = tavrin::XmlChildAt(parent, i + kSiblingsAhead);
+    const char* record = reinterpret_cast<const char*>(ahead);
+    for (int line = 0; line < kSubtreeLines; ++line)
+        __builtin_prefetch(record + line * 64);
+    for (int line = 0; ahead->text && line < kTextLines; ++line)
+        __builtin_prefetch(ahead->text + line * 64);
 }
 
 // The first text node under node: usually its first child.
@@ -521,6 +541,7 @@ BOOL CXmlFile::FindNextElem(BOOL sameName, int c)
             continue;
         s = {child, child->generation, static_cast<int>(i)};
         place.gapName.clear();
+        PrefetchAhead(parent, i);
         return TRUE;
     }
     return FALSE;

@@ -89,7 +89,16 @@ inline std::string_view XmlName(const XmlNodeStruct* node)
         return {};
     return {node->text, node->textLength};
 }
-std::string_view XmlValue(const XmlNodeStruct* node);
+inline std::string_view XmlValue(const XmlNodeStruct* node)
+{
+    if (IsXmlLeaf(node->type))
+        return node->text ? std::string_view(node->text, node->textLength) : std::string_view();
+    if (IsXmlFull(node->type)) {
+        auto* f = static_cast<const XmlFullStruct*>(node);
+        return f->value ? std::string_view(f->value, f->valueLength) : std::string_view();
+    }
+    return {};
+}
 inline uint32_t XmlAttributeCount(const XmlNodeStruct* n) { return HasXmlAttributes(n->type) ? static_cast<const XmlBranchStruct*>(n)->attributeCount : 0; }
 inline XmlAttributeStruct* XmlAttributeAt(const XmlNodeStruct* n, uint32_t i) { return static_cast<const XmlBranchStruct*>(n)->attributes[i]; }
 inline XmlNodeStruct* XmlChildAt(const XmlNodeStruct* n, uint32_t i) { return static_cast<const XmlBranchStruct*>(n)->children[i]; }

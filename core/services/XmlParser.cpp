@@ -66,18 +66,6 @@ inline bool OpensMarkup(const char* p, const char* end)
 
 inline const char* SkipSpace(const char* p, const char* end)
 {
-    if (p < end && !IsSpace(*p))
-        return p;
-#if defined(__SSE2__)
-    // The indents between tags: 16 bytes at a time, blanks being 1 to 32.
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i less = _mm_sub_epi8(bytes, _mm_set1_epi8(1));
-        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(31)), less);
-        if (unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF)
-            return p + __builtin_ctz(other);
-    }
-#endif
     while (p < end && IsSpace(*p))
         ++p;
     return p;
@@ -222,6 +210,12 @@ private:
         const char* p = SkipSpace(s, end);
         if (p >= end || (*p == '<' && OpensMarkup(p, end)))
             return p;
+        return TakeTextNode(s, p, end);
+    }
+
+    // The text node of TakeText, from s with its first byte that is no blank at p.
+    const char* TakeTextNode(const char* s, const char* p, const char* end)
+    {
         const char* lt = Find(p, end, '<');
         while (lt && !OpensMarkup(lt, end))
             lt = Find(lt + 1, end, '<');
@@ -330,7 +324,8 @@ private:
         const char* ne = SkipName(nb, end);
         XmlNodeStruct* node = Add(XmlElement);
         SetText(node, nb, ne);
-        const char* p = ReadAttributes(ne, end, false);
+        // Most elements have no attributes: their tag ends at the name.
+        const char* p = ne < end && *ne == '>' ? ne : ReadAttributes(ne, end, false);
         StoreAttributes(node);
         if (!p) {
             Open(node);  // unclosed: stays with what it has

@@ -114,21 +114,23 @@ void AppendXmlEscaped(std::string& out, std::string_view text, bool attributeMod
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
 }
 
-void AppendXmlUnescaped(std::string& out, std::string_view text)
+namespace {
+// A name of up to four bytes as a little-endian word, as Load4 reads it.
+constexpr uint32_t Word(const char (&name)[5])
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(name[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+} // namespace
+
+size_t UnescapeOver(char* d, std::string_view text, size_t first)
 {
     auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    // Copied whole first: most values hold no reference and are done then.
-    // A decoded reference is never longer than its text, so the rest is
-    // decoded over the copy, from the source, and the copy cut to length.
-    const size_t base = out.size();
-    out.append(text.data(), n);
-    const char* first = XmlFindByte(text.data(), text.data() + n, '&');
-    if (!first)
-        return;
-    char* d = out.data() + base;
-    size_t i = static_cast<size_t>(first - text.data());
-    size_t w = i;
+    size_t i = first;
+    size_t w = first;
     while (i < n) {
         if (s[i] != '&') {
             // Runs without '&' go over whole: no GBK trail byte is an '&', so
@@ -191,30 +193,53 @@ void AppendXmlUnescaped(std::string& out, std::string_view text)
             ++i;
             continue;
         }
-        // The names differ in their first letter but for "amp" and "apos".
-        char ch = 0;
-        size_t length = 0;
+        // The name's first four bytes as one word (zeros past the text),
+        // tested the most common first: the stores write "&nbsp;" most.
         const size_t left = n - i - 1;
-        const char* name = reinterpret_cast<const char*>(s + i + 1);
-        switch (left ? name[0] : 0) {
-        case 'n': if (left >= 5 && std::memcmp(name, "nbsp;", 5) == 0) { ch = ' '; length = 5; } break;
-        case 'l': if (left >= 3 && std::memcmp(name, "lt;", 3) == 0) { ch = '<'; length = 3; } break;
-        case 'g': if (left >= 3 && std::memcmp(name, "gt;", 3) == 0) { ch = '>'; length = 3; } break;
-        case 'q': if (left >= 5 && std::memcmp(name, "quot;", 5) == 0) { ch = '"'; length = 5; } break;
-        case 'a':
-            if (left >= 4 && std::memcmp(name, "amp;", 4) == 0) {
-                ch = '&';
-                length = 4;
-            } else if (left >= 5 && std::memcmp(name, "apos;", 5) == 0) {
-                ch = '\'';
-                length = 5;
-            }
-            break;
-        default: break;
+        const char* name = text.data() + i + 1;
+        uint32_t word = 0;
+        if (left >= 4)
+            word = detail::Load4(name);
+        else
+            for (size_t k = 0; k < left; ++k)
+                word |= static_cast<uint32_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+        const uint32_t three = word & 0xFFFFFF;
+        char ch = '&';
+        size_t length = 0;
+        if (left >= 5 && word == Word("nbsp") && name[4] == ';') {
+            ch = ' ';
+            length = 5;
+        } else if (three == (Word("lt;_") & 0xFFFFFF)) {
+            ch = '<';
+            length = 3;
+        } else if (three == (Word("gt;_") & 0xFFFFFF)) {
+            ch = '>';
+            length = 3;
+        } else if (word == Word("amp;")) {
+            ch = '&';
+            length = 4;
+        } else if (left >= 5 && word == Word("apos") && name[4] == ';') {
+            ch = '\'';
+            length = 5;
+        } else if (left >= 5 && word == Word("quot") && name[4] == ';') {
+            ch = '"';
+            length = 5;
         }
-        d[w++] = length ? ch : '&';
+        d[w++] = ch;
         i += 1 + length;
     }
+    return w;
+}
+
+void AppendXmlUnescaped(std::string& out, std::string_view text)
+{
+    // Copied whole first: most values hold no reference and are done then.
+    const size_t base = out.size();
+    out.append(text.data(), text.size());
+    const char* first = XmlFindByte(text.data(), text.data() + text.size(), '&');
+    if (!first)
+        return;
+    const size_t w = UnescapeOver(out.data() + base, text, static_cast<size_t>(first - text.data()));
     out.resize(base + w);
 }
 

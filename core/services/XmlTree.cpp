@@ -278,19 +278,8 @@ void XmlTree::FreeSubtree(XmlNodeStruct* root)
     }
 }
 
-void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count)
+void XmlTree::AppendChildArray(XmlBranchStruct* b, XmlNodeStruct* const* items, uint32_t count)
 {
-    ++m_edits;
-    if (!count)
-        return;
-    auto* b = static_cast<XmlBranchStruct*>(parent);
-    if (count == 1 && b->childCapacity == 0 && b->attributeCount == 0 && !b->attributes) {
-        b->onlyChild = items[0];
-        b->children = &b->onlyChild;
-        b->childCount = 1;
-        b->childCapacity = 1;
-        return;
-    }
     uint32_t total = b->childCount + count;
     auto** array = static_cast<XmlNodeStruct**>(m_arena.Allocate(total * sizeof(void*)));
     if (b->childCount)
@@ -302,12 +291,8 @@ void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items,
     b->childCapacity = total;
 }
 
-void XmlTree::SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count)
+void XmlTree::SetAttributeArray(XmlBranchStruct* b, XmlAttributeStruct* const* items, uint32_t count)
 {
-    ++m_edits;
-    if (!count)
-        return;
-    auto* b = static_cast<XmlBranchStruct*>(node);
     MoveOnlyChild(b);
     auto** array = static_cast<XmlAttributeStruct**>(m_arena.Allocate(XmlAttributeCapacity(count) * sizeof(void*)));
     std::memcpy(array, items, count * sizeof(void*));

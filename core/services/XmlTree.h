@@ -137,12 +137,35 @@ public:
     // For the parser: appends count children at once in an array of the
     // exact size, and gives a node without attributes its whole set. The
     // parser calls Changed once when it is done.
-    void AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count);
-    void SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count);
+    // Inline: the parser calls both for every element it closes, mostly with
+    // one child (kept in the node) or no attributes.
+    void AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count)
+    {
+        ++m_edits;
+        if (!count)
+            return;
+        auto* b = static_cast<XmlBranchStruct*>(parent);
+        if (count == 1 && b->childCapacity == 0 && b->attributeCount == 0 && !b->attributes) {
+            b->onlyChild = items[0];
+            b->children = &b->onlyChild;
+            b->childCount = 1;
+            b->childCapacity = 1;
+            return;
+        }
+        AppendChildArray(b, items, count);
+    }
+    void SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count)
+    {
+        ++m_edits;
+        if (count)
+            SetAttributeArray(static_cast<XmlBranchStruct*>(node), items, count);
+    }
 
 private:
     XmlTree() = default;
     ~XmlTree() = default;
+    void AppendChildArray(XmlBranchStruct* node, XmlNodeStruct* const* items, uint32_t count);
+    void SetAttributeArray(XmlBranchStruct* node, XmlAttributeStruct* const* items, uint32_t count);
     char* CopyText(std::string_view text);
     // Frees a node's child array, or gives back the slot of an only child.
     void FreeChildArray(XmlBranchStruct* node);
