@@ -10,7 +10,10 @@
 namespace tavrin {
 
 namespace {
-constexpr size_t kMaxBlock = 4 * 1024 * 1024;
+// Blocks double up to this: a large tree takes few mappings (each costs
+// calls and page-table work), and the unused end of its last block is
+// never touched, so it takes no memory.
+constexpr size_t kMaxBlock = 16 * 1024 * 1024;
 std::atomic<uint64_t> g_treeVersions{0};
 
 void* CheckedMalloc(size_t size)
