@@ -205,7 +205,7 @@ private:
     // Text after the '>' of a start tag and after comments, CDATA and
     // INCLUDE sections and processing instructions: a text node unless only
     // whitespace comes before the next '<' that opens markup.
-    const char* TakeText(const char* s, const char* end)
+    __attribute__((always_inline)) const char* TakeText(const char* s, const char* end)
     {
         const char* p = SkipSpace(s, end);
         if (p >= end || (*p == '<' && OpensMarkup(p, end)))
@@ -214,7 +214,7 @@ private:
     }
 
     // The text node of TakeText, from s with its first byte that is no blank at p.
-    const char* TakeTextNode(const char* s, const char* p, const char* end)
+    __attribute__((noinline)) const char* TakeTextNode(const char* s, const char* p, const char* end)
     {
         const char* lt = Find(p, end, '<');
         while (lt && !OpensMarkup(lt, end))
