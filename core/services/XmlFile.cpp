@@ -1,6 +1,7 @@
 #include "core/services/XmlFile.h"
 
 #include "core/services/FolderUtil.h"
+#include "core/services/XmlScan.h"
 #include "core/services/XmlText.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/FileApi.h"
@@ -29,13 +30,13 @@ CString ToCString(std::string_view v)
     return CString(v.data(), static_cast<int>(v.size()));
 }
 
+// Copied once into the CString and decoded over that copy.
 CString Unescaped(std::string_view v)
 {
-    if (v.find('&') == std::string_view::npos)
-        return ToCString(v);
-    std::string out;
-    tavrin::AppendXmlUnescaped(out, v);
-    return CString(std::move(out));
+    CString out(v.data(), static_cast<int>(v.size()));
+    if (const char* amp = tavrin::XmlFindByte(v.data(), v.data() + v.size(), '&'))
+        out.ReleaseBuffer(static_cast<int>(tavrin::UnescapeOver(out.GetBuffer(), v, static_cast<size_t>(amp - v.data()))));
+    return out;
 }
 
 // A file that is there and may hold data the load could not read. A missing
@@ -102,6 +103,56 @@ bool KeepDamagedCopy(const CString& fileName)
     if (::link(file.c_str(), aside.c_str()) == 0)
         return true;
     return CopyFileA(fileName, fileName + ".damaged", FALSE) != FALSE;
+}
+
+// A name of a few bytes compared in place, not through a call.
+inline bool SameBytes(const char* text, std::string_view wanted)
+{
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (text[i] != wanted[i])
+            return false;
+    }
+    return true;
+}
+
+// An element's name against a wanted one: length and first byte before
+// the rest, as a board of 100,000 items is walked whole for a child it does
+// not hold ("top", "vote").
+inline bool SameName(const XmlNodeStruct* element, std::string_view wanted)
+{
+    if (!element->text)
+        return wanted.empty();
+    return element->textLength == wanted.size() &&
+           (wanted.empty() || (element->text[0] == wanted[0] && SameBytes(element->text, wanted)));
+}
+
+// A walk over a long run of siblings reads each one's subtree, which the
+// parser laid out right after its record, and its text: asked for a few
+// siblings ahead, so that the walk does not wait on memory at each.
+constexpr uint32_t kSiblingsAhead = 8;
+constexpr int kSubtreeLines = 16;
+constexpr int kTextLines = 8;
+inline void PrefetchAhead(const XmlNodeStruct* parent, uint32_t i)
+{
+    if (i + kSiblingsAhead >= parent->childCount)
+        return;
+    const XmlNodeStruct* ahead = tavrin::XmlChildAt(parent, i + kSiblingsAhead);
+    const char* record = reinterpret_cast<const char*>(ahead);
+    for (int line = 0; line < kSubtreeLines; ++line)
+        __builtin_prefetch(record + line * 64);
+    for (int line = 0; ahead->text && line < kTextLines; ++line)
+        __builtin_prefetch(ahead->text + line * 64);
+}
+
+// The first text node under node: usually its first child.
+XmlNodeStruct* FirstText(XmlNodeStruct* node)
+{
+    if (tavrin::HasXmlChildren(node->type) && node->childCount) {
+        XmlNodeStruct* first = tavrin::XmlChildAt(node, 0);
+        if (first->type == XmlPcdata)
+            return first;
+    }
+    return tavrin::XmlFindFirstOfType(node, XmlPcdata);
 }
 
 int Clamp(int pos, uint32_t count)
@@ -279,7 +330,8 @@ BOOL CXmlFile::Load(const char* fileName, BOOL create)
     BOOL ok = m_document.LoadFile(fileName, XML_PARSE_KEEP_OPTIONS, 1024000);
     if (!ok && fileName && *fileName && HoldsUnreadData(fileName))
         m_keptFile = m_fileName;
-    if (ok)
+    // The walk touches every element: only a file that had one pays for it.
+    if (ok && m_document.HasDoctype())
         DropDoctypes();
     if (ok && !m_document.IsWhole()) {
         // What was read stays in use; the next save writes it back, so the
@@ -421,8 +473,7 @@ int CXmlFile::FindChild(XmlNodeStruct* parent, const char* name, const char* att
         // is walked whole for a child it does not hold ("top", "vote").
         // Only elements: a declaration or instruction of the name is none
         // (a damaged file can hold "<!x config>" where <config> belongs).
-        if (child->type != XmlElement || !child->text || child->textLength != wanted.size() ||
-            (!wanted.empty() && child->text[0] != wanted[0]) || tavrin::XmlName(child) != wanted)
+        if (child->type != XmlElement || !child->text || !SameName(child, wanted))
             continue;
         if (!attribute)
             return static_cast<int>(i);
@@ -486,10 +537,11 @@ BOOL CXmlFile::FindNextElem(BOOL sameName, int c)
     uint32_t start = static_cast<uint32_t>(s.node ? s.pos + 1 : s.pos);
     for (uint32_t i = start; i < parent->childCount; ++i) {
         XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
-        if (sameName && (child->type != XmlElement || tavrin::XmlName(child) != name))
+        if (sameName && (child->type != XmlElement || !SameName(child, name)))
             continue;
         s = {child, child->generation, static_cast<int>(i)};
         place.gapName.clear();
+        PrefetchAhead(parent, i);
         return TRUE;
     }
     return FALSE;
@@ -513,7 +565,7 @@ CString CXmlFile::GetData(int c)
     std::lock_guard lock(m_lock);
     Select(c);
     XmlNodeStruct* cur = Current();
-    XmlNodeStruct* text = cur ? tavrin::XmlFindFirstOfType(cur, XmlPcdata) : nullptr;
+    XmlNodeStruct* text = cur ? FirstText(cur) : nullptr;
     return text ? Unescaped(tavrin::XmlValue(text)) : CString();
 }
 
@@ -525,7 +577,7 @@ CString CXmlFile::GetChildData(const char* name, int c)
     int index = FindChild(cur, name, nullptr, nullptr);
     if (index < 0)
         return CString();
-    XmlNodeStruct* text = tavrin::XmlFindFirstOfType(tavrin::XmlChildAt(cur, static_cast<uint32_t>(index)), XmlPcdata);
+    XmlNodeStruct* text = FirstText(tavrin::XmlChildAt(cur, static_cast<uint32_t>(index)));
     return text ? Unescaped(tavrin::XmlValue(text)) : CString();
 }
 
@@ -540,7 +592,7 @@ CString CXmlFile::GetAttrib(const char* name, int c)
     uint32_t count = tavrin::XmlAttributeCount(cur);
     for (uint32_t i = 0; i < count; ++i) {
         XmlAttributeStruct* a = tavrin::XmlAttributeAt(cur, i);
-        if (a->name && tavrin::XmlAttributeName(a) == wanted)
+        if (a->name && a->nameLength == wanted.size() && SameBytes(a->name, wanted))
             return Unescaped(tavrin::XmlAttributeValue(a));
     }
     return CString();

@@ -7,28 +7,6 @@
 
 using tavrin::XmlTree;
 
-namespace tavrin {
-
-std::string_view XmlName(const XmlNodeStruct* node)
-{
-    if (!HasXmlName(node->type) || !node->text)
-        return {};
-    return {node->text, node->textLength};
-}
-
-std::string_view XmlValue(const XmlNodeStruct* node)
-{
-    if (IsXmlLeaf(node->type))
-        return node->text ? std::string_view(node->text, node->textLength) : std::string_view();
-    if (IsXmlFull(node->type)) {
-        auto* f = static_cast<const XmlFullStruct*>(node);
-        return f->value ? std::string_view(f->value, f->valueLength) : std::string_view();
-    }
-    return {};
-}
-
-} // namespace tavrin
-
 namespace {
 std::string_view View(const char* s)
 {

@@ -83,8 +83,22 @@ inline bool HasXmlAttributes(uint32_t type) { return !IsXmlLeaf(type) && type !=
 inline bool HasXmlName(uint32_t type) { return type == XmlElement || type == XmlPi || (type >= XmlEntityDecl && type <= XmlNotationDecl); }
 
 // Raw views of a node record, for the parser, the writer and the file.
-std::string_view XmlName(const XmlNodeStruct* node);
-std::string_view XmlValue(const XmlNodeStruct* node);
+inline std::string_view XmlName(const XmlNodeStruct* node)
+{
+    if (!HasXmlName(node->type) || !node->text)
+        return {};
+    return {node->text, node->textLength};
+}
+inline std::string_view XmlValue(const XmlNodeStruct* node)
+{
+    if (IsXmlLeaf(node->type))
+        return node->text ? std::string_view(node->text, node->textLength) : std::string_view();
+    if (IsXmlFull(node->type)) {
+        auto* f = static_cast<const XmlFullStruct*>(node);
+        return f->value ? std::string_view(f->value, f->valueLength) : std::string_view();
+    }
+    return {};
+}
 inline uint32_t XmlAttributeCount(const XmlNodeStruct* n) { return HasXmlAttributes(n->type) ? static_cast<const XmlBranchStruct*>(n)->attributeCount : 0; }
 inline XmlAttributeStruct* XmlAttributeAt(const XmlNodeStruct* n, uint32_t i) { return static_cast<const XmlBranchStruct*>(n)->attributes[i]; }
 inline XmlNodeStruct* XmlChildAt(const XmlNodeStruct* n, uint32_t i) { return static_cast<const XmlBranchStruct*>(n)->children[i]; }

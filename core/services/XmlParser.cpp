@@ -1,5 +1,6 @@
 #include "core/services/XmlParser.h"
 
+#include "core/services/XmlScan.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/FileApi.h"
 
@@ -88,7 +89,7 @@ inline const char* SkipName(const char* p, const char* end)
 
 inline const char* Find(const char* p, const char* end, char ch)
 {
-    return p < end ? static_cast<const char*>(std::memchr(p, ch, static_cast<size_t>(end - p))) : nullptr;
+    return tavrin::XmlFindByte(p, end, ch);
 }
 
 inline const char* FindText(const char* p, const char* end, std::string_view what)
@@ -142,6 +143,7 @@ public:
     // The text parsed to its end with every element closed and no deeper
     // than the limit.
     bool IsWhole() const { return m_whole; }
+    bool AddedDoctype() const { return m_doctype; }
 
 private:
     struct OpenNode { XmlNodeStruct* node; size_t first; };
@@ -203,11 +205,17 @@ private:
     // Text after the '>' of a start tag and after comments, CDATA and
     // INCLUDE sections and processing instructions: a text node unless only
     // whitespace comes before the next '<' that opens markup.
-    const char* TakeText(const char* s, const char* end)
+    __attribute__((always_inline)) const char* TakeText(const char* s, const char* end)
     {
         const char* p = SkipSpace(s, end);
         if (p >= end || (*p == '<' && OpensMarkup(p, end)))
             return p;
+        return TakeTextNode(s, p, end);
+    }
+
+    // The text node of TakeText, from s with its first byte that is no blank at p.
+    __attribute__((noinline)) const char* TakeTextNode(const char* s, const char* p, const char* end)
+    {
         const char* lt = Find(p, end, '<');
         while (lt && !OpensMarkup(lt, end))
             lt = Find(lt + 1, end, '<');
@@ -316,7 +324,8 @@ private:
         const char* ne = SkipName(nb, end);
         XmlNodeStruct* node = Add(XmlElement);
         SetText(node, nb, ne);
-        const char* p = ReadAttributes(ne, end, false);
+        // Most elements have no attributes: their tag ends at the name.
+        const char* p = ne < end && *ne == '>' ? ne : ReadAttributes(ne, end, false);
         StoreAttributes(node);
         if (!p) {
             Open(node);  // unclosed: stays with what it has
@@ -418,6 +427,7 @@ private:
     const char* Doctype(const char* s, const char* end, bool& stop)
     {
         XmlNodeStruct* node = (m_options & XML_PARSE_DOCTYPE) ? Add(XmlDoctype) : nullptr;
+        m_doctype = m_doctype || node;
         const char* p = s + 9;
         for (;;) {
             p = SkipSpace(p, end);
@@ -540,6 +550,7 @@ private:
     DWORD m_options;
     size_t m_maxDepth;
     bool m_whole = true;
+    bool m_doctype = false;
     std::vector<XmlNodeStruct*> m_pending;
     std::vector<OpenNode> m_open;
     std::vector<XmlAttributeStruct*> m_attributes;
@@ -621,6 +632,7 @@ CXmlParser::~CXmlParser()
 void CXmlParser::Free()
 {
     m_whole = FALSE;
+    m_doctype = FALSE;
     if (m_tree && m_ownsTree) {
         m_tree->Destroy();
         m_tree->Release();
@@ -653,6 +665,7 @@ BOOL CXmlParser::LoadFile(const char* fileName, DWORD options, DWORD chunkSize)
     const char* text = m_text.data();
     const bool blank = SkipSpace(text, text + length) == text + length;
     m_whole = !cut && scanner.IsWhole() && (element || blank);
+    m_doctype = scanner.AddedDoctype();
     return TRUE;
 }
 

@@ -54,6 +54,8 @@ public:
     // The last LoadFile read the file to its end: no NUL inside, nothing cut
     // off, every element closed, no deeper than kMaxXmlDepth, some element.
     BOOL IsWhole() const { return m_whole; }
+    // The last LoadFile put a DOCTYPE node into the tree.
+    BOOL HasDoctype() const { return m_doctype; }
     // Parses NUL-terminated text into nodes under parent and returns where it
     // stopped; no nesting limit. The tree points into text: it must outlive the tree.
     const char* Parse(const char* text, const CXmlNode& parent, int growthStep, DWORD options);
@@ -71,6 +73,7 @@ private:
     std::vector<char, tavrin::ArrayAllocator<char>> m_text;
     const char* m_parseEnd = nullptr;
     BOOL m_whole = FALSE;
+    BOOL m_doctype = FALSE;
     DWORD m_options = XML_PARSE_DEFAULT;
 };
 

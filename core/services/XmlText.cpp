@@ -1,5 +1,6 @@
 #include "core/services/XmlText.h"
 
+#include "core/services/XmlScan.h"
 #include "core/services/XmlTree.h"
 #include "platform/base/AtomicWrite.h"
 
@@ -113,24 +114,54 @@ void AppendXmlEscaped(std::string& out, std::string_view text, bool attributeMod
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
 }
 
-void AppendXmlUnescaped(std::string& out, std::string_view text)
+namespace {
+// A name of up to four bytes as a little-endian word, as Load4 reads it.
+constexpr uint32_t Word(const char (&name)[5])
 {
-    static const struct { const char* name; size_t length; char ch; } kNames[] = {
-        {"nbsp;", 5, ' '}, {"lt;", 3, '<'}, {"amp;", 4, '&'}, {"gt;", 3, '>'}, {"apos;", 5, '\''}, {"quot;", 5, '"'},
-    };
+    return static_cast<uint32_t>(static_cast<unsigned char>(name[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+} // namespace
+
+size_t UnescapeOver(char* d, std::string_view text, size_t first)
+{
     auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    out.reserve(out.size() + n);
-    size_t i = 0;
+    const size_t n = text.size();
+    size_t i = first;
+    size_t w = first;
     while (i < n) {
-        // Runs without '&' go over whole: no GBK trail byte is an '&', so a
-        // run never ends inside a character.
-        const void* amp = std::memchr(s + i, '&', n - i);
-        size_t next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - s) : n;
-        out.append(reinterpret_cast<const char*>(s + i), next - i);
-        i = next;
-        if (i >= n)
-            break;
+        if (s[i] != '&') {
+            // Runs without '&' go over whole: no GBK trail byte is an '&', so
+            // a run never ends inside a character. The copy is searched as it
+            // moves; w <= i, so 16 bytes written at w stay within the copy.
+#if defined(__SSE2__)
+            const __m128i ampersand = _mm_set1_epi8('&');
+            for (; i + 16 <= n; i += 16, w += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), bytes);
+                if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand)))) {
+                    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+                    i += at;
+                    w += at;
+                    break;
+                }
+            }
+            if (i < n && s[i] == '&')
+                continue;
+#endif
+            // Fewer than 16 bytes left (or no SSE2).
+            const char* amp = XmlFindByte(text.data() + i, text.data() + n, '&');
+            const size_t next = amp ? static_cast<size_t>(amp - text.data()) : n;
+            if (next - i < 16)
+                XmlCopyShort(d + w, text.data() + i, next - i);
+            else
+                std::memcpy(d + w, text.data() + i, next - i);
+            w += next - i;
+            i = next;
+            continue;
+        }
         if (i + 1 < n && s[i + 1] == '#') {
             // "&#" digits ";" with at most seven characters before the ';'.
             size_t start = i + 2;
@@ -153,29 +184,63 @@ void AppendXmlUnescaped(std::string& out, std::string_view text)
                     value = value * (hex ? 16 : 10) + digit;
                 }
                 if (value >= 1 && value <= 255) {
-                    out.push_back(static_cast<char>(value));
+                    d[w++] = static_cast<char>(value);
                     i = semi + 1;
                     continue;
                 }
             }
-            out.push_back('&');
+            d[w++] = '&';
             ++i;
             continue;
         }
-        bool matched = false;
-        for (const auto& e : kNames) {
-            if (i + 1 + e.length <= n && std::memcmp(s + i + 1, e.name, e.length) == 0) {
-                out.push_back(e.ch);
-                i += 1 + e.length;
-                matched = true;
-                break;
-            }
+        // The name's first four bytes as one word (zeros past the text),
+        // tested the most common first: the stores write "&nbsp;" most.
+        const size_t left = n - i - 1;
+        const char* name = text.data() + i + 1;
+        uint32_t word = 0;
+        if (left >= 4)
+            word = detail::Load4(name);
+        else
+            for (size_t k = 0; k < left; ++k)
+                word |= static_cast<uint32_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+        const uint32_t three = word & 0xFFFFFF;
+        char ch = '&';
+        size_t length = 0;
+        if (left >= 5 && word == Word("nbsp") && name[4] == ';') {
+            ch = ' ';
+            length = 5;
+        } else if (three == (Word("lt;_") & 0xFFFFFF)) {
+            ch = '<';
+            length = 3;
+        } else if (three == (Word("gt;_") & 0xFFFFFF)) {
+            ch = '>';
+            length = 3;
+        } else if (word == Word("amp;")) {
+            ch = '&';
+            length = 4;
+        } else if (left >= 5 && word == Word("apos") && name[4] == ';') {
+            ch = '\'';
+            length = 5;
+        } else if (left >= 5 && word == Word("quot") && name[4] == ';') {
+            ch = '"';
+            length = 5;
         }
-        if (!matched) {
-            out.push_back('&');
-            ++i;
-        }
+        d[w++] = ch;
+        i += 1 + length;
     }
+    return w;
+}
+
+void AppendXmlUnescaped(std::string& out, std::string_view text)
+{
+    // Copied whole first: most values hold no reference and are done then.
+    const size_t base = out.size();
+    out.append(text.data(), text.size());
+    const char* first = XmlFindByte(text.data(), text.data() + text.size(), '&');
+    if (!first)
+        return;
+    const size_t w = UnescapeOver(out.data() + base, text, static_cast<size_t>(first - text.data()));
+    out.resize(base + w);
 }
 
 // ---- writer

@@ -91,6 +91,10 @@ private:
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attributeMode);
 // Decoding of entity and numeric references into out.
 void AppendXmlUnescaped(std::string& out, std::string_view text);
+// Decodes text over d, which holds a copy of it, from index first (an '&'
+// or later) on, and gives the decoded length. A decoded reference is never
+// longer than its text, so the copy is overwritten from the front.
+size_t UnescapeOver(char* d, std::string_view text, size_t first);
 // The whole document (or one node and its subtree) as text.
 std::string WriteXmlText(const CXmlNode& node, char indentChar = '\t', bool lineFeeds = true);
 // Writes the text form into a file that replaces the old one only when all

@@ -10,22 +10,11 @@
 namespace tavrin {
 
 namespace {
-constexpr size_t kMaxBlock = 4 * 1024 * 1024;
+// Blocks double up to this: a large tree takes few mappings (each costs
+// calls and page-table work), and the unused end of its last block is
+// never touched, so it takes no memory.
+constexpr size_t kMaxBlock = 16 * 1024 * 1024;
 std::atomic<uint64_t> g_treeVersions{0};
-
-size_t NodeSize(uint32_t type)
-{
-    if (IsXmlLeaf(type))
-        return sizeof(XmlNodeStruct);
-    if (IsXmlFull(type))
-        return sizeof(XmlFullStruct);
-    return sizeof(XmlBranchStruct);
-}
-
-int NodeClass(uint32_t type)
-{
-    return IsXmlLeaf(type) ? 0 : IsXmlFull(type) ? 2 : 1;
-}
 
 void* CheckedMalloc(size_t size)
 {
@@ -38,35 +27,21 @@ void* CheckedMalloc(size_t size)
 
 // ---- XmlArena
 
-void* XmlArena::Bump(size_t size)
+void* XmlArena::NewBlock(size_t size)
 {
-    if (static_cast<size_t>(m_limit - m_cursor) < size) {
-        size_t blockSize = std::max(m_nextBlock, size);
-        // The array allocator maps the large blocks of a big file on huge
-        // pages: far fewer page faults while it loads.
-        char* block = ArrayAllocator<char>().allocate(blockSize);
-        m_blocks.push_back({block, blockSize});
-        m_cursor = block;
-        m_limit = block + blockSize;
-        m_nextBlock = std::min(m_nextBlock * 2, kMaxBlock);
-    }
-    void* p = m_cursor;
-    m_cursor += size;
-    return p;
+    size_t blockSize = std::max(m_nextBlock, size);
+    // The array allocator maps the large blocks of a big file on huge
+    // pages: far fewer page faults while it loads.
+    char* block = ArrayAllocator<char>().allocate(blockSize);
+    m_blocks.push_back({block, blockSize});
+    m_cursor = block + size;
+    m_limit = block + blockSize;
+    m_nextBlock = std::min(m_nextBlock * 2, kMaxBlock);
+    return block;
 }
 
-void* XmlArena::Allocate(size_t size)
+void* XmlArena::AllocateLarge(size_t size)
 {
-    size = (std::max<size_t>(size, 1) + kGranule - 1) & ~(kGranule - 1);
-    if (size <= kSmallLimit) {
-        FreeEntry*& head = m_small[size / kGranule];
-        if (head) {
-            FreeEntry* e = head;
-            head = e->next;
-            return e;
-        }
-        return Bump(size);
-    }
     auto* h = static_cast<LargeHeader*>(CheckedMalloc(sizeof(LargeHeader) + size));
     h->prev = nullptr;
     h->next = m_large;
@@ -95,27 +70,6 @@ void XmlArena::Free(void* p, size_t size)
     if (h->next)
         h->next->prev = h->prev;
     std::free(h);
-}
-
-XmlNodeStruct* XmlArena::AllocateNode(uint32_t type)
-{
-    XmlNodeStruct*& head = m_freeNodes[NodeClass(type)];
-    XmlNodeStruct* node;
-    uint32_t generation = 0;
-    if (head) {
-        node = head;
-        head = node->parent;
-        generation = node->generation;
-    } else {
-        node = static_cast<XmlNodeStruct*>(Bump(NodeSize(type)));
-    }
-    std::memset(static_cast<void*>(node), 0, NodeSize(type));
-    node->generation = generation;
-    node->type = static_cast<uint8_t>(type);
-    node->textInText = 1;
-    node->valueInText = 1;
-    node->parent = node;
-    return node;
 }
 
 void XmlArena::FreeNode(XmlNodeStruct* node)
@@ -170,11 +124,6 @@ void XmlTree::Destroy()
     Changed();
     m_arena.Release();
     m_document = nullptr;
-}
-
-XmlNodeStruct* XmlTree::NewNode(uint32_t type)
-{
-    return m_arena.AllocateNode(type);
 }
 
 char* XmlTree::CopyText(std::string_view text)
@@ -332,19 +281,8 @@ void XmlTree::FreeSubtree(XmlNodeStruct* root)
     }
 }
 
-void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count)
+void XmlTree::AppendChildArray(XmlBranchStruct* b, XmlNodeStruct* const* items, uint32_t count)
 {
-    ++m_edits;
-    if (!count)
-        return;
-    auto* b = static_cast<XmlBranchStruct*>(parent);
-    if (count == 1 && b->childCapacity == 0 && b->attributeCount == 0 && !b->attributes) {
-        b->onlyChild = items[0];
-        b->children = &b->onlyChild;
-        b->childCount = 1;
-        b->childCapacity = 1;
-        return;
-    }
     uint32_t total = b->childCount + count;
     auto** array = static_cast<XmlNodeStruct**>(m_arena.Allocate(total * sizeof(void*)));
     if (b->childCount)
@@ -356,12 +294,8 @@ void XmlTree::AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items,
     b->childCapacity = total;
 }
 
-void XmlTree::SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count)
+void XmlTree::SetAttributeArray(XmlBranchStruct* b, XmlAttributeStruct* const* items, uint32_t count)
 {
-    ++m_edits;
-    if (!count)
-        return;
-    auto* b = static_cast<XmlBranchStruct*>(node);
     MoveOnlyChild(b);
     auto** array = static_cast<XmlAttributeStruct**>(m_arena.Allocate(XmlAttributeCapacity(count) * sizeof(void*)));
     std::memcpy(array, items, count * sizeof(void*));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,11 +25,43 @@ public:
     XmlArena& operator=(const XmlArena&) = delete;
 
     // 8-byte aligned memory of at least size bytes.
-    void* Allocate(size_t size);
+    void* Allocate(size_t size)
+    {
+        size = (size + (size == 0) + kGranule - 1) & ~(kGranule - 1);
+        if (size > kSmallLimit)
+            return AllocateLarge(size);
+        FreeEntry*& head = m_small[size / kGranule];
+        if (FreeEntry* e = head) {
+            head = e->next;
+            return e;
+        }
+        return Bump(size);
+    }
     void Free(void* p, size_t size);
     // Node records come from lists of their own, so a freed record is only
-    // ever reused as a node and keeps its generation count readable.
-    XmlNodeStruct* AllocateNode(uint32_t type);
+    // ever reused as a node and keeps its generation count readable. Inline:
+    // the parser makes one per element and text, of a type it knows.
+    XmlNodeStruct* AllocateNode(uint32_t type)
+    {
+        const size_t size = NodeSize(type);
+        XmlNodeStruct*& head = m_freeNodes[NodeClass(type)];
+        XmlNodeStruct* node;
+        uint32_t generation = 0;
+        if (head) {
+            node = head;
+            head = node->parent;
+            generation = node->generation;
+        } else {
+            node = static_cast<XmlNodeStruct*>(Bump(size));
+        }
+        std::memset(static_cast<void*>(node), 0, size);
+        node->generation = generation;
+        node->type = static_cast<uint8_t>(type);
+        node->textInText = 1;
+        node->valueInText = 1;
+        node->parent = node;
+        return node;
+    }
     void FreeNode(XmlNodeStruct* node);
     void Release();
 
@@ -38,7 +71,22 @@ private:
     struct FreeEntry { FreeEntry* next; };
     struct LargeHeader { LargeHeader* prev; LargeHeader* next; };
 
-    void* Bump(size_t size);
+    static size_t NodeSize(uint32_t type)
+    {
+        return IsXmlLeaf(type) ? sizeof(XmlNodeStruct) : IsXmlFull(type) ? sizeof(XmlFullStruct) : sizeof(XmlBranchStruct);
+    }
+    static int NodeClass(uint32_t type) { return IsXmlLeaf(type) ? 0 : IsXmlFull(type) ? 2 : 1; }
+    void* Bump(size_t size)
+    {
+        if (static_cast<size_t>(m_limit - m_cursor) < size)
+            return NewBlock(size);
+        void* p = m_cursor;
+        m_cursor += size;
+        return p;
+    }
+    // Starts a new block and takes size bytes from it.
+    void* NewBlock(size_t size);
+    void* AllocateLarge(size_t size);
 
     struct Block { char* memory; size_t size; };
     std::vector<Block> m_blocks;
@@ -74,7 +122,7 @@ public:
 
     // Node operations on records of this tree. New nodes get owned names and
     // values (flags 0); every name and value passed in is copied.
-    XmlNodeStruct* NewNode(uint32_t type);
+    XmlNodeStruct* NewNode(uint32_t type) { return m_arena.AllocateNode(type); }
     void SetText(XmlNodeStruct* node, std::string_view text);   // name or leaf value
     void SetFullValue(XmlFullStruct* node, std::string_view value);
     XmlAttributeStruct* AppendAttribute(XmlNodeStruct* node, std::string_view name, const char* value, size_t valueLength);
@@ -89,12 +137,35 @@ public:
     // For the parser: appends count children at once in an array of the
     // exact size, and gives a node without attributes its whole set. The
     // parser calls Changed once when it is done.
-    void AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count);
-    void SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count);
+    // Inline: the parser calls both for every element it closes, mostly with
+    // one child (kept in the node) or no attributes.
+    void AppendChildren(XmlNodeStruct* parent, XmlNodeStruct* const* items, uint32_t count)
+    {
+        ++m_edits;
+        if (!count)
+            return;
+        auto* b = static_cast<XmlBranchStruct*>(parent);
+        if (count == 1 && b->childCapacity == 0 && b->attributeCount == 0 && !b->attributes) {
+            b->onlyChild = items[0];
+            b->children = &b->onlyChild;
+            b->childCount = 1;
+            b->childCapacity = 1;
+            return;
+        }
+        AppendChildArray(b, items, count);
+    }
+    void SetAttributes(XmlNodeStruct* node, XmlAttributeStruct* const* items, uint32_t count)
+    {
+        ++m_edits;
+        if (count)
+            SetAttributeArray(static_cast<XmlBranchStruct*>(node), items, count);
+    }
 
 private:
     XmlTree() = default;
     ~XmlTree() = default;
+    void AppendChildArray(XmlBranchStruct* node, XmlNodeStruct* const* items, uint32_t count);
+    void SetAttributeArray(XmlBranchStruct* node, XmlAttributeStruct* const* items, uint32_t count);
     char* CopyText(std::string_view text);
     // Frees a node's child array, or gives back the slot of an only child.
     void FreeChildArray(XmlBranchStruct* node);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using tavrin::test::DumpXml;
 using tavrin::test::ParseText;
@@ -106,6 +107,34 @@ TEST(XmlParse, ParseIntoElementAppendsToItsChildren)
     parser.Parse(second.c_str(), root, 4, XML_PARSE_DEFAULT);
     // The stray end tag cannot climb above the node parsed into.
     EXPECT_EQ(DumpXml(parser.GetDocument()), "r{a b c}");
+}
+
+// Markup, quotes, names and blanks at every distance from where a search
+// starts, short and long: the searches look at many bytes at a time and
+// must neither miss nor pass the first match, nor read past the text.
+TEST(XmlParse, FindsMarkupAtEveryDistance)
+{
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (size_t n = 250; n <= 270; ++n)
+        lengths.push_back(n);
+    for (size_t n : lengths) {
+        std::string run, name = "n";
+        for (size_t i = 0; i < n; ++i) {
+            run.push_back(static_cast<char>('a' + i % 26));
+            name.push_back(static_cast<char>(i % 3 ? 'a' + i % 26 : '_'));
+        }
+        const std::string blanks(n % 37, n % 2 ? ' ' : '\t');
+        const std::string text = "<r v=\"" + run + "\" w='" + run + "'>" + blanks + run + "<" + name + blanks + "/>" +
+                                 blanks + "<" + name + ">" + run + "</" + name + ">" + blanks + "</r>";
+        const std::string value = run.empty() ? "" : "'" + run + "' ";
+        CXmlParser parser;
+        ParseText(parser, text);
+        EXPECT_EQ(DumpXml(parser.GetDocument()),
+                  "r[v=" + run + ",w=" + run + "]{" + value + name + " " + name + (run.empty() ? "" : "{'" + run + "'}") + "}")
+            << n;
+    }
 }
 
 TEST(XmlParse, DeepNestingNeedsNoStack)

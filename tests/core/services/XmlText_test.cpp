@@ -74,6 +74,35 @@ TEST(XmlUnescape, DecodesReferences)
     }
 }
 
+// Each reference after runs of every length before and after it, GBK text
+// among them, and appended to text already there: the decoder copies and
+// searches many bytes at a time and must decode exactly the same.
+TEST(XmlUnescape, DecodesAtEveryDistance)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"&nbsp;", " "}, {"&lt;br&gt;", "<br>"}, {"&#65;", "A"}, {"&amp;&quot;", "&\""}, {"&nbs", "&nbs"}, {"&", "&"}, {"", ""},
+    };
+    const std::string filler = "ab\xd6\xd0" "c\x81\x40 d\te";
+    auto run = [&](size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(filler[i % filler.size()]);
+        return out;
+    };
+    for (const auto& [in, decoded] : cases) {
+        for (size_t before = 0; before <= 40; ++before) {
+            for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{17}, size_t{33}}) {
+                const std::string text = run(before) + in + run(after) + in;
+                const std::string want = run(before) + decoded + run(after) + decoded;
+                std::string out = "head";
+                tavrin::AppendXmlUnescaped(out, text);
+                EXPECT_EQ(out, "head" + want) << before << " " << after << " " << in;
+                EXPECT_EQ(XmlUnescapeString(CString(text)).Str(), want) << before << " " << after << " " << in;
+            }
+        }
+    }
+}
+
 TEST(XmlEscape, RoundTripsAnyBytes)
 {
     std::string all;
