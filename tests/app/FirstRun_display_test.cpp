@@ -714,24 +714,34 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     ASSERT_NE(dlg, 0u) << run.Output();
     FillAddDialog("a/b", "demo");
     m_x.Key("Return");
-    // The refusal comes over the dialog, which stays.
+    // The refusal comes over the dialog, which stays. Boxes are told apart
+    // by window: a walk of the window tree can miss one that the window
+    // manager is reparenting at that moment, so counts of titles flicker.
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
-    Eventually([&] { return m_x.FindWindows(title).size() >= 2; });
-    ASSERT_EQ(m_x.FindWindows(title).size(), 2u) << "the box and the dialog";
-    unsigned long slashBox = 0;
-    for (unsigned long w : m_x.FindWindows(title)) {
-        if (w != dlg) {
-            slashBox = w;
-            int bw = 0, bh = 0;
-            m_x.CapturePainted(w, bw, bh, "app-add-account-slash-refused");
-        }
+    const auto boxesOver = [&] {
+        std::vector<unsigned long> boxes;
+        for (unsigned long w : m_x.FindWindows(title))
+            if (w != dlg && m_x.IsShown(w))
+                boxes.push_back(w);
+        return boxes;
+    };
+    std::vector<unsigned long> refusals;
+    Eventually([&] {
+        refusals = boxesOver();
+        return !refusals.empty();
+    });
+    ASSERT_EQ(refusals.size(), 1u) << "one box over the dialog";
+    const unsigned long slashBox = refusals[0];
+    {
+        int bw = 0, bh = 0;
+        m_x.CapturePainted(slashBox, bw, bh, "app-add-account-slash-refused");
     }
     // The key goes to the box only once it has the focus; before, the
     // dialog under it would take it.
     ASSERT_TRUE(m_x.WaitForFocus(slashBox));
     m_x.Key("Return");
-    Eventually([&] { return m_x.FindWindows(title).size() <= 1; });
-    ASSERT_EQ(m_x.FindWindows(title).size(), 1u);
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(slashBox); }, 10)) << "the box closes";
+    EXPECT_TRUE(boxesOver().empty()) << "no box comes again";
     EXPECT_TRUE(m_x.IsShown(dlg));
     // Back in the user name, whole text selected: a new name replaces it.
     TypeKeys(m_x, "demo");
