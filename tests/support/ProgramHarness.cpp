@@ -416,21 +416,30 @@ long WindowPid(Display* d, Window w)
     return pid.size() == 1 ? pid[0] : -1;
 }
 
-void Collect(Display* d, Window w, const std::string& title, std::vector<unsigned long>& out)
+std::vector<Window> Children(Display* d, Window w)
 {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned n = 0;
+    std::vector<Window> list;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        list.assign(children, children + n);
+        if (children)
+            XFree(children);
+    }
+    return list;
+}
+
+void Collect(Display* d, Window w, const std::string& title, std::vector<unsigned long>& out,
+             std::vector<Window>& visited)
+{
+    visited.push_back(w);
     if (WindowTitle(d, w) == title) {
         out.push_back(w);
         return;
     }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n; ++i)
-            Collect(d, children[i], title, out);
-        if (children)
-            XFree(children);
-    }
+    for (Window child : Children(d, w))
+        Collect(d, child, title, out, visited);
 }
 
 } // namespace
@@ -438,8 +447,18 @@ void Collect(Display* d, Window w, const std::string& title, std::vector<unsigne
 std::vector<unsigned long> XSession::FindWindows(const std::string& title)
 {
     std::vector<unsigned long> found;
-    if (m_display)
-        Collect(m_display, DefaultRootWindow(m_display), title, found);
+    if (!m_display)
+        return found;
+    const Window root = DefaultRootWindow(m_display);
+    std::vector<Window> visited;
+    Collect(m_display, root, title, found, visited);
+    // The walk is no snapshot: a window the window manager lets go moves
+    // from its frame back to the root, and when that falls after the root's
+    // list was read and before the frame's, the walk misses it. The root's
+    // children read once more find it there.
+    for (Window child : Children(m_display, root))
+        if (std::find(visited.begin(), visited.end(), child) == visited.end())
+            Collect(m_display, child, title, found, visited);
     return found;
 }
 
