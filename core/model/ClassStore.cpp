@@ -659,7 +659,7 @@ int CClassStore::GetUnreadCount()
         // and keeps the count, and this one stays unread until its first
         // use. The start holds only the stores the user opens, and the
         // counting copies' memory is given back store by store.
-        if (m_keptUnread < 0 && !m_countingCopy)
+        if (m_keptUnread < 0)
             m_keptUnread = KeepCountOfFile();
         if (m_keptUnread >= 0)
             return m_keptUnread;

@@ -715,8 +715,8 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     FillAddDialog("a/b", "demo");
     m_x.Key("Return");
     // The refusal comes over the dialog, which stays. Boxes are told apart
-    // by window: a walk of the window tree can miss one that the window
-    // manager is reparenting at that moment, so counts of titles flicker.
+    // by window and counted only while shown: a closed box stands unmapped
+    // a moment before it is destroyed.
     const std::string title = tavrin::GbkToUtf8("添加新帐号");
     const auto boxesOver = [&] {
         std::vector<unsigned long> boxes;

@@ -955,19 +955,12 @@ std::vector<unsigned long> XSession::Popups()
     std::vector<unsigned long> popups;
     if (!m_display)
         return popups;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-        return popups;
-    for (unsigned int i = 0; i < count; ++i) {
+    for (Window child : Children(m_display, DefaultRootWindow(m_display))) {
         XWindowAttributes a{};
-        if (children[i] != m_dockHolder && XGetWindowAttributes(m_display, children[i], &a) && a.override_redirect &&
+        if (child != m_dockHolder && XGetWindowAttributes(m_display, child, &a) && a.override_redirect &&
             a.map_state == IsViewable)
-            popups.push_back(children[i]);
+            popups.push_back(child);
     }
-    if (children)
-        XFree(children);
     return popups;
 }
 
