@@ -67,6 +67,24 @@ protected:
                 return true;
         return false;
     }
+    // Whether the frame's tree shows the account's label, plain or bold
+    // (bold once the start-up reading has brought unread items), captured
+    // until it does: the tree paints it a moment after the dialog closes or
+    // the frame comes up. The last capture is kept under name.
+    bool ShowsAccount(unsigned long window, const std::string& name, int* x = nullptr, int* y = nullptr)
+    {
+        int cw = 0, ch = 0;
+        std::vector<unsigned> shot;
+        const bool shown = Eventually(
+            [&] {
+                shot = m_x.CapturePainted(window, cw, ch);
+                return ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, x, y) ||
+                       ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", true, x, y);
+            },
+            10);
+        m_x.CapturePainted(window, cw, ch, name);
+        return shown;
+    }
     // Starts the program under a locale on the empty folder and waits for
     // the frame, the question and the end of the splash; the question box
     // goes to *box.
@@ -384,11 +402,7 @@ TEST_F(FirstRun, YesAddsTheAccountAndARestartShowsItsClasses)
         EXPECT_EQ(m_folder.ConfigValue("port"), m_sim.ProxyPort());
         EXPECT_NE(m_folder.ConfigValue("username"), "(none)");
         EXPECT_NE(m_folder.ConfigValue("password"), "(none)");
-        int cw = 0, ch = 0;
-        shot = m_x.CapturePainted(window, cw, ch, "app-first-run-account-added");
-        // Bold once the start-up reading has brought unread items.
-        EXPECT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false) ||
-                    ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", true));
+        EXPECT_TRUE(ShowsAccount(window, "app-first-run-account-added"));
 
         EXPECT_EQ(CloseWhenIdle(run, window), 0) << run.Output();
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -759,10 +773,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     Eventually([&] { return !Shows("添加新帐号"); });
     EXPECT_FALSE(Shows("添加新帐号"));
     int ax = 0, ay = 0, cw = 0, ch = 0;
-    shot = m_x.CapturePainted(window, cw, ch, "app-add-account-chinese");
-    // Bold once the start-up reading has brought unread items.
-    ASSERT_TRUE(ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", false, &ax, &ay) ||
-                ShowsLabel(shot, cw, ch, "demo@5460(电信用户)", true, &ax, &ay));
+    ASSERT_TRUE(ShowsAccount(window, "app-add-account-chinese", &ax, &ay));
 
     // The same account again, from the account's menu.
     Eventually([&] { return m_sim.Count("/gy5460/jsp/class/class.jsp") >= 2; }, 20);

@@ -433,6 +433,11 @@ std::vector<Window> Children(Display* d, Window w)
 void Collect(Display* d, Window w, const std::string& title, std::vector<unsigned long>& out,
              std::vector<Window>& visited)
 {
+    // A window met twice is counted once: the window manager may frame a
+    // window between two reads, so it lies under the root in the first and
+    // under its new frame in the second.
+    if (std::find(visited.begin(), visited.end(), w) != visited.end())
+        return;
     visited.push_back(w);
     if (WindowTitle(d, w) == title) {
         out.push_back(w);
@@ -455,10 +460,10 @@ std::vector<unsigned long> XSession::FindWindows(const std::string& title)
     // The walk is no snapshot: a window the window manager lets go moves
     // from its frame back to the root, and when that falls after the root's
     // list was read and before the frame's, the walk misses it. The root's
-    // children read once more find it there.
+    // children read once more find it there; what was seen is not walked
+    // again.
     for (Window child : Children(m_display, root))
-        if (std::find(visited.begin(), visited.end(), child) == visited.end())
-            Collect(m_display, child, title, found, visited);
+        Collect(m_display, child, title, found, visited);
     return found;
 }
 
