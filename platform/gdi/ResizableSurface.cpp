@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace tavrin {
 
 struct ResizableSurface::Block {
-    std::unique_ptr<uint32_t[]> pixels;
+    PixelBuffer pixels;
     int width = 0;
     int height = 0;
 };
@@ -65,7 +64,7 @@ const std::shared_ptr<Surface>& ResizableSurface::Resize(int width, int height)
         block->width = width;
         block->height = height;
     }
-    block->pixels.reset(new (std::nothrow) uint32_t[size_t(block->width) * size_t(block->height)]());
+    block->pixels = NewZeroedPixels(size_t(block->width) * size_t(block->height));
     if (!block->pixels) {
         m_block.reset();
         m_view.reset();

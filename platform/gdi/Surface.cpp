@@ -1,7 +1,7 @@
 #include "platform/gdi/Surface.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
 
 namespace tavrin {
 
@@ -25,13 +25,23 @@ void FillPixels(uint32_t* row, size_t count, uint32_t pixel)
         row[i] = pixel;
 }
 
+void FreePixels::operator()(uint32_t* p) const noexcept
+{
+    std::free(p);
+}
+
+PixelBuffer NewZeroedPixels(size_t count)
+{
+    return PixelBuffer(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+}
+
 std::unique_ptr<Surface> Surface::Create(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
         || int64_t(width) * height > kMaxPixels)
         return nullptr;
     std::unique_ptr<Surface> s(new Surface);
-    s->m_owned.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]());
+    s->m_owned = NewZeroedPixels(size_t(width) * size_t(height));
     if (!s->m_owned)
         return nullptr;
     s->m_top = reinterpret_cast<unsigned char*>(s->m_owned.get());

@@ -26,6 +26,16 @@ inline COLORREF ColorFromPixel(uint32_t p)
 // whole-row runs, vectorised (with AVX2 stores where the CPU has them).
 void FillPixels(uint32_t* row, size_t count, uint32_t pixel);
 
+// Zeroed pixel storage. It comes from calloc, which knows when fresh memory
+// is zero already: a window-sized buffer then costs no pass of zeroing
+// before its first paint, only the pages the paint touches.
+struct FreePixels {
+    void operator()(uint32_t* p) const noexcept;
+};
+using PixelBuffer = std::unique_ptr<uint32_t[], FreePixels>;
+// Null when the memory is not there.
+PixelBuffer NewZeroedPixels(size_t count);
+
 class Surface {
 public:
     // A zeroed top-down surface; null when the size is invalid or too large.
@@ -57,7 +67,7 @@ public:
 private:
     Surface() = default;
 
-    std::unique_ptr<uint32_t[]> m_owned;
+    PixelBuffer m_owned;
     unsigned char* m_top = nullptr;
     ptrdiff_t m_pitch = 0;
     int m_width = 0;

@@ -71,3 +71,28 @@ TEST(ResizableSurfaceTest, KeepsTopLeftAndClearsWhatIsNew)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetPixel(29, 29), 0u) << "starts zeroed again";
 }
+
+// New pixels read zero also where freed pixels of the same size stood: small
+// buffers come back from the heap dirty, large ones from fresh mappings.
+TEST(ResizableSurfaceTest, NewPixelsAreZeroWhereFreedOnesStood)
+{
+    struct Size {
+        int width, height;
+    } const sizes[] = {{16, 16}, {300, 200}, {1920, 1080}};
+    for (const Size& size : sizes) {
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<Surface> made = Surface::Create(size.width, size.height);
+            ASSERT_NE(made, nullptr);
+            ResizableSurface resized;
+            std::shared_ptr<Surface> view = resized.Resize(size.width, size.height);
+            ASSERT_NE(view, nullptr);
+            int dirty = 0;
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    dirty += (made->GetPixel(x, y) != 0) + (view->GetPixel(x, y) != 0);
+            EXPECT_EQ(dirty, 0) << size.width << "x" << size.height << ", round " << round;
+            made->Fill(made->Bounds(), 0xFFFFFFFFu);
+            view->Fill(view->Bounds(), 0xFFFFFFFFu);
+        }
+    }
+}
