@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& fold
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
+}
+
+// CPU time (user and system) of a running process, all its threads, ended
+// ones included, in the scheduler's nanoseconds rather than clock ticks.
+inline double ProcessCpu(pid_t pid)
+{
+    clockid_t clock;
+    timespec t{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &t) != 0)
+        return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The window's pixels as the screen shows them, down to `bottom` rows when

@@ -36,7 +36,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,6 +55,7 @@ namespace bench = tavrin::bench;
 using tavrin::test::ProgramFolder;
 using tavrin::test::XSession;
 using tavrin::bench::Grab;
+using tavrin::bench::ProcessCpu;
 using tavrin::bench::Spawn;
 
 #ifndef TAVRIN_LISTS_PEER
@@ -135,25 +135,6 @@ void WritePeerRows(const std::string& path)
     for (size_t at = xml.find("<item "); at != std::string::npos; at = xml.find("<item ", at + 1))
         out += Field(xml, at, "title") + "\t" + Field(xml, at, "user") + "\t" + Field(xml, at, "time") + "\n";
     std::ofstream(path, std::ios::binary) << ToUtf8(out);
-}
-
-// CPU time of all threads of a process, in nanoseconds of the scheduler.
-double ProcessCpu(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
-    if (DIR* dir = ::opendir(tasks.c_str())) {
-        while (dirent* e = ::readdir(dir)) {
-            if (e->d_name[0] == '.')
-                continue;
-            std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-            double ns = 0;
-            if (in >> ns)
-                total += ns;
-        }
-        ::closedir(dir);
-    }
-    return total * 1e-9;
 }
 
 // Whether two captures differ in more than a blinking caret's pixels (our

@@ -45,6 +45,7 @@ namespace bench = tavrin::bench;
 using tavrin::test::ProgramFolder;
 using tavrin::test::XSession;
 using tavrin::bench::Grab;
+using tavrin::bench::ProcessCpu;
 using tavrin::bench::Spawn;
 
 #ifndef TAVRIN_STARTUP_PEER
@@ -78,28 +79,6 @@ void WriteAccounts(const ProgramFolder& folder)
                "</user_name>\n\t\t<custo_name>" + user + "</custo_name>\n\t</global>\n</account>\n";
         folder.Write(accountFolder + "/tavrin.xml", xml);
     }
-}
-
-// CPU time (user and system) of a running process, from /proc.
-double ProcessCpu(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f)
-        return 0;
-    char buffer[1024] = {};
-    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-    std::fclose(f);
-    buffer[n] = 0;
-    const char* p = std::strrchr(buffer, ')');
-    if (!p)
-        return 0;
-    unsigned long utime = 0, stime = 0;
-    // Fields after the name: state, then 10 numbers, then utime and stime.
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return 0;
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The pixels of 32-bit captures, colour bits only.
@@ -262,8 +241,15 @@ int main(int argc, char** argv)
                 kAccounts, kClasses, kMessages, cpu, rounds, kSettle,
                 cold           ? "cold: no kept unread counts"
                 : afterSession ? "after a session that saved every class"
-                               : "kept unread counts from the first start on");
+                               : "kept unread counts (kept by an unmeasured first start)");
     RegisterProvider5460();
+    // Kept counts from the first measured start on: the program keeps them
+    // at its first start, which is a cold one and is not measured.
+    if (!cold && !afterSession &&
+        !MeasureOne(x, display, {folder.Path() + "/tavrin"}, folder.Path(), "Tavrin", FramePainted, cpu).ok) {
+        std::fprintf(stderr, "startup_bench: the first start showed no settled window within %.0f s\n", kTimeout);
+        return 1;
+    }
     std::vector<bench::Sample> ours, peer;
     std::vector<double> sessionEnds;
     const bool ok = bench::Alternate(
