@@ -229,6 +229,9 @@ std::string Charset(std::string_view label)
 
 std::string DetectCharset(std::string_view bytes)
 {
+    // A byte order mark outranks any declaration.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return "UTF-8";
     // Meta elements within the first 1024 bytes, as browsers pre-scan.
     std::string_view head = bytes.substr(0, 1024);
     Tag tag;

@@ -4,6 +4,7 @@
 #include "platform/base/Path.h"
 #include "platform/browser/BrowserUrl.h"
 #include "platform/browser/FormBody.h"
+#include "platform/browser/HtmlPage.h"
 #include "platform/display/GtkHost.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
@@ -12,9 +13,13 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tavrin::browser {
 
@@ -233,25 +238,39 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpoi
     return uri && IsProgramAction(uri);
 }
 
-void OnCharset(GObject* source, GAsyncResult* result, gpointer)
+// The charset a GET form's query and a posted file name come in. Only local
+// pages reach the program, and for those it is what the engine reads from the
+// file's head too; reading it ourselves spares a script context in our process.
+std::string LocalPageCharset(const char* uri)
 {
-    auto* view = WEBKIT_WEB_VIEW(source);
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, nullptr);
-    WebKitEngine* self = EngineOf(view);
-    if (value && self && jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        self->m_charset = g_ascii_strcasecmp(text, "UTF-8") == 0 ? "UTF-8" : "GBK";
-        g_free(text);
+    if (!uri || !IsLocalPage(uri))
+        return "GBK";
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    if (!path)
+        return "GBK";
+    std::string head(1024, '\0');
+    size_t got = 0;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    g_free(path);
+    if (fd < 0)
+        return "GBK";
+    while (got < head.size()) {
+        const ssize_t n = read(fd, &head[got], head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
     }
-    if (value)
-        g_object_unref(value);
+    close(fd);
+    head.resize(got);
+    return DetectCharset(head);
 }
 
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
-    if (event == WEBKIT_LOAD_FINISHED)
-        webkit_web_view_evaluate_javascript(view, "document.characterSet", -1, nullptr, nullptr, nullptr, OnCharset,
-                                            nullptr);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        static_cast<WebKitEngine*>(data)->m_charset = LocalPageCharset(webkit_web_view_get_uri(view));
 }
 
 // The host may show its own context menu; then the page's is not shown.

@@ -164,6 +164,7 @@ TEST(HtmlPage, Charset)
         {"<META HTTP-EQUIV=content-type CONTENT='text/html; charset=UTF-8'>", "UTF-8"},
         {"<!-- <meta charset=utf-8> --><p>", "GBK"},
         {"<p>no declaration", "GBK"},
+        {"\xEF\xBB\xBF<meta charset=gbk><p>", "UTF-8"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectCharset(c.html), c.charset) << c.html;

@@ -138,6 +138,7 @@ const char* const kPage =
     " '<div style=\"background:#00c000;color:#000000;height:40px;font-size:20px\">脚本写的</div>';</script>"
     "<a id=link href=\"tavrin:点击查看[张三]的通讯录\" style=\"display:block;height:40px;background:#0000ff\">张三</a>"
     "<form id=vote action=\"tavrin:投票\" method=post><input name=choice value=\"同意\"></form>"
+    "<form id=find action=\"tavrin:搜\" style=\"display:none\"><input name=q value=\"同学\"></form>"
     "<form id=up action=\"tavrin:上传照片\" method=post enctype=\"multipart/form-data\">"
     "<input id=file type=file name=photo style=\"display:block;width:200px;height:30px\"></form>"
     "<input id=box style=\"display:block;width:200px;height:24px\">"
@@ -224,6 +225,13 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(engine->GetLocationURL(), location);
     EXPECT_EQ(Script(pane, "document.getElementById('out').textContent"), GbkToUtf8("脚本写的"));
+
+    // A GET form's query is read in the page's charset: GBK here, though
+    // these bytes would read as UTF-8 too.
+    events.clear();
+    Script(pane, "document.getElementById('find').submit(); 1");
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].url, "tavrin:搜?q=同学");
 
     // An upload: the file picked in our chooser is named by its full path.
     browser::SetFileChooser([&](bool) { return std::vector<std::string>{photoPath}; });
@@ -339,6 +347,18 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     PumpUntil([&] { return keys.size() > typed.size(); }, 2000);
     EXPECT_EQ(keys, typed);
     test::SetPumpFilter(nullptr);
+
+    // On a UTF-8 page the same form's query is UTF-8, and reaches the
+    // program as the same GBK text.
+    auto utf8Page = dir.Write("utf8.htm", GbkToUtf8("<html><head><meta charset=\"utf-8\"></head><body>"
+                                                    "<form id=find action=\"tavrin:搜\"><input name=q value=\"同学\">"
+                                                    "</form></body></html>"));
+    ASSERT_TRUE(engine->Navigate(ProgramPath(utf8Page.string()).Str()));
+    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.characterSet") == "UTF-8"; }));
+    events.clear();
+    Script(pane, "document.getElementById('find').submit(); 1");
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].url, "tavrin:搜?q=同学");
 
     g_received = nullptr;
     DestroyWindow(frame);
