@@ -105,23 +105,29 @@ int ThreadPool::Start()
     // the semaphore before they take the lock, so none blocks here.
     EnterCriticalSection(&m_queueLock);
     if (!m_started.load() && !m_shutDown) {
-        for (int i = 0; i < m_threadCount; ++i) {
-            auto* block = new StartBlock{this, 0};
-            uintptr_t handle = _beginthreadex(nullptr, 0, &ThreadPool::ThreadEntry, block, CREATE_SUSPENDED,
-                                              &block->threadId);
-            if (handle == 0) {
-                delete block;
-                continue;
-            }
-            m_threads.push_back(reinterpret_cast<HANDLE>(handle));
-        }
-        for (HANDLE thread : m_threads)
-            ResumeThread(thread);
+        AddWorker();
         m_started.store(true);
     }
     const int running = static_cast<int>(m_threads.size());
     LeaveCriticalSection(&m_queueLock);
     return running;
+}
+
+bool ThreadPool::AddWorker()
+{
+    if (static_cast<int>(m_threads.size()) >= m_threadCount)
+        return false;
+    auto* block = new StartBlock{this, 0};
+    uintptr_t handle =
+        _beginthreadex(nullptr, 0, &ThreadPool::ThreadEntry, block, CREATE_SUSPENDED, &block->threadId);
+    if (handle == 0) {
+        delete block;
+        return false;
+    }
+    // Room for every worker was reserved at construction: this cannot throw.
+    m_threads.push_back(reinterpret_cast<HANDLE>(handle));
+    ResumeThread(reinterpret_cast<HANDLE>(handle));
+    return true;
 }
 
 unsigned WINAPI ThreadPool::ThreadEntry(void* argument)
@@ -159,6 +165,13 @@ void ThreadPool::Post(ThreadPoolTask* task)
         if (m_queue.size() >= kQueueLimit)
             m_notFull.Reset();
         m_pending.Release();
+        // A worker for every waiting task, while the pool has room for one.
+        // One that is just finishing may count as busy: at worst a worker
+        // starts a little early.
+        const size_t idle = m_threads.size() - static_cast<size_t>(std::min<int>(
+                                                   m_busy.load(), static_cast<int>(m_threads.size())));
+        if (m_queue.size() > idle)
+            AddWorker();
         LeaveCriticalSection(&m_queueLock);
         return;
     }
@@ -177,18 +190,21 @@ void ThreadPool::WorkerLoop(unsigned threadId)
         ThreadPoolTask* task = m_queue.front();
         m_queue.pop_front();
         m_notFull.Set();
+        ++m_busy;
         LeaveCriticalSection(&m_queueLock);
 
         try {
             task->Run(threadId);
         } catch (const SuicideException&) {
             delete task;
+            --m_busy;
             OnThreadExit(threadId);
             return;
         } catch (...) {
             // The program's tasks report failures themselves; the worker goes on.
         }
         delete task;
+        --m_busy;
     }
 }
 

@@ -103,7 +103,9 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Creates and starts the workers once; the number of workers running.
+    // Starts the pool once, with its first worker; the number of workers
+    // running. More workers join while tasks wait for one, up to the pool's
+    // count, so an owner whose tasks come one at a time keeps one thread.
     int Start();
     // Queues the task, waiting while the queue is full. Throws
     // ThreadPoolShutdownException (the task stays the caller's) when the pool
@@ -122,6 +124,8 @@ private:
     struct StartBlock;
     static unsigned WINAPI ThreadEntry(void* argument);
     void WorkerLoop(unsigned threadId);
+    // Under the queue lock.
+    bool AddWorker();
 
     // Written under the queue lock, so that no task is queued behind the
     // tasks that end the workers; read without it for the early refusal.
@@ -129,6 +133,8 @@ private:
     bool m_shutDown = false;
     std::vector<HANDLE> m_threads;
     int m_threadCount;
+    // Workers between taking a task and finishing it.
+    std::atomic<int> m_busy{0};
     std::deque<ThreadPoolTask*> m_queue;
     Semaphore m_pending;
     CRITICAL_SECTION m_queueLock;

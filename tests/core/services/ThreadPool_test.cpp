@@ -96,7 +96,7 @@ TEST_F(ThreadPoolTest, PostIsRefusedBeforeStartAndAfterShutdown)
     FunctionTask early([](unsigned) {}, &deleted);
     EXPECT_THROW(pool.Post(&early), ThreadPoolShutdownException);
 
-    EXPECT_EQ(pool.Start(), 5);
+    EXPECT_EQ(pool.Start(), 1);
     pool.Shutdown();
     FunctionTask late([](unsigned) {}, &deleted);
     EXPECT_THROW(pool.Post(&late), ThreadPoolShutdownException);
@@ -105,18 +105,45 @@ TEST_F(ThreadPoolTest, PostIsRefusedBeforeStartAndAfterShutdown)
     EXPECT_EQ(pool.Start(), 0);  // a pool is not restarted
 }
 
-TEST_F(ThreadPoolTest, StartTwiceCreatesTheWorkersOnce)
+TEST_F(ThreadPoolTest, StartTwiceStartsOneWorkerOnce)
 {
     CountingPool pool(5, 100);
-    EXPECT_EQ(pool.Start(), 5);
-    EXPECT_EQ(pool.Start(), 5);
+    EXPECT_EQ(pool.Start(), 1);
+    EXPECT_EQ(pool.Start(), 1);
     pool.Shutdown();
+    EXPECT_EQ(pool.started.load(), 1);
+    EXPECT_EQ(pool.exited.load(), 1);
+}
+
+// Many classes each start a pool for one task: that costs one thread each.
+// Tasks that wait bring more workers, never more than the pool's count.
+TEST_F(ThreadPoolTest, WorkersJoinWhileTasksWaitUpToTheCount)
+{
+    CountingPool pool(5, 100);
+    ASSERT_EQ(pool.Start(), 1);
+    Gate gate;
+    std::latch allBusy(5);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 5; ++i)
+        pool.Post(new FunctionTask([&](unsigned) {
+            allBusy.count_down();
+            gate.Wait();
+            ++ran;
+        }));
+    allBusy.wait(); // five at once: each waiting task brought a worker
+    for (int i = 0; i < 20; ++i)
+        pool.Post(new FunctionTask([&ran](unsigned) { ++ran; }));
+    EXPECT_EQ(pool.Start(), 5);
+    EXPECT_EQ(ran.load(), 0);
+    gate.Open();
+    pool.Shutdown();
+    EXPECT_EQ(ran.load(), 25);
     EXPECT_EQ(pool.started.load(), 5);
     EXPECT_EQ(pool.exited.load(), 5);
 }
 
 // Owners start their pool at the first task, which may come from several
-// threads at once: one set of workers, every task run.
+// threads at once: never more workers than the count, every task run.
 TEST_F(ThreadPoolTest, StartFromSeveralThreadsAtOnceCreatesTheWorkersOnce)
 {
     constexpr int kThreads = 8;
@@ -127,7 +154,9 @@ TEST_F(ThreadPoolTest, StartFromSeveralThreadsAtOnceCreatesTheWorkersOnce)
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([&] {
             start.arrive_and_wait();
-            EXPECT_EQ(pool.Start(), 5);
+            const int running = pool.Start();
+            EXPECT_GE(running, 1);
+            EXPECT_LE(running, 5);
             pool.Post(new FunctionTask([&ran](unsigned) { ++ran; }));
         });
     }
@@ -135,8 +164,9 @@ TEST_F(ThreadPoolTest, StartFromSeveralThreadsAtOnceCreatesTheWorkersOnce)
         poster.join();
     pool.Shutdown();
     EXPECT_EQ(ran.load(), kThreads);
-    EXPECT_EQ(pool.started.load(), 5);
-    EXPECT_EQ(pool.exited.load(), 5);
+    EXPECT_GE(pool.started.load(), 1);
+    EXPECT_LE(pool.started.load(), 5);
+    EXPECT_EQ(pool.exited.load(), pool.started.load());
 }
 
 TEST_F(ThreadPoolTest, OneWorkerRunsTasksInPostingOrder)
