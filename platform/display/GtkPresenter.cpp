@@ -1107,6 +1107,28 @@ void GtkPresenterImpl::WindowActivated(HWND hwnd)
     SendRequestsNow();
 }
 
+// The pixels GTK draws a window from, a copy of the window's surface. Its
+// memory comes from where our surfaces' does: a window-sized buffer is filled
+// at its first copy with a few page faults instead of one per 4 KiB.
+cairo_surface_t* NewWindowPixels(cairo_format_t format, int width, int height)
+{
+    static cairo_user_data_key_t key;
+    const int stride = cairo_format_stride_for_width(format, width);
+    PixelBuffer pixels = stride > 0 ? NewZeroedPixels(size_t(stride / 4) * size_t(height)) : nullptr;
+    if (!pixels)
+        return cairo_image_surface_create(format, width, height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.get()), format, width, height, stride);
+    auto* owned = new PixelBuffer(std::move(pixels));
+    if (cairo_surface_set_user_data(surface, &key, owned, [](void* p) { delete static_cast<PixelBuffer*>(p); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete owned;
+        return cairo_image_surface_create(format, width, height);
+    }
+    return surface;
+}
+
 void GtkPresenterImpl::CopyPixels(TopLevel& top, const Surface& surface, RECT r)
 {
     const cairo_format_t format = top.perPixelAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
@@ -1115,9 +1137,11 @@ void GtkPresenterImpl::CopyPixels(TopLevel& top, const Surface& surface, RECT r)
         cairo_image_surface_get_format(top.pixels) != format) {
         if (top.pixels)
             cairo_surface_destroy(top.pixels);
-        top.pixels = cairo_image_surface_create(format, surface.Width(), surface.Height());
+        top.pixels = NewWindowPixels(format, surface.Width(), surface.Height());
         r = RECT{0, 0, surface.Width(), surface.Height()};
     }
+    if (!cairo_image_surface_get_data(top.pixels))
+        return; // out of memory: the window keeps what it showed
     r = RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, surface.Width()),
              std::min<LONG>(r.bottom, surface.Height())};
     if (r.right <= r.left || r.bottom <= r.top)

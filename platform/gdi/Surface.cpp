@@ -1,6 +1,9 @@
 #include "platform/gdi/Surface.h"
 
+#include "platform/base/ArrayAllocator.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tavrin {
@@ -27,11 +30,20 @@ void FillPixels(uint32_t* row, size_t count, uint32_t pixel)
 
 void FreePixels::operator()(uint32_t* p) const noexcept
 {
-    std::free(p);
+    if (mappedBytes)
+        detail::UnmapLargeBlock(p, mappedBytes);
+    else
+        std::free(p);
 }
 
 PixelBuffer NewZeroedPixels(size_t count)
 {
+    if (count > SIZE_MAX / sizeof(uint32_t))
+        return nullptr;
+    const size_t bytes = count * sizeof(uint32_t);
+    if (detail::kMapLargeBlocks && bytes >= detail::kLargeBlock)
+        if (void* block = detail::MapLargeBlock(bytes))
+            return PixelBuffer(static_cast<uint32_t*>(block), FreePixels{bytes});
     return PixelBuffer(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
 }
 

@@ -26,10 +26,13 @@ inline COLORREF ColorFromPixel(uint32_t p)
 // whole-row runs, vectorised (with AVX2 stores where the CPU has them).
 void FillPixels(uint32_t* row, size_t count, uint32_t pixel);
 
-// Zeroed pixel storage. It comes from calloc, which knows when fresh memory
-// is zero already: a window-sized buffer then costs no pass of zeroing
-// before its first paint, only the pages the paint touches.
+// Zeroed pixel storage. Fresh memory is zero already, so a window-sized
+// buffer costs no pass of zeroing before its first paint, only the pages the
+// paint touches. Buffers of 2 MiB and more are mapped on their own with huge
+// pages offered: a window's first paint then takes a few page faults, not
+// one per 4 KiB.
 struct FreePixels {
+    size_t mappedBytes = 0; // 0: from calloc
     void operator()(uint32_t* p) const noexcept;
 };
 using PixelBuffer = std::unique_ptr<uint32_t[], FreePixels>;
