@@ -245,7 +245,9 @@ std::string LocalPageCharset(const char* uri)
 {
     if (!uri || !IsLocalPage(uri))
         return "GBK";
-    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    // The file is what lies before a query or a fragment.
+    const std::string file(uri, std::strcspn(uri, "?#"));
+    gchar* path = g_filename_from_uri(file.c_str(), nullptr, nullptr);
     if (!path)
         return "GBK";
     std::string head(1024, '\0');

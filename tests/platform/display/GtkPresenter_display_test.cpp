@@ -349,11 +349,11 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     test::SetPumpFilter(nullptr);
 
     // On a UTF-8 page the same form's query is UTF-8, and reaches the
-    // program as the same GBK text.
-    auto utf8Page = dir.Write("utf8.htm", GbkToUtf8("<html><head><meta charset=\"utf-8\"></head><body>"
+    // program as the same GBK text. The page is opened at a fragment.
+    dir.Write(GbkToUtf8("班级/utf8.htm"), GbkToUtf8("<html><head><meta charset=\"utf-8\"></head><body>"
                                                     "<form id=find action=\"tavrin:搜\"><input name=q value=\"同学\">"
                                                     "</form></body></html>"));
-    ASSERT_TRUE(engine->Navigate(ProgramPath(utf8Page.string()).Str()));
+    ASSERT_TRUE(engine->Navigate(location.substr(0, location.rfind('/') + 1) + "utf8.htm#find"));
     ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.characterSet") == "UTF-8"; }));
     events.clear();
     Script(pane, "document.getElementById('find').submit(); 1");
