@@ -117,6 +117,11 @@ protected:
     void SetUp() override
     {
         FrameFixture::SetUp();
+        // No update pass: its tasks end on workers whenever those run, and
+        // the captions these tests read would show them or not by chance.
+        for (int key : {CFG_UPDATE_MESSAGE, CFG_UPDATE_PICTURE, CFG_UPDATE_CONTACT, CFG_UPDATE_PRIVATE_MESSAGE,
+                        CFG_UPDATE_OTHER_INFO})
+            SetConfig(key, "0");
         // The frame starts without accounts and asks once for one.
         win::QueueMessageBoxAnswer(IDNO);
         Pump();
