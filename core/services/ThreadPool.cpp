@@ -113,21 +113,20 @@ int ThreadPool::Start()
     return running;
 }
 
-bool ThreadPool::AddWorker()
+void ThreadPool::AddWorker()
 {
     if (static_cast<int>(m_threads.size()) >= m_threadCount)
-        return false;
+        return;
     auto* block = new StartBlock{this, 0};
     uintptr_t handle =
         _beginthreadex(nullptr, 0, &ThreadPool::ThreadEntry, block, CREATE_SUSPENDED, &block->threadId);
     if (handle == 0) {
-        delete block;
-        return false;
+        delete block; // the pool goes on with the workers it has
+        return;
     }
     // Room for every worker was reserved at construction: this cannot throw.
     m_threads.push_back(reinterpret_cast<HANDLE>(handle));
     ResumeThread(reinterpret_cast<HANDLE>(handle));
-    return true;
 }
 
 unsigned WINAPI ThreadPool::ThreadEntry(void* argument)
@@ -168,9 +167,7 @@ void ThreadPool::Post(ThreadPoolTask* task)
         // A worker for every waiting task, while the pool has room for one.
         // One that is just finishing may count as busy: at worst a worker
         // starts a little early.
-        const size_t idle = m_threads.size() - static_cast<size_t>(std::min<int>(
-                                                   m_busy.load(), static_cast<int>(m_threads.size())));
-        if (m_queue.size() > idle)
+        if (m_queue.size() + static_cast<size_t>(m_busy.load()) > m_threads.size())
             AddWorker();
         LeaveCriticalSection(&m_queueLock);
         return;

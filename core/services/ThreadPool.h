@@ -125,7 +125,7 @@ private:
     static unsigned WINAPI ThreadEntry(void* argument);
     void WorkerLoop(unsigned threadId);
     // Under the queue lock.
-    bool AddWorker();
+    void AddWorker();
 
     // Written under the queue lock, so that no task is queued behind the
     // tasks that end the workers; read without it for the early refusal.

@@ -224,6 +224,29 @@ bool IsLocalPage(std::string_view url)
     return StartsWithNoCase(url, "file:");
 }
 
+std::string FilePathOfUrl(std::string_view url)
+{
+    if (!IsLocalPage(url))
+        return {};
+    std::string rest(url.substr(5));
+    if (rest.rfind("//", 0) == 0) {
+        size_t slash = rest.find('/', 2);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
 bool IsProgramAction(std::string_view url)
 {
     return StartsWithNoCase(url, "tavrin:");

@@ -29,6 +29,9 @@ std::string ResolveUrl(std::string_view base, std::string_view href);
 
 // True for our own generated pages: local files.
 bool IsLocalPage(std::string_view url);
+// The native path of a local page's file (UTF-8, decoded, without its query
+// or fragment), or empty.
+std::string FilePathOfUrl(std::string_view url);
 // True for the program's own "tavrin:" actions (scheme compared without case).
 bool IsProgramAction(std::string_view url);
 

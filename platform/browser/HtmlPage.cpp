@@ -1,9 +1,11 @@
 #include "platform/browser/HtmlPage.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/browser/BrowserUrl.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 namespace tavrin::browser {
@@ -254,6 +256,18 @@ std::string DetectCharset(std::string_view bytes)
             return Charset(std::string_view(content).substr(at + 8));
     }
     return "GBK";
+}
+
+std::string LocalPageCharset(std::string_view url)
+{
+    const std::string path = FilePathOfUrl(url);
+    if (path.empty())
+        return "GBK";
+    std::string head(1024, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return DetectCharset(head);
 }
 
 HtmlPage ParseHtml(std::string_view bytes)

@@ -48,6 +48,9 @@ struct HtmlPage {
 // The charset a page declares in a meta element ("GBK" for the GB labels and
 // for pages that declare none, as our pages are; "UTF-8" for UTF-8).
 std::string DetectCharset(std::string_view bytes);
+// The charset of a local page, from the head of its file, as the engine
+// reads it; "GBK" for other pages and for a file that cannot be read.
+std::string LocalPageCharset(std::string_view url);
 HtmlPage ParseHtml(std::string_view bytes);
 
 } // namespace tavrin::browser

@@ -13,13 +13,9 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tavrin::browser {
 
@@ -238,41 +234,15 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpoi
     return uri && IsProgramAction(uri);
 }
 
-// The charset a GET form's query and a posted file name come in. Only local
-// pages reach the program, and for those it is what the engine reads from the
-// file's head too; reading it ourselves spares a script context in our process.
-std::string LocalPageCharset(const char* uri)
-{
-    if (!uri || !IsLocalPage(uri))
-        return "GBK";
-    // The file is what lies before a query or a fragment.
-    const std::string file(uri, std::strcspn(uri, "?#"));
-    gchar* path = g_filename_from_uri(file.c_str(), nullptr, nullptr);
-    if (!path)
-        return "GBK";
-    std::string head(1024, '\0');
-    size_t got = 0;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    g_free(path);
-    if (fd < 0)
-        return "GBK";
-    while (got < head.size()) {
-        const ssize_t n = read(fd, &head[got], head.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    head.resize(got);
-    return DetectCharset(head);
-}
-
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
-    if (event == WEBKIT_LOAD_COMMITTED)
-        static_cast<WebKitEngine*>(data)->m_charset = LocalPageCharset(webkit_web_view_get_uri(view));
+    // The charset a GET form's query and a posted file name come in. Only
+    // local pages reach the program; reading their file's head ourselves
+    // spares a script context in our process after every load.
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        static_cast<WebKitEngine*>(data)->m_charset = LocalPageCharset(uri ? uri : "");
+    }
 }
 
 // The host may show its own context menu; then the page's is not shown.
