@@ -115,6 +115,15 @@ TEST_F(ChinaRenClassList, ListedClassesComeBackAsNewObjectsWithTheirStoredItems)
 TEST_F(ChinaRenClassList, FailuresKeepTheClasses)
 {
     UpdateClassList();
+    // The class pages this pass started sign in again once a case below
+    // empties the cookie; their log lines would land among the cases'.
+    Await([&] {
+        for (int i = 0; i < account.GetClassCount(); ++i) {
+            if (account.GetClassAt(i)->IsUpdatingClassInfo())
+                return TRUE;
+        }
+        return FALSE;
+    });
     const std::vector<std::string> before = Ids();
     struct Case {
         const char* name;
