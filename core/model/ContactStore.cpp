@@ -54,6 +54,36 @@ void CContactStore::AbortRequests()
 
 void CContactStore::Update(CStringArray&, int) {}
 
+bool CContactStore::ReadMembers(CHttpClient&) { return false; }
+
+bool CContactStore::HasMembers()
+{
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
+    return cursor.FindChildElem("contact", FALSE) && cursor.FindChildElem("item", FALSE);
+}
+
+bool CContactStore::SaveMembers()
+{
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
+    if (Xml().IsModified() && cursor.FindChildElem("contact") &&
+        (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
+        return SaveDocument() != FALSE;
+    return true;
+}
+
+bool CContactStore::RefreshMembers(CHttpClient& client)
+{
+    if (!m_state.Claim(m_busy))
+        return false;
+    struct Release {
+        CContactStore& store;
+        ~Release() { store.m_state.Release(store.m_busy); }
+    } release{*this};
+    return ReadMembers(client);
+}
+
 void CContactStore::StartUpdate(const CStringArray& ids, int mode)
 {
     if (!ClaimFor(m_busy, m_connection))

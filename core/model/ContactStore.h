@@ -53,7 +53,23 @@ public:
     void DeleteItems(const CStringArray& custoIds, BOOL localOnly);
     void LoadItems(BOOL reload);
 
+    // Whether the document lists anybody.
+    bool HasMembers();
+    // For the notes, which are kept only for members: the member pass runs on
+    // client, the calling operation's, so that its stop ends it too. It runs
+    // under this store's update flag, never beside the store's own update;
+    // while that update runs, the list is left to it. Whether the member page
+    // was read.
+    bool RefreshMembers(CHttpClient& client);
+
 protected:
+    // The provider's member pass on client: reads the class's member page
+    // into the document, saves it and reloads the list; whether the page was
+    // read. Nothing here.
+    virtual bool ReadMembers(CHttpClient& client);
+    // Saves a changed document that holds a member or the "last" mark; false
+    // only when that save failed.
+    bool SaveMembers();
     void LoadStoredItems() override { LoadItems(TRUE); }
     CClassStore* NewStoreOfKind() override { return new CContactStore; }
     void AbortRequests() override;

@@ -19,6 +19,9 @@ using tavrin::p5460::FieldAt;
 
 namespace {
 
+const char kMemberPage[] = "/gy5460/jsp/person/person.jsp?classID=%s";
+const char kVisitPage[] = "/gy5460/jsp/txlClass/visitCount.jsp?classID=%s";
+
 void WriteChild(CXmlCursor* cursor, const char* name, const CString& value)
 {
     if (cursor->FindChildElem(name, TRUE)) {
@@ -109,11 +112,34 @@ void CContactStore5460::Send(WPARAM code)
         SendMessage(account->GetNotifyWnd(), WM_CLASS_EVENT, code, reinterpret_cast<LPARAM>(schoolClass));
 }
 
-int CContactStore5460::Login(CString& page)
+int CContactStore5460::Login(CHttpClient& client, CString& page)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
-    return account ? account->Login(&m_connection, &page) : 0;
+    return account ? account->Login(&client, &page) : 0;
+}
+
+CString CContactStore5460::PageUrl(const char* format)
+{
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    CString path;
+    path.Format(format, schoolClass ? schoolClass->GetId() : CString());
+    return tavrin::p5460::PageUrl(account ? account->GetProvider() : CString(), path);
+}
+
+bool CContactStore5460::ReadMembers(CHttpClient& client)
+{
+    const bool read = UpdateMembers(client, PageUrl(kMemberPage)) == tavrin::UpdateEnd::Done;
+    // The visits follow, as in the full update: the members' pass writes the
+    // list anew without them.
+    if (read && !client.IsStopped())
+        UpdateVisits(client, PageUrl(kVisitPage));
+    SaveMembers();
+    LoadItems(FALSE);
+    Post(23);
+    Post(3);
+    return read && !client.IsStopped();
 }
 
 void CContactStore5460::Update(CStringArray&, int mode)
@@ -123,36 +149,19 @@ void CContactStore5460::Update(CStringArray&, int mode)
     Post(26);
     PrepareHttpClient(&m_connection);
 
-    CSchoolClass* schoolClass = GetSchoolClass();
-    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
-    const CString provider = account ? account->GetProvider() : CString();
-    const CString classId = schoolClass ? schoolClass->GetId() : CString();
-
     tavrin::UpdateEnd end = tavrin::UpdateEnd::Done;
-    if (mode == 0) {
-        CString path;
-        path.Format("/gy5460/jsp/person/person.jsp?classID=%s", classId);
-        end = UpdateMembers(tavrin::p5460::PageUrl(provider, path));
-    }
+    if (mode == 0)
+        end = UpdateMembers(m_connection, PageUrl(kMemberPage));
     // A stop given during the members' pass ends the visits' pass too.
     if (end != tavrin::UpdateEnd::Stopped && !m_connection.IsStopped()) {
-        CString path;
-        path.Format("/gy5460/jsp/txlClass/visitCount.jsp?classID=%s", classId);
-        const tavrin::UpdateEnd visits = UpdateVisits(tavrin::p5460::PageUrl(provider, path));
+        const tavrin::UpdateEnd visits = UpdateVisits(m_connection, PageUrl(kVisitPage));
         if (end == tavrin::UpdateEnd::Done)
             end = visits;
     } else {
         end = tavrin::UpdateEnd::Stopped;
     }
 
-    bool saved = true;
-    {
-        CXmlCursor cursor(Xml());
-        Xml().ResetPos(cursor.GetId());
-        if (Xml().IsModified() && cursor.FindChildElem("contact") &&
-            (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            saved = SaveDocument() != FALSE;
-    }
+    const bool saved = SaveMembers();
     // A failed save has logged its own line and the members wait in memory:
     // the run is not done.
     if (end != tavrin::UpdateEnd::Done || saved)
@@ -163,19 +172,19 @@ void CContactStore5460::Update(CStringArray&, int mode)
     Post(3);
 }
 
-tavrin::UpdateEnd CContactStore5460::UpdateMembers(const CString& url)
+tavrin::UpdateEnd CContactStore5460::UpdateMembers(CHttpClient& client, const CString& url)
 {
     Log("[通讯录]开始更新成员资料...");
     CString page;
-    if (!Login(page)) {
-        if (m_connection.IsStopped())
+    if (!Login(client, page)) {
+        if (client.IsStopped())
             return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新成员资料.");
         return tavrin::UpdateEnd::SignInFailed;
     }
     CByteArray reply;
-    const BOOL ok = m_connection.Request(url, "", reply, "");
-    if (m_connection.IsStopped())
+    const BOOL ok = client.Request(url, "", reply, "");
+    if (client.IsStopped())
         return tavrin::UpdateEnd::Stopped;
     if (!ok) {
         Log("[通讯录]网络错误, 更新成员资料失败.");
@@ -221,21 +230,21 @@ tavrin::UpdateEnd CContactStore5460::UpdateMembers(const CString& url)
     return tavrin::UpdateEnd::Done;
 }
 
-tavrin::UpdateEnd CContactStore5460::UpdateVisits(const CString& url)
+tavrin::UpdateEnd CContactStore5460::UpdateVisits(CHttpClient& client, const CString& url)
 {
     Log("[通讯录]开始更新访问信息...");
     // The client stays as Update readied it: readying it again would clear
     // a stop given meanwhile.
     CString page;
-    if (!Login(page)) {
-        if (m_connection.IsStopped())
+    if (!Login(client, page)) {
+        if (client.IsStopped())
             return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新访问信息.");
         return tavrin::UpdateEnd::SignInFailed;
     }
     CByteArray reply;
-    const BOOL ok = m_connection.Request(url, "", reply, "");
-    if (m_connection.IsStopped())
+    const BOOL ok = client.Request(url, "", reply, "");
+    if (client.IsStopped())
         return tavrin::UpdateEnd::Stopped;
     if (!ok) {
         Log("[通讯录]网络错误, 更新访问信息失败.");

@@ -34,12 +34,18 @@ public:
     // visit information; other modes: visit information only.
     void Update(CStringArray& ids, int mode) override;
 
+protected:
+    // The passes of mode 0, for the notes.
+    bool ReadMembers(CHttpClient& client) override;
+
 private:
     // Each pass tells how it ended; a failure has logged its own line.
-    tavrin::UpdateEnd UpdateMembers(const CString& url);
-    tavrin::UpdateEnd UpdateVisits(const CString& url);
+    tavrin::UpdateEnd UpdateMembers(CHttpClient& client, const CString& url);
+    tavrin::UpdateEnd UpdateVisits(CHttpClient& client, const CString& url);
+    // The class's page of format, filled with the class id.
+    CString PageUrl(const char* format);
     void Post(WPARAM code);
     void Send(WPARAM code);
     void Log(const CString& text);
-    int Login(CString& page);
+    int Login(CHttpClient& client, CString& page);
 };

@@ -11,6 +11,7 @@
 #include "providers/5460/SignIn.h"
 #include "providers/common/Escape.h"
 #include "providers/common/NumericId.h"
+#include "providers/common/NoteSenders.h"
 
 #include <algorithm>
 
@@ -113,21 +114,6 @@ CString CPrivateStore5460::SubmitUrl()
     return ClassPageUrl(GetSchoolClass(), "/gy5460/jsp/privacy/privacySubmit.jsp", false);
 }
 
-CString CPrivateStore5460::SenderNameInContacts(const CString& userId)
-{
-    CSchoolClass* schoolClass = GetSchoolClass();
-    CContactStore* contacts = schoolClass ? schoolClass->GetContactStore() : nullptr;
-    if (!contacts || userId.IsEmpty())
-        return CString();
-    CXmlFile& xml = *contacts->GetXmlFile();
-    CXmlCursor cursor(xml);
-    xml.ResetPos(cursor.GetId());
-    if (!cursor.FindChildElem("contact", FALSE) ||
-        !cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userId)))
-        return CString();
-    return cursor.GetChildData("real_name");
-}
-
 void CPrivateStore5460::Update(int mode)
 {
     Log("[悄悄话]开始更新...");
@@ -161,6 +147,7 @@ void CPrivateStore5460::Update(int mode)
     bool parsed = false;
     // The closing line of a pass that failed: its failure, not "更新完成".
     CString failure;
+    tavrin::NoteSenders senders(*this, m_updateClient);
     if (!Login(m_updateClient)) {
         Log("[悄悄话]登录失败, 无法更新.");
         failure = tavrin::UpdateEndLine("悄悄话", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
@@ -188,15 +175,26 @@ void CPrivateStore5460::Update(int mode)
                     continue;
                 if (haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0)
                     break;
-                // The class's own note page lists notes of its members: a
-                // note is kept whether or not the member list has been read.
+                // Only members' notes are kept. One whose sender the list
+                // could not tell ends the run before anything is stored: a
+                // newer note kept would set the mark above it.
+                CString listedName;
+                const tavrin::NoteSenders::Sender sender = senders.Find(block.userId, listedName);
+                if (sender == tavrin::NoteSenders::Sender::Unknown) {
+                    fresh.clear();
+                    parsed = false;
+                    failure = senders.FailureLine("悄悄话");
+                    break;
+                }
+                if (sender == tavrin::NoteSenders::Sender::Stranger)
+                    continue;
                 CPrivateItem5460 note;
                 note.m_title = block.title;
                 note.m_content = block.content;
                 note.m_userId = block.userId;
                 note.m_realName = block.realName;
                 if (note.m_realName.IsEmpty())
-                    note.m_realName = SenderNameInContacts(block.userId);
+                    note.m_realName = listedName;
                 note.m_time = block.time;
                 note.m_id = block.id;
                 note.m_replyStatus = "no";

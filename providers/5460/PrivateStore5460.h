@@ -40,8 +40,6 @@ private:
                         const CString& receiverId, const CString& receiverName);
     // The refusal of an empty or too long note, as a box; true when refused.
     bool RefuseNote(const CString& subject, const CString& content);
-    // The member's name in the class's member list; empty when not listed.
-    CString SenderNameInContacts(const CString& userId);
     CString ListUrl();
     CString SubmitUrl();
     void Log(const CString& text);

@@ -123,7 +123,7 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
     CSchoolClass* schoolClass = GetSchoolClass();
     const CString classId = tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString());
 
-    tavrin::UpdateEnd end = UpdateVisits(classId);
+    tavrin::UpdateEnd end = UpdateVisits(m_connection, classId);
     // A stop or a failed sign-in ends the member pass before it starts.
     if (mode == 0 && end != tavrin::UpdateEnd::Stopped && end != tavrin::UpdateEnd::SignInFailed) {
         const tavrin::UpdateEnd details = UpdateDetails(classId, ids);
@@ -131,14 +131,7 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
             end = details;
     }
 
-    bool saved = true;
-    {
-        CXmlCursor cursor(Xml());
-        Xml().ResetPos(cursor.GetId());
-        if (Xml().IsModified() && cursor.FindChildElem("contact") &&
-            (cursor.FindChildElem("item") || cursor.FindChildElem("last")))
-            saved = SaveDocument() != FALSE;
-    }
+    const bool saved = SaveMembers();
     // A failed save has logged its own line and the members wait in memory:
     // the run is not done.
     if (end != tavrin::UpdateEnd::Done || saved)
@@ -149,11 +142,23 @@ void CContactStoreChinaRen::Update(CStringArray& ids, int mode)
     tavrin::PostClassEvent(*this, 3);
 }
 
-tavrin::UpdateEnd CContactStoreChinaRen::UpdateVisits(const CString& classId)
+bool CContactStoreChinaRen::ReadMembers(CHttpClient& client)
+{
+    CSchoolClass* schoolClass = GetSchoolClass();
+    const bool read = UpdateVisits(client, tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString())) ==
+                      tavrin::UpdateEnd::Done;
+    SaveMembers();
+    LoadItems(FALSE);
+    tavrin::PostClassEvent(*this, 23);
+    tavrin::PostClassEvent(*this, 3);
+    return read;
+}
+
+tavrin::UpdateEnd CContactStoreChinaRen::UpdateVisits(CHttpClient& client, const CString& classId)
 {
     Log("[通讯录]开始更新访问信息...");
-    if (!tavrin::SignInFor(*this, &m_connection)) {
-        if (m_connection.IsStopped())
+    if (!tavrin::SignInFor(*this, &client)) {
+        if (client.IsStopped())
             return tavrin::UpdateEnd::Stopped;
         Log("[通讯录]登录失败, 无法更新访问信息.");
         return tavrin::UpdateEnd::SignInFailed;
@@ -161,12 +166,12 @@ tavrin::UpdateEnd CContactStoreChinaRen::UpdateVisits(const CString& classId)
     CString path;
     CByteArray reply;
     path.Format("/class/class_index.jsp?classuuid=%s", classId);
-    m_connection.Request(ClassUrl(path), "", reply, "");
+    client.Request(ClassUrl(path), "", reply, "");
     path.Format("/class/class_visit.jsp?classuuid=%s", classId);
-    const BOOL ok = !m_connection.IsStopped() && m_connection.Request(ClassUrl(path), "", reply, "");
-    if (m_connection.IsStopped())
+    const BOOL ok = !client.IsStopped() && client.Request(ClassUrl(path), "", reply, "");
+    if (client.IsStopped())
         return tavrin::UpdateEnd::Stopped;
-    if (!ok || m_connection.GetStatusCode() >= 400) {
+    if (!ok || client.GetStatusCode() >= 400) {
         Log("[通讯录]网络错误, 更新访问信息失败.");
         return tavrin::UpdateEnd::NetworkError;
     }

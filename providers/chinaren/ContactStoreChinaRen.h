@@ -48,9 +48,13 @@ public:
     // the label is missing.
     static void ScrapeField(CString& page, CString label, CString& value);
 
+protected:
+    // The visit pass, which lists the members, for the notes.
+    bool ReadMembers(CHttpClient& client) override;
+
 private:
     // Each pass tells how it ended; a failure has logged its own line.
-    tavrin::UpdateEnd UpdateVisits(const CString& classId);
+    tavrin::UpdateEnd UpdateVisits(CHttpClient& client, const CString& classId);
     tavrin::UpdateEnd UpdateDetails(const CString& classId, CStringArray& ids);
     void Log(const CString& text);
 };

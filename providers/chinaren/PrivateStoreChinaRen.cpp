@@ -12,6 +12,7 @@
 #include "providers/common/Escape.h"
 #include "providers/common/HtmlSanitizer.h"
 #include "providers/common/NumericId.h"
+#include "providers/common/NoteSenders.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PageTemplate.h"
 #include "providers/common/StoreEvents.h"
@@ -83,21 +84,6 @@ void CPrivateStoreChinaRen::Log(const CString& text)
     tavrin::LogToClass(*this, text);
 }
 
-CString CPrivateStoreChinaRen::SenderNameInContacts(const CString& userName)
-{
-    CSchoolClass* schoolClass = GetSchoolClass();
-    CContactStore* contacts = schoolClass ? schoolClass->GetContactStore() : nullptr;
-    if (!contacts || userName.IsEmpty())
-        return CString();
-    CXmlFile& xml = *contacts->GetXmlFile();
-    CXmlCursor cursor(xml);
-    xml.ResetPos(cursor.GetId());
-    if (!cursor.FindChildElem("contact") ||
-        !cursor.FindChildElemWithAttrib("item", "id", XmlEscapeString(userName, TRUE)))
-        return CString();
-    return cursor.GetChildData("real_name");
-}
-
 void CPrivateStoreChinaRen::Update(int mode)
 {
     // The update task holds the busy flag from the start operation on.
@@ -127,6 +113,7 @@ void CPrivateStoreChinaRen::Update(int mode)
     CString page;
     // The closing line of a pass that failed: its failure, not "更新完成".
     CString failure;
+    tavrin::NoteSenders senders(*this, m_updateClient);
     if (!tavrin::SignInFor(*this, &m_updateClient)) {
         Log("[小纸条]登录失败, 无法更新.");
         failure = tavrin::UpdateEndLine("小纸条", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
@@ -153,16 +140,27 @@ void CPrivateStoreChinaRen::Update(int mode)
                 // mark itself is taken only when it has one.
                 if (row.id.IsEmpty() || (!mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0))
                     break;
-                // The class's own note page lists notes of its members: a
-                // note is kept whether or not the member list has been read.
+                // Only members' notes are kept. One whose sender the list
+                // could not tell ends the run before anything is stored: a
+                // newer note kept would set the mark above it. The link
+                // carries the user name encoded; the list holds it as text.
+                CString listedName;
+                const tavrin::NoteSenders::Sender sender =
+                    senders.Find(tavrin::chinaren::DecodeLinkValue(row.userName), listedName);
+                if (sender == tavrin::NoteSenders::Sender::Unknown) {
+                    kept.clear();
+                    listed = false;
+                    failure = senders.FailureLine("小纸条");
+                    break;
+                }
+                if (sender == tavrin::NoteSenders::Sender::Stranger)
+                    continue;
                 CPrivateItemChinaRen note;
                 note.m_id = row.id;
                 note.m_time = row.time;
                 note.m_realName = row.realName;
-                // The link carries the user name encoded; the member list
-                // holds it as text.
                 if (note.m_realName.IsEmpty())
-                    note.m_realName = SenderNameInContacts(tavrin::chinaren::DecodeLinkValue(row.userName));
+                    note.m_realName = listedName;
                 note.m_content = row.content;
                 note.m_userName = row.userName;
                 note.m_replyStatus = "no";

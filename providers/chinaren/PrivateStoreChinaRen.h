@@ -42,8 +42,6 @@ private:
     PostResult PostNote(CHttpClient& client, const CString& content, const CString& towho);
     // Refuses an empty or long content with a message box; true when refused.
     bool RefuseNote(const CString& content);
-    // The member's name in the class's member list; empty when not listed.
-    CString SenderNameInContacts(const CString& userName);
     void Log(const CString& text);
 };
 

@@ -13,15 +13,14 @@ const char kList[] = "/gy5460/jsp/privacy/privacyDisplay.jsp";
 
 class PrivateUpdateTest : public PrivateStore5460Test {};
 
-// Every note of the class's note page is kept, the member list read or not;
-// only the user's own sent notes are left out.
+// The members' notes of the class's note page are kept in page order; the
+// user's own sent notes are left out.
 TEST_F(PrivateUpdateTest, StoresTheClassNotesInPageOrder)
 {
     SetNotes({MakeNote("503", "问候", "你好<br>吗", "甲", "11"),
               // The user's own note carries the provider's send mark.
               MakeNote("502", "发出", "x", "李四", "42", "11"),
-              // A member whom the stored member list does not hold yet.
-              MakeNote("501", "陌生", "y", "路人", "99"),
+              MakeNote("501", "再会", "y", "乙", "12"),
               MakeNote("500", "再见", "z", "乙", "12")});
     Update(1);
 
@@ -37,7 +36,7 @@ TEST_F(PrivateUpdateTest, StoresTheClassNotesInPageOrder)
     EXPECT_EQ(doc[0].replyStatus, "no");
     EXPECT_EQ(doc[0].read, "0");
     EXPECT_EQ(doc[1].id, "501");
-    EXPECT_EQ(doc[1].realName, "路人");
+    EXPECT_EQ(doc[1].realName, "乙");
     EXPECT_EQ(doc[1].custoId, "2");
     EXPECT_EQ(doc[2].id, "500");
     EXPECT_EQ(doc[2].custoId, "1");
@@ -191,27 +190,103 @@ TEST_F(PrivateUpdateTest, OddBlocks)
     EXPECT_EQ(titles, (std::vector<std::string>{"第一", "双一", "末尾"}));
 }
 
-// Before the member list was ever read (the default options never read
-// it), the notes arrive all the same; a sender's name the page leaves out
-// comes from the member list when it has one.
-TEST_F(PrivateUpdateTest, NotesArriveWithoutAMemberList)
+// Only notes whose sender is in the class's member list are kept. A list
+// that holds nobody (the default contact update reads only the visits) is
+// read in the same update before the notes are judged, and one that misses a
+// sender is read once more, so that no member's note waits for a contact
+// update. A dropped note is not stored and does not become the mark.
+TEST_F(PrivateUpdateTest, NotesAreKeptOnlyForMembers)
 {
-    SetNotes({MakeNote("8", "b", "b", "", "12")});
-    Update(1);
-    auto doc = Document();
-    ASSERT_EQ(doc.size(), 1u);
-    EXPECT_EQ(doc[0].realName, "乙") << "the name from the member list";
+    const char kMembers[] = "/gy5460/jsp/person/person.jsp";
+    auto listMembers = [&](std::vector<std::pair<const char*, const char*>> members) {
+        sim.Edit([&](sim::Scenario& sc) {
+            auto& list = sc.Class("301").members;
+            list.clear();
+            for (auto [name, id] : members) {
+                sim::Member m;
+                m.realName = name;
+                m.id = id;
+                list.push_back(m);
+            }
+        });
+    };
+    auto readContacts = [&] {
+        RunOnWorker([&] {
+            CStringArray ids;
+            Contacts(schoolClass)->Update(ids, 0);
+        });
+    };
+    const std::vector<sim::Note> notes = {MakeNote("504", "陌生", "x", "路人", "99"),
+                                          // The name left out: the member list gives it.
+                                          MakeNote("503", "问候", "a", "", "11"),
+                                          MakeNote("502", "再见", "b", "乙", "12")};
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<sim::Note> notes;
+        std::vector<std::string> stored;
+        size_t memberReads;
+        const char* end;
+    } cases[] = {
+        {"members only, the list read", [] {}, {notes[1], notes[2]}, {"503", "502"}, 0,
+         "[悄悄话]更新完成, 2条新信息."},
+        // The stranger's note makes the update read the list once more.
+        {"a stranger first, the list read", [] {}, notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+        {"no member list",
+         [&] {
+             std::filesystem::remove(ClassFolder("301") + "/contact.xml");
+             Contacts(schoolClass)->LoadItems(TRUE);
+         },
+         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+        {"a list without 乙",
+         [&] {
+             listMembers({{"甲", "11"}});
+             readContacts();
+             listMembers({{"甲", "11"}, {"乙", "12"}});
+         },
+         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+        // A list that cannot be read decides nothing: the notes stored
+        // stay as they are, for the next update.
+        {"no list and its page broken",
+         [&] {
+             std::filesystem::remove(ClassFolder("301") + "/contact.xml");
+             Contacts(schoolClass)->LoadItems(TRUE);
+             sim.SetFault("", kMembers, sim::Fault::WithStatus(404));
+         },
+         {MakeNote("600", "新", "c", "甲", "11")}, {"503", "502"}, 1, "[悄悄话]无法读取班级成员名单, 更新失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        SetNotes(c.notes);
+        sim.ClearLog();
+        Mark();
+        Update(0);
+        std::vector<std::string> ids;
+        for (const Stored& n : Document())
+            ids.push_back(n.id);
+        EXPECT_EQ(ids, c.stored);
+        EXPECT_EQ(sim.Count(kMembers), c.memberReads);
+        EXPECT_EQ(NoteLog().back(), c.end);
+        EXPECT_EQ(Last().id, "503") << "the stranger's note is no mark";
+        EXPECT_EQ(Document()[0].realName, "甲");
+        sim.ClearFaults();
+    }
 
-    std::filesystem::remove(ClassFolder("301") + "/contact.xml");
-    Contacts(schoolClass)->LoadItems(TRUE);
-    SetNotes({MakeNote("9", "c", "c", "", "12"), MakeNote("8", "b", "b", "", "12")});
+    // Newest notes: a stranger's note above the mark is judged again and
+    // left out again; the mark moves to the newest member's note.
+    SetNotes({MakeNote("505", "又来", "d", "甲", "11"), notes[0], notes[1], notes[2]});
+    Update(0);
+    ASSERT_EQ(Last().id, "505");
+    SetNotes({MakeNote("507", "陌生", "f", "路人", "99"), MakeNote("506", "再来", "e", "乙", "12"),
+              MakeNote("505", "又来", "d", "甲", "11"), notes[0], notes[1], notes[2]});
     Update(1);
-    doc = Document();
-    ASSERT_EQ(doc.size(), 2u);
-    EXPECT_EQ(doc[0].id, "9");
-    EXPECT_EQ(doc[0].userId, "12");
-    EXPECT_EQ(doc[0].realName, "");
-    EXPECT_TRUE(std::filesystem::exists(ClassFolder("301") + "/private.xml"));
+    std::vector<std::string> ids;
+    for (const Stored& n : Document())
+        ids.push_back(n.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"506", "505", "503", "502"}));
+    EXPECT_EQ(Last().id, "506");
+    EXPECT_EQ(store->GetNewNoteCount(), 1);
 }
 
 } // namespace

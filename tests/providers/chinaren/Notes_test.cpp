@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace tavrin::test {
 namespace {
@@ -125,16 +126,14 @@ protected:
     CPrivateStoreChinaRen* store = nullptr;
 };
 
-// The class's note page lists its members' notes: each is kept, whether or
-// not the member list holds its sender yet.
 TEST_F(ChinaRenNotes, RowsOfTheClassPageAreStored)
 {
-    SetNotes({MakeNote("12", "tom", "hello <b>you</b>"), MakeNote("11", "newcomer", "hi all"),
+    SetNotes({MakeNote("12", "tom", "hello <b>you</b>"), MakeNote("11", "q\"x", "hi all"),
               MakeNote("10", "a+b", "line1\r\nline2")});
     Update(0);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"3:12", "2:11", "1:10"}));
     EXPECT_EQ(Stored("last"), std::vector<std::string>{"4:12"});
-    EXPECT_EQ(Note("2").m_realName, CString("名newcomer"));
+    EXPECT_EQ(Note("2").m_realName, CString("名q\"x"));
     const CPrivateItemChinaRen first = Note("3");
     EXPECT_EQ(first.m_content, CString("hello <b>you</b>"));
     EXPECT_EQ(first.m_realName, CString("名tom"));
@@ -152,6 +151,78 @@ TEST_F(ChinaRenNotes, RowsOfTheClassPageAreStored)
     auto posted = window.Codes(WM_CLASS_EVENT, false);
     EXPECT_EQ(std::vector<int>(posted.end() - 2, posted.end()), (std::vector<int>{24, 2}));
     EXPECT_TRUE(std::filesystem::exists(File()));
+}
+
+// Only notes whose sender is in the class's member list are kept. A list
+// that holds nobody is read in the same update before the notes are judged,
+// and one that misses a sender is read once more, so that no member's note
+// waits for a contact update. A dropped note is not stored and does not
+// become the mark.
+TEST_F(ChinaRenNotes, NotesAreKeptOnlyForMembers)
+{
+    const char kVisits[] = "/class/class_visit.jsp";
+    auto listMembers = [&](std::vector<sim::chinaren::Member> members) {
+        site.Edit([&](sim::chinaren::Data& d) { d.FindClass("301")->members = std::move(members); });
+    };
+    auto noList = [&] {
+        std::filesystem::remove(dir.Path() / (ClassFolder("301") + "/contact.xml"));
+        schoolClass->GetContactStore()->LoadItems(TRUE);
+    };
+    const std::vector<sim::chinaren::Note> notes = {MakeNote("13", "newcomer", "hi all"), MakeNote("12", "tom", "a"),
+                                                    MakeNote("10", "a+b", "b")};
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<sim::chinaren::Note> notes;
+        std::vector<std::string> stored;
+        size_t memberReads;
+        const char* end;
+    } cases[] = {
+        {"members only, the list read", [] {}, {notes[1], notes[2]}, {"2:12", "1:10"}, 0, "[小纸条]更新完成, 2条新信息."},
+        // The stranger's note makes the update read the list once more.
+        {"a stranger first, the list read", [] {}, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
+        {"no member list", noList, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
+        {"a list without a+b",
+         [&] {
+             // The visit pass merges: a list read anew.
+             noList();
+             listMembers({Member("tom")});
+             CStringArray none;
+             window.RunOnWorker([&] { schoolClass->GetContactStore()->Update(none, 1); });
+             listMembers({Member("tom"), Member("a+b")});
+         },
+         notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
+        // A list that cannot be read decides nothing: the notes stored stay
+        // as they are, for the next update.
+        {"no list and its page broken",
+         [&] {
+             noList();
+             sim.SetFault(tavrin::chinaren::kClassHost, kVisits, sim::Fault::WithStatus(404));
+         },
+         {MakeNote("20", "tom", "c")}, {"2:12", "1:10"}, 1, "[小纸条]无法读取班级成员名单, 更新失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        SetNotes(c.notes);
+        sim.ClearLog();
+        Update(0);
+        EXPECT_EQ(Stored(), c.stored);
+        EXPECT_EQ(Stored("last"), std::vector<std::string>{"3:12"}) << "the stranger's note is no mark";
+        EXPECT_EQ(sim.Count(kVisits), c.memberReads);
+        EXPECT_EQ(ClassLog(schoolClass).back(), c.end);
+        sim.ClearFaults();
+    }
+
+    // Newest notes: a stranger's note above the mark is judged again and
+    // left out again; the mark moves to the newest member's note.
+    SetNotes(notes);
+    Update(0);
+    SetNotes({MakeNote("15", "newcomer", "again"), MakeNote("14", "a+b", "c"), notes[0], notes[1], notes[2]});
+    Update(1);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"3:14", "2:12", "1:10"}));
+    EXPECT_EQ(Stored("last"), std::vector<std::string>{"4:14"});
+    EXPECT_EQ(store->GetNewNoteCount(), 1);
 }
 
 TEST_F(ChinaRenNotes, IdsCompareAsNumbers)
