@@ -71,7 +71,8 @@ void SignIn(const std::vector<std::string>& parts)
     const char* line = tavrin::p5460::RefusalLogLine(page);
     FUZZ_CHECK(line != nullptr && std::string_view(line).rfind("[登录]", 0) == 0);
     for (int status : {200, 302, 404})
-        tavrin::p5460::IsSignedOutAnswer(status, page, cookies);
+        tavrin::p5460::IsSignedOutAnswer(status, page, cookies, page);
+    tavrin::p5460::IsSignInPage(page);
 }
 
 } // namespace

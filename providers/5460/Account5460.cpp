@@ -61,7 +61,8 @@ CSchoolClass* CAccount5460::CreateClass()
     return new CSchoolClass5460;
 }
 
-bool CAccount5460::IsSignedOutAnswer(CHttpClient& client, const CByteArray&)
+bool CAccount5460::IsSignedOutAnswer(CHttpClient& client, const CByteArray& answer)
 {
-    return tavrin::p5460::IsSignedOutAnswer(client.GetStatusCode(), client.GetLocation(), client.GetLastUrl());
+    return tavrin::p5460::IsSignedOutAnswer(client.GetStatusCode(), client.GetLocation(), client.GetLastUrl(),
+                                            tavrin::PageText(answer));
 }

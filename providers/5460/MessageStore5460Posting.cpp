@@ -13,6 +13,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/5460/MessageText.h"
 #include "providers/5460/PostedText.h"
+#include "providers/5460/SignIn.h"
 #include "providers/common/Escape.h"
 
 #include <set>
@@ -36,18 +37,14 @@ bool HasIllegalText(const CString& text)
     return text.Find("<") >= 0 || text.Find(">") >= 0 || text.Find("&lt") >= 0 || text.Find("&gt;") >= 0;
 }
 
-// The board's answer to a signed-in request: a page that asks to sign in
-// means the session was gone and nothing was done.
-bool IsSignInPage(const CString& page)
-{
-    return page.Find("请先登录") >= 0;
-}
-
-// Whether the request reached the board and was answered with a page of it.
+// Whether the request reached the board and was answered with a page of it:
+// a page that asks to sign in means the session was gone and nothing was
+// done.
 bool Answered(CHttpClient& client, BOOL ok, const CByteArray& bytes)
 {
     const int status = client.GetStatusCode();
-    return ok && !client.IsStopped() && status >= 200 && status < 300 && !IsSignInPage(tavrin::PageText(bytes));
+    return ok && !client.IsStopped() && status >= 200 && status < 300 &&
+           !tavrin::p5460::IsSignInPage(tavrin::PageText(bytes));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/services/TextUtil.h"
 #include "core/services/HttpResponse.h"
 #include "providers/5460/site.h"
+#include "providers/common/PageScrape.h"
 #include "providers/common/ProviderUrl.h"
 
 namespace tavrin::p5460 {
@@ -49,9 +50,16 @@ const char* RefusalLogLine(const CString& page)
     return "[登录]读取网页错误, 登录失败.";
 }
 
+bool IsSignInPage(const CString& page)
+{
+    // The page's own title is the first one: members' words come after it.
+    const CString title = FirstGroup(page, "<title[^>]*>(.*?)</title>", Case::Insensitive);
+    return title.Find("请先登录") >= 0 || page.Find("您还没有登录或者登录已经超时") >= 0;
+}
+
 namespace {
 
-bool IsSignInPage(const CString& url)
+bool IsSignInUrl(const CString& url)
 {
     if (!tavrin::IsProviderUrl(url, {kWebHost1, kWebHost2}))
         return false;
@@ -62,12 +70,14 @@ bool IsSignInPage(const CString& url)
 
 } // namespace
 
-bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl)
+bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl, const CString& page)
 {
     if (status >= 300 && status < 400 && !location.IsEmpty() &&
-        IsSignInPage(CString(tavrin::http::ResolveLocation(answeredUrl.View(), location.View()))))
+        IsSignInUrl(CString(tavrin::http::ResolveLocation(answeredUrl.View(), location.View()))))
         return true;
-    return IsSignInPage(answeredUrl);
+    if (IsSignInUrl(answeredUrl))
+        return true;
+    return status >= 200 && status < 300 && IsSignInPage(page);
 }
 
 } // namespace tavrin::p5460

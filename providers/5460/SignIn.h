@@ -26,10 +26,15 @@ bool IsSignedIn(const CString& cookies, const CString& page);
 // page holds, or the read error.
 const char* RefusalLogLine(const CString& page);
 
+// Whether a page is the site's own "please sign in" page, which it serves in
+// place of the page asked for: titled "请先登录", or saying that the visitor
+// is not signed in or the session timed out.
+bool IsSignInPage(const CString& page);
+
 // Whether an answer is the site's own to a request without a valid session:
-// a redirect to the sign-in page (location, with redirects off), or the
-// sign-in page reached by following one (answeredUrl). The page text is not
-// judged: members' posts could put any words there.
-bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl);
+// a redirect to the sign-in page (location, with redirects off), the sign-in
+// page reached by following one (answeredUrl), or the "please sign in" page
+// given at once.
+bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl, const CString& page);
 
 } // namespace tavrin::p5460

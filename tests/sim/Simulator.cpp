@@ -568,6 +568,19 @@ void Simulator::ExpireSessions()
     m_sessions.clear();
 }
 
+void Simulator::SetSignedOutAnswer(const std::string& site, SignedOut how)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    m_signedOut[site] = how;
+}
+
+Simulator::SignedOut Simulator::SignedOutAnswer(const std::string& site) const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    auto it = m_signedOut.find(site);
+    return it == m_signedOut.end() ? SignedOut::SiteDefault : it->second;
+}
+
 std::vector<Request> Simulator::Log() const
 {
     std::lock_guard<std::mutex> lock(m_logLock);

@@ -121,6 +121,11 @@ public:
     // when there is none (or the session-expired fault is on).
     std::string SessionUser(const Request& request, const std::string& cookie) const;
     void ExpireSessions();
+    // How a site ("5460", "chinaren") answers a request without a session:
+    // its own way by default, or this one, so that tests try both.
+    enum class SignedOut { SiteDefault, Redirect, Page };
+    void SetSignedOutAnswer(const std::string& site, SignedOut how);
+    SignedOut SignedOutAnswer(const std::string& site) const;
 
     // Every request received, in order of arrival (before faults applied).
     std::vector<Request> Log() const;
@@ -163,6 +168,7 @@ private:
 
     mutable std::mutex m_sessionLock;
     std::map<std::string, std::string> m_sessions;
+    std::map<std::string, SignedOut> m_signedOut;
     int m_nextSession = 1;
 
     mutable std::mutex m_logLock;

@@ -148,11 +148,18 @@ TEST_F(MessagePosting5460Test, AFailedSendKeepsTheComposeText)
 }
 
 // The site forgot every session (a restart) while the stored cookie is still
-// fresh: it sends the post to its sign-in page. The post goes again once
-// after one new sign-in, and counts only when the board has it.
+// fresh: it answers with a redirect to its sign-in page, or with its "please
+// sign in" page itself. Either way the post goes again once after one new
+// sign-in, and counts only when the board has it; an update reads on after
+// one new sign-in too.
 TEST_F(MessagePosting5460Test, ALostSessionIsRenewedOnceAndThePostRepeated)
 {
     const char kLogin[] = "/gy5460/jsp/login/login.jsp";
+    const char kList[] = "/gy5460/jsp/liuyan/liuyan.jsp";
+    auto signIns = [&] {
+        const auto logins = sim.Requests(kLogin);
+        return std::count_if(logins.begin(), logins.end(), [](const sim::Request& r) { return r.method == "POST"; });
+    };
     struct Case {
         const char* name;
         bool refuseSignIn;
@@ -162,41 +169,58 @@ TEST_F(MessagePosting5460Test, ALostSessionIsRenewedOnceAndThePostRepeated)
         {"signed in again", false, 2, "[留言]发送成功."},
         {"the new sign-in refused too", true, 1, "[留言]发送失败."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Update(0, 0); // signs in: the cookie is fresh
+    for (auto answer : {sim::Simulator::SignedOut::Redirect, sim::Simulator::SignedOut::Page}) {
+        SCOPED_TRACE(answer == sim::Simulator::SignedOut::Page ? "the sign-in page at 200" : "a redirect");
+        sim.SetSignedOutAnswer("5460", answer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Update(0, 0); // signs in: the cookie is fresh
+            sim.ExpireSessions();
+            if (c.refuseSignIn)
+                sim.SetFault("", kLogin, sim::Fault::WithoutCookies());
+            sim.ClearLog();
+            const size_t logFrom = ClassLog(schoolClass).size();
+            const size_t accountFrom = AccountLog().size();
+            const size_t eventsFrom = window.Codes(WM_ACCOUNT_EVENT, false).size();
+            const std::string text = std::string(c.name) + (answer == sim::Simulator::SignedOut::Page ? " 1" : " 2");
+            Send("重来", text);
+            const auto log = NewLog(logFrom);
+            EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [](const std::string& l) { return l == "[留言]发送成功." || l == "[留言]发送失败."; }),
+                      1);
+            // One new sign-in, then the post once more.
+            EXPECT_EQ(signIns(), 1);
+            EXPECT_EQ(sim.Requests(kSendPath).size(), c.sends);
+            const auto account = AccountLog();
+            EXPECT_EQ(std::count(account.begin() + static_cast<std::ptrdiff_t>(accountFrom), account.end(),
+                                 "[登录]登录已失效, 重新登录..."),
+                      1);
+            bool onBoard = false;
+            EditBoard([&](std::vector<sim::Message>& messages) {
+                for (const sim::Message& m : messages)
+                    onBoard = onBoard || m.content == text;
+            });
+            EXPECT_EQ(onBoard, !c.refuseSignIn);
+            EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
+            // The refused sign-in of the user's post is shown (event 5).
+            const auto accountEvents = window.Codes(WM_ACCOUNT_EVENT, false);
+            EXPECT_EQ(std::count(accountEvents.begin() + static_cast<std::ptrdiff_t>(eventsFrom), accountEvents.end(), 5),
+                      c.refuseSignIn ? 1 : 0);
+            sim.ClearFaults();
+        }
+
+        // An update: its first page again after one new sign-in.
+        Update(0, 0);
         sim.ExpireSessions();
-        if (c.refuseSignIn)
-            sim.SetFault("", kLogin, sim::Fault::WithoutCookies());
         sim.ClearLog();
         const size_t logFrom = ClassLog(schoolClass).size();
-        const size_t accountFrom = AccountLog().size();
-        Send("重来", c.name);
-        const auto log = NewLog(logFrom);
-        EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [](const std::string& l) { return l == "[留言]发送成功." || l == "[留言]发送失败."; }),
-                  1);
-        // One new sign-in, then the post once more.
-        const auto logins = sim.Requests(kLogin);
-        EXPECT_EQ(std::count_if(logins.begin(), logins.end(), [](const sim::Request& r) { return r.method == "POST"; }),
-                  1);
-        EXPECT_EQ(sim.Requests(kSendPath).size(), c.sends);
-        const auto account = AccountLog();
-        EXPECT_EQ(std::count(account.begin() + static_cast<std::ptrdiff_t>(accountFrom), account.end(),
-                             "[登录]登录已失效, 重新登录..."),
-                  1);
-        bool onBoard = false;
-        EditBoard([&](std::vector<sim::Message>& messages) {
-            for (const sim::Message& m : messages)
-                onBoard = onBoard || m.content == c.name;
-        });
-        EXPECT_EQ(onBoard, !c.refuseSignIn);
-        EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
-        // The refused sign-in of the user's post is shown (event 5).
-        const auto accountEvents = window.Codes(WM_ACCOUNT_EVENT, false);
-        EXPECT_EQ(std::count(accountEvents.begin(), accountEvents.end(), 5), c.refuseSignIn ? 1 : 0);
-        sim.ClearFaults();
+        Update(0, 0);
+        EXPECT_EQ(signIns(), 1);
+        const auto pages = sim.Requests(kList);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].Field("PageNum"), pages[1].Field("PageNum"));
+        EXPECT_EQ(NewLog(logFrom).back(), "[留言]更新完成.");
     }
 }
 

@@ -19,28 +19,39 @@ TEST(SignIn, SignedOutAnswers)
 {
     const CString list = CString("http://") + kWebHost1 + "/gy5460/jsp/liuyan/liuyan.jsp?classID=1";
     const CString signIn = CString("http://") + kWebHost1 + kLoginPath;
+    const CString board = "<html><head><title>留言板</title></head><body>留言</body></html>";
+    const CString pleaseSignIn = "<html><head><title>请先登录</title></head><body><form></form></body></html>";
+    const CString timedOut = "<html><head><title>5460</title></head><body>您还没有登录或者登录已经超时</body></html>";
     struct Case {
         const char* name;
         int status;
         CString location;
         CString answeredUrl;
+        CString page;
         bool signedOut;
     } cases[] = {
-        {"the page asked for", 200, "", list, false},
-        {"redirected to the sign-in page, followed", 200, "", signIn, true},
-        {"the second host's sign-in page", 200, "", CString("http://") + kWebHost2 + kLoginPath + "?from=1", true},
-        {"a redirect to it, not followed", 302, signIn, list, true},
-        {"a redirect by path to it", 302, kLoginPath, list, true},
-        {"a redirect elsewhere on the site", 302, "liuyan.jsp?classID=1", list, false},
-        {"the sign-in path on a foreign host", 200, "", CString("http://evil.example") + kLoginPath, false},
+        {"the page asked for", 200, "", list, board, false},
+        {"redirected to the sign-in page, followed", 200, "", signIn, "", true},
+        {"the second host's sign-in page", 200, "", CString("http://") + kWebHost2 + kLoginPath + "?from=1", "", true},
+        {"a redirect to it, not followed", 302, signIn, list, "", true},
+        {"a redirect by path to it", 302, kLoginPath, list, "", true},
+        {"a redirect elsewhere on the site", 302, "liuyan.jsp?classID=1", list, "", false},
+        {"the sign-in path on a foreign host", 200, "", CString("http://evil.example") + kLoginPath, "", false},
         {"a provider name before another host", 200, "", CString("http://") + kWebHost1 + "@evil.example" + kLoginPath,
-         false},
+         "", false},
         {"a page whose name only begins alike", 200, "", CString("http://") + kWebHost1 + "/gy5460/jsp/login/x.jsp",
-         false},
-        {"a location without a redirect status", 200, signIn, list, false},
+         "", false},
+        {"a location without a redirect status", 200, signIn, list, "", false},
+        {"the page titled please sign in, at once", 200, "", list, pleaseSignIn, true},
+        {"the title in other letters", 200, "", list, "<TITLE lang=zh>请先登录 - 5460</TITLE>", true},
+        {"a page saying the session timed out", 200, "", list, timedOut, true},
+        // A member's words come after the page's own title.
+        {"please sign in said in the body only", 200, "", list,
+         "<html><head><title>留言板</title></head><body><title>请先登录</title>请先登录</body></html>", false},
+        {"the sign-in page with an error status", 500, "", list, pleaseSignIn, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl), c.signedOut) << c.name;
+        EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl, c.page), c.signedOut) << c.name;
 }
 
 TEST(SignIn, CookieReuseBounds)

@@ -218,10 +218,16 @@ TEST_F(ChinaRenPosting, SendBodiesAndLimits)
 }
 
 // The site forgot every session while the stored cookie is still fresh: it
-// answers the post with its sign-in page. The post goes again once after one
-// new sign-in, and a refused sign-in leaves the text for another try.
+// answers the post with its sign-in page, or with a redirect to the
+// passport. Either way the post goes again once after one new sign-in, and
+// a refused sign-in leaves the text for another try; an update reads on
+// after one new sign-in too.
 TEST_F(ChinaRenPosting, ALostSessionIsRenewedOnceAndThePostRepeated)
 {
+    auto signIns = [&] {
+        const auto passport = sim.Requests("/login.jsp");
+        return std::count_if(passport.begin(), passport.end(), [](const sim::Request& r) { return r.method == "POST"; });
+    };
     struct Case {
         const char* name;
         bool refuseSignIn;
@@ -231,29 +237,47 @@ TEST_F(ChinaRenPosting, ALostSessionIsRenewedOnceAndThePostRepeated)
         {"signed in again", false, 2, "[留言]发送成功."},
         {"the new sign-in refused too", true, 1, "[留言]发送失败."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (auto answer : {sim::Simulator::SignedOut::Page, sim::Simulator::SignedOut::Redirect}) {
+        const bool page = answer == sim::Simulator::SignedOut::Page;
+        SCOPED_TRACE(page ? "the sign-in page" : "a redirect to the passport");
+        sim.SetSignedOutAnswer("chinaren", answer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string text = std::string(c.name) + (page ? " 1" : " 2");
+            sim.ExpireSessions();
+            if (c.refuseSignIn)
+                sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
+            sim.ClearLog();
+            const size_t from = ClassLog(schoolClass).size();
+            Send(text);
+            const auto log = NewLog(from);
+            EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
+            EXPECT_EQ(std::count(log.begin(), log.end(), "[留言]发送成功."), c.refuseSignIn ? 0 : 1);
+            EXPECT_EQ(Posts().size(), c.posts);
+            EXPECT_GE(signIns(), 1);
+            const bool onBoard = site.Edit([&](sim::chinaren::Data& d) {
+                for (const BoardRow& row : d.FindClass("301")->board)
+                    if (row.content == text)
+                        return true;
+                return false;
+            });
+            EXPECT_EQ(onBoard, !c.refuseSignIn);
+            EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
+            sim.ClearFaults();
+            UseDrawnCode();
+        }
+
+        // An update: its first page again after one new sign-in.
+        window.RunOnWorker([&] { store->Update(1, 0); });
         sim.ExpireSessions();
-        if (c.refuseSignIn)
-            sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
         sim.ClearLog();
         const size_t from = ClassLog(schoolClass).size();
-        Send(c.name);
-        const auto log = NewLog(from);
-        EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end());
-        EXPECT_EQ(std::count(log.begin(), log.end(), "[留言]发送成功."), c.refuseSignIn ? 0 : 1);
-        EXPECT_EQ(Posts().size(), c.posts);
-        const auto passport = sim.Requests("/login.jsp");
-        EXPECT_GE(passport.size(), 1u);
-        const bool onBoard = site.Edit([&](sim::chinaren::Data& d) {
-            for (const BoardRow& row : d.FindClass("301")->board)
-                if (row.content == c.name)
-                    return true;
-            return false;
-        });
-        EXPECT_EQ(onBoard, !c.refuseSignIn);
-        EXPECT_EQ(store->GetComposeContent().IsEmpty(), !c.refuseSignIn);
-        sim.ClearFaults();
+        window.RunOnWorker([&] { store->Update(1, 0); });
+        EXPECT_EQ(signIns(), 1);
+        const auto pages = sim.Requests(kPostPath);
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(pages[0].query, pages[1].query) << "the first page once more";
+        EXPECT_EQ(NewLog(from).back(), "[留言]更新完成.");
         UseDrawnCode();
     }
 }

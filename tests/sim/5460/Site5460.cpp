@@ -37,17 +37,28 @@ void PleaseSignIn(const Request& request, Response& response)
     response.body = Page("对象已移动", "<p>您还没有登录，请先登录。</p>");
 }
 
+namespace {
+
+const char kSignInForm[] = "<form method=post action=\"login.jsp\">用户名：<input name=\"username\"> "
+                           "密码：<input name=\"passwd\" type=\"password\"><input type=submit value=\"登录\">"
+                           "</form>";
+
+} // namespace
+
 std::string SignInPage()
 {
-    return Page("5460中国同学录", "<form method=post action=\"login.jsp\">用户名：<input name=\"username\"> "
-                                 "密码：<input name=\"passwd\" type=\"password\"><input type=submit value=\"登录\">"
-                                 "</form>");
+    return Page("5460中国同学录", kSignInForm);
 }
 
 std::string RequireSession(Simulator& sim, const Request& request, Response& response)
 {
     std::string user = sim.SessionUser(request, kSessionCookie);
-    if (user.empty())
+    if (!user.empty())
+        return user;
+    // Switched: the "please sign in" page itself, at status 200.
+    if (sim.SignedOutAnswer("5460") == Simulator::SignedOut::Page)
+        response.Html(Page("请先登录", std::string("<p>您还没有登录或者登录已经超时，请重新登录。</p>") + kSignInForm));
+    else
         PleaseSignIn(request, response);
     return user;
 }

@@ -101,7 +101,11 @@ std::string RequireSession(Simulator& sim, const Request& request, Response& res
     std::string session = sim.SessionUser(request, kSessionCookie);
     const std::string prefix = SessionName("");
     if (session.compare(0, prefix.size(), prefix) != 0) {
-        PleaseSignIn(response);
+        // Switched: a redirect to the passport instead of the page.
+        if (sim.SignedOutAnswer("chinaren") == Simulator::SignedOut::Redirect)
+            response.Redirect("http://" + std::string(tavrin::chinaren::kPassportHost) + "/login.jsp");
+        else
+            PleaseSignIn(response);
         return {};
     }
     return session.substr(prefix.size());
