@@ -5,6 +5,8 @@
 
 #include "core/model/MessageStore.h"
 
+#include <optional>
+
 namespace tavrin::chinaren {
 // The class vote's ballot cleaned: the sanitiser with the ballot's own form,
 // choices and vote button admitted.
@@ -79,8 +81,10 @@ private:
     // One row of a list page into the run; see the .cpp.
     void ReadRow(const CString& row, Run& run, CXmlCursor& cursor, int mode);
     // The class vote from the class page; empty content when none.
-    CMessageItemChinaRen ReadVote();
-    void Write(Run& run, CXmlCursor& cursor, const CMessageItemChinaRen& vote, bool rebuild);
+    // The class vote of the class page: empty when the page shows none,
+    // nothing when the page could not be read.
+    std::optional<CMessageItemChinaRen> ReadVote();
+    void Write(Run& run, CXmlCursor& cursor, const std::optional<CMessageItemChinaRen>& vote, bool rebuild);
     // Asks for an empty text and refuses a long one; true when it may go.
     bool MayPost(const CString& text);
     // Posts text as a new message over client; a rejected code refreshes

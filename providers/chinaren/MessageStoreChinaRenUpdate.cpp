@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,7 +287,7 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     run.taken.push_front(item);
 }
 
-CMessageItemChinaRen CMessageStoreChinaRen::ReadVote()
+std::optional<CMessageItemChinaRen> CMessageStoreChinaRen::ReadVote()
 {
     CMessageItemChinaRen vote;
     CSchoolClass* schoolClass = GetSchoolClass();
@@ -295,10 +296,11 @@ CMessageItemChinaRen CMessageStoreChinaRen::ReadVote()
                schoolClass ? schoolClass->GetId() : CString());
     Log("[留言]开始读取班级投票...");
     CByteArray bytes;
-    if (!Login() || !m_updateClient.Request(url, "", bytes, "") || m_updateClient.IsStopped()) {
+    if (!Login() || !m_updateClient.Request(url, "", bytes, "") || m_updateClient.IsStopped() ||
+        m_updateClient.GetStatusCode() >= 400 || bytes.GetSize() == 0) {
         // Its failure line ends the pass: "完成" would read as read.
         Log("[留言]无法读取班级投票信息.");
-        return vote;
+        return std::nullopt;
     }
     const CString page = tavrin::PageText(bytes);
     CString stylePrefix;
@@ -343,10 +345,23 @@ CMessageItemChinaRen CMessageStoreChinaRen::ReadVote()
     return vote;
 }
 
-void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageItemChinaRen& vote, bool rebuild)
+void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const std::optional<CMessageItemChinaRen>& vote,
+                                  bool rebuild)
 {
     Xml().ResetPos(cursor.GetId());
     cursor.FindChildElem("message", TRUE);
+    // A class page that could not be read leaves the stored vote as it is;
+    // a page read without a vote removes it.
+    std::optional<CMessageItemChinaRen> storedVote;
+    if (!vote && cursor.FindChildElem("vote")) {
+        if (cursor.FindChildElem("item")) {
+            storedVote.emplace();
+            CMessageItemChinaRen::ReadXml(&*storedVote, &cursor);
+            Xml().OutOfElem(cursor.GetId());
+        }
+        Xml().OutOfElem(cursor.GetId());
+    }
+    const std::optional<CMessageItemChinaRen>& kept = vote ? vote : storedVote;
     cursor.RemoveChildElem("vote");
 
     // The stored messages: their read marks survive a rebuild, and a run
@@ -404,8 +419,8 @@ void CMessageStoreChinaRen::Write(Run& run, CXmlCursor& cursor, const CMessageIt
         run.taken.swap(fresh);
     }
 
-    if (!vote.m_content.IsEmpty()) {
-        CMessageItemChinaRen copy = vote;
+    if (kept && !kept->m_content.IsEmpty()) {
+        CMessageItemChinaRen copy = *kept;
         cursor.InsertChildElemBefore("item", "vote");
         cursor.FindChildElem("vote");
         cursor.FindChildElem("item", TRUE);
@@ -543,7 +558,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         for (const CMessageItemChinaRen& entry : run.pinned)
             run.taken.push_front(entry);
 
-    const CMessageItemChinaRen vote = ReadVote();
+    const std::optional<CMessageItemChinaRen> vote = ReadVote();
     SendEvent(17);
     // Only a run that read the board to its end or its page limit rebuilds;
     // any other merges, so that no stored message is lost.

@@ -412,7 +412,36 @@ TEST_F(ChinaRenBoard, ClassVoteForms)
     EXPECT_EQ(vote.m_content.Find("class_vote.jsp"), -1);
     EXPECT_NE(vote.m_content.Find("<td width=200>比例</td>"), -1);
 
+    // A class page that could not be read keeps the stored vote, in a
+    // newest run and in a rebuild alike.
+    const char kClassPage[] = "/class/class_index.jsp";
+    struct Unread {
+        const char* name;
+        sim::Fault fault;
+        int mode;
+    } unread[] = {
+        {"a dropped connection", sim::Fault::DropConnection(), 0},
+        {"an error status", sim::Fault::WithStatus(404), 0},
+        {"an empty answer", sim::Fault::Empty(), 0},
+        {"a dropped connection in a rebuild", sim::Fault::DropConnection(), 1},
+    };
     site.Edit([&](sim::chinaren::Data& d) { Class(d).vote = sim::chinaren::VoteForm::None; });
+    for (const Unread& u : unread) {
+        SCOPED_TRACE(u.name);
+        sim.SetFault(tavrin::chinaren::kClassHost, kClassPage, u.fault);
+        const int lines = schoolClass->GetLogCount();
+        Update(u.mode == 1 ? 3000 : 1, u.mode);
+        const std::vector<std::string> log = ClassLog(schoolClass);
+        EXPECT_NE(std::find(log.begin() + lines, log.end(), "[留言]无法读取班级投票信息."), log.end());
+        EXPECT_EQ(Element("vote").m_title, CString("春游还是秋游"));
+        EXPECT_EQ(Element("vote").m_custoId, CString("-10000"));
+        EXPECT_EQ(Items(), std::vector<std::string>{"9:1"});
+        sim.ClearFaults();
+    }
+    store->LoadItems(FALSE);
+    EXPECT_EQ(store->GetItemCount(), 2) << "the message and the vote";
+
+    // A good page without a vote takes it away.
     Update(1, 0);
     EXPECT_TRUE(Element("vote").m_custoId.IsEmpty());
     EXPECT_EQ(Xml().find("<vote>"), std::string::npos);
