@@ -123,9 +123,12 @@ CString CHttpClient::GetLocation() const
 
 BOOL CHttpClient::Request(const CString& url, const CString& body, CByteArray& out, const CString& boundary)
 {
+    // A request that carried no cookie (one to a host not the provider's)
+    // tells nothing of the session, and a new sign-in must not give it one.
+    const bool carriedCookie = !m_cookies.IsEmpty();
     BOOL ok = Perform(url, body.View(), out, boundary);
     tavrin::SessionKeeper* keeper = m_session;
-    if (!ok || m_stop || !keeper || m_renewingSession || !keeper->IsSignedOutAnswer(*this, out))
+    if (!ok || m_stop || !keeper || !carriedCookie || m_renewingSession || !keeper->IsSignedOutAnswer(*this, out))
         return ok;
     // The site dropped the request unseen, so repeating it once is safe. The
     // sign-in's own requests are not judged.

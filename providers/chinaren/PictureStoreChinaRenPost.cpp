@@ -13,6 +13,7 @@
 #include "providers/chinaren/AuthCode.h"
 #include "providers/common/Escape.h"
 #include "providers/common/PageScrape.h"
+#include "providers/common/PictureFetch.h"
 #include "providers/common/PictureSteps.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
@@ -194,7 +195,9 @@ void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
             const CString scriptUrl = tavrin::chinaren::FindReloadDataScript(tavrin::PageText(reply));
             CByteArray script;
             if (scriptUrl.IsEmpty() ||
-                !tavrin::chinaren::Answered(m_deleteClient, m_deleteClient.Request(scriptUrl, "", script, ""))) {
+                !tavrin::chinaren::Answered(m_deleteClient,
+                                            tavrin::RequestNamedAddress(m_deleteClient, scriptUrl,
+                                                                        &tavrin::chinaren::IsChinaRenUrl, script))) {
                 Log("[照片]无法确认是否成功删除.");
             } else {
                 const CString text = tavrin::PageText(script);

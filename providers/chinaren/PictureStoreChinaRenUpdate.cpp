@@ -146,7 +146,10 @@ tavrin::UpdateEnd CPictureStoreChinaRen::ReadIndex(IndexRun& run)
 
     CString dataUrl, commentsUrl;
     FindAlbumScripts(tavrin::PageText(reply), dataUrl, commentsUrl);
-    if (dataUrl.IsEmpty() || !Answered(m_updateClient, m_updateClient.Request(dataUrl, "", reply, ""))) {
+    // The scripts' addresses come from the page: the cookie goes only to
+    // the provider's own hosts.
+    if (dataUrl.IsEmpty() ||
+        !Answered(m_updateClient, tavrin::RequestNamedAddress(m_updateClient, dataUrl, &IsChinaRenUrl, reply))) {
         Log("[照片]网络错误,更新索引失败.");
         return tavrin::UpdateEnd::NetworkError;
     }
@@ -158,7 +161,8 @@ tavrin::UpdateEnd CPictureStoreChinaRen::ReadIndex(IndexRun& run)
         if (run.commentsText.IsEmpty() && !commentsUrl.IsEmpty()) {
             CByteArray comments;
             if (tavrin::SignInFor(*this, &m_updateClient) &&
-                Answered(m_updateClient, m_updateClient.Request(commentsUrl, "", comments, "")))
+                Answered(m_updateClient,
+                         tavrin::RequestNamedAddress(m_updateClient, commentsUrl, &IsChinaRenUrl, comments)))
                 run.commentsText = tavrin::PageText(comments);
             // Indexed once, in one pass, however many photos follow.
             if (!run.commentsText.IsEmpty())

@@ -6,22 +6,29 @@
 
 namespace tavrin {
 
-PictureFetch FetchPicture(CHttpClient& client, const CString& address, bool (*providerUrl)(const CString&),
-                          const CString& folder, const CString& fileName, PictureFetchDetail* detail)
+BOOL RequestNamedAddress(CHttpClient& client, const CString& address, bool (*providerUrl)(const CString&),
+                         CByteArray& out)
 {
-    PictureFetchDetail seen;
     const bool foreign = !providerUrl(address);
     CString cookies;
     if (foreign) {
         cookies = client.GetCookies();
         client.ClearCookies();
     }
-    CByteArray bytes;
-    const BOOL ok = client.Request(address, "", bytes, "");
+    const BOOL ok = client.Request(address, "", out, "");
     if (foreign) {
         client.ClearCookies();
         client.AddCookie(cookies);
     }
+    return ok;
+}
+
+PictureFetch FetchPicture(CHttpClient& client, const CString& address, bool (*providerUrl)(const CString&),
+                          const CString& folder, const CString& fileName, PictureFetchDetail* detail)
+{
+    PictureFetchDetail seen;
+    CByteArray bytes;
+    const BOOL ok = RequestNamedAddress(client, address, providerUrl, bytes);
     seen.answered = ok && !client.IsStopped();
     seen.status = seen.answered ? client.GetStatusCode() : 0;
     seen.emptyBody = bytes.GetSize() == 0;

@@ -2,11 +2,18 @@
 // stored in a class's "images" folder for a local page to show.
 #pragma once
 
+#include "platform/base/Array.h"
 #include "platform/base/String.h"
 
 class CHttpClient;
 
 namespace tavrin {
+
+// A GET of an address that a page named: a host that providerUrl does not
+// call the provider's never sees the client's cookies, which are put back
+// afterwards. The result of CHttpClient::Request.
+BOOL RequestNamedAddress(CHttpClient& client, const CString& address, bool (*providerUrl)(const CString&),
+                         CByteArray& out);
 
 enum class PictureFetch {
     Stored,  // the file holds the picture

@@ -728,6 +728,21 @@ TEST_F(HttpClientTest, ASignedOutAnswerSignsInOnceAndRepeatsTheRequestOnce)
     std::string body;
     EXPECT_TRUE(Get(Url(), &body));
     EXPECT_EQ(body, "signed out");
+
+    // Nor is a request that carried no cookie (a host not the provider's):
+    // a new sign-in would hand that host the session.
+    LoopbackServer foreign;
+    foreign.Enqueue(Reply::Http(200, "signed out"));
+    ScriptedKeeper keeper;
+    keeper.signInUrl = foreign.Url("/login.jsp");
+    CHttpClient client;
+    client.SetRetryCount(0);
+    client.SetSession(&keeper, "sid=old; ");
+    CByteArray out;
+    EXPECT_TRUE(client.Request(foreign.Url("/data.js").c_str(), "", out, ""));
+    EXPECT_EQ(Text(out), "signed out");
+    EXPECT_EQ(keeper.renewals, 0);
+    EXPECT_EQ(foreign.Requests().size(), 1u);
 }
 
 } // namespace

@@ -327,6 +327,49 @@ TEST_F(ChinaRenAlbumPosting, DeleteSendsTheIdsAndConfirms)
     EXPECT_EQ(store->GetItemCount(), 1);
 }
 
+// The index page names the album's data scripts. One on a host that is not
+// the provider's never gets the session cookie: not for the update, not for
+// the check after a delete.
+TEST_F(ChinaRenAlbumPosting, ScriptsOnAnotherHostGetNoCookie)
+{
+    const std::string foreign = "http://scripts.example.net";
+    const std::string sep = "`@^";
+    sim.AddFile(foreign + "/pl.js",
+                "var pl = new Array();\r\npl[\"7\"]=\"HOST1" + sep + "USID7u" + sep + "REAL张三" + sep + "FNAM照片7" + sep +
+                    "FEXTjpg" + sep + "FLSZ2048" + sep + "IMSZ640*480" + sep + "CRTM1117584000000" + sep + "INTR" + sep +
+                    "PURL" + sep + "CLIK0" + sep + "CMNM1" + sep + "CMDB0" + sep + "STAT0" + sep + "COL0" + sep + "COL0\";\n",
+                "application/x-javascript");
+    sim.AddFile(foreign + "/cl.js",
+                "var cl = new Array();\r\ncl[\"7" + sep + "1\"]=\"USID1" + sep + "REAL李四" + sep + "CRTM1117584000000" +
+                    sep + "MESG好\";\n",
+                "application/x-javascript");
+    sim.Route(tavrin::chinaren::kAlbumHost, "/album/classpic_index.jsp",
+              [foreign](const sim::Request&, sim::Response& response) {
+                  response.Html(sim::chinaren::Page(
+                      "ChinaRen校友录 班级相册",
+                      "<script language=Javascript src=http://" + std::string(tavrin::chinaren::kImageHost) +
+                          "/product/tavrin3/tavrin_tip.js></script>\r\n<script language=Javascript src=\"" + foreign +
+                          "/pl.js\"></script>\r\n<script language=Javascript src=\"" + foreign +
+                          "/cl.js\"></script>\r\n<script language=Javascript src=\"http://" +
+                          std::string(tavrin::chinaren::kAlbumDataHost) +
+                          "/classpic_301.js\"></script>\r\n<script>location.reload();</script>\r\n"));
+              });
+    Update(1);
+    EXPECT_EQ(Stored("7").m_commentNum, CString("1")) << "both scripts read";
+    Delete({"7"});
+    EXPECT_EQ(sim.Count("/pl.js"), 2u) << "the update's and the delete's check";
+    EXPECT_EQ(sim.Count("/cl.js"), 1u);
+    for (const char* path : {"/pl.js", "/cl.js"})
+        for (const sim::Request& request : sim.Requests(path)) {
+            EXPECT_TRUE(request.cookies.empty()) << path;
+            EXPECT_TRUE(request.Header("Cookie").empty()) << path;
+        }
+    // The album's own pages carry it.
+    const auto index = sim.Requests("/album/classpic_index.jsp");
+    ASSERT_FALSE(index.empty());
+    EXPECT_FALSE(index.back().Cookie(sim::chinaren::kSessionCookie).empty());
+}
+
 TEST_F(ChinaRenAlbumPosting, DeleteFailures)
 {
     // The data script cannot be read: no confirmation.
