@@ -12,6 +12,7 @@
 #include "platform/base/AtomicWrite.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Time.h"
+#include "providers/chinaren/PictureStoreChinaRen.h"
 #include "providers/chinaren/site.h"
 
 #include <ctime>
@@ -131,7 +132,12 @@ bool RenewAuthImage(CAccount& account, CSchoolClass* schoolClass, const char* ki
         return false;
     if (how.clearCode)
         store->SetAuthCode("", "");
-    return StoreAuthImage(folder, path, body);
+    if (!StoreAuthImage(folder, path, body))
+        return false;
+    if (photo)
+        if (auto* pictures = dynamic_cast<CPictureStoreChinaRen*>(store))
+            pictures->SetPictureKey(key);
+    return true;
 }
 
 } // namespace tavrin::chinaren

@@ -5,6 +5,8 @@
 #include "core/model/PictureStore.h"
 #include "providers/common/UpdateEnd.h"
 
+#include <mutex>
+
 namespace tavrin::chinaren {
 class AlbumComments;
 }
@@ -53,6 +55,12 @@ public:
     void Upload(CByteArray& form, int param) override;
     void Delete(CStringArray& custoIds, int param) override;
 
+    // The key whose picture "auth_picture.gif" holds, fetched in this run;
+    // empty before the first fetch. A start gives the store a new key, and
+    // the picture of an earlier run's key is no use for it.
+    CString GetPictureKey() const;
+    void SetPictureKey(const CString& key);
+
 private:
     struct IndexRun;
     // The steps of UpdateIndex.
@@ -72,6 +80,9 @@ private:
     CString PhotoPath(const CString& fileName);
     CString ClassId();
     void Log(const CString& text);
+
+    mutable std::mutex m_pictureKeyLock;
+    CString m_pictureKey;
 };
 
 namespace tavrin::chinaren {

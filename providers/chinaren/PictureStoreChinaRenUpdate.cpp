@@ -8,6 +8,7 @@
 #include "core/services/XmlFile.h"
 #include "platform/base/Time.h"
 #include "providers/chinaren/AlbumRecords.h"
+#include "providers/chinaren/AuthCode.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
 #include "providers/common/NumericId.h"
@@ -122,6 +123,18 @@ void CPictureStoreChinaRen::UpdateIndex(CStringArray& ids, int mode)
     tavrin::PostClassEvent(*this, 7);
 }
 
+CString CPictureStoreChinaRen::GetPictureKey() const
+{
+    std::lock_guard<std::mutex> lock(m_pictureKeyLock);
+    return m_pictureKey;
+}
+
+void CPictureStoreChinaRen::SetPictureKey(const CString& key)
+{
+    std::lock_guard<std::mutex> lock(m_pictureKeyLock);
+    m_pictureKey = key;
+}
+
 // The index page, its scripts and the record loop; anything but Done when
 // the run cannot merge anything.
 tavrin::UpdateEnd CPictureStoreChinaRen::ReadIndex(IndexRun& run)
@@ -132,6 +145,14 @@ tavrin::UpdateEnd CPictureStoreChinaRen::ReadIndex(IndexRun& run)
     if (!account || !tavrin::SignInFor(*this, &m_updateClient)) {
         Log("[照片]登录失败,无法更新索引.");
         return tavrin::UpdateEnd::SignInFailed;
+    }
+    // The first comment needs the picture of the store's key, which is new
+    // at every start: fetched here as the sign-in fetches the messages'. A
+    // code typed for an older picture would be refused.
+    if (GetPictureKey() != GetAuthKey("")) {
+        AuthRenewal renewal;
+        renewal.clearCode = true;
+        RenewAuthImage(*account, schoolClass, kPhotoAuthKind, m_updateClient, renewal);
     }
     m_updateClient.SetAcceptCookies(TRUE);
     CByteArray reply;

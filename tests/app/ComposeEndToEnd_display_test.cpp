@@ -882,10 +882,13 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
 // A reply and a photo comment whose codes the site rejects: the message
 // double-clicked in the list is replied to (the count holds the "To " line
 // naming its author), the rejected reply's code is asked again (code 16) and
-// the reply resubmitted; on the photos tab the subject is off, the comment on
-// the clicked photo is rejected, its new picture is deleted the moment it
-// arrives, and the dialog asking again (code 15) shows the missing-picture
-// image; the code typed there resubmits the comment.
+// the reply resubmitted; on the photos tab the subject is off, and the first
+// comment of this start is asked for its code over the picture that the
+// start's album reading fetched for the store's new key (no class-list
+// reading ever ran for this account); the comment on the clicked photo is
+// rejected, its new picture is deleted the moment it arrives, and the dialog
+// asking again (code 15) shows the missing-picture image; the code typed
+// there resubmits the comment.
 TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndResubmitted)
 {
     m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
@@ -898,8 +901,6 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
     });
     // No popups over the pane.
     m_folder.WriteConfig({{"update", "new_info_popup", "0"}});
-    // A picture for the photo store, as the class list's reading leaves it.
-    m_folder.Write("accounts/crdemo/8801/auth_picture.gif", tavrin::sim::chinaren::DrawCode("0000"));
     ProgramRun run;
     const unsigned long window = StartAtClass(run, "初三(4)班");
     ASSERT_NE(window, 0u) << run.Output();
@@ -947,6 +948,11 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
     m_x.Click(window, lx + 80, ly + 60);
     m_x.Type("nice");
     EXPECT_TRUE(WaitForPaneText(window, "字数: 4", COLOR_BTNTEXT));
+    // The start's album reading fetched the picture of the store's key.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string fetched = PictureFile("auth_picture.gif");
+        return !fetched.empty() && CodeOfPicture(fetched).size() == 4;
+    })) << run.Output();
     m_x.Click(window, sx + 6, sy + 4);
     dialog = WaitForDialog(run, "认证信息");
     ASSERT_NE(dialog, 0u) << run.Output();

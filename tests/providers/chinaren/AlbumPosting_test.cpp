@@ -209,6 +209,42 @@ TEST_F(ChinaRenAlbumPosting, ARejectedCodeRenewsThePictureAndTheResubmissionGoes
     EXPECT_EQ(sim.Count("/album/pic/301/0/301/3.jpg"), 0u);
 }
 
+// Every start gives the store a new key, and no class-list reading may ever
+// have fetched its picture: the album's reading fetches the picture of a key
+// it has none for, once, so the first comment can be asked for its code. A
+// code typed for an older picture is dropped with it.
+TEST_F(ChinaRenAlbumPosting, TheAlbumReadingFetchesThePictureOfANewKey)
+{
+    const std::string picture = (dir.Path() / ClassFolder("301") / "auth_picture.gif").string();
+    // The fixture's reading, on the key the store was made with.
+    EXPECT_EQ(TempDir::Read(picture), sim::chinaren::DrawCode(site.CodeFor(Query())));
+    Update(0);
+    EXPECT_EQ(sim.Count("/verifyimg"), 0u) << "a key with its picture";
+
+    clock::UseManual(kNow + 9);
+    store->SetAuthKey(store->GetAuthTime(), "");
+    store->SetAuthCode("1234", "");
+    Update(0);
+    EXPECT_EQ(sim.Count("/verifyimg"), 1u);
+    EXPECT_EQ(store->GetAuthKey(""), CString("1117584009500"));
+    EXPECT_EQ(TempDir::Read(picture), sim::chinaren::DrawCode(site.CodeFor(Query())));
+    EXPECT_TRUE(store->GetAuthCode("").IsEmpty());
+
+    // A picture the site does not give leaves the key without one: the next
+    // reading asks again.
+    clock::UseManual(kNow + 11);
+    store->SetAuthKey(store->GetAuthTime(), "");
+    sim.SetFault(tavrin::chinaren::kVerifyHost, "/verifyimg", sim::Fault::WithStatus(404));
+    sim.ClearLog();
+    Update(0);
+    EXPECT_EQ(sim.Count("/verifyimg"), 1u);
+    sim.ClearFaults();
+    sim.ClearLog();
+    Update(0);
+    EXPECT_EQ(sim.Count("/verifyimg"), 1u);
+    EXPECT_EQ(TempDir::Read(picture), sim::chinaren::DrawCode(site.CodeFor(Query())));
+}
+
 TEST_F(ChinaRenAlbumPosting, AnErrorAnswerKeepsTheText)
 {
     sim.SetFault(tavrin::chinaren::kAlbumHost, kCommentPath, sim::Fault::WithStatus(500));
