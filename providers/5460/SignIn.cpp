@@ -52,9 +52,7 @@ const char* RefusalLogLine(const CString& page)
 
 bool IsSignInPage(const CString& page)
 {
-    // The page's own title is the first one: members' words come after it.
-    const CString title = FirstGroup(page, "<title[^>]*>(.*?)</title>", Case::Insensitive);
-    return title.Find("请先登录") >= 0 || page.Find("您还没有登录或者登录已经超时") >= 0;
+    return PageTitle(page).Find(kSignInTitle) >= 0 || page.Find("您还没有登录或者登录已经超时") >= 0;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include "core/services/TextUtil.h"
 #include "core/services/HttpResponse.h"
 #include "providers/chinaren/site.h"
+#include "providers/common/PageScrape.h"
 #include "providers/common/ProviderUrl.h"
+#include "providers/common/Session.h"
 
 namespace tavrin::chinaren {
 
@@ -44,9 +46,10 @@ bool IsSignedOutAnswer(int status, const CString& location, const CString& answe
         return true;
     if (IsProviderUrl(answeredUrl, {kPassportHost}))
         return true;
-    // The form's action is markup no member's text can carry unescaped.
+    // The form's action is markup no member's text can carry unescaped, and
+    // the page's own title stands before any member's text.
     const CString form = CString("action=\"") + PassportUrl() + "\"";
-    return IsChinaRenUrl(answeredUrl) && page.Find(form) >= 0;
+    return IsChinaRenUrl(answeredUrl) && (page.Find(form) >= 0 || PageTitle(page).Find(kSignInTitle) >= 0);
 }
 
 bool IsChinaRenUrl(const CString& url)

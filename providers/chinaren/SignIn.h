@@ -24,7 +24,8 @@ CString LoginForm(const CString& userName, const CString& password, bool sohu);
 // Whether an answer is the site's own to a request without a valid session:
 // a redirect to the passport (location, with redirects off), a page of the
 // passport reached by following one (answeredUrl), or a page of the site
-// that holds the passport's sign-in form in place of the page asked for.
+// that holds the passport's sign-in form, or is titled "please sign in", in
+// place of the page asked for.
 bool IsSignedOutAnswer(int status, const CString& location, const CString& answeredUrl, const CString& page);
 
 } // namespace tavrin::chinaren

@@ -38,6 +38,9 @@ TEST(ChinaRenSignIn, SignedOutAnswers)
     } cases[] = {
         {"the page asked for", 200, "", board, "<title>留言板</title>", false},
         {"the passport's form in its place", 200, "", board, "<title>请登录</title>" + form, true},
+        {"a page titled please sign in", 200, "", board, "<html><head><title>请先登录</title></head></html>", true},
+        {"please sign in in a member's text", 200, "", board, "<title>留言板</title>doStr('<title>请先登录</title>')",
+         false},
         {"the album host's form in its place", 200, "", "http://alumni.chinaren.com/album/index.jsp", form, true},
         {"a redirect to the passport", 302, "http://passport.chinaren.com/login.jsp?ru=x", board, "", true},
         {"a redirect followed to the passport", 200, "", "http://passport.chinaren.com/login.jsp", "", true},
