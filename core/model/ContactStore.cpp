@@ -1,6 +1,7 @@
 #include "core/model/ContactStore.h"
 
 #include "core/services/HtmlTags.h"
+#include "platform/base/Sync.h"
 
 void CContactItem::ReadXml(CContactItem* item, CXmlCursor* cursor)
 {
@@ -75,8 +76,14 @@ bool CContactStore::SaveMembers()
 
 bool CContactStore::RefreshMembers(CHttpClient& client)
 {
-    if (!m_state.Claim(m_busy))
-        return false;
+    // The store's own update may be reading the list just now (an "all"
+    // reading starts both): its end is awaited, then the list read. A stop of
+    // the caller or the store's end ends the wait.
+    while (!m_state.Claim(m_busy)) {
+        if (client.IsStopped() || m_state.IsClosing())
+            return false;
+        Sleep(50);
+    }
     struct Release {
         CContactStore& store;
         ~Release() { store.m_state.Release(store.m_busy); }

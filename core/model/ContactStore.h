@@ -57,9 +57,8 @@ public:
     bool HasMembers();
     // For the notes, which are kept only for members: the member pass runs on
     // client, the calling operation's, so that its stop ends it too. It runs
-    // under this store's update flag, never beside the store's own update;
-    // while that update runs, the list is left to it. Whether the member page
-    // was read.
+    // under this store's update flag, after the store's own update when one
+    // runs. Whether the member page was read.
     bool RefreshMembers(CHttpClient& client);
 
 protected:

@@ -213,10 +213,11 @@ TEST_F(UpdatesEndToEnd, AStalledBoardShowsTheUpdateAndStopsFromTheMenu)
 
 // The class's four updates from the split button, the board and the member
 // page hanging at the site, on a class whose member list was never read:
-// every note of the class arrives all the same, a member the list does not
-// hold included. With the account selected in the tree, one press of the
-// stop button ends them all: the member pass gives up without its visit
-// pass, and the tabs leave their busy state.
+// the notes are kept only for members, so their update waits for the member
+// list and stores nothing meanwhile. With the account selected in the tree,
+// one press of the stop button ends them all: the member pass gives up
+// without its visit pass, the notes' update with it, and the tabs leave
+// their busy state.
 TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
 {
     auto gate = std::make_shared<Gate>();
@@ -247,20 +248,6 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
         return Asked("/gy5460/jsp/picture/picture.jsp") >= 1 && Asked("/gy5460/jsp/privacy/privacyDisplay.jsp") >= 1;
     })) << "photos and notes besides the board and the members";
     const std::filesystem::path notes = std::filesystem::path(m_folder.Path()) / "accounts/demo/20001/private.xml";
-    std::string stored;
-    EXPECT_TRUE(Eventually([&] {
-        stored = tavrin::test::TempDir::Read(notes);
-        return stored.find("id=\"901\"") != std::string::npos;
-    })) << stored;
-    for (const char* id : {"id=\"903\"", "id=\"902\"", "id=\"901\""})
-        EXPECT_NE(stored.find(id), std::string::npos) << id << " " << stored;
-    int nx = 0, ny = 0;
-    EXPECT_TRUE(Eventually([&] {
-        shot = m_x.Capture(window, cw, ch);
-        const int top = PanesTop(shot, cw, ch);
-        return ShowsText(shot, cw, ch, "悄悄话(3/3)", false, top + 25, top + 60, &nx, &ny);
-    })) << "the notes' caption";
-    m_x.CapturePainted(window, cw, ch, "app-updates-notes-arrived");
     // The bars take their states when the frame is idle.
     ASSERT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);
@@ -286,6 +273,7 @@ TEST_F(UpdatesEndToEnd, TheSplitButtonsUpdateAndOneStopEndsEverything)
     m_x.CapturePainted(window, cw, ch, "app-updates-buttons-stopped");
     EXPECT_EQ(m_sim.Count(kBoard), 1u) << "the board's update ended at its stalled first page";
     EXPECT_EQ(Asked("/gy5460/jsp/txlClass/visitCount.jsp"), 0u) << "no visit pass after the stopped member pass";
+    EXPECT_EQ(tavrin::test::TempDir::Read(notes).find("<item"), std::string::npos) << "no note judged without the list";
     SelectClass(window);
     EXPECT_TRUE(Eventually([&] {
         shot = m_x.Capture(window, cw, ch);
