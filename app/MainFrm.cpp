@@ -366,8 +366,10 @@ void CMainFrame::OnClose()
     SaveCommandBars(kCommandBarsProfile);
     std::string registryFile;
     if (tavrin::win::TakeRegistryWriteFailure(registryFile))
-        ::MessageBox(m_hWnd, CString("无法保存工具栏布局到") + tavrin::ProgramPath(registryFile) + ".", "提示",
-                     MB_OK | MB_ICONWARNING);
+        ::MessageBox(m_hWnd,
+                     "无法保存工具栏布局到" + tavrin::ShownNativePath(registryFile) +
+                         " (磁盘已满或无法写入), 下次启动时工具栏恢复为上次保存的布局.",
+                     "错误", MB_OK | MB_ICONERROR);
     CAccountList* accounts = m_pTreeView ? &m_pTreeView->GetAccountList() : nullptr;
     if (accounts && accounts->IsAnyBusy() &&
         ::MessageBox(m_hWnd, "正在更新数据，确定要退出吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
