@@ -165,6 +165,16 @@ protected:
         return WaitForText(window, text, colour, x, y, 250, 400, timeoutMs);
     }
 
+    // Picks the mode box's entry by keys: a click opens it, the arrow moves,
+    // Return takes the entry.
+    void PickMode(unsigned long window, const char* shown, const char* arrow)
+    {
+        int mx = 0, my = 0;
+        ASSERT_TRUE(WaitForModeText(window, shown, &mx, &my));
+        m_x.Click(window, mx + 6, my + 4);
+        m_x.Key(arrow);
+        m_x.Key("Return");
+    }
     // The mode box's entry, plain or, while the box has the focus, highlighted.
     bool WaitForModeText(unsigned long window, const char* text, int* x = nullptr, int* y = nullptr)
     {
@@ -641,16 +651,6 @@ protected:
         m_x.Click(window, lx + 80, ly + 60);
         m_x.Type(body);
         EXPECT_TRUE(WaitForPaneText(window, count, COLOR_BTNTEXT)) << count;
-    }
-    // Picks the mode box's entry by keys: a click opens it, the arrow moves,
-    // Return takes the entry.
-    void PickMode(unsigned long window, const char* shown, const char* arrow)
-    {
-        int mx = 0, my = 0;
-        ASSERT_TRUE(WaitForModeText(window, shown, &mx, &my));
-        m_x.Click(window, mx + 6, my + 4);
-        m_x.Key(arrow);
-        m_x.Key("Return");
     }
 };
 

@@ -397,19 +397,14 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
         Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
         Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
     };
-    // What the user is told brings the rest back.
-    const char* const rereads[] = {"通讯录 > 所有资料", "留言 > 所有留言", "照片 > 全部索引", "在线信息 > 所有信息"};
-    tavrin::TakeDamageNotices();
     for (const StoreKind& kind : kinds) {
         SCOPED_TRACE(kind.file);
-        const char* reread = rereads[&kind - kinds];
         std::string root = kind.root;
         std::string bytes = "<" + root + ">\n\t<item read=\"0\" custo_id=\"2\" id=\"b\">\n\t\t<title>two</title>\n"
                             "\t</item>\n\t<item read=\"1\" custo_id=\"1\" id=\"a\">\n\t\t<title>one</title>\n"
                             "\t</item>\n</" + root + ">\n";
         m_dir.Write(kind.file, bytes);
         CTestSchoolClass schoolClass(nullptr, false);
-        schoolClass.SetCustoName("三班");
         {
             std::unique_ptr<CClassStore> store(kind.make());
             store->SetClassFolder(Folder());
@@ -448,8 +443,12 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
         Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
         Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
     };
+    // What the user is told brings the rest back.
+    const char* const rereads[] = {"通讯录 > 所有资料", "留言 > 所有留言", "照片 > 全部索引", "在线信息 > 所有信息"};
+    tavrin::TakeDamageNotices();
     for (const StoreKind& kind : kinds) {
         SCOPED_TRACE(kind.file);
+        const char* reread = rereads[&kind - kinds];
         const std::string root = kind.root;
         std::string bytes = "<" + root + ">\n";
         for (int i = 1; i <= 3; ++i) {
@@ -461,6 +460,7 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
         bytes += "</" + root + ">\n";
         m_dir.Write(kind.file, bytes);
         CTestSchoolClass schoolClass(nullptr, false);
+        schoolClass.SetCustoName("三班");
         {
             std::unique_ptr<CClassStore> store(kind.make());
             store->SetClassFolder(Folder());

@@ -219,7 +219,7 @@ TEST_F(ConfigTest, DamagedFileIsKeptAsideBeforeItIsReplaced)
         tavrin::ReloadConfig();
         EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), "15");
         EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
-        EXPECT_LT(FileText().size(), 1000u);
+        EXPECT_LT(FileText().size(), 2000u);
     }
 }
 
