@@ -241,11 +241,13 @@ void CMainFrame::OnOnlineUpgrade()
 {
     const CString target = CopyUpdater();
     if (target.IsEmpty()) {
-        ::MessageBox(m_hWnd,
-                     "无法在线升级: 找不到升级程序" + tavrin::ShownPath(GetAppDir() + "\\Updater.exe") +
-                         ", 或无法把它复制到" + tavrin::ShownNativePath(tavrin::win::GetUserConfigFolder()) +
-                         "/updater.",
-                     "错误", MB_OK | MB_ICONERROR);
+        const CString source = GetAppDir() + "\\Updater.exe";
+        const CString text =
+            ::GetFileAttributes(source) == INVALID_FILE_ATTRIBUTES
+                ? "无法在线升级: 找不到升级程序" + tavrin::ShownPath(source) + "."
+                : "无法在线升级: 无法把升级程序" + tavrin::ShownPath(source) + "复制到" +
+                      tavrin::ShownNativePath(tavrin::win::GetUserConfigFolder()) + "/updater.";
+        ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
         return;
     }
     const HINSTANCE result = ::ShellExecute(m_hWnd, "open", target, UpdaterParameters(""), nullptr, SW_SHOWNORMAL);

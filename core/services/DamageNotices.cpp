@@ -6,9 +6,11 @@ namespace tavrin {
 
 namespace {
 
+constexpr size_t kMostNotices = 50;
+
 struct Notices {
     std::mutex lock;
-    std::vector<CString> lines;
+    std::vector<CString> lines;  // not taken yet
     HWND wnd = nullptr;
     UINT message = 0;
 };
@@ -25,6 +27,14 @@ void AddDamageNotice(const CString& text)
 {
     Notices& n = State();
     std::lock_guard<std::mutex> guard(n.lock);
+    // Nobody reads a box longer than this; a run without a window (a tool,
+    // a test) never takes them, and must not grow without end.
+    if (n.lines.size() >= kMostNotices)
+        return;
+    // The same file found the same way twice before the box shows is told once.
+    for (const CString& line : n.lines)
+        if (line == text)
+            return;
     n.lines.push_back(text);
     if (n.wnd)
         PostMessage(n.wnd, n.message, 0, 0);

@@ -10,7 +10,8 @@
 
 namespace tavrin {
 
-// Adds a line for the user (GBK, native paths); any thread.
+// Adds a line for the user (GBK, native paths); any thread. A line that
+// waits already is not added again.
 void AddDamageNotice(const CString& text);
 // The lines added since the last call, oldest first.
 std::vector<CString> TakeDamageNotices();

@@ -327,7 +327,8 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
               "/accounts/cut@5460/tavrin.xml.damaged",
           tavrin::GbkToUtf8("设置文件") + folder + "/config.xml" + tavrin::GbkToUtf8("已损坏, 原文件另存为") + folder +
               "/config.xml.damaged",
-          tavrin::GbkToUtf8("文件 > 选项")})
+          tavrin::GbkToUtf8("文件 > 选项"),
+          tavrin::GbkToUtf8("搜索记录文件") + folder + "/search.xml" + tavrin::GbkToUtf8("已损坏")})
         EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
     EXPECT_EQ(told.find("\\config.xml"), std::string::npos) << "no Windows-style path";
     m_x.Close(box);
