@@ -408,10 +408,11 @@ private:
             return TakeText(close + 3, end);
         }
         // Declarations belong before the first element: inside one they are
-        // damage, dropped without the text that follows them.
+        // damage, dropped without the text that follows them (a DOCTYPE is
+        // kept for the document to drop and count as damage).
         const bool inElement = Current()->type == XmlElement;
         const char* next = nullptr;
-        if (StartsWith(s, end, "<!DOCTYPE") && base == 1 && !inElement)
+        if (StartsWith(s, end, "<!DOCTYPE") && base == 1)
             next = Doctype(s, end, stop);
         else if (s + 2 < end && IsNameChar(s[2]))
             next = Declaration(s, end, stop, !inElement);

@@ -397,6 +397,7 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
         Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
         Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
     };
+    tavrin::TakeDamageNotices();
     for (const StoreKind& kind : kinds) {
         SCOPED_TRACE(kind.file);
         std::string root = kind.root;
@@ -420,6 +421,10 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
             EXPECT_TRUE(store->GetXmlFile()->IsFileKept());
             ASSERT_EQ(1, schoolClass.GetLogCount());
             EXPECT_NE(-1, schoolClass.GetLogLine(0).Find(kind.feature));
+            // The window tells it, with the file as the file system names it.
+            const std::vector<CString> notices = tavrin::TakeDamageNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(-1, notices[0].Find(tavrin::ShownNativePath(Path(kind.file)) + "无法读取")) << notices[0].GetString();
             EXPECT_FALSE(store->GetXmlFile()->Save());
         }
         EXPECT_EQ(bytes, TempDir::Read(Path(kind.file)));

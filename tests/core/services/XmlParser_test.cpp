@@ -86,7 +86,7 @@ const ParseCase kParseCases[] = {
     // text after it stays.
     {"DeclarationInElementKeepsTheTextAfterIt", "<host><!ENTITY c>10.0.0.1</host>", "host{'10.0.0.1'}"},
     {"DeclarationsBetweenTexts", "<a>x<!ELEMENT e ANY>y<!ATTLIST a b CDATA #IMPLIED></a>", "a{'x' 'y'}"},
-    {"DoctypeInElementKeepsTheTextAfterIt", "<a><!DOCTYPE a SYSTEM \"a.dtd\">t</a>", "a{'t'}"},
+    {"DoctypeInElementKeepsTheTextAfterIt", "<a><!DOCTYPE a>t</a>", "a{!DOCTYPE[a=a]'' 't'}"},
     {"BangWithoutNameInElementKeepsTheTextAfterIt", "<a><! junk >t</a>", "a{'t'}"},
     {"DeclarationBeforeTheFirstElementStays", "<!ENTITY c \"x\"><r/>", "!9:c'\"x\"' r"},
     {"WhitespaceOnly", " \t\r\n ", ""},
