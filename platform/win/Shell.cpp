@@ -231,8 +231,11 @@ std::vector<std::string> tavrin::win::SplitParameters(const std::string& paramet
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show)
 {
     t_attempt = {};
-    if (file)
-        t_attempt.program = tavrin::GbkToUtf8(file);
+    if (file) {
+        // A file as the file system names it; an address as it is.
+        const std::string native = tavrin::NativePath(file);
+        t_attempt.program = native.empty() || strstr(file, "://") ? tavrin::GbkToUtf8(file) : native;
+    }
     if (verb && *verb && !tavrin::win::SameName(verb, "open") && !tavrin::win::SameName(verb, "explore"))
         return Result(SE_ERR_NOASSOC);
     if (!file || !*file)
