@@ -1,5 +1,7 @@
 #include "app/MainFrm.h"
 
+#include <cstdio>
+
 #include "app/ComposeView.h"
 #include "app/MiscView.h"
 #include "app/MsgDispView.h"
@@ -9,6 +11,7 @@
 #include "app/TaskbarNotifier.h"
 #include "core/model/ModelEvents.h"
 #include "core/services/Config.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Path.h"
 #include "platform/mfc/Resource.h"
@@ -365,9 +368,12 @@ void CMainFrame::OnClose()
     // The layout is kept even when the close is then refused.
     SaveCommandBars(kCommandBarsProfile);
     std::string registryFile;
-    if (tavrin::win::TakeRegistryWriteFailure(registryFile))
-        ::MessageBox(m_hWnd, CString("无法保存工具栏布局到") + tavrin::ProgramPath(registryFile) + ".", "提示",
-                     MB_OK | MB_ICONWARNING);
+    if (tavrin::win::TakeRegistryWriteFailure(registryFile)) {
+        const CString text = "无法保存工具栏布局到" + tavrin::ShownNativePath(registryFile) +
+                             " (磁盘已满或无法写入), 下次启动时工具栏恢复为上次保存的布局.";
+        fprintf(stderr, "%s\n", tavrin::GbkToUtf8(text.View()).c_str());
+        ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
+    }
     CAccountList* accounts = m_pTreeView ? &m_pTreeView->GetAccountList() : nullptr;
     if (accounts && accounts->IsAnyBusy() &&
         ::MessageBox(m_hWnd, "正在更新数据，确定要退出吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)

@@ -19,6 +19,7 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/FolderUtil.h"
+#include "core/services/LaunchFailure.h"
 #include "platform/base/Path.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
@@ -239,8 +240,19 @@ CString CMainFrame::CopyUpdater()
 void CMainFrame::OnOnlineUpgrade()
 {
     const CString target = CopyUpdater();
-    if (!target.IsEmpty())
-        ::ShellExecute(m_hWnd, "open", target, UpdaterParameters(""), nullptr, SW_SHOWNORMAL);
+    if (target.IsEmpty()) {
+        const CString source = GetAppDir() + "\\Updater.exe";
+        const CString text =
+            ::GetFileAttributes(source) == INVALID_FILE_ATTRIBUTES
+                ? "无法在线升级: 找不到升级程序" + tavrin::ShownPath(source) + "."
+                : "无法在线升级: 无法把升级程序" + tavrin::ShownPath(source) + "复制到" +
+                      tavrin::ShownNativePath(tavrin::win::GetUserConfigFolder()) + "/updater.";
+        ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
+    const HINSTANCE result = ::ShellExecute(m_hWnd, "open", target, UpdaterParameters(""), nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<ULONG_PTR>(result) <= 32)
+        ::MessageBox(m_hWnd, tavrin::LaunchFailureText("无法启动升级程序.", result), "错误", MB_OK | MB_ICONERROR);
 }
 
 void CMainFrame::OnVisitHomePage() { ::ShellExecute(m_hWnd, "open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL); }

@@ -3,7 +3,9 @@
 #include "app/ItemListRules.h"
 
 #include "core/model/ClassStore.h"
+#include "core/services/DamageNotices.h"
 #include "core/services/XmlFile.h"
+#include "platform/base/Path.h"
 
 namespace tavrin::app {
 
@@ -11,8 +13,13 @@ std::vector<CString> LoadSearchHistory(const char* fileName)
 {
     std::vector<CString> entries;
     CXmlFile xml;
-    if (!xml.Load(fileName, FALSE) || !xml.FindChildElem("search") || !xml.FindChildElem("text") ||
-        !xml.FindChildElem("item"))
+    const BOOL loaded = xml.Load(fileName, FALSE);
+    if (xml.IsDamaged())
+        AddDamageNotice("搜索记录文件" + ShownPath(fileName) + "已损坏, 原文件另存为" + ShownPath(fileName) +
+                        ".damaged, 读出的搜索记录照旧.");
+    else if (xml.IsFileKept())
+        AddDamageNotice("搜索记录文件" + ShownPath(fileName) + "无法读取, 文件保持不变, 本次运行的搜索记录不会保存.");
+    if (!loaded || !xml.FindChildElem("search") || !xml.FindChildElem("text") || !xml.FindChildElem("item"))
         return entries;
     do
         entries.push_back(xml.GetData());

@@ -18,9 +18,12 @@
 #include "core/model/AccountFactory.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
+#include "core/services/DamageNotices.h"
 #include "core/services/FolderUtil.h"
 #include "core/services/TextUtil.h"
 #include "platform/base/AtomicWrite.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Path.h"
 #include "platform/base/FileApi.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/Menu.h"
@@ -28,6 +31,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Locale.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 #include "providers/common/PageTemplate.h"
 #include "res/resource.h"
 #include "toolkit/commandbars/bars/XTPTrackContextMenu.h"
@@ -41,6 +45,15 @@ namespace {
 // Posted by the initial update: the first-run question waits until the
 // frame is on screen.
 const UINT WM_ASK_FIRST_ACCOUNT = WM_APP + 113;
+// Posted for a stored file found damaged once the start is over.
+const UINT WM_DAMAGE_NOTICE = WM_APP + 114;
+
+// Ends the splash: a box is read at once, and the splash would cover it.
+void EndSplash()
+{
+    if (CSplashWnd* splash = CSplashWnd::GetCurrent())
+        splash->HideSplashScreen();
+}
 
 } // namespace
 
@@ -51,6 +64,7 @@ BEGIN_MESSAGE_MAP(CTavrinView, CXTTreeView)
     ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
     ON_MESSAGE(WM_ASK_FIRST_ACCOUNT, OnAskFirstAccount)
+    ON_MESSAGE(WM_DAMAGE_NOTICE, OnDamageNotice)
 END_MESSAGE_MAP()
 
 CTavrinView::CTavrinView() = default;
@@ -59,6 +73,7 @@ CTavrinView::~CTavrinView()
 {
     // The panes must not ask a tree that is gone.
     tavrin::app::SetSelectionSource({});
+    tavrin::SetDamageNoticeWindow(nullptr, 0);
     if (m_hCaptionIcon)
         ::DestroyIcon(m_hCaptionIcon);
 }
@@ -74,38 +89,72 @@ void CTavrinView::OnInitialUpdate()
         {[this] { return GetCurrentAccount(); }, [this] { return GetCurrentClass(); }});
     m_accounts.LoadAll();
     RebuildTree();
-    HTREEITEM root = GetTreeRoot();
-    if (!root || !GetTreeCtrl().GetChildItem(root) || m_accounts.GetLoadFailures().GetSize())
-        PostMessage(WM_ASK_FIRST_ACCOUNT);
+    // Once the frame is up: what was found damaged, then the first-run question.
+    PostMessage(WM_ASK_FIRST_ACCOUNT);
 }
 
 LRESULT CTavrinView::OnAskFirstAccount(WPARAM, LPARAM)
 {
     CFrameWnd* frame = GetParentFrame();
-    const CStringArray& failures = m_accounts.GetLoadFailures();
-    // A box at start is read at once: the splash does not cover it.
-    auto endSplash = [] {
-        if (CSplashWnd* splash = CSplashWnd::GetCurrent())
-            splash->HideSplashScreen();
-    };
-    if (failures.GetSize()) {
-        endSplash();
-        CString text = "以下帐号无法加载, 文件保持不变:";
-        for (INT_PTR i = 0; i < failures.GetSize(); ++i)
-            text += "\n" + failures[i];
-        fprintf(stderr, "%s\n", static_cast<const char*>(text));
-        ::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), text, "提示", MB_OK | MB_ICONWARNING);
-    }
+    // Damage found from now on is told as it is found.
+    tavrin::SetDamageNoticeWindow(GetSafeHwnd(), WM_DAMAGE_NOTICE);
+    TellDamage(true);
     // An account that could not be loaded is still the user's.
     HTREEITEM root = GetTreeRoot();
     if ((root && GetTreeCtrl().GetChildItem(root)) || m_accounts.HasAccountFolders())
         return 0;
-    endSplash();
+    EndSplash();
     if (::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), "您还没有添加任何帐号，现在就添加吗？", "提示",
                      MB_YESNO | MB_ICONINFORMATION) == IDYES &&
         frame)
         frame->PostMessage(WM_COMMAND, ID_ADD_ACCOUNT);
     return 0;
+}
+
+LRESULT CTavrinView::OnDamageNotice(WPARAM, LPARAM)
+{
+    TellDamage(false);
+    return 0;
+}
+
+void CTavrinView::TellDamage(bool atStart)
+{
+    // Found while the box is open: told in the next one, not on top of it.
+    if (m_tellingDamage) {
+        m_damageWaiting = true;
+        return;
+    }
+    m_tellingDamage = true;
+    do {
+        m_damageWaiting = false;
+        CString text;
+        const CStringArray& failures = m_accounts.GetLoadFailures();
+        if (atStart && failures.GetSize()) {
+            text = "以下帐号无法加载, 文件保持不变:";
+            for (INT_PTR i = 0; i < failures.GetSize(); ++i)
+                text += "\n" + failures[i];
+        }
+        std::vector<CString> lines = tavrin::TakeDamageNotices();
+        std::string registry, aside;
+        if (tavrin::win::TakeRegistryDamage(registry, aside))
+            lines.push_back("工具栏布局文件" + tavrin::ShownNativePath(registry) + "已损坏, 原文件另存为" +
+                            tavrin::ShownNativePath(aside) + ", 工具栏恢复为默认布局.");
+        if (!lines.empty()) {
+            if (!text.IsEmpty())
+                text += "\n\n";
+            text += "以下文件已损坏或无法读取:";
+            for (const CString& line : lines)
+                text += "\n" + line;
+        }
+        atStart = false;
+        if (text.IsEmpty())
+            break;
+        EndSplash();
+        fprintf(stderr, "%s\n", tavrin::GbkToUtf8(text.View()).c_str());
+        CFrameWnd* frame = GetParentFrame();
+        ::MessageBox(frame ? frame->GetSafeHwnd() : GetSafeHwnd(), text, "错误", MB_OK | MB_ICONERROR);
+    } while (m_damageWaiting);
+    m_tellingDamage = false;
 }
 
 HTREEITEM CTavrinView::GetTreeRoot() const { return GetTreeCtrl().GetRootItem(); }

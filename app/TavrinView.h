@@ -70,8 +70,14 @@ protected:
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnAskFirstAccount(WPARAM, LPARAM);
+    LRESULT OnDamageNotice(WPARAM, LPARAM);
+    // One box with the stored files found damaged since the last (at the
+    // start also the accounts that could not be loaded).
+    void TellDamage(bool atStart);
 
     CAccountList m_accounts;
+    bool m_tellingDamage = false;  // a damage box is open
+    bool m_damageWaiting = false;  // more was found while it was
     CImageList m_imageList;
     HICON m_hCaptionIcon = nullptr;
 

@@ -2,7 +2,8 @@
 // them; the first input byte picks the file, the rest is its text.
 // - "config.xml": every key reads (the password deciphered, numbers as the
 //   update timer takes them); a setting then changed reads back, and a file
-//   that could not be read whole is kept as "config.xml.damaged" first.
+//   that could not be read whole is kept as "config.xml.damaged" first and
+//   written back as the known settings only.
 // - "search.xml": the history reads; a save either keeps the file byte for
 //   byte (it could not be read) or writes the new entry first and reads back.
 // - "message.xml.unread": a count kept beside a store's file is taken only
@@ -73,9 +74,24 @@ void CheckConfig(std::string_view text)
     tavrin::ReloadConfig();
     FUZZ_CHECK(GetConfig(CFG_PROXY_HOST) == "10.0.0.1");
     FUZZ_CHECK(GetConfig(CFG_PROXY_PASSWORD) == "se\"cr<et");
-    // A copy kept aside is the damaged file as it was.
-    if (fs::exists(Folder() / "config.xml.damaged"))
+    // A copy kept aside is the damaged file as it was, and what is written
+    // in its place holds the known settings only: nothing the damage made up.
+    if (fs::exists(Folder() / "config.xml.damaged")) {
         FUZZ_CHECK(ReadFile(Folder() / "config.xml.damaged") == text);
+        const std::string written = ReadFile(Folder() / "config.xml");
+        for (size_t at = written.find('<'); at != std::string::npos; at = written.find('<', at + 1)) {
+            size_t end = at + 1;
+            if (end < written.size() && written[end] == '/')
+                ++end;
+            const size_t nameEnd = written.find_first_of(" />", end);
+            FUZZ_CHECK(nameEnd != std::string::npos);
+            const std::string name = written.substr(end, nameEnd - end);
+            bool known = name == "config";
+            for (int id = 0; id < CFG_KEY_COUNT && !known; ++id)
+                known = name == tavrin::GetConfigKey(id)->section || name == tavrin::GetConfigKey(id)->key;
+            FUZZ_CHECK(known);
+        }
+    }
 }
 
 void CheckSearchHistory(std::string_view text)

@@ -6,7 +6,9 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/FolderUtil.h"
 #include "core/services/HtmlTags.h"
+#include "core/services/LaunchFailure.h"
 #include "platform/base/KernelObject.h"
+#include "platform/base/Path.h"
 #include "platform/base/Sync.h"
 #include "platform/mfc/Edit.h"
 #include "platform/win/MessageBox.h"
@@ -223,7 +225,12 @@ void CExportMessageDlg::ExportThread(CString indexPath)
                                  MB_OK | MB_ICONERROR);
                 } else if (::MessageBox(m_hWnd, ExportDoneText(result, m_job.plan.skippedNoDate), "提示",
                                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-                    ::ShellExecute(m_hWnd, "open", indexPath, nullptr, nullptr, SW_SHOWNORMAL);
+                    const HINSTANCE opened = ::ShellExecute(m_hWnd, "open", indexPath, nullptr, nullptr, SW_SHOWNORMAL);
+                    if (reinterpret_cast<ULONG_PTR>(opened) <= 32)
+                        ::MessageBox(m_hWnd,
+                                     tavrin::LaunchFailureText("无法打开导出的页面" + tavrin::ShownPath(indexPath) + ".",
+                                                               opened),
+                                     "错误", MB_OK | MB_ICONERROR);
                 }
             } catch (...) {
                 // Nothing leaves the thread.

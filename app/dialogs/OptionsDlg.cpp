@@ -1,6 +1,7 @@
 #include "app/dialogs/OptionsDlg.h"
 
 #include "core/services/Config.h"
+#include "platform/base/Path.h"
 #include "platform/controls/Edit.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/win/Dialog.h"
@@ -169,5 +170,6 @@ void ReportUnsavedSettings(HWND owner)
     CString path;
     if (!tavrin::TakeConfigWriteFailure(path))
         return;
-    ::MessageBox(owner, "无法保存设置到" + path + ", 更改只在本次运行中有效.", "提示", MB_OK | MB_ICONWARNING);
+    ::MessageBox(owner, "无法保存设置到" + tavrin::ShownPath(path) + ", 更改只在本次运行中有效.", "错误",
+                 MB_OK | MB_ICONERROR);
 }

@@ -118,8 +118,8 @@ void CAccountList::LoadAccountFolder(const CString& folder)
     const int slash = folder.ReverseFind('\\');
     const CString name = slash >= 0 ? folder.Mid(slash + 1) : folder;
     // Told to the user, and on the error output with the folder's path.
-    auto fail = [&](const char* why) {
-        m_loadFailures.Add("帐号" + name + ": tavrin.xml" + why);
+    auto fail = [&](const CString& why) {
+        m_loadFailures.Add("帐号" + name + ": " + tavrin::ShownPath(path) + why);
         ReportSkippedFolder(folder, "tavrin.xml cannot be used");
     };
     DWORD attributes = GetFileAttributesA(path);
@@ -148,7 +148,7 @@ void CAccountList::LoadAccountFolder(const CString& folder)
         }
         // Half an account would be written back at exit with the rest lost.
         if (file.IsDamaged()) {
-            fail("已损坏, 原文件另存为tavrin.xml.damaged.");
+            fail("已损坏, 原文件另存为" + tavrin::ShownPath(path) + ".damaged.");
             return;
         }
         if (file.IsFileKept()) {

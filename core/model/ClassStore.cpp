@@ -4,6 +4,7 @@
 #include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
+#include "core/services/DamageNotices.h"
 #include "core/services/HttpClient.h"
 #include "core/services/XmlText.h"
 #include "platform/base/AtomicWrite.h"
@@ -45,6 +46,23 @@ const char* FeatureName(const CString& rootName)
             return row.feature;
     }
     return "班级";
+}
+
+// The command that reads a store kind's items from the site again.
+const char* RereadCommand(const CString& rootName)
+{
+    static const struct {
+        const char* root;
+        const char* command;
+    } kCommands[] = {{"contact", "班级 > 读取 > 通讯录 > 所有资料"},
+                     {"message", "班级 > 读取 > 留言 > 所有留言"},
+                     {"picture", "班级 > 读取 > 照片 > 全部索引"},
+                     {"private", "班级 > 读取 > 在线信息 > 所有信息"}};
+    for (const auto& row : kCommands) {
+        if (rootName == row.root)
+            return row.command;
+    }
+    return "班级 > 读取 > 全部";
 }
 
 // What identifies one version of a store file: a save replaces the file
@@ -232,7 +250,7 @@ BOOL CClassStore::SaveUserChanges()
     return TRUE;
 }
 
-void CClassStore::LogSaveFailure(bool toClassLog)
+CString CClassStore::ShownFeature()
 {
     // The notes go by the provider's own name ("小纸条" on ChinaRen), as
     // the update's other lines do.
@@ -240,9 +258,23 @@ void CClassStore::LogSaveFailure(bool toClassLog)
     CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
     if (GetRootName() == "private" && account && !account->GetPrivateFeatureName().IsEmpty())
         feature = account->GetPrivateFeatureName();
+    return feature;
+}
+
+void CClassStore::TellDamage(const CString& what)
+{
+    CString line = "班级“" + m_schoolClass->GetCustoName() + "”的" + ShownFeature() + "文件" +
+                   tavrin::ShownPath(GetXmlPath()) + what;
+    tavrin::AddDamageNotice(line);
+}
+
+void CClassStore::LogSaveFailure(bool toClassLog)
+{
+    const CString feature = ShownFeature();
+    CAccount* account = m_schoolClass ? m_schoolClass->GetAccount() : nullptr;
     CString line;
     line.Format("[%s]无法保存%s, 新内容暂存在内存中, 下次保存时重试.", static_cast<const char*>(feature),
-                static_cast<const char*>(GetXmlPath()));
+                static_cast<const char*>(tavrin::ShownPath(GetXmlPath())));
     if (!toClassLog || !m_schoolClass || m_countingCopy) {
         fprintf(stderr, "%s\n", static_cast<const char*>(line));
         return;
@@ -385,11 +417,18 @@ void CClassStore::LoadFromFile()
     LoadStoredItems();
     if (m_xml.IsDamaged() && m_schoolClass && !m_countingCopy) {
         // What happened first: the log pane is narrow and cuts a long line.
+        const CString shown = tavrin::ShownPath(path);
+        const int count = static_cast<int>(m_items.GetSize());
         CString line;
         line.Format("[%s]%s已损坏, 读出%d项, 原文件另存为%s.damaged.", static_cast<const char*>(FeatureName(GetRootName())),
-                    static_cast<const char*>(GetXmlFileName()), static_cast<int>(m_items.GetSize()),
-                    static_cast<const char*>(path));
+                    static_cast<const char*>(GetXmlFileName()), count, static_cast<const char*>(shown));
         m_schoolClass->Log(line);
+        // The log pane is not where anyone looks: the window tells it too.
+        CString what;
+        what.Format("已损坏, 只读出%d项; 原文件另存为%s.damaged. 其余的项可用 %s 从网站读回, "
+                    "读回的项需重新标记已读和置顶.",
+                    count, static_cast<const char*>(shown), RereadCommand(GetRootName()));
+        TellDamage(what);
     }
     if (before.empty() || m_xml.IsFileKept() || FileStamp(path) != before)
         return;
@@ -626,9 +665,12 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
         if (m_xml.IsFileKept()) {
             // The file is there but unreadable now: list nothing, never save
             // over it, read it again at the next load.
-            if (m_schoolClass && !m_countingCopy)
+            if (m_schoolClass && !m_countingCopy) {
                 m_schoolClass->Log(CString("[") + FeatureName(GetRootName()) + "]无法读取" + GetXmlFileName() +
                                    ", 文件保持不变, 下次加载时重试.");
+                if (!m_unreadableTold.exchange(true))
+                    TellDamage("无法读取(请检查它的权限), 文件保持不变, 下次加载时重试.");
+            }
             return FALSE;
         }
     }

@@ -223,6 +223,11 @@ protected:
 
 private:
     void LogSaveFailure(bool toClassLog);
+    // The kind's name in the log and in what the user is told.
+    CString ShownFeature();
+    // Hands the window a line about this store's file: the class, the
+    // feature and the file, then what.
+    void TellDamage(const CString& what);
     void RenumberCustoIds();
     // The save task: waits for the due time, writes, and goes on while
     // further changes came meanwhile.
@@ -291,6 +296,7 @@ private:
     std::mutex m_failureLock;  // guards the line below
     CString m_saveFailure;     // shown by the window, then emptied
     std::atomic<bool> m_failureShown{false};  // asked once until a save succeeds
+    std::atomic<bool> m_unreadableTold{false};  // an unreadable file is told once
 };
 
 // Compares two texts as multibyte text of the ANSI code page: a double-byte

@@ -1,8 +1,11 @@
 #include "core/services/Config.h"
 
+#include "core/services/DamageNotices.h"
 #include "core/services/FolderUtil.h"
 #include "core/services/Password.h"
 #include "core/services/XmlFile.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Path.h"
 #include "platform/win/SystemMetrics.h"
 
 #include <cstdio>
@@ -65,6 +68,47 @@ ConfigState& State()
     return *state;
 }
 
+bool FindKey(CXmlFile& file, const tavrin::ConfigKey& row, bool create);
+
+// The value under the cursor as damage may have left it: only text, in
+// GBK, without control bytes and of a length a setting can have.
+bool IsSoundValue(CXmlFile& file)
+{
+    CXmlNode node = file.GetNode();
+    for (CXmlChildIterator it = node.ChildrenBegin(); it != node.ChildrenEnd(); ++it) {
+        const XmlNodeType type = it->GetType();
+        if (type != XmlPcdata && type != XmlCdata)
+            return false;
+    }
+    const CString value = file.GetData();
+    if (value.GetLength() > 1024)
+        return false;
+    for (char c : value.View()) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F)
+            return false;
+    }
+    return value.IsEmpty() ||
+           MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, value.GetString(), value.GetLength(), nullptr, 0) > 0;
+}
+
+// A damaged file's document holds whatever the damage made of it: only the
+// settings the program knows go on, with the values that survived or the
+// defaults, so junk is never written back.
+void Salvage(CXmlFile& file)
+{
+    CString values[CFG_KEY_COUNT];
+    for (int id = 0; id < CFG_KEY_COUNT; ++id) {
+        const tavrin::ConfigKey& row = *tavrin::GetConfigKey(id);
+        values[id] = FindKey(file, row, false) && IsSoundValue(file) ? file.GetData() : CString(row.defaultValue);
+    }
+    file.Clear();
+    for (int id = 0; id < CFG_KEY_COUNT; ++id) {
+        if (FindKey(file, *tavrin::GetConfigKey(id), true))
+            file.SetData(values[id]);
+    }
+}
+
 CXmlFile& Document(ConfigState& state)
 {
     if (!state.document) {
@@ -79,9 +123,17 @@ CXmlFile& Document(ConfigState& state)
         // is never written over in this run: it still holds the settings.
         // A damaged one is kept beside as config.xml.damaged first.
         state.document->Load(state.path, TRUE);
-        if (state.document->IsDamaged())
+        if (state.document->IsDamaged()) {
+            Salvage(*state.document);
+            const CString shown = tavrin::ShownPath(state.path);
+            CString line;
+            line.Format("设置文件%s已损坏, 原文件另存为%s.damaged. 读出的设置照旧, 其余设置恢复为默认值"
+                        "(代理服务器也在其中), 请在 文件 > 选项 中查看.",
+                        static_cast<const char*>(shown), static_cast<const char*>(shown));
+            tavrin::AddDamageNotice(line);
             fprintf(stderr, "config: %s is damaged; what could be read is used, the old file is kept as %s.damaged\n",
-                    static_cast<const char*>(state.path), static_cast<const char*>(state.path));
+                    tavrin::NativePath(state.path.View()).c_str(), tavrin::NativePath(state.path.View()).c_str());
+        }
     }
     return *state.document;
 }
@@ -159,7 +211,7 @@ void SetConfig(int id, CString value)
     if (!file.Save() && !state.writeFailed) {
         state.writeFailed = true;
         fprintf(stderr, "config: cannot write %s; changed settings last until exit\n",
-                static_cast<const char*>(state.path));
+                tavrin::NativePath(state.path.View()).c_str());
     }
 }
 

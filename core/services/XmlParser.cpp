@@ -407,11 +407,18 @@ private:
             }
             return TakeText(close + 3, end);
         }
-        if (StartsWith(s, end, "<!DOCTYPE"))
-            return base == 1 ? Doctype(s, end, stop) : SkipPast(s, end, '>', stop);
-        if (s + 2 < end && IsNameChar(s[2]))
-            return Declaration(s, end, stop);
-        return SkipPast(s, end, '>', stop);
+        // Declarations belong before the first element: inside one they are
+        // damage, dropped without the text that follows them (a DOCTYPE is
+        // kept for the document to drop and count as damage).
+        const bool inElement = Current()->type == XmlElement;
+        const char* next = nullptr;
+        if (StartsWith(s, end, "<!DOCTYPE") && base == 1)
+            next = Doctype(s, end, stop);
+        else if (s + 2 < end && IsNameChar(s[2]))
+            next = Declaration(s, end, stop, !inElement);
+        else
+            next = SkipPast(s, end, '>', stop);
+        return stop ? next : MixedText(next, end);
     }
 
     static const char* SkipPast(const char* s, const char* end, char ch, bool& stop)
@@ -501,7 +508,7 @@ private:
         return SkipPast(q + 1, end, '>', stop);
     }
 
-    const char* Declaration(const char* s, const char* end, bool& stop)
+    const char* Declaration(const char* s, const char* end, bool& stop, bool keep)
     {
         const char* kb = s + 2;
         const char* ke = SkipName(kb, end);
@@ -536,6 +543,8 @@ private:
             stop = true;
             return end;
         }
+        if (!keep)
+            return p + 1;
         const char* ve = p;
         if (m_options & XML_TRIM_DECLARATIONS)
             Trim(vb, ve);

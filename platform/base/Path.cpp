@@ -33,6 +33,19 @@ CString ProgramPath(const std::string& native)
     return CString(std::move(gbk));
 }
 
+CString ShownPath(const CString& gbkPath)
+{
+    CString shown = gbkPath;
+    // Double-byte characters whose trail byte is a backslash stay as they are.
+    shown.Replace('\\', '/');
+    return shown;
+}
+
+CString ShownNativePath(const std::string& native)
+{
+    return CString(Utf8ToGbk(native));
+}
+
 bool IsProgramName(const std::string& native)
 {
     if (native.empty())

@@ -19,6 +19,11 @@ std::string NativePath(std::string_view gbkPath);
 // written in GBK.
 CString ProgramPath(const std::string& native);
 
+// A program path as the user reads it in a message (GBK text): the file
+// system's name with '/' separators. A native path (UTF-8) likewise.
+CString ShownPath(const CString& gbkPath);
+CString ShownNativePath(const std::string& native);
+
 // True when the native name survives the trip to a program path and back
 // unchanged, i.e. the program can name it.
 bool IsProgramName(const std::string& native);

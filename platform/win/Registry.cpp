@@ -39,6 +39,7 @@ struct Store {
     std::string folder; // the configuration folder the tree was read from
     bool loaded = false;
     bool readOnly = false;
+    std::string damagedAside; // where a damaged file was kept, until asked
     Key root;
     std::string saved; // the bytes last read or written, to undo a failed write
     // The file as last read or written: another copy's write shows as a change.
@@ -150,6 +151,8 @@ void EnsureLoaded(Store& s)
                 aside.c_str());
         if (rename(file.c_str(), aside.c_str()) != 0)
             s.readOnly = true; // could not keep it aside: leave it alone
+        else
+            s.damagedAside = aside;
         return;
     }
     s.saved = std::move(bytes);
@@ -590,6 +593,18 @@ bool tavrin::win::TakeRegistryWriteFailure(std::string& file)
         return false;
     s.failureTaken = true;
     file = s.folder + "/registry";
+    return true;
+}
+
+bool tavrin::win::TakeRegistryDamage(std::string& file, std::string& aside)
+{
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.damagedAside.empty())
+        return false;
+    file = s.folder + "/registry";
+    aside.swap(s.damagedAside);
+    s.damagedAside.clear();
     return true;
 }
 

@@ -103,6 +103,9 @@ void ReloadRegistry();
 // True, with the file's name, the first time it is asked after a write of
 // the registry file failed in this run; the caller tells the user.
 bool TakeRegistryWriteFailure(std::string& file);
+// True, with the file's name and the name its damaged bytes were kept
+// under, the first time it is asked after a damaged file was put aside.
+bool TakeRegistryDamage(std::string& file, std::string& aside);
 
 // Many changes in one write: while a batch is open on a thread, that
 // thread's changes stay in memory and the file is written once when the

@@ -19,6 +19,8 @@ extern char** environ;
 
 namespace {
 
+thread_local tavrin::win::ShellAttempt t_attempt;
+
 HINSTANCE Result(int code)
 {
     return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(code));
@@ -42,8 +44,10 @@ std::string FindInPath(const char* name)
     return "";
 }
 
-bool Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)
+bool Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+           int waitMs = 0)
 {
+    tavrin::win::NoteShellAttempt(program, "");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments)
@@ -65,7 +69,27 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         fprintf(stderr, "shell: cannot start %s (%s)\n", program.c_str(), strerror(error));
+        tavrin::win::NoteShellAttempt(program, strerror(error));
         return false;
+    }
+    // An opener that finds nothing to open with says so by its exit status,
+    // at once: it is given a moment to say it.
+    for (int waited = 0; waited < waitMs; waited += 20) {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            const std::string reason = WIFEXITED(status)
+                                           ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                           : std::string("ended by signal ") + std::to_string(WTERMSIG(status));
+            fprintf(stderr, "shell: %s failed (%s)\n", program.c_str(), reason.c_str());
+            tavrin::win::NoteShellAttempt(program, reason);
+            return false;
+        }
+        if (ended < 0 && errno != EINTR)
+            return true;
+        usleep(20000);
     }
     // Nobody waits for it; reap it so it leaves no zombie.
     std::thread([pid] {
@@ -85,9 +109,10 @@ public:
         const std::string opener = FindInPath("xdg-open");
         if (opener.empty()) {
             fprintf(stderr, "shell: no desktop handler (xdg-open) to open %s\n", launch.target.c_str());
+            tavrin::win::NoteShellAttempt("xdg-open", "not installed");
             return false;
         }
-        return Spawn(opener, {launch.target}, "");
+        return Spawn(opener, {launch.target}, "", 2000);
     }
 };
 
@@ -157,6 +182,17 @@ bool IsAbsoluteProgramPath(const std::string& gbk)
 
 } // namespace
 
+tavrin::win::ShellAttempt tavrin::win::LastShellAttempt()
+{
+    return t_attempt;
+}
+
+void tavrin::win::NoteShellAttempt(const std::string& program, const std::string& reason)
+{
+    t_attempt.program = program;
+    t_attempt.reason = reason;
+}
+
 void tavrin::win::SetShellLauncher(ShellLauncher* launcher)
 {
     g_launcher = launcher ? launcher : &g_desktop;
@@ -194,6 +230,12 @@ std::vector<std::string> tavrin::win::SplitParameters(const std::string& paramet
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show)
 {
+    t_attempt = {};
+    if (file) {
+        // A file as the file system names it; an address as it is.
+        const std::string native = tavrin::NativePath(file);
+        t_attempt.program = native.empty() || strstr(file, "://") ? tavrin::GbkToUtf8(file) : native;
+    }
     if (verb && *verb && !tavrin::win::SameName(verb, "open") && !tavrin::win::SameName(verb, "explore"))
         return Result(SE_ERR_NOASSOC);
     if (!file || !*file)
@@ -227,6 +269,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
         return Result(SE_ERR_FNF);
     }
     launch.target = path;
+    t_attempt.program = path;
     // A program by its name that cannot run here (another system's) fails;
     // a document that merely carries the execute bit is opened.
     const bool runs = S_ISREG(st.st_mode) && RunsHere(path);

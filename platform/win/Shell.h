@@ -47,6 +47,17 @@ public:
     virtual bool Launch(const ShellLaunch& launch) = 0;
 };
 
+// What the calling thread's last ShellExecute tried to start (a native path,
+// an address or the desktop's opener) and, when that failed, the system's
+// reason; the reason is empty after a success.
+struct ShellAttempt {
+    std::string program;
+    std::string reason;
+};
+ShellAttempt LastShellAttempt();
+// For launchers: what they tried, and why it failed (empty: it started).
+void NoteShellAttempt(const std::string& program, const std::string& reason);
+
 // null restores the desktop's launcher. The caller keeps ownership.
 void SetShellLauncher(ShellLauncher* launcher);
 

@@ -124,8 +124,8 @@ void CAccountChinaRen::UpdateClassList(int)
         };
         listed.push_back(std::move(item));
     }
-    // Every listed class is a new object: a display name the user gave is
-    // reset and the keys are fresh.
+    // Every listed class is a new object with fresh keys; what the user made
+    // of the class it replaces goes over to it.
     const std::vector<CSchoolClass*> made = tavrin::ReplaceClasses(*this, m_retired, listed, false);
 
     AuthRenewal renewal;

@@ -50,8 +50,11 @@ struct ListedClass {
 
 // Replaces the account's classes by listed, in list order. With keepListed a
 // class the account has under a listed id keeps its object (and its running
-// work); otherwise every class is new. A kept class the window deleted
-// meanwhile stays deleted, and a class added meanwhile by someone else stays.
+// work); otherwise every class is new, and takes over from the object it
+// replaces what the user made: the display name the user gave and the
+// unsent compose texts. A kept class keeps a display name the user gave. A
+// kept class the window deleted meanwhile stays deleted, and a class added
+// meanwhile by someone else stays.
 // Returns, for each listed class, the object made for it; null where a class
 // was kept or none could be made.
 std::vector<CSchoolClass*> ReplaceClasses(CAccount& account, RetiredClasses& retired,

@@ -201,10 +201,13 @@ void FrameFixture::TearDown()
 
 void FrameFixture::DeclineFirstAccount()
 {
+    // A box about damaged files may come first: only the question is No.
     win::ClearMessageBoxAnswers();
-    win::QueueMessageBoxAnswer(IDNO);
+    win::SetMessageBoxPresenter([](HWND, const std::string&, const std::string& caption, UINT type) {
+        return caption == "提示" ? IDNO : win::DefaultMessageBoxButton(type);
+    });
     Pump();
-    win::ClearMessageBoxAnswers();
+    win::SetMessageBoxPresenter(nullptr);
     win::TakeMessageBoxLog();
 }
 

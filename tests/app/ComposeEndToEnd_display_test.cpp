@@ -32,6 +32,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -164,6 +165,16 @@ protected:
         return WaitForText(window, text, colour, x, y, 250, 400, timeoutMs);
     }
 
+    // Picks the mode box's entry by keys: a click opens it, the arrow moves,
+    // Return takes the entry.
+    void PickMode(unsigned long window, const char* shown, const char* arrow)
+    {
+        int mx = 0, my = 0;
+        ASSERT_TRUE(WaitForModeText(window, shown, &mx, &my));
+        m_x.Click(window, mx + 6, my + 4);
+        m_x.Key(arrow);
+        m_x.Key("Return");
+    }
     // The mode box's entry, plain or, while the box has the focus, highlighted.
     bool WaitForModeText(unsigned long window, const char* text, int* x = nullptr, int* y = nullptr)
     {
@@ -641,16 +652,6 @@ protected:
         m_x.Type(body);
         EXPECT_TRUE(WaitForPaneText(window, count, COLOR_BTNTEXT)) << count;
     }
-    // Picks the mode box's entry by keys: a click opens it, the arrow moves,
-    // Return takes the entry.
-    void PickMode(unsigned long window, const char* shown, const char* arrow)
-    {
-        int mx = 0, my = 0;
-        ASSERT_TRUE(WaitForModeText(window, shown, &mx, &my));
-        m_x.Click(window, mx + 6, my + 4);
-        m_x.Key(arrow);
-        m_x.Key("Return");
-    }
 };
 
 TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
@@ -901,8 +902,15 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
     });
     // No popups over the pane.
     m_folder.WriteConfig({{"update", "new_info_popup", "0"}});
+    // The user renamed the class in an earlier run.
+    const std::filesystem::path accountFile = std::filesystem::path(m_folder.Path()) / "accounts/crdemo/tavrin.xml";
+    std::string account = TempDir::Read(accountFile);
+    const std::string siteName = "<custo_name>初三(4)班</custo_name>";
+    ASSERT_NE(account.find(siteName), std::string::npos) << account;
+    account.replace(account.find(siteName), siteName.size(), "<custo_name>CRNine</custo_name>");
+    m_folder.Write("accounts/crdemo/tavrin.xml", account);
     ProgramRun run;
-    const unsigned long window = StartAtClass(run, "初三(4)班");
+    const unsigned long window = StartAtClass(run, "CRNine");
     ASSERT_NE(window, 0u) << run.Output();
     int w = 0, h = 0;
     int lx = 0, ly = 0, sx = 0, sy = 0;
@@ -986,6 +994,43 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
     EXPECT_TRUE(Eventually([&] { return Comments().find("[202|陈晨|nice]") != std::string::npos; })) << Comments();
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-comment-sent");
+
+    // Unsent texts on the photo and message tabs, then the account's
+    // class-list update (帐号 > 设置 > 更新班级信息): the class comes back as a
+    // new object, with the name the user gave it and both texts.
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("later");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT));
+    ASSERT_TRUE(WaitForText(window, "留言(", false, 25, 60, "compose-drafts-message-tab", &tx, &ty));
+    m_x.Click(window, tx + 10, ty + 6);
+    PickMode(window, "回复当前留言", "Up");
+    EXPECT_TRUE(WaitForModeText(window, "新留言"));
+    m_x.Click(window, lx + 80, ly + 60);
+    m_x.Type("draft!");
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 6", COLOR_BTNTEXT));
+    auto stamp = [&] {
+        struct stat st{};
+        stat(accountFile.c_str(), &st);
+        return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_nsec);
+    };
+    ASSERT_TRUE(ClickClass(window, "crdemo"));
+    ASSERT_TRUE(WaitForTreeSelection(window, "crdemo"));
+    const std::string before = stamp();
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "s", "c"}));
+    // The new list is written before the tree shows it.
+    ASSERT_TRUE(Eventually([&] { return stamp() != before; }, 30)) << run.Output();
+    EXPECT_FALSE(m_sim.Requests("/index.jsp").empty()) << "the home page was read";
+    EXPECT_NE(TempDir::Read(accountFile).find("<custo_name>CRNine</custo_name>"), std::string::npos)
+        << TempDir::Read(accountFile);
+    Shot(window, w, h, "compose-drafts-list-updated");
+    ASSERT_TRUE(ClickClass(window, "CRNine")) << "the name the user gave";
+    EXPECT_TRUE(WaitForModeText(window, "新留言"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 6", COLOR_BTNTEXT)) << "the message draft";
+    ASSERT_TRUE(WaitForText(window, "照片(", false, 25, 60, "compose-drafts-photo-tab", &tx, &ty));
+    m_x.Click(window, tx + 10, ty + 6);
+    EXPECT_TRUE(WaitForModeText(window, "新照片评论"));
+    EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT)) << "the comment draft";
+    Shot(window, w, h, "compose-drafts-kept");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

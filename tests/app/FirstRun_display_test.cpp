@@ -258,10 +258,12 @@ std::string DamagedLayoutRegistry()
 // beside them a readable account whose class has a message store with a NUL
 // a third in, a notes count file of bytes and a huge number, and a folder
 // where the photos' count file goes.
-// The program starts, says which account could not be loaded (and asks no
-// first-run question, since the account's folder is there), keeps a copy of
-// each damaged file, never writes over the account file or the history,
-// lays out its bars by default and no sanitizer reports. The class's log
+// The program starts, says in one box which account could not be loaded and
+// which files were damaged, with the copies kept (and asks no first-run
+// question, since the account's folder is there), keeps a copy of each
+// damaged file, tells the damaged store found later in a box too, never
+// writes over the account file or the history, writes back the settings it
+// knows only, lays out its bars by default and no sanitizer reports. The class's log
 // names the damaged store and what was read of it; the update after start
 // keeps those messages. A count file is only the store's count kept for the
 // next start: a damaged one is counted again from its store.
@@ -273,7 +275,7 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     // What is read of it holds: the simulator as the proxy, the status log
     // under a short tree, and only the messages updated after start.
     const std::string config = "<config>\n\t<proxy>\n\t\t<host>127.0.0.1</host>\n\t\t<port>" + m_sim.ProxyPort() +
-                               "</port>\n\t</proxy>\n\t<placement>\n\t\t<pane_1_1_h>120</pane_1_1_h>\n\t</placement>\n"
+                               "</port>\n\t</proxy>\n\t<zq\x8a\x13 a=\"\x01\xff\">garbage</zq\x8a\x13>\n\t<placement>\n\t\t<pane_1_1_h>120</pane_1_1_h>\n\t</placement>\n"
                                "\t<misc>\n\t\t<cur_visible>1</cur_visible>\n\t</misc>\n\t<update>\n"
                                "\t\t<period>0</period>\n\t\t<picture>0</picture>\n\t\t<contact>0</contact>\n"
                                "\t\t<private_message>0</private_message>\n\t\t<other_info>0</other_info>\n"
@@ -308,19 +310,57 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     ASSERT_TRUE(run.Start(m_folder, {}, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="}));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
     ASSERT_NE(window, 0u) << run.Output();
-    const unsigned long box = WaitFor(run, "提示");
+    const unsigned long box = WaitFor(run, "错误");
     ASSERT_NE(box, 0u) << run.Output();
     // Once the box shows, nothing covers it: the splash went before it came.
     ASSERT_TRUE(Eventually([&] { return m_x.IsShown(box); }));
     int bx = 0, by = 0, bw = 0, bh = 0;
     ASSERT_TRUE(m_x.Geometry(box, bx, by, bw, bh));
     EXPECT_TRUE(m_x.ShowsAt(box, bw / 2, bh / 2)) << "the box is not under the splash";
-    m_x.CapturePainted(box, bw, bh, "app-damaged-account-told");
-    EXPECT_NE(run.Output().find("cut@5460: tavrin.xml已损坏"), std::string::npos) << run.Output();
+    m_x.CapturePainted(box, bw, bh, "app-damaged-files-told");
+    // One box: the account that could not be loaded and the settings file,
+    // each with its kept copy, by the names the file system gives them.
+    const std::string folder = Folder().string();
+    const std::string told = run.Output();
+    for (const std::string& part :
+         {folder + "/accounts/cut@5460/tavrin.xml" + tavrin::GbkToUtf8("已损坏, 原文件另存为") + folder +
+              "/accounts/cut@5460/tavrin.xml.damaged",
+          tavrin::GbkToUtf8("设置文件") + folder + "/config.xml" + tavrin::GbkToUtf8("已损坏, 原文件另存为") + folder +
+              "/config.xml.damaged",
+          tavrin::GbkToUtf8("文件 > 选项"),
+          tavrin::GbkToUtf8("搜索记录文件") + folder + "/search.xml" + tavrin::GbkToUtf8("已损坏")})
+        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+    EXPECT_EQ(told.find("\\config.xml"), std::string::npos) << "no Windows-style path";
     m_x.Close(box);
-    Eventually([&] { return !Shows("提示"); });
+    Eventually([&] { return !Shows("错误"); });
+    // The damaged store is found by the update after start and told as it
+    // is found: in a box of its own unless it was found before the first.
+    const std::string boxHead = tavrin::GbkToUtf8("以下文件已损坏或无法读取:");
+    const std::string storeTold = tavrin::GbkToUtf8("班级“高三(2)班”的留言文件") + folder +
+                                  "/accounts/keep/20001/message.xml" + tavrin::GbkToUtf8("已损坏, 只读出7项; 原文件另存为") +
+                                  folder + "/accounts/keep/20001/message.xml.damaged";
+    ASSERT_TRUE(Eventually([&] { return run.Output().find(storeTold) != std::string::npos; }, 30)) << run.Output();
+    EXPECT_NE(run.Output().find(tavrin::GbkToUtf8("班级 > 读取 > 留言 > 所有留言")), std::string::npos)
+        << "what brings the rest back";
+    auto boxesTold = [&] {
+        const std::string out = run.Output();
+        int count = 0;
+        for (size_t at = out.find(boxHead); at != std::string::npos; at = out.find(boxHead, at + 1))
+            ++count;
+        return count;
+    };
+    if (boxesTold() == 2) {
+        const unsigned long storeBox = WaitFor(run, "错误");
+        ASSERT_NE(storeBox, 0u) << run.Output();
+        ASSERT_TRUE(Eventually([&] { return m_x.IsShown(storeBox); }));
+        m_x.CapturePainted(storeBox, bw, bh, "app-damaged-store-box");
+        m_x.Close(storeBox);
+        Eventually([&] { return !Shows("错误"); });
+    }
     EXPECT_FALSE(run.EndsWithin(500)) << "no other question follows";
     EXPECT_FALSE(Shows("提示")) << "the account's folder is there: no first-run question";
+    EXPECT_FALSE(Shows("错误")) << "each file told once";
+    EXPECT_EQ(boxesTold(), told.find(storeTold) != std::string::npos ? 1 : 2);
     EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml.damaged"), account);
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
 
@@ -363,6 +403,10 @@ TEST_F(FirstRun, DamagedFilesAreKeptAndTheUserIsTold)
     EXPECT_EQ(FileText(Folder() / "accounts" / "cut@5460" / "tavrin.xml"), account) << "never written over";
     EXPECT_EQ(FileText(Folder() / "config.xml.damaged"), config);
     EXPECT_NE(FileText(Folder() / "config.xml").find("127.0.0.1"), std::string::npos) << "what was read is kept";
+    for (const char* junk : {"zq", "garbage"})
+        EXPECT_EQ(FileText(Folder() / "config.xml").find(junk), std::string::npos) << "no made-up element written back";
+    EXPECT_NE(FileText(Folder() / "config.xml").find("<stable_only>0</stable_only>"), std::string::npos)
+        << "a setting the damage took is written with its default";
     EXPECT_EQ(FileText(Folder() / "search.xml"), search) << "a history that cannot be read is never written over";
     // The default layout in place of the damaged one: the menu bar first.
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar0", "BarID"), 1);
@@ -853,7 +897,7 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     EXPECT_FALSE(std::filesystem::exists(Folder() / "a"));
 }
 
-TEST_F(FirstRun, ACloseDuringAnUpdateAsksCancelKeepsRunningWithTheBarLayoutSaved)
+TEST_F(FirstRun, ACloseDuringAnUpdateAsksCancelKeepsRunningWithTheBarLayoutSavedOrTellsItCouldNotBe)
 {
     // The new account's class list waits at the site until the test opens it.
     auto gate = std::make_shared<tavrin::sim::Gate>();
@@ -881,8 +925,22 @@ TEST_F(FirstRun, ACloseDuringAnUpdateAsksCancelKeepsRunningWithTheBarLayoutSaved
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "BarID"), 176);
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-DockBar0", "Bar#1"), 1);
 
-    // Asked again, OK ends the program cleanly while the update still waits.
+    // The disk gives out before the next close: the layout cannot be saved,
+    // and the user is told before the question.
+    const std::filesystem::path settings = Folder() / "cfg" / "tavrin";
+    std::filesystem::remove_all(settings);
+    m_folder.Write("cfg/tavrin", "");
     m_x.Close(window);
+    const unsigned long unsaved = WaitFor(run, "错误");
+    ASSERT_NE(unsaved, 0u) << run.Output();
+    m_x.CapturePainted(unsaved, ww, wh, "app-close-layout-unsaved");
+    EXPECT_NE(run.Output().find(tavrin::GbkToUtf8("无法保存工具栏布局到") + (settings / "registry").string()),
+              std::string::npos)
+        << run.Output();
+    ASSERT_TRUE(m_x.WaitForFocus(unsaved));
+    m_x.Key("Return");
+
+    // Asked again, OK ends the program cleanly while the update still waits.
     const unsigned long again = WaitFor(run, "警告");
     ASSERT_NE(again, 0u) << run.Output();
     ClickBoxButton(m_x, again, true);

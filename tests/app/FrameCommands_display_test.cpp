@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -721,7 +722,7 @@ TEST_F(ClassCommandsEndToEnd, APasswordProtectedAccountAsksForThePasswordOnItsNe
     ExpectCleanClose(run, window);
 }
 
-TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
+TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStoredAndOutliveAClassListUpdate)
 {
     ProgramRun run;
     const unsigned long window = Start(run);
@@ -747,11 +748,40 @@ TEST_F(ClassCommandsEndToEnd, F2AndTheRenameCommandRenameAndTheNamesAreStored)
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return TreeShows(window, "ClassNine"); }, 10)) << "the class renamed";
     m_x.CapturePainted(window, cw, ch, "rename-done");
+    // Stored at once.
+    const std::filesystem::path accountFile = AccountFolder("demo") / "tavrin.xml";
+    ASSERT_TRUE(Eventually([&] {
+        return TempDir::Read(accountFile).find("<custo_name>ClassNine</custo_name>") != std::string::npos;
+    })) << TempDir::Read(accountFile);
+
+    // 帐号 > 设置 > 更新班级信息: the site's list still holds the class, which
+    // keeps the name the user gave it.
+    auto stamp = [&] {
+        struct stat st{};
+        stat(accountFile.c_str(), &st);
+        return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_nsec);
+    };
+    const std::string before = stamp();
+    ASSERT_TRUE(ClickTreeLabel(window, "AcctNine"));
+    ASSERT_TRUE(MenuKeys(window, {"Right", "Down", "s", "c"}));
+    ASSERT_TRUE(Eventually([&] { return stamp() != before; }, 30)) << "the new list is stored";
+    EXPECT_TRUE(Eventually([&] { return TreeShows(window, "ClassNine"); }, 10)) << "the name stays";
+    m_x.CapturePainted(window, cw, ch, "rename-after-class-list");
+
+    // 帮助 > 在线升级 with no updater beside the program says so.
+    ASSERT_TRUE(ClickMenuItem(window, "帮助", "在线升级", "upgrade-menu"));
+    const unsigned long box = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 10000);
+    ASSERT_NE(box, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(box, bw, bh, "upgrade-no-updater");
+    ASSERT_TRUE(m_x.WaitForFocus(box));
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
     ExpectCleanClose(run, window);
 
-    const std::string file = TempDir::Read(AccountFolder("demo") / "tavrin.xml");
+    const std::string file = TempDir::Read(accountFile);
     EXPECT_NE(file.find("<custo_name>AcctNine</custo_name>"), std::string::npos) << file;
-    EXPECT_NE(file.find("ClassNine"), std::string::npos) << file;
+    EXPECT_NE(file.find("<custo_name>ClassNine</custo_name>"), std::string::npos) << file;
 }
 
 TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndItTakesPaste)

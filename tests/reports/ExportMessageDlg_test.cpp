@@ -25,10 +25,13 @@ namespace {
 
 struct RecordingLauncher : win::ShellLauncher {
     std::vector<win::ShellLaunch> launches;
+    bool fails = false;  // as the desktop's opener that finds no browser
     bool Launch(const win::ShellLaunch& launch) override
     {
         launches.push_back(launch);
-        return true;
+        if (fails)
+            win::NoteShellAttempt("/usr/bin/xdg-open", "exit status 3");
+        return !fails;
     }
 };
 
@@ -228,6 +231,22 @@ TEST_F(ExportMessageDlgTest, AnExportRunsThroughItsFinalQuestion)
     PumpUntilIdle();
     ASSERT_EQ(m_launcher.launches.size(), 1u);
     EXPECT_EQ(m_launcher.launches[0].target, tavrin::NativePath(index));
+
+    // No browser could be started: an error box says what was tried and why.
+    m_launcher.fails = true;
+    std::vector<std::pair<std::string, std::string>> boxes;
+    win::SetMessageBoxPresenter([&](HWND, const std::string& text, const std::string& caption, UINT) {
+        boxes.emplace_back(caption, text);
+        return caption == "错误" ? IDOK : IDYES;  // the page is replaced, then opened
+    });
+    win::QueueFileDialogAnswer(index);
+    Click(IDC_EXPORT_START);
+    PumpUntilIdle();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().first, "错误");
+    for (const std::string part : {std::string("/usr/bin/xdg-open"), std::string("exit status 3"),
+                                   tavrin::ShownPath(index.c_str()).Str(), std::string("没有能打开它的程序")})
+        EXPECT_NE(boxes.back().second.find(part), std::string::npos) << part << " in " << boxes.back().second;
     // Once idle, the close box ends the dialog.
     ::SendMessageA(m_dlg.m_hWnd, WM_CLOSE, 0, 0);
 }

@@ -172,6 +172,9 @@ TEST_F(AccountListTest, DamagedAccountFilesAreLeftAloneAndListed)
             SCOPED_TRACE(cases[i].folder);
             EXPECT_NE(failures[i].Find(cases[i].folder), -1);
             EXPECT_NE(failures[i].Find(cases[i].why), -1);
+            // The file as the file system names it.
+            const std::string file = (Accounts() / cases[i].folder / "tavrin.xml").string();
+            EXPECT_NE(failures[i].Find(tavrin::ShownNativePath(file)), -1) << failures[i].GetString();
         }
     }
     for (const auto& c : cases) {

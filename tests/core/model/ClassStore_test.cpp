@@ -1,6 +1,8 @@
 // The store base: record list, lookup, insert, sort with a pinned prefix,
 // character counts, read marks and custo_id renumbering.
 #include "tests/core/model/ModelTestSupport.h"
+#include "core/services/DamageNotices.h"
+#include "platform/base/Path.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +397,7 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
         Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
         Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
     };
+    tavrin::TakeDamageNotices();
     for (const StoreKind& kind : kinds) {
         SCOPED_TRACE(kind.file);
         std::string root = kind.root;
@@ -418,6 +421,10 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
             EXPECT_TRUE(store->GetXmlFile()->IsFileKept());
             ASSERT_EQ(1, schoolClass.GetLogCount());
             EXPECT_NE(-1, schoolClass.GetLogLine(0).Find(kind.feature));
+            // The window tells it, with the file as the file system names it.
+            const std::vector<CString> notices = tavrin::TakeDamageNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(-1, notices[0].Find(tavrin::ShownNativePath(Path(kind.file)) + "无法读取")) << notices[0].GetString();
             EXPECT_FALSE(store->GetXmlFile()->Save());
         }
         EXPECT_EQ(bytes, TempDir::Read(Path(kind.file)));
@@ -441,8 +448,12 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
         Kind<CPictureStore>("picture.xml", "picture", "[照片]"),
         Kind<CPrivateStore>("private.xml", "private", "[悄悄话]"),
     };
+    // What the user is told brings the rest back.
+    const char* const rereads[] = {"通讯录 > 所有资料", "留言 > 所有留言", "照片 > 全部索引", "在线信息 > 所有信息"};
+    tavrin::TakeDamageNotices();
     for (const StoreKind& kind : kinds) {
         SCOPED_TRACE(kind.file);
+        const char* reread = rereads[&kind - kinds];
         const std::string root = kind.root;
         std::string bytes = "<" + root + ">\n";
         for (int i = 1; i <= 3; ++i) {
@@ -454,6 +465,7 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
         bytes += "</" + root + ">\n";
         m_dir.Write(kind.file, bytes);
         CTestSchoolClass schoolClass(nullptr, false);
+        schoolClass.SetCustoName("三班");
         {
             std::unique_ptr<CClassStore> store(kind.make());
             store->SetClassFolder(Folder());
@@ -466,8 +478,16 @@ TEST_F(StoreFileTest, DamagedFileIsKeptAsideAndWhatWasReadIsSaved)
             const CString line = schoolClass.GetLogLine(0);
             // The file and what was read lead, ahead of the long path.
             EXPECT_NE(-1, line.Find(CString(kind.feature) + kind.file + "已损坏, 读出1项")) << line.GetString();
-            EXPECT_NE(-1, line.Find(CString("\\") + kind.file + ".damaged.")) << "the copy's whole path";
+            // Paths as the file system names them.
+            const CString copy = tavrin::ProgramPath(Path((std::string(kind.file) + ".damaged").c_str()));
+            EXPECT_NE(-1, line.Find(tavrin::ShownPath(copy))) << "the copy's whole path: " << line.GetString();
             EXPECT_EQ(bytes, TempDir::Read(Path((std::string(kind.file) + ".damaged").c_str())));
+            // One line for the window's box: the class, the file, the copy
+            // and how to read the rest again.
+            const std::vector<CString> notices = tavrin::TakeDamageNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            for (const CString& part : {CString("三班"), tavrin::ShownPath(copy), CString("读出1项"), CString(reread)})
+                EXPECT_NE(-1, notices[0].Find(part)) << part.GetString() << " in " << notices[0].GetString();
         }
         const std::string saved = TempDir::Read(Path(kind.file));
         EXPECT_EQ(std::string::npos, saved.find('\0'));

@@ -1,5 +1,6 @@
 #include "core/services/Config.h"
 
+#include "core/services/DamageNotices.h"
 #include "core/services/Password.h"
 #include "platform/base/Path.h"
 #include "platform/win/SystemMetrics.h"
@@ -218,8 +219,76 @@ TEST_F(ConfigTest, DamagedFileIsKeptAsideBeforeItIsReplaced)
         tavrin::ReloadConfig();
         EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), "15");
         EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
-        EXPECT_LT(FileText().size(), 1000u);
+        EXPECT_LT(FileText().size(), 2000u);
     }
+}
+
+// A damaged file is written back as the settings the program knows: the
+// values that survived, the defaults for the rest. Nothing the damage made up is written back, and the user is told
+// once, with the paths as the file system names them.
+TEST_F(ConfigTest, DamagedFileIsWrittenBackAsTheKnownSettingsOnly)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* host;    // the proxy host read from it
+        const char* period;  // the update period read from it
+        const char* gone;    // not in the file written back
+    } cases[] = {
+        {"junk element with garbage attributes",
+         "<config><proxy><host>h1</host></proxy><\xb0\xa1x a\x01=\"\xff\xfe\" b>\x8a\x13zq</\xb0\xa1x><update><period>15</period>",
+         "h1", "15", "zq"},
+        {"unknown elements", "<config><proxy><host>h1</host><agent>x</agent></proxy><skin><c>1</c></skin><update",
+         "h1", "30", "agent"},
+        {"known elements with damaged values",
+         "<config><proxy><host>h\x01x</host><port><b>8</b>0</port></proxy><update><period>\xff\xff</period><read",
+         "", "30", "<b>"},
+        {"a declaration inside an element",
+         "<config><proxy><host><!ENTITY c>10.0.0.1</host></proxy><update><period>15</period></update><cut",
+         "10.0.0.1", "15", "ENTITY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dir.Write("config.xml", c.bytes);
+        tavrin::ReloadConfig();
+        tavrin::TakeDamageNotices();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
+        EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), c.period);
+        const std::vector<CString> notices = tavrin::TakeDamageNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        const CString shown = tavrin::ShownPath(tavrin::ProgramPath(File().string()));
+        EXPECT_NE(notices[0].Find(shown + ".damaged"), -1) << notices[0].GetString();
+        EXPECT_EQ(notices[0].Find("\\config"), -1) << notices[0].GetString();
+        SetConfig(CFG_READ_TIMEOUT, "5");
+        const std::string text = FileText();
+        EXPECT_EQ(text.find(c.gone), std::string::npos) << text;
+        // Every key of the table, and nothing else.
+        for (int id = 0; id < CFG_KEY_COUNT; ++id) {
+            const std::string key = std::string("<") + tavrin::GetConfigKey(id)->key;
+            EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+        }
+        size_t elements = 0;
+        for (size_t p = text.find('<'); p != std::string::npos; p = text.find('<', p + 1))
+            elements += text[p + 1] != '/';
+        EXPECT_EQ(elements, 1u + 12u + CFG_KEY_COUNT) << text;  // config, its sections, the keys
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.host);
+        EXPECT_EQ(GetConfig(CFG_UPDATE_PERIOD), c.period);
+        EXPECT_EQ(GetConfig(CFG_READ_TIMEOUT), "5");
+        EXPECT_TRUE(tavrin::TakeDamageNotices().empty()) << "the file written back is whole";
+    }
+}
+
+// A proxy host set over a file whose host holds a declaration is the host
+// read at the next start.
+TEST_F(ConfigTest, AValueSetOverADeclarationReadsBack)
+{
+    m_dir.Write("config.xml", "<config>\n\t<proxy>\n\t\t<host><!ENTITY c>10.0.0.1</host>\n\t</proxy>\n</config>\n");
+    EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.1");
+    SetConfig(CFG_PROXY_HOST, "10.0.0.2");
+    EXPECT_EQ(FileText().find("ENTITY"), std::string::npos) << FileText();
+    tavrin::ReloadConfig();
+    EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.2");
 }
 
 // config.xml holds the proxy password: written owner-only, and a file an

@@ -82,6 +82,13 @@ const ParseCase kParseCases[] = {
     {"TruncatedInEndTag", "<a>t</a", "a{'t'}"},
     {"TruncatedAfterLessThan", "<a/><", "a"},
     {"TextOutsideElementsSkipped", "junk<a/>junk", "a"},
+    // A declaration inside an element is damage: dropped, and the element's
+    // text after it stays.
+    {"DeclarationInElementKeepsTheTextAfterIt", "<host><!ENTITY c>10.0.0.1</host>", "host{'10.0.0.1'}"},
+    {"DeclarationsBetweenTexts", "<a>x<!ELEMENT e ANY>y<!ATTLIST a b CDATA #IMPLIED></a>", "a{'x' 'y'}"},
+    {"DoctypeInElementKeepsTheTextAfterIt", "<a><!DOCTYPE a>t</a>", "a{!DOCTYPE[a=a]'' 't'}"},
+    {"BangWithoutNameInElementKeepsTheTextAfterIt", "<a><! junk >t</a>", "a{'t'}"},
+    {"DeclarationBeforeTheFirstElementStays", "<!ENTITY c \"x\"><r/>", "!9:c'\"x\"' r"},
     {"WhitespaceOnly", " \t\r\n ", ""},
 };
 

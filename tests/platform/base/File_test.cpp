@@ -1,6 +1,7 @@
 // The file layer in temporary folders: path conversion, listings, attributes,
 // copies, created files and atomic replacement.
 #include "platform/base/AtomicWrite.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/FileFind.h"
@@ -90,6 +91,9 @@ TEST(PathTest, ConvertsEncodingBeforeSeparators)
     for (const Case& c : cases) {
         EXPECT_EQ(c.native, tavrin::NativePath(c.gbk)) << c.native;
         EXPECT_EQ(c.gbk, tavrin::ProgramPath(c.native).Str()) << c.native;
+        // As the user reads it in a message: the same name, in the program's text.
+        EXPECT_EQ(tavrin::Utf8ToGbk(c.native), tavrin::ShownPath(c.gbk.c_str()).Str()) << c.native;
+        EXPECT_EQ(tavrin::Utf8ToGbk(c.native), tavrin::ShownNativePath(c.native).Str()) << c.native;
     }
     // Bytes that are not GBK, and names that GBK cannot write, convert to nothing.
     EXPECT_EQ("", tavrin::NativePath("\\d\\\x81"));

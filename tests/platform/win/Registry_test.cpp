@@ -217,6 +217,12 @@ TEST_F(RegistryTest, DamagedFilesLoadEmptyAndAreKeptAside)
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tavrin", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(TempDir::Read(m_dir.Path() / "registry.damaged"), bytes);
+        // Handed out once, for the user to be told.
+        std::string file, aside;
+        ASSERT_TRUE(tavrin::win::TakeRegistryDamage(file, aside));
+        EXPECT_EQ(file, (m_dir.Path() / "registry").string());
+        EXPECT_EQ(aside, (m_dir.Path() / "registry.damaged").string());
+        EXPECT_FALSE(tavrin::win::TakeRegistryDamage(file, aside));
         // Writing works again from the empty tree.
         key = Create("Software\\Tavrin");
         EXPECT_NE(key, nullptr);

@@ -5,6 +5,7 @@
 #include "platform/win/WindowPos.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -121,6 +122,44 @@ TEST_F(ShellTest, FailedLaunchIsReported)
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "https://example.com", nullptr, nullptr, 1)), SE_ERR_NOASSOC);
     EXPECT_EQ(tavrin::win::SplitParameters("a  \"b c\" \"d\"\"e\" \"\""),
               (std::vector<std::string>{"a", "b c", "d\"e", ""}));
+}
+
+// The desktop's opener, found on PATH: what was tried and why it failed is
+// kept for the caller to tell the user. An opener that finds no program to
+// open with says so by its exit status.
+TEST_F(ShellTest, TheDesktopOpenerSaysWhatItTriedAndWhy)
+{
+    tavrin::win::SetShellLauncher(nullptr);
+    const std::string page = Make("index.htm", "<html></html>");
+    TempDir bin;
+    const std::string opener = (bin.Path() / "xdg-open").string();
+    const char* oldPath = getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", bin.Path().c_str(), 1);
+    const struct {
+        const char* label;
+        const char* script;  // null: no opener installed
+        int code;            // ShellExecute's result, 42 for success
+        std::string program, reason;
+    } cases[] = {
+        {"none installed", nullptr, SE_ERR_NOASSOC, "xdg-open", "not installed"},
+        {"finds no browser", "#!/bin/sh\nexit 3\n", SE_ERR_NOASSOC, opener, "exit status 3"},
+        {"opens it", "#!/bin/sh\nexit 0\n", 42, opener, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.script) {
+            bin.Write("xdg-open", c.script);
+            chmod(opener.c_str(), 0755);
+        }
+        EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, 1)), c.code);
+        EXPECT_EQ(tavrin::win::LastShellAttempt().program, c.program);
+        EXPECT_EQ(tavrin::win::LastShellAttempt().reason, c.reason);
+    }
+    // A file that is not there is named as the file system names it.
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", GbkPath("gone.htm").c_str(), nullptr, nullptr, 1)), SE_ERR_FNF);
+    EXPECT_EQ(tavrin::win::LastShellAttempt().program, (m_dir.Path() / "gone.htm").string());
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(Locale, EnglishLanguageNameOfInjectedLocales)

@@ -1,5 +1,6 @@
 #include "tests/providers/5460/ProviderFixture.h"
 
+#include "core/model/MessageStore.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/PrivateStore.h"
 #include "core/services/XmlCursor.h"
@@ -107,8 +108,14 @@ TEST_F(ClassListTest, ClassesOfTheWelcomePageInPageOrder)
 
 TEST_F(ClassListTest, KnownClassesKeepTheirObjects)
 {
+    // The user renamed 302; 301 shows the name the site gave it before.
     CSchoolClass* kept = AddClass("302");
+    kept->SetName("二班");
     kept->SetCustoName("我的班");
+    kept->GetMessageStore()->SetComposeContent("草稿");
+    CSchoolClass* plain = AddClass("301");
+    plain->SetName("<b>旧一班</b>");
+    plain->SetCustoName("旧一班");
     CSchoolClass* leaving = AddClass("300");
     // Unsaved work of the class that leaves.
     CXmlFile& xml = *leaving->GetPrivateStore()->GetXmlFile();
@@ -130,7 +137,10 @@ TEST_F(ClassListTest, KnownClassesKeepTheirObjects)
 
     ASSERT_EQ(Ids(), (std::vector<std::string>{"301", "302"}));
     EXPECT_EQ(account.GetClassAt(1), kept);
-    EXPECT_EQ(kept->GetCustoName(), CString("二班"));
+    EXPECT_EQ(kept->GetCustoName(), CString("我的班")) << "the user's name stays";
+    EXPECT_EQ(kept->GetMessageStore()->GetComposeContent(), CString("草稿"));
+    EXPECT_EQ(account.GetClassAt(0), plain);
+    EXPECT_EQ(plain->GetCustoName(), CString("一班")) << "a name the site gave follows the site";
     EXPECT_TRUE(account.HasClass(kept));
     // The class that left was torn down and saved; its object stays readable
     // for events still on their way, which the window ignores.

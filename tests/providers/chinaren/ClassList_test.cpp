@@ -94,7 +94,7 @@ TEST_F(ChinaRenClassList, ClassesOfTheHomePageInPageOrder)
     EXPECT_EQ(log.back(), "[班级信息]更新结束.");
 }
 
-TEST_F(ChinaRenClassList, ListedClassesComeBackAsNewObjectsWithTheirStoredItems)
+TEST_F(ChinaRenClassList, ListedClassesComeBackAsNewObjectsWithTheirStoredItemsNamesAndDrafts)
 {
     dir.Write(ClassFolder("302") + "/picture.xml",
               "<picture>\n\t<item read=\"0\" custo_id=\"1\" id=\"p1\" small_id=\"\" status=\"\"/>\n</picture>\n");
@@ -102,14 +102,37 @@ TEST_F(ChinaRenClassList, ListedClassesComeBackAsNewObjectsWithTheirStoredItems)
     CSchoolClass* old = account.GetClassAt(1);
     old->SetCustoName("我的班");
     old->GetMessageStore()->SetAuthCode("1234", "");
+    // Unsent texts of the message and photo tabs: a reply to message 5 and
+    // a comment on photo 1.
+    old->GetMessageStore()->SetComposeSubject("主题");
+    old->GetMessageStore()->SetComposeContent("留言草稿");
+    old->GetMessageStore()->SetComposeMode(1);
+    old->GetMessageStore()->SetCurrentCustoId("5");
+    old->GetPictureStore()->SetComposeContent("评论草稿");
+    old->GetPictureStore()->SetCurrentCustoId("1");
+    // A class that leaves the list goes with its name.
+    account.GetClassAt(2)->SetCustoName("走了的班");
+    site.Edit([](sim::chinaren::Data& d) { d.users[0].classIds = {"301", "302"}; });
     UpdateClassList();
     EXPECT_NE(account.GetClassAt(1), old);
-    ASSERT_EQ(Ids(), (std::vector<std::string>{"301", "302", "303"}));
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"301", "302"}));
     CSchoolClass* again = account.GetClassAt(1);
-    EXPECT_EQ(again->GetCustoName(), CString("二班"));
+    EXPECT_EQ(again->GetCustoName(), CString("我的班"));
+    EXPECT_EQ(again->GetName(), CString("二班"));
+    EXPECT_EQ(account.GetClassAt(0)->GetCustoName(), CString("一班"));
     EXPECT_TRUE(again->GetMessageStore()->GetAuthCode("").IsEmpty());
+    EXPECT_EQ(again->GetMessageStore()->GetComposeSubject(), CString("主题"));
+    EXPECT_EQ(again->GetMessageStore()->GetComposeContent(), CString("留言草稿"));
+    EXPECT_EQ(again->GetMessageStore()->GetComposeMode(), 1);
+    EXPECT_EQ(again->GetMessageStore()->GetCurrentCustoId(), CString("5"));
+    EXPECT_EQ(again->GetPictureStore()->GetComposeContent(), CString("评论草稿"));
+    EXPECT_EQ(again->GetPictureStore()->GetCurrentCustoId(), CString("1"));
     EXPECT_EQ(again->GetPictureStore()->GetItemCount(), 1);
-    EXPECT_EQ(ClassListEvents(), 2);
+    site.Edit([](sim::chinaren::Data& d) { d.users[0].classIds = {"301", "302", "303"}; });
+    UpdateClassList();
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"301", "302", "303"}));
+    EXPECT_EQ(account.GetClassAt(2)->GetCustoName(), CString("三班"));
+    EXPECT_EQ(ClassListEvents(), 3);
 }
 
 TEST_F(ChinaRenClassList, FailuresKeepTheClasses)
