@@ -681,6 +681,7 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     ASSERT_NE(box, 0u) << run.Output();
     // The desktop's own box, titled as the warning of a reply without a message.
     m_x.CapturePainted(box, w, h, "compose-lists-no-message");
+    EXPECT_EQ(DialogTreatment(m_x, box, window), "") << "the warning";
     ASSERT_TRUE(m_x.WaitForFocus(box));
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("回复留言")).empty(); }));
@@ -838,6 +839,7 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
 
     unsigned long dialog = WaitForDialog(run, "认证信息");
     ASSERT_NE(dialog, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, dialog, window), "") << "the code dialog";
     // The picture's own two colours show in the dialog.
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "compose-code-dialog");
     EXPECT_TRUE(ShowsDialogText(shot, w, h, "请输入上图中的验证信息:"));

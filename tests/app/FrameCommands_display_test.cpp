@@ -507,6 +507,7 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     ASSERT_NE(dialog, 0u) << run.Output();
     int dw = 0, dh = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, dw, dh, "readall-dialog");
+    EXPECT_EQ(DialogTreatment(m_x, dialog, window), "");
     EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "请输入最大读取页面的数量:"));
     EXPECT_TRUE(ShowsTextIn(shot, dw, dh, "0", false)) << "the count shows";
     // The selected "0" is replaced by the typed count.
@@ -581,6 +582,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
     int bw = 0, bh = 0;
     // A desktop message box, in the desktop's own font.
     m_x.CapturePainted(box, bw, bh, "delclass-question");
+    EXPECT_EQ(DialogTreatment(m_x, box, window), "");
     ClickBoxButton(m_x, box, true);
     EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "the class left the tree";
     int cw = 0, ch = 0;
