@@ -730,8 +730,9 @@ void ClearToFace(const TopLevel& top)
     XClearArea(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), 0, 0, 0, 0, True);
 }
 
-// The desktop offers a frame only the buttons its styles ask for: a dialog
-// has no minimise or maximise, and no resizing edges unless it sizes.
+// A frame asks the desktop only for the buttons and edges its styles ask
+// for: a dialog for neither minimise nor maximise, and for resizing edges
+// only when it sizes.
 void OnFrameRealized(GtkWidget* widget, gpointer data)
 {
     HWND hwnd = static_cast<HWND>(data);
