@@ -56,6 +56,10 @@ namespace {
 
 const UINT_PTR kSetModeTimer = 1;
 const UINT_PTR kIdleTimer = 2;
+const UINT_PTR kPreviewTimer = 3;
+// Typing previews once the keys pause this long: a page rendered, written
+// and loaded at every key would hold up the keys behind it.
+const UINT kPreviewPause = 200;
 const int kCaptionHeight = 19;
 
 bool AutoPreviewOn() { return std::atoi(static_cast<LPCTSTR>(GetConfig(CFG_COMPOSE_PREVIEW))) == 1; }
@@ -339,6 +343,9 @@ void CComposeView::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == kSetModeTimer) {
         KillTimer(kSetModeTimer);
         SetMode();
+    } else if (nIDEvent == kPreviewTimer) {
+        KillTimer(kPreviewTimer);
+        PreviewTyped();
     } else if (nIDEvent == kIdleTimer) {
         // Only the flags are looked at until they clear.
         if (IsTabBusy(GetCurrentClass(), GetCurrentTab()))
@@ -368,10 +375,8 @@ void CComposeView::OnSubjectChange()
     store->SetComposeSubject(text);
     if (!m_bRefreshing)
         m_pPostedClass = nullptr;
-    if (tab == 0 && AutoPreviewOn()) {
-        Preview(schoolClass);
-        m_wndSubject.SetFocus();
-    }
+    if (tab == 0 && AutoPreviewOn())
+        PreviewChange(schoolClass, m_wndSubject);
 }
 
 void CComposeView::OnBodyChange()
@@ -394,10 +399,32 @@ void CComposeView::OnBodyChange()
     ShowCount(store);
     if (!m_bRefreshing)
         m_pPostedClass = nullptr;
-    if (tab == 0 && AutoPreviewOn()) {
-        Preview(schoolClass);
-        m_wndBody.SetFocus();
+    if (tab == 0 && AutoPreviewOn())
+        PreviewChange(schoolClass, m_wndBody);
+}
+
+void CComposeView::PreviewChange(CSchoolClass* pClass, CWnd& box)
+{
+    if (!m_bRefreshing) {
+        // Typed: once the keys pause.
+        SetTimer(kPreviewTimer, kPreviewPause, nullptr);
+        return;
     }
+    Preview(pClass);
+    box.SetFocus();
+}
+
+void CComposeView::PreviewTyped()
+{
+    CSchoolClass* schoolClass = GetCurrentClass();
+    // A post that ended meanwhile shows the board's copy until the next key.
+    if (!schoolClass || GetCurrentTab() != 0 || !AutoPreviewOn() || m_pPostedClass == schoolClass)
+        return;
+    // The keys stay where the user put them, whichever box that is now.
+    HWND focus = ::GetFocus();
+    Preview(schoolClass);
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
 }
 
 HBITMAP CComposeView::MakeSmileyBitmap(CImageList* pImageList, int nIndex)

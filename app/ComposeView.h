@@ -91,6 +91,10 @@ protected:
 
     // Writes compose.htm from the message store's texts and shows it.
     void Preview(CSchoolClass* pClass);
+    // A text of the box changed: a refresh previews at once and gives the
+    // box the focus; typing previews once the keys pause (PreviewTyped).
+    void PreviewChange(CSchoolClass* pClass, CWnd& box);
+    void PreviewTyped();
     // The message store's current message again, or the empty page.
     void ShowCurrentMessage(CSchoolClass* pClass);
     // The store whose texts the tab edits; null for another tab.

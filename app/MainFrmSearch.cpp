@@ -127,11 +127,12 @@ void CMainFrame::OnSearch(NMHDR* pNotifyStruct, LRESULT* pResult)
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     // A quick second click arrives as a double click (the bar's class asks
-    // for them); it is a click on the label all the same.
+    // for them); it is a click on the label all the same. Only a click the
+    // bar itself gets: a menu open over the words takes its own clicks.
     if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_LBUTTONDBLCLK) && m_wndSearchWithin.m_hWnd) {
         CXTPCommandBars* pCommandBars = GetCommandBars();
         CXTPCommandBar* pBar = pCommandBars ? pCommandBars->GetToolBar(IDR_SEARCH_TOOLBAR) : nullptr;
-        if (pBar && pBar->m_hWnd) {
+        if (pBar && pBar->m_hWnd && pMsg->hwnd == pBar->m_hWnd) {
             CRect rcBar;
             pBar->GetWindowRect(&rcBar);
             if (tavrin::app::IsOnSearchWithinLabel(rcBar, pMsg->pt)) {

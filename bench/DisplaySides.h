@@ -81,4 +81,18 @@ inline std::vector<char> Grab(Display* display, Window window, int bottom = 0)
     return bytes;
 }
 
+// Asks the window manager to focus and raise the window.
+inline void Activate(Display* display, Window window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // from a pager: honoured at once
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display);
+}
+
 } // namespace tavrin::bench

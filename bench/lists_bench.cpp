@@ -54,6 +54,7 @@ namespace fs = std::filesystem;
 namespace bench = tavrin::bench;
 using tavrin::test::ProgramFolder;
 using tavrin::test::XSession;
+using tavrin::bench::Activate;
 using tavrin::bench::Grab;
 using tavrin::bench::ProcessCpu;
 using tavrin::bench::Spawn;
@@ -180,20 +181,6 @@ std::vector<char> Settle(Display* display, Window window, int bottom = 0, double
     if (cpuAt)
         *cpuAt = lastCpu;
     return last;
-}
-
-// Asks the window manager to focus and raise the window.
-void Activate(Display* display, Window window)
-{
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2; // from a pager: honoured at once
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(display);
 }
 
 void Place(Display* display, Window window, int x)

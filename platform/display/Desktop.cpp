@@ -1,5 +1,7 @@
 #include "platform/display/Desktop.h"
 
+#include "platform/win/Window.h"
+
 namespace tavrin::display {
 
 TaskbarPlace TaskbarFromWorkArea(const RECT& monitor, const RECT& work)
@@ -26,6 +28,17 @@ TaskbarPlace TaskbarFromWorkArea(const RECT& monitor, const RECT& work)
         place.rect = best->rect;
     }
     return place;
+}
+
+FrameHints FrameHintsOf(LONG style, bool owned)
+{
+    FrameHints hints;
+    hints.dialog = (owned || (style & WS_POPUP)) && !(style & WS_MINIMIZEBOX);
+    hints.minimize = style & WS_MINIMIZEBOX;
+    hints.maximize = style & WS_MAXIMIZEBOX;
+    hints.resize = style & WS_THICKFRAME;
+    hints.close = style & WS_SYSMENU;
+    return hints;
 }
 
 } // namespace tavrin::display

@@ -32,6 +32,11 @@ void ReleaseFocus(HWND host);
 // Injects a widget's input into our queue in the order the desktop gave it
 // to any of our widgets: after the desktop changes and input still waiting.
 void QueueInput(std::function<void()> inject);
+// The same for a key (state: its GDK modifier and button state) and for a
+// button going down or up: a key typed while a click on our windows is still
+// on its way to us waits for that click.
+void QueueKeyInput(unsigned state, std::function<void()> inject);
+void QueueButtonInput(unsigned button, bool down, std::function<void()> inject);
 // A key as the desktop gave it, to whichever widget: the key injected into
 // our queue carries the serial returned as its extra information, so the
 // window our loop gives it to can hand the very event on to its widget

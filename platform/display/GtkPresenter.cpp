@@ -229,6 +229,9 @@ public:
     bool m_grabbed = false;      // the seat is ours
     bool m_holdKeys = false;     // the keyboard too: none of our windows had the focus
     guint m_holdRetry = 0;       // the source trying again until it is mapped
+    guint m_buttonsDown = 0;     // GDK button masks our widgets had go down
+    std::deque<std::function<void()>> m_keysBehindPress;
+    guint m_keysBehindPressTimeout = 0;
 };
 
 GtkPresenterImpl* g_presenter = nullptr;
@@ -267,6 +270,60 @@ void Input(std::function<void()> inject)
 }
 
 constexpr UINT_PTR kBehindInputTimer = 1;
+
+// Keys typed while a click on one of our windows is on its way wait for it.
+// The window manager holds a click with a grab until it has focused and
+// raised the window, and lets keys through meanwhile: such a key already
+// shows the button down, which none of our widgets has had go down yet. Let
+// in first, it would go to the box the user just clicked away from. A press
+// that never comes (the window manager's own frame) lets them go after a while.
+constexpr guint kPressWaitMs = 1000;
+
+guint ButtonMask(guint button)
+{
+    return button >= 1 && button <= 5 ? GDK_BUTTON1_MASK << (button - 1) : 0;
+}
+
+void LetKeysIn()
+{
+    if (g_presenter->m_keysBehindPressTimeout)
+        g_source_remove(g_presenter->m_keysBehindPressTimeout);
+    g_presenter->m_keysBehindPressTimeout = 0;
+    std::deque<std::function<void()>> keys;
+    keys.swap(g_presenter->m_keysBehindPress);
+    for (auto& key : keys)
+        Input(std::move(key));
+}
+
+void NoteButton(guint button, bool down)
+{
+    if (down)
+        g_presenter->m_buttonsDown |= ButtonMask(button);
+    else
+        g_presenter->m_buttonsDown &= ~ButtonMask(button);
+    if (down && !g_presenter->m_keysBehindPress.empty())
+        LetKeysIn();
+}
+
+void KeyInput(guint state, std::function<void()> inject)
+{
+    constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+    const bool pressOnItsWay = (state & kButtons & ~g_presenter->m_buttonsDown) != 0;
+    if (g_presenter->m_keysBehindPress.empty() && !pressOnItsWay) {
+        Input(std::move(inject));
+        return;
+    }
+    if (!g_presenter->m_keysBehindPressTimeout)
+        g_presenter->m_keysBehindPressTimeout = g_timeout_add(
+            kPressWaitMs,
+            [](gpointer) -> gboolean {
+                g_presenter->m_keysBehindPressTimeout = 0;
+                LetKeysIn();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    g_presenter->m_keysBehindPress.push_back(std::move(inject));
+}
 
 bool InputWaiting()
 {
@@ -487,6 +544,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
         win::InjectMouseMove(pt.x, pt.y);
         win::InjectMouseButton(button, down);
     });
+    NoteButton(event->button, down);
     return TRUE;
 }
 
@@ -520,15 +578,15 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     return TRUE;
 }
 
-void InjectKeyEvent(UINT vk, bool down, ULONG_PTR serial = 0)
+void InjectKeyEvent(guint state, UINT vk, bool down, ULONG_PTR serial = 0)
 {
-    Input([vk, down, serial] { win::InjectKey(vk, down, serial); });
+    KeyInput(state, [vk, down, serial] { win::InjectKey(vk, down, serial); });
 }
 
-void InjectTextEvent(const std::string& utf8)
+void InjectTextEvent(guint state, const std::string& utf8)
 {
     std::string gbk = Utf8ToGbk(utf8);
-    Input([gbk] { win::InjectText(gbk); });
+    KeyInput(state, [gbk] { win::InjectText(gbk); });
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -549,7 +607,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     top->filtering = false;
     if (!filtered) {
         if (vk)
-            InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
+            InjectKeyEvent(event->state, vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     // A plain character the key itself types: the key goes in and the
@@ -557,13 +615,13 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     const std::string text = top->commit;
     if (text.size() == 1 && vk && static_cast<unsigned char>(text[0]) >= 0x20 &&
         static_cast<unsigned char>(text[0]) < 0x7F) {
-        InjectKeyEvent(vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
+        InjectKeyEvent(event->state, vk, down, gtk::HoldKey(reinterpret_cast<GdkEvent*>(event)));
         return TRUE;
     }
     if (down)
-        InjectKeyEvent(kProcessKey, true);
+        InjectKeyEvent(event->state, kProcessKey, true);
     if (!text.empty())
-        InjectTextEvent(text);
+        InjectTextEvent(event->state, text);
     return TRUE;
 }
 
@@ -576,7 +634,7 @@ void OnCommit(GtkIMContext*, gchar* text, gpointer data)
     if (top->filtering)
         top->commit += text;
     else
-        InjectTextEvent(text); // an input method finished later
+        InjectTextEvent(0, text); // an input method finished later
 }
 
 // True while a window of this process has the desktop's focus (our dialogs too).
@@ -670,6 +728,25 @@ void ClearToFace(const TopLevel& top)
     XSetWindowBackground(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), pixel);
     // With exposures: a window already drawn is drawn again, never left cleared.
     XClearArea(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), 0, 0, 0, 0, True);
+}
+
+// A frame asks the desktop only for the buttons and edges its styles ask
+// for: a dialog for neither minimise nor maximise, and for resizing edges
+// only when it sizes.
+void OnFrameRealized(GtkWidget* widget, gpointer data)
+{
+    HWND hwnd = static_cast<HWND>(data);
+    const FrameHints hints = FrameHintsOf(Style(hwnd), GetWindow(hwnd, GW_OWNER) != nullptr);
+    unsigned functions = GDK_FUNC_MOVE;
+    if (hints.minimize)
+        functions |= GDK_FUNC_MINIMIZE;
+    if (hints.maximize)
+        functions |= GDK_FUNC_MAXIMIZE;
+    if (hints.resize)
+        functions |= GDK_FUNC_RESIZE;
+    if (hints.close)
+        functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
@@ -816,9 +893,16 @@ TopLevel& GtkPresenterImpl::Make(HWND hwnd)
         gtk_window_set_keep_above(window, TRUE);
     if (ExStyle(hwnd) & WS_EX_TOOLWINDOW)
         gtk_window_set_skip_taskbar_hint(window, TRUE);
-    if (HWND owner = GetWindow(hwnd, GW_OWNER))
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    if (owner)
         if (TopLevel* ownerTop = Find(TopLevelOf(owner)); ownerTop && top.frame)
             gtk_window_set_transient_for(window, GTK_WINDOW(ownerTop->window));
+    if (top.frame) {
+        gtk_window_set_type_hint(window, FrameHintsOf(Style(hwnd), owner != nullptr).dialog
+                                             ? GDK_WINDOW_TYPE_HINT_DIALOG
+                                             : GDK_WINDOW_TYPE_HINT_NORMAL);
+        g_signal_connect(top.window, "realize", G_CALLBACK(OnFrameRealized), hwnd);
+    }
     top.overlay = gtk_overlay_new();
     top.area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(top.area, TRUE);
@@ -1593,6 +1677,21 @@ void QueueInput(std::function<void()> inject)
         Input(std::move(inject));
     else
         inject();
+}
+
+void QueueKeyInput(unsigned state, std::function<void()> inject)
+{
+    if (g_presenter)
+        KeyInput(state, std::move(inject));
+    else
+        inject();
+}
+
+void QueueButtonInput(unsigned button, bool down, std::function<void()> inject)
+{
+    QueueInput(std::move(inject));
+    if (g_presenter)
+        NoteButton(button, down);
 }
 
 namespace {

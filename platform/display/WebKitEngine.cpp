@@ -327,7 +327,7 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
                                                             : WM_MBUTTONDOWN;
         self->m_routed.push_back(Routed{down ? base : base + 1, gdk_event_copy(event)});
         const POINT pt = display::gtk::HostToScreen(host, b.x, b.y);
-        display::gtk::QueueInput([pt, button, down] {
+        display::gtk::QueueButtonInput(b.button, down, [pt, button, down] {
             win::InjectMouseMove(pt.x, pt.y);
             win::InjectMouseButton(button, down);
         });
@@ -346,7 +346,7 @@ gboolean OnViewInput(GtkWidget*, GdkEvent* event, gpointer data)
             return FALSE;
         const bool down = event->type == GDK_KEY_PRESS;
         const ULONG_PTR serial = display::gtk::HoldKey(event);
-        display::gtk::QueueInput([vk, down, serial] { win::InjectKey(vk, down, serial); });
+        display::gtk::QueueKeyInput(event->key.state, [vk, down, serial] { win::InjectKey(vk, down, serial); });
         return TRUE;
     }
     default:

@@ -1,6 +1,6 @@
 // The compose pane in the real program with the simulator as the provider's
 // site: a class picked in the tree, a subject and a body typed with real
-// keys, the automatic preview written at every key, the send reaching the
+// keys, the automatic preview written as the keys pause, the send reaching the
 // site while the pane waits with its controls off, and the pane emptied by
 // the sent event. Screenshots are saved under the build tree.
 #include "platform/gdi/Gdi.h"
@@ -299,7 +299,7 @@ protected:
 // the user sees it: the refusal in a box, the failure in the status log, the
 // text kept. Last the site goes away altogether: the class's updates each
 // end with their failure in the log, none with "更新完成".
-TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAfterwards)
+TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAsTypedSentAndThePaneEmptiedAfterwards)
 {
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/input.jsp",
@@ -352,11 +352,15 @@ TEST_F(ComposeEndToEnd, ANewMessageIsPreviewedAtEveryKeySentAndThePaneEmptiedAft
             n += request.method == "POST";
         return n;
     };
+    // Typed as a quick hand types, 30 keys a second, and on into the body
+    // right after the click there, before the window manager has let the
+    // click go on to the program: every key lands in its own box, in order,
+    // once (the site gets exactly the texts typed).
     auto compose = [&](const char* subject, const char* body) {
         m_x.Click(window, lx + 80, ly + 4);
-        m_x.Type(subject);
-        m_x.Click(window, lx + 80, ly + 60);
-        m_x.Type(body);
+        m_x.Type(subject, 33);
+        m_x.ClickForMenu(window, lx + 80, ly + 60, 1);
+        m_x.Type(body, 33);
         EXPECT_TRUE(Eventually([&] { return Preview().find(body) != std::string::npos; })) << Preview();
         m_x.Click(window, sx + 6, sy + 4);
     };
@@ -678,6 +682,7 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     ASSERT_NE(box, 0u) << run.Output();
     // The desktop's own box, titled as the warning of a reply without a message.
     m_x.CapturePainted(box, w, h, "compose-lists-no-message");
+    EXPECT_EQ(DialogTreatment(m_x, box, window), "") << "the warning";
     ASSERT_TRUE(m_x.WaitForFocus(box));
     m_x.Key("Return");
     EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("回复留言")).empty(); }));
@@ -835,6 +840,7 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
 
     unsigned long dialog = WaitForDialog(run, "认证信息");
     ASSERT_NE(dialog, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, dialog, window), "") << "the code dialog";
     // The picture's own two colours show in the dialog.
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "compose-code-dialog");
     EXPECT_TRUE(ShowsDialogText(shot, w, h, "请输入上图中的验证信息:"));

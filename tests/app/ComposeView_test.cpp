@@ -530,8 +530,11 @@ TEST_F(ComposeViewTest, APickedSmileyGoesInAtTheCaretAndADismissalIsIgnored)
 
 // ---- Preview ----
 
-TEST_F(ComposeViewTest, WithAutomaticPreviewEachChangeRewritesTheFileAndShowsIt)
+// Typing previews once the keys pause for 200 ms, once for all the keys
+// before, and leaves the focus where the user put it.
+TEST_F(ComposeViewTest, WithAutomaticPreviewTypingIsPreviewedOnceTheKeysPause)
 {
+    clock::ManualScope manual(1700000000);
     Select(plain, 0);
     TypeBody("no preview");
     EXPECT_FALSE(std::filesystem::exists(ClassPath(plain) / "compose.htm"));
@@ -542,12 +545,24 @@ TEST_F(ComposeViewTest, WithAutomaticPreviewEachChangeRewritesTheFileAndShowsIt)
     EXPECT_EQ(GetConfig(CFG_COMPOSE_PREVIEW), CString("1"));
     const std::string path = S(ProgramPath(ClassPath(plain).string())) + "\\compose.htm";
     ASSERT_EQ(view->pages, std::vector<std::string>{path});
+    const std::string before = test::TempDir::Read(ClassPath(plain) / "compose.htm");
     TypeSubject("主题");
-    EXPECT_EQ(test::TempDir::Read(ClassPath(plain) / "compose.htm"), "<p>主题|no preview|0</p>");
+    clock::Advance(150);
+    Pump();
     TypeBody("正文");
+    clock::Advance(150);
+    Pump();
+    EXPECT_EQ(view->pages.size(), 1u) << "no preview while the keys go on";
+    EXPECT_EQ(test::TempDir::Read(ClassPath(plain) / "compose.htm"), before);
+    view->m_wndSubject.SetFocus();
+    clock::Advance(50);
+    Pump();
     EXPECT_EQ(test::TempDir::Read(ClassPath(plain) / "compose.htm"), "<p>主题|正文|0</p>");
-    EXPECT_EQ(view->pages.size(), 3u);
-    EXPECT_EQ(::GetFocus(), view->m_wndBody.m_hWnd);
+    EXPECT_EQ(view->pages.size(), 2u);
+    EXPECT_EQ(::GetFocus(), view->m_wndSubject.m_hWnd) << "the focus stays";
+    clock::Advance(1000);
+    Pump();
+    EXPECT_EQ(view->pages.size(), 2u) << "one preview for the pause";
     // A reply preview is rendered as one.
     view->m_wndMode.SetCurSel(1);
     view->OnModeChange();
@@ -742,6 +757,8 @@ TEST_F(ComposeViewTest, AtTheEndOfAPostThePaneShowsTheStoredMessageNotThePreview
     SetConfigInt(CFG_COMPOSE_PREVIEW, 1);
     Select(plain, 0);
     TypeBody("未发出的回复");
+    clock::Advance(200);
+    Pump();
     ASSERT_EQ(view->last.rfind("page ", 0), 0u);
     calls.Hold();
     Send();
@@ -759,6 +776,8 @@ TEST_F(ComposeViewTest, AtTheEndOfAPostThePaneShowsTheStoredMessageNotThePreview
     EXPECT_EQ(S(messages->GetComposeContent()), "未发出的回复");
     // Typing again previews again, and so does a later refresh.
     TypeBody("再试一次");
+    clock::Advance(200);
+    Pump();
     EXPECT_EQ(view->last.rfind("page ", 0), 0u);
     view->SetMode();
     EXPECT_EQ(view->last.rfind("page ", 0), 0u);

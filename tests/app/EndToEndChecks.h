@@ -171,6 +171,28 @@ inline bool Eventually(const std::function<bool()>& done, int seconds = 30)
     return done();
 }
 
+// What is wrong with a dialog or message box as the window manager treats
+// it; empty when it is typed as a dialog, transient for its owner, and
+// offers neither maximise nor, unless it sizes, resizing. (The window
+// manager may offer to minimise it: it then minimises the owner with it.)
+inline std::string DialogTreatment(XSession& x, unsigned long dialog, unsigned long owner, bool sizes = false)
+{
+    XSession::Treatment t;
+    Eventually([&] { return (t = x.Treated(dialog)).managed; }, 10);
+    std::string wrong;
+    if (!t.managed)
+        wrong += " not managed;";
+    if (!t.dialog)
+        wrong += " not typed as a dialog;";
+    if (t.transientFor != owner)
+        wrong += " transient for " + std::to_string(t.transientFor) + ", not " + std::to_string(owner) + ";";
+    if (t.maximize)
+        wrong += " can be maximised;";
+    if (t.resize != sizes)
+        wrong += sizes ? " cannot be resized;" : " can be resized;";
+    return wrong;
+}
+
 // Distinct pictures of a window (a docked icon) over a few seconds.
 inline size_t DistinctPictures(XSession& x, unsigned long window)
 {

@@ -767,9 +767,11 @@ TEST_F(FirstRun, RefusalsAndTheFolderNameUnderAChineseLocale)
     unsigned long box = 0;
     const unsigned long window = StartAsked(run, "zh_CN.UTF-8", &box);
     ASSERT_NE(window, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, box, window), "") << "the question";
     ClickBoxButton(m_x, box, true);
     const unsigned long dlg = WaitFor(run, "添加新帐号");
     ASSERT_NE(dlg, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, dlg, window), "") << "the add-account dialog";
     FillAddDialog("a/b", "demo");
     m_x.Key("Return");
     // The refusal comes over the dialog, which stays. Boxes are told apart

@@ -145,6 +145,7 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     const std::vector<unsigned> shot = m_x.CapturePainted(options, dw, dh, "options-dialog");
     EXPECT_GT(dw, 300);
     EXPECT_GT(dh, 300);
+    EXPECT_EQ(DialogTreatment(m_x, options, window), "");
 
     // The focus starts on the first box: nine boxes on, the interval, whose
     // text the tab selects.
@@ -168,6 +169,7 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     if (refused) {
         int bw = 0, bh = 0;
         m_x.CapturePainted(box, bw, bh, "options-range-message");
+        EXPECT_EQ(DialogTreatment(m_x, box, options), "") << "the message box";
         m_x.Key("Return");
         EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 10)) << "the message closes";
     }
@@ -181,6 +183,23 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
         usleep(100000);
     EXPECT_EQ(m_folder.ConfigValue("period"), "45");
     EXPECT_EQ(m_folder.ConfigValue("view_message_number"), "1");
+
+    // 帮助 > 关于: a dialog too. Minimised from the desktop, it goes with the
+    // main window and comes back with it; Esc closes it.
+    ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(options); }, 10));
+    ASSERT_TRUE(MenuKeys(window, {"Left", "Down", "a"}));
+    const unsigned long about = m_x.WaitForWindow(tavrin::GbkToUtf8("关于 Tavrin"), run.Pid(), 10000);
+    ASSERT_NE(about, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, about, window), "");
+    m_x.Iconify(about);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 3)) << "the main window minimised with the dialog";
+    EXPECT_TRUE(m_x.WaitForWmState(about, 3));
+    m_x.Activate(about);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "and back with it";
+    EXPECT_TRUE(m_x.WaitForWmState(about, 1));
+    ASSERT_TRUE(m_x.WaitForFocus(about));
+    m_x.Key("Escape");
+    EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(about); }, 10)) << "the about box closes";
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
@@ -489,6 +508,7 @@ TEST_F(ClassCommandsEndToEnd, ReadAllFromTheMenuReadsTheGivenNumberOfPages)
     ASSERT_NE(dialog, 0u) << run.Output();
     int dw = 0, dh = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, dw, dh, "readall-dialog");
+    EXPECT_EQ(DialogTreatment(m_x, dialog, window), "");
     EXPECT_TRUE(ShowsDialogText(shot, dw, dh, "请输入最大读取页面的数量:"));
     EXPECT_TRUE(ShowsTextIn(shot, dw, dh, "0", false)) << "the count shows";
     // The selected "0" is replaced by the typed count.
@@ -563,6 +583,7 @@ TEST_F(ClassCommandsEndToEnd, ADeletedClassLeavesTheTreeAndComesBackWithItsDataO
     int bw = 0, bh = 0;
     // A desktop message box, in the desktop's own font.
     m_x.CapturePainted(box, bw, bh, "delclass-question");
+    EXPECT_EQ(DialogTreatment(m_x, box, window), "");
     ClickBoxButton(m_x, box, true);
     EXPECT_TRUE(Eventually([&] { return !TreeShows(window, "高三(2)班"); }, 10)) << "the class left the tree";
     int cw = 0, ch = 0;
@@ -824,6 +845,49 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxWaitsForAClassItsLabelTicksTheBoxAndIt
     EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
     EXPECT_EQ(inkInCheckBox(), unticked) << "ticked and unticked by the two clicks";
     m_x.Capture(window, w, h, "search-within-double-click");
+    m_x.Key("F8");
+
+    // While an update runs, the stop button's drop-down opens over the
+    // words; its first item, "全部停止", chosen where the words lie stops the
+    // update and leaves the box below the menu alone.
+    auto gate = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", kBoard, tavrin::sim::Fault::StallAt(gate).Times(1));
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "m", "n"})); // 班级 > 读取 > 留言 > 最新留言
+    ASSERT_TRUE(Eventually([&] { return gate->Arrivals() >= 1; })) << run.Output();
+    auto stopEnabled = [&] {
+        const std::vector<unsigned> now = m_x.Capture(window, w, h);
+        return !now.empty() && StopEnabled(now, w, h);
+    };
+    ASSERT_TRUE(Eventually(stopEnabled, 10)) << "the stop button enabled";
+    m_x.Click(window, kStopX + 19, kButtonY);
+    std::vector<unsigned long> menus;
+    const bool covered = Eventually(
+        [&] { return !(menus = m_x.Popups()).empty() && !m_x.ShowsAt(window, lx + 20, ly + 6); }, 10);
+    m_x.Capture(m_x.Root(), w, h, "search-within-stop-menu");
+    ASSERT_TRUE(covered) << "the drop-down over the words";
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(m_x.Geometry(window, fx, fy, fw, fh));
+    // The topmost popup over the words: the menu.
+    unsigned long menu = 0;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    for (auto it = menus.rbegin(); it != menus.rend() && !menu; ++it)
+        if (m_x.Geometry(*it, mx, my, mw, mh) && fx + lx + 20 >= mx && fx + lx + 20 < mx + mw &&
+            fy + ly + 6 >= my && fy + ly + 6 < my + mh)
+            menu = *it;
+    ASSERT_NE(menu, 0u);
+    m_x.Click(menu, fx + lx + 20 - mx, fy + ly + 6 - my);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<unsigned long> now = m_x.Popups();
+            return std::find(now.begin(), now.end(), menu) == now.end();
+        },
+        10))
+        << "the menu closes";
+    EXPECT_TRUE(Eventually([&] { return !stopEnabled(); }, 30)) << "the update stopped";
+    gate->Open();
+    EXPECT_TRUE(HideComposeByKey(window)) << "the compose pane hidden";
+    EXPECT_EQ(inkInCheckBox(), unticked) << "the box under the menu item stays unticked";
+    m_x.Capture(window, w, h, "search-within-after-stop-menu");
     m_x.Key("F8");
 
     // Cut and paste in the focused box, not the frame's copy and paste.

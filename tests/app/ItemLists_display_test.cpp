@@ -258,6 +258,7 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKill)
         ASSERT_TRUE(PopupItem(window, rx + 10, ry + 6, 3, 0, "删除", "lists-crash-row-menu", true));
         const unsigned long question = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
         ASSERT_NE(question, 0u);
+        EXPECT_EQ(DialogTreatment(m_x, question, window), "") << "the delete confirmation";
         ASSERT_TRUE(ClickDialogText(m_x, question, "只删除本地的数据"));
         m_x.Key("Return");
         EXPECT_TRUE(Eventually([&] { return StoredTag(file, 26).empty(); }, 15));

@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/EndToEndChecks.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/sim/Demo.h"
 #include "tests/support/ProgramHarness.h"
@@ -219,6 +220,7 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     EXPECT_FALSE(greyed);
     const unsigned long dialog = m_x.WaitForWindow(Utf8("导出数据"), run.Pid());
     ASSERT_NE(dialog, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, dialog, window), "") << "the export dialog";
 
     // By author: the radio, then its edit by Tab; three equal pages.
     ASSERT_TRUE(ClickDialogText(dialog, "按作者过滤", "app-export-author"));
@@ -248,6 +250,7 @@ TEST_F(ReportsEndToEnd, TheMenusExportWritesThreePagesOfOneAuthor)
     ASSERT_TRUE(AnswerSaveDialog(run.Pid(), index));
     const unsigned long question = m_x.WaitForWindow(Utf8("提示"), run.Pid());
     ASSERT_NE(question, 0u) << run.Output();
+    EXPECT_EQ(DialogTreatment(m_x, question, dialog), "") << "the question over the export dialog";
     std::vector<unsigned> shot = m_x.CapturePainted(dialog, w, h, "app-export-question");
     EXPECT_FALSE(ButtonShows(shot, w, h, "导出")) << "导出 is off";
     EXPECT_FALSE(ButtonShows(shot, w, h, "退出")) << "退出 is off";
@@ -374,6 +377,7 @@ TEST_F(ReportsEndToEnd, TheMenusStatisticsShowTheFirstPageOnlyWhenThisRunWroteIt
         } else {
             const unsigned long dialog = m_x.WaitForWindow(Utf8("留言统计"), run.Pid());
             ASSERT_NE(dialog, 0u);
+            EXPECT_EQ(DialogTreatment(m_x, dialog, window), "") << "the statistics dialog";
             // Still open after the run, saying so.
             bool said = false;
             for (int i = 0; i < 100 && !said; ++i) {

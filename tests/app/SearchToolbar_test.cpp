@@ -358,4 +358,19 @@ TEST_F(SearchToolbarTest, AClickOnTheLabelTogglesTheCheckBox)
     msg.pt = {bar.left + 100, bar.top + 15};
     m_frame->PreTranslateMessage(&msg);
     EXPECT_EQ(m_frame->m_wndSearchWithin.GetCheck(), BST_UNCHECKED);
+
+    // A menu open over the words (the stop button's drop-down) takes its
+    // own press: choosing its item leaves the box alone.
+    CXTPCommandBar* standard = m_frame->GetCommandBars()->GetToolBar(IDR_MAINFRAME);
+    ASSERT_NE(standard, nullptr);
+    CXTPControl* stop = standard->GetControls()->FindControl(ID_STOP_BUTTON);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(standard->SetPopuped(stop->GetIndex(), FALSE));
+    CXTPCommandBar* menu = stop->GetCommandBar();
+    ASSERT_TRUE(menu && ::IsWindow(menu->m_hWnd));
+    msg.hwnd = menu->m_hWnd;
+    msg.pt = {bar.left + 200, bar.top + 15};
+    EXPECT_FALSE(m_frame->PreTranslateMessage(&msg));
+    EXPECT_EQ(m_frame->m_wndSearchWithin.GetCheck(), BST_UNCHECKED);
+    standard->SetTrackingMode(0, TRUE, FALSE);
 }

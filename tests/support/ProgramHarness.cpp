@@ -705,7 +705,7 @@ void XSession::Drag(unsigned long window, int x0, int y0, int x1, int y1)
     XFlush(m_display);
 }
 
-void XSession::Type(const std::string& text)
+void XSession::Type(const std::string& text, int msPerKey)
 {
     const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
     for (const char c : text) {
@@ -721,6 +721,10 @@ void XSession::Type(const std::string& text)
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         if (shifted)
             XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        if (msPerKey > 0) {
+            XFlush(m_display);
+            Sleep(msPerKey);
+        }
     }
     XFlush(m_display);
 }
@@ -844,6 +848,26 @@ std::vector<unsigned> XSession::CapturePainted(unsigned long window, int& width,
         Sleep(100);
     }
     return Capture(window, width, height, name);
+}
+
+XSession::Treatment XSession::Treated(unsigned long window)
+{
+    Treatment t;
+    auto atom = [&](const char* name) { return static_cast<long>(XInternAtom(m_display, name, False)); };
+    for (long type : LongProperty(m_display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 8))
+        t.dialog = t.dialog || type == atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const std::vector<long> owner = LongProperty(m_display, window, "WM_TRANSIENT_FOR", XA_WINDOW, 1);
+    t.transientFor = owner.empty() ? 0 : static_cast<unsigned long>(owner[0]);
+    const std::vector<long> actions = LongProperty(m_display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM, 32);
+    t.managed = !actions.empty();
+    for (long action : actions) {
+        t.minimize = t.minimize || action == atom("_NET_WM_ACTION_MINIMIZE");
+        t.maximize = t.maximize || action == atom("_NET_WM_ACTION_MAXIMIZE_HORZ") ||
+                     action == atom("_NET_WM_ACTION_MAXIMIZE_VERT");
+        t.resize = t.resize || action == atom("_NET_WM_ACTION_RESIZE");
+        t.close = t.close || action == atom("_NET_WM_ACTION_CLOSE");
+    }
+    return t;
 }
 
 int XSession::WmState(unsigned long window)

@@ -123,8 +123,9 @@ public:
     // The clipboard's text as UTF-8, as another program pastes it; empty
     // when no one owns the clipboard or it has no text.
     std::string ClipboardText(int timeoutMs = 3000);
-    // Types printable ASCII text key by key (Shift where the character needs it).
-    void Type(const std::string& text);
+    // Types printable ASCII text key by key (Shift where the character needs
+    // it), all at once or one key every msPerKey milliseconds.
+    void Type(const std::string& text, int msPerKey = 0);
     // Types UTF-8 text through keys mapped to the characters' own keysyms,
     // as a keyboard of that script would.
     void TypeUnicode(const std::string& utf8);
@@ -138,6 +139,16 @@ public:
     // a row agree (mapped and painted), then captures as Capture does.
     std::vector<unsigned> CapturePainted(unsigned long window, int& width, int& height, const std::string& name = "",
                                          int timeoutMs = 10000);
+    // How the window manager treats a client window: typed as a dialog
+    // (_NET_WM_WINDOW_TYPE), the window it is transient for (WM_TRANSIENT_FOR,
+    // 0 when none) and the actions it offers (_NET_WM_ALLOWED_ACTIONS).
+    struct Treatment {
+        bool dialog = false;
+        unsigned long transientFor = 0;
+        bool managed = false; // the actions were set
+        bool minimize = false, maximize = false, resize = false, close = false;
+    };
+    Treatment Treated(unsigned long window);
     // The window manager's WM_STATE of a client window: 1 normal, 3 iconic,
     // 0 withdrawn (also when the property is gone).
     int WmState(unsigned long window);

@@ -1,8 +1,11 @@
 // What the presenter derives from the desktop: the taskbar beside a work
 // area, and the buttons, Enter answer and closing answer of a message box.
+// What it tells the desktop of a framed window: dialog or not, and its buttons.
 #include "platform/display/Desktop.h"
 #include "platform/display/MessageBoxButtons.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,36 @@ TEST(TaskbarFromWorkArea, ThePanelIsTheStripTheWorkAreaLeaves)
     // A second monitor to the right keeps its own coordinates.
     const TaskbarPlace right = TaskbarFromWorkArea(RECT{1280, 0, 2560, 1024}, RECT{1280, 0, 2560, 990});
     EXPECT_TRUE(Same(right.rect, RECT{1280, 990, 2560, 1024}));
+}
+
+TEST(FrameHints, DialogsAreTypedSoAndOfferOnlyTheButtonsTheirStylesAsk)
+{
+    constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool owned;
+        FrameHints hints; // dialog, minimize, maximize, resize, close
+    } cases[] = {
+        {"main frame", WS_OVERLAPPEDWINDOW, false, {false, true, true, true, true}},
+        {"modal dialog", kDialog, true, {true, false, false, false, true}},
+        {"dialog without an owner", kDialog, false, {true, false, false, false, true}},
+        {"sizing dialog", kDialog | WS_THICKFRAME | WS_MAXIMIZEBOX, true, {true, false, true, true, true}},
+        // A window that can be minimised is one of the program's main
+        // windows, owned or not (the photo viewer).
+        {"owned window with a minimise box", WS_OVERLAPPEDWINDOW, true, {false, true, true, true, true}},
+        {"viewer", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, false,
+         {false, true, true, true, true}},
+        {"caption without a system menu", WS_POPUP | WS_CAPTION, true, {true, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const FrameHints h = FrameHintsOf(static_cast<LONG>(c.style), c.owned);
+        EXPECT_EQ(h.dialog, c.hints.dialog) << c.what;
+        EXPECT_EQ(h.minimize, c.hints.minimize) << c.what;
+        EXPECT_EQ(h.maximize, c.hints.maximize) << c.what;
+        EXPECT_EQ(h.resize, c.hints.resize) << c.what;
+        EXPECT_EQ(h.close, c.hints.close) << c.what;
+    }
 }
 
 TEST(MessageBoxButtons, ClosingNeverPicksTheCommittingAnswer)
