@@ -895,7 +895,8 @@ TEST_F(ChinaRenComposeEndToEnd, TheCodeIsAskedOverThePictureAskedAgainWhenReject
 // reading ever ran for this account); the comment on the clicked photo is
 // rejected, its new picture is deleted the moment it arrives, and the dialog
 // asking again (code 15) shows the missing-picture image; the code typed
-// there resubmits the comment.
+// there resubmits the comment. Unsent texts and the class's own name
+// outlive a class-list update.
 TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndResubmitted)
 {
     m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
