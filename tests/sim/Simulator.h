@@ -99,6 +99,8 @@ public:
     void Route(const std::string& host, const std::string& path, Handler handler);
     // A fixed reply for an absolute URL, on any host, known or foreign.
     void AddFile(const std::string& url, std::string bytes, std::string contentType = "");
+    // The bytes of a fixed reply added for the url; false when there is none.
+    bool FileBytes(const std::string& url, std::string& bytes) const;
     // Hosts without any route answer image paths (.gif, .jpg, .jpeg, .png)
     // that have no file with a small generated picture; on by default.
     void SetForeignImages(bool on);
@@ -121,6 +123,10 @@ public:
     // when there is none (or the session-expired fault is on).
     std::string SessionUser(const Request& request, const std::string& cookie) const;
     void ExpireSessions();
+    // The sessions (cookie to user) and the next session's number, so that a
+    // later run of the same sites honours the cookies handed out.
+    std::map<std::string, std::string> Sessions(int& next) const;
+    void RestoreSessions(std::map<std::string, std::string> sessions, int next);
 
     // Every request received, in order of arrival (before faults applied).
     std::vector<Request> Log() const;
