@@ -355,9 +355,17 @@ bool SiteState::Apply(const std::string& text)
 
 bool SiteState::Load()
 {
+    m_written.clear();
+    const fs::path path = fs::path(m_folder) / kDataFile;
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return false;
     std::string text;
-    if (!ReadFile(fs::path(m_folder) / kDataFile, text) || !Apply(text)) {
-        m_written = Text();
+    if (!ReadFile(path, text) || !Apply(text)) {
+        // Kept aside, not overwritten: the sites start afresh beside it.
+        std::fprintf(stderr, "the sites' state %s is unreadable; kept as %s.unreadable\n", path.c_str(),
+                     path.c_str());
+        fs::rename(path, path.string() + ".unreadable", error);
         return false;
     }
     ServePictures();

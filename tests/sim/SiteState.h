@@ -22,7 +22,8 @@ public:
     SiteState(std::string folder, Simulator& sim, chinaren::Site& site);
 
     // Replaces the sites' changing data by what an earlier run kept; false,
-    // with nothing changed, when the folder holds none or it is unreadable.
+    // with nothing changed, when the folder holds none or it is unreadable
+    // (that file is then renamed aside, never overwritten).
     bool Load();
     // Writes the data when it changed since the last load or save; false
     // when a file could not be written (the old one stays).
