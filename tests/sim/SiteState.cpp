@@ -224,6 +224,8 @@ template <class Io>
 void Visit(Io& io, chinaren::Data& d)
 {
     io(d.nextId), io(d.nextFormStamp);
+    // The codes shown so far: a code the program read before a restart still counts.
+    io.Map(d.codes);
     Records(io, d.users, [](const chinaren::User& u) { return u.name; }, [&](chinaren::User& u) { io.Map(u.profile); });
     Records(io, d.classes, [](const chinaren::Class& c) { return c.id; }, [&](chinaren::Class& c) {
         int vote = static_cast<int>(c.vote);
