@@ -1656,10 +1656,10 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
     const tavrin::sim::Part* file = uploads[0].FindPart("PICFILE");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->data == photo) << "the photo's bytes: " << file->data.size() << " of " << photo.size();
-    // The site keeps the photo in both classes.
-    EXPECT_EQ(Album("8801").back(), "Photo8");
+    // The site keeps the photo in both classes, at the head of each album.
+    EXPECT_EQ(Album("8801").front(), "Photo8");
     ASSERT_FALSE(Album("8802").empty());
-    EXPECT_EQ(Album("8802").back(), "Photo8");
+    EXPECT_EQ(Album("8802").front(), "Photo8");
 
     // 帐号 > 设置 > 更新班级信息 replaces the account's classes and then
     // waits at their verification pictures: the tree offers none of the

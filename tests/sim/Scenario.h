@@ -3,11 +3,15 @@
 // knows; fields a site does not use stay empty.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace tavrin::sim {
+
+// The local time as the sites print it (strftime format).
+std::string TimeText(const char* format, std::time_t at = std::time(nullptr));
 
 struct User {
     std::string name;
@@ -83,6 +87,8 @@ struct Photo {
     std::string rank;
     std::string imageUrl;
     std::string smallUrl;
+    // Uploaded while the site ran: its pictures are kept with the site's state.
+    bool uploaded = false;
     std::vector<Comment> comments;
     // When set, served as the photo's comment page instead of one built from
     // comments.
@@ -155,7 +161,14 @@ struct SchoolClass {
 struct Scenario {
     std::vector<User> users;
     std::vector<SchoolClass> classes;
+    // The next id of a new message, reply, note or photo: one id counter for
+    // the whole site, started above every id it holds at its first use.
+    long long nextId = 0;
+    // The showcase's arrivals so far (its ticker goes on from the count).
+    int arrivals = 0;
 
+    // An id that no item of the site has had or will get otherwise.
+    std::string NewId();
     User* FindUser(const std::string& name);
     SchoolClass* FindClass(const std::string& id);
     // The class, created with that id when missing.

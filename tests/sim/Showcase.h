@@ -33,8 +33,9 @@ inline constexpr int kShowcasePhotoHeight = 1200;
 // The 5460 side (tests/sim/5460/Showcase5460.cpp): user demo / demo in
 // classes 20001 and 20002.
 void SeedShowcase(Simulator& sim);
-// One new message and one new note for the 5460 demo user; n counts them.
-void AddLive5460(Simulator& sim, int n);
+// One new message and one new note for the 5460 demo user; returns their
+// number, counted in the scenario.
+int AddLive5460(Simulator& sim);
 
 // A landscape picture, one of a few scenes, as JPEG bytes; made once per
 // scene and size.

@@ -33,11 +33,10 @@ ShowcaseTicker::ShowcaseTicker(Simulator& sim, chinaren::Site& site, int seconds
 {
     m_thread = std::thread([this, &sim, &site, seconds] {
         std::unique_lock<std::mutex> lock(m_lock);
-        for (int n = 1;; ++n) {
+        for (;;) {
             if (m_stop.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopping; }))
                 return;
-            AddLive5460(sim, n);
-            chinaren::AddLive(site, n);
+            chinaren::AddLive(site, AddLive5460(sim));
         }
     });
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tavrin::sim {
@@ -192,6 +193,38 @@ SchoolClass* Scenario::FindClass(const std::string& id)
         if (c.id == id)
             return &c;
     return nullptr;
+}
+
+std::string TimeText(const char* format, std::time_t at)
+{
+    std::tm t{};
+    localtime_r(&at, &t);
+    char text[64];
+    std::strftime(text, sizeof text, format, &t);
+    return text;
+}
+
+std::string Scenario::NewId()
+{
+    if (nextId == 0) {
+        long long top = 0;
+        auto see = [&top](const std::string& id) { top = std::max(top, std::atoll(id.c_str())); };
+        for (const SchoolClass& c : classes) {
+            for (const Message& m : c.messages) {
+                see(m.id);
+                for (const Reply& r : m.replies)
+                    see(r.id);
+            }
+            for (const Photo& p : c.photos) {
+                see(p.id);
+                see(p.commentId);
+            }
+            for (const Note& n : c.notes)
+                see(n.id);
+        }
+        nextId = top + 1;
+    }
+    return std::to_string(nextId++);
 }
 
 SchoolClass& Scenario::Class(const std::string& id)
@@ -515,6 +548,16 @@ void Simulator::AddFile(const std::string& url, std::string bytes, std::string c
     m_files[UrlKey(url)] = {std::move(bytes), std::move(contentType)};
 }
 
+bool Simulator::FileBytes(const std::string& url, std::string& bytes) const
+{
+    std::lock_guard<std::mutex> lock(m_routeLock);
+    auto it = m_files.find(UrlKey(url));
+    if (it == m_files.end())
+        return false;
+    bytes = it->second.first;
+    return true;
+}
+
 void Simulator::SetForeignImages(bool on)
 {
     std::lock_guard<std::mutex> lock(m_routeLock);
@@ -579,6 +622,20 @@ Simulator::SignedOut Simulator::SignedOutAnswer(const std::string& site) const
     std::lock_guard<std::mutex> lock(m_sessionLock);
     auto it = m_signedOut.find(site);
     return it == m_signedOut.end() ? SignedOut::SiteDefault : it->second;
+}
+
+std::map<std::string, std::string> Simulator::Sessions(int& next) const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    next = m_nextSession;
+    return m_sessions;
+}
+
+void Simulator::RestoreSessions(std::map<std::string, std::string> sessions, int next)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    m_sessions = std::move(sessions);
+    m_nextSession = std::max(m_nextSession, next);
 }
 
 std::vector<Request> Simulator::Log() const

@@ -99,6 +99,8 @@ public:
     void Route(const std::string& host, const std::string& path, Handler handler);
     // A fixed reply for an absolute URL, on any host, known or foreign.
     void AddFile(const std::string& url, std::string bytes, std::string contentType = "");
+    // The bytes of a fixed reply added for the url; false when there is none.
+    bool FileBytes(const std::string& url, std::string& bytes) const;
     // Hosts without any route answer image paths (.gif, .jpg, .jpeg, .png)
     // that have no file with a small generated picture; on by default.
     void SetForeignImages(bool on);
@@ -126,6 +128,10 @@ public:
     enum class SignedOut { SiteDefault, Redirect, Page };
     void SetSignedOutAnswer(const std::string& site, SignedOut how);
     SignedOut SignedOutAnswer(const std::string& site) const;
+    // The sessions (cookie to user) and the next session's number, so that a
+    // later run of the same sites honours the cookies handed out.
+    std::map<std::string, std::string> Sessions(int& next) const;
+    void RestoreSessions(std::map<std::string, std::string> sessions, int next);
 
     // Every request received, in order of arrival (before faults applied).
     std::vector<Request> Log() const;

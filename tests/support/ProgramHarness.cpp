@@ -439,7 +439,10 @@ void Collect(Display* d, Window w, const std::string& title, std::vector<unsigne
     if (std::find(visited.begin(), visited.end(), w) != visited.end())
         return;
     visited.push_back(w);
-    if (WindowTitle(d, w) == title) {
+    const std::string shown = WindowTitle(d, w);
+    const bool prefix = !title.empty() && title.back() == '*';
+    if (prefix ? shown.compare(0, title.size() - 1, title, 0, title.size() - 1) == 0 && !shown.empty()
+               : shown == title) {
         out.push_back(w);
         return;
     }

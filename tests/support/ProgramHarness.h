@@ -87,9 +87,10 @@ public:
     ~XSession();
     bool IsOpen() const { return m_display != nullptr; }
     // The top-level window showing this title and belonging to the process;
-    // 0 when none within the time.
+    // 0 when none within the time. A title ending in '*' matches every title
+    // that begins with the rest.
     unsigned long WaitForWindow(const std::string& title, pid_t pid, int timeoutMs = 60000);
-    // All top-level client windows with this title.
+    // All top-level client windows with this title ('*' as above).
     std::vector<unsigned long> FindWindows(const std::string& title);
     // The process the window says it belongs to (_NET_WM_PID); -1 when it
     // says nothing.

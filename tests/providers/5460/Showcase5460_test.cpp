@@ -65,5 +65,44 @@ TEST_F(Showcase5460, EveryClassReadsWhole)
     }
 }
 
+// What the demo user sends and replies comes with the newest update that
+// the post starts, beside what arrived meanwhile: new, unread, at the head.
+TEST_F(Showcase5460, TheNewestUpdateAfterASendOrAReplyBringsIt)
+{
+    CSchoolClass5460* schoolClass = AddClass("20001");
+    auto* messages = static_cast<CMessageStore5460*>(schoolClass->GetMessageStore());
+    messages->StartUpdate(0, 0);
+    PumpWhile([&] { return messages->IsUpdating() != FALSE; });
+    ASSERT_EQ(messages->GetItemCount(), sim::kShowcaseMessages);
+    auto item = [&](const CString& id) -> CMessageItem* {
+        for (int i = 0; i < messages->GetItemCount(); ++i)
+            if (messages->GetItem(i)->m_id == id)
+                return messages->GetItem(i);
+        return nullptr;
+    };
+
+    sim::AddLive5460(sim);
+    messages->StartSend("周末聚会", "周六晚上老地方。", 0);
+    PumpWhile([&] { return messages->IsSending() || messages->IsUpdating(); });
+    EXPECT_EQ(messages->GetNewMessageCount(), 2);
+    const std::string posted = sim.Edit([](sim::Scenario& s) { return s.FindClass("20001")->messages[sim::kShowcasePinned].id; });
+    CMessageItem* mine = item(posted.c_str());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->m_title, CString("周末聚会"));
+    EXPECT_EQ(mine->m_read, 0);
+
+    // A reply to a message far down the board.
+    const std::string old =
+        sim.Edit([](sim::Scenario& s) { return s.FindClass("20001")->messages[sim::kShowcasePinned + 40].id; });
+    messages->StartReply("", "我也去！", old.c_str(), 0);
+    PumpWhile([&] { return messages->IsReplying() || messages->IsUpdating(); });
+    EXPECT_EQ(messages->GetNewMessageCount(), 0);
+    EXPECT_EQ(messages->GetNewReplyCount(), 1);
+    EXPECT_EQ(messages->GetItemCount(), sim::kShowcaseMessages + 2);
+    CMessageItem* replied = item(old.c_str());
+    ASSERT_NE(replied, nullptr);
+    EXPECT_EQ(replied->m_read, 0);
+}
+
 } // namespace
 } // namespace tavrin::test

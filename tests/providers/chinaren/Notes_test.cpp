@@ -23,7 +23,7 @@ const char kHistoryPath[] = "/online/online_gethistory.jsp";
 
 Note MakeNote(const std::string& id, const std::string& from, const std::string& content)
 {
-    return {id, "2005-05-" + std::to_string(10 + std::atoi(id.c_str()) % 20) + " 10:00", from, "名" + from, content};
+    return {id, "2005-05-" + std::to_string(10 + std::atoi(id.c_str()) % 20) + " 10:00", from, "名" + from, content, ""};
 }
 
 sim::chinaren::Member Member(const std::string& user)

@@ -6,7 +6,11 @@
 #include "providers/chinaren/MessageStoreChinaRen.h"
 #include "providers/chinaren/PictureStoreChinaRen.h"
 #include "providers/chinaren/PrivateStoreChinaRen.h"
+#include "providers/chinaren/site.h"
+#include "tests/sim/Fetch.h"
 #include "tests/sim/Showcase.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,50 @@ TEST_F(ChinaRenShowcase, EveryClassReadsWhole)
         Await([&] { return photos->IsUpdating(); });
         EXPECT_EQ(photos->GetItemCount(), sim::kShowcasePhotos);
     }
+}
+
+// A photo uploaded to the album comes with the next index read, new, and
+// its picture downloads at once.
+TEST_F(ChinaRenShowcase, AnUploadedPhotoComesWithTheNextIndexReadAndItsPicture)
+{
+    SignIn();
+    CSchoolClassChinaRen* schoolClass = AddClass("8801");
+    auto* photos = static_cast<CPictureStoreChinaRen*>(schoolClass->GetPictureStore());
+    auto read = [&](const CStringArray& ids, int mode) {
+        photos->StartUpdate(ids, mode);
+        Await([&] { return photos->IsUpdating(); });
+    };
+    read(CStringArray(), 0);
+    ASSERT_EQ(photos->GetItemCount(), sim::kShowcasePhotos);
+
+    const std::string boundary = "----upload";
+    const std::string picture = sim::ShowcasePicture(1, 160, 120);
+    const std::string form = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"PICINTRO\"\r\n\r\n新照片\r\n--" +
+                             boundary + "\r\nContent-Disposition: form-data; name=\"PICFILE\"; filename=\"a.jpg\"\r\n"
+                             "Content-Type: image/jpeg\r\n\r\n" + picture + "\r\n--" + boundary + "--\r\n";
+    const sim::Fetched uploaded = sim::Fetch(
+        sim.Port(), "POST", std::string("http://") + tavrin::chinaren::kAlbumHost + "/album/classalbum_upload.jsp?classuuid=8801",
+        form,
+        {std::string("Cookie: ") + sim::chinaren::kSessionCookie + "=" +
+             sim.OpenSession(sim::chinaren::SessionName("crdemo")),
+         "Content-Type: multipart/form-data; boundary=" + boundary});
+    ASSERT_NE(uploaded.body.find("上传成功"), std::string::npos);
+
+    const size_t lines = ClassLog(schoolClass).size();
+    read(CStringArray(), 0);
+    const std::vector<std::string> log = ClassLog(schoolClass);
+    EXPECT_NE(std::find(log.begin() + static_cast<std::ptrdiff_t>(lines), log.end(), "[照片]共有1张新照片."), log.end());
+    ASSERT_EQ(photos->GetItemCount(), sim::kShowcasePhotos + 1);
+    const std::string id = site.Edit([](sim::chinaren::Data& d) { return d.FindClass("8801")->album[0].id; });
+    CStringArray ids;
+    for (int i = 0; i < photos->GetItemCount(); ++i) {
+        if (photos->GetItem(i)->m_id == id.c_str())
+            ids.Add(photos->GetItem(i)->m_custoId);
+    }
+    ASSERT_EQ(ids.GetSize(), 1);
+    read(ids, 2);
+    const std::string file = ClassFolder("8801") + "/pictures/" + id + ".jpg";
+    EXPECT_EQ(TempDir::Read(dir.Path() / file), picture) << file;
 }
 
 } // namespace

@@ -9,7 +9,11 @@ namespace tavrin::sim::p5460 {
 
 namespace {
 
-const char kPostedTime[] = "2006-07-01 12:00";
+// A post's time as the list and reply pages print it.
+std::string PostedTime()
+{
+    return TimeText("%Y-%m-%d %H:%M");
+}
 
 std::string Block(const SchoolClass& c, const Message& m)
 {
@@ -64,17 +68,6 @@ std::string ReplyPage(const SchoolClass& c, const Message& m)
     return Page("回复留言", body);
 }
 
-int NextId(const SchoolClass& c)
-{
-    long long top = 0;
-    for (const Message& m : c.messages) {
-        top = std::max(top, std::atoll(m.id.c_str()));
-        for (const Reply& r : m.replies)
-            top = std::max(top, std::atoll(r.id.c_str()));
-    }
-    return static_cast<int>(top + 1);
-}
-
 // Runs handle on the request's class for a signed-in member, else answers.
 template <class F>
 void ForMember(Simulator& sim, const Request& request, Response& response, F handle)
@@ -89,7 +82,7 @@ void ForMember(Simulator& sim, const Request& request, Response& response, F han
     }
     sim.Edit([&](Scenario& s) {
         User* u = s.FindUser(user);
-        handle(*s.FindClass(classId), *u);
+        handle(s, *s.FindClass(classId), *u);
     });
 }
 
@@ -101,12 +94,26 @@ Message* FindMessage(SchoolClass& c, const std::string& id)
     return nullptr;
 }
 
+// The reply page lists the newest reply first, and the board orders its
+// regular messages by their latest reply: a replied message moves to the
+// head of the regular ones.
+void AddReply(SchoolClass& c, Message& m, const Reply& r)
+{
+    m.replies.insert(m.replies.begin(), r);
+    if (m.pinned)
+        return;
+    auto it = std::find_if(c.messages.begin(), c.messages.end(), [&](const Message& x) { return &x == &m; });
+    auto head = std::find_if(c.messages.begin(), c.messages.end(), [](const Message& x) { return !x.pinned; });
+    if (head < it)
+        std::rotate(head, it, it + 1);
+}
+
 } // namespace
 
 void InstallMessages(Simulator& sim)
 {
     RouteBoth(sim, "liuyan/liuyan.jsp", [&sim](const Request& request, Response& response) {
-        ForMember(sim, request, response, [&](SchoolClass& c, User&) {
+        ForMember(sim, request, response, [&](Scenario&, SchoolClass& c, User&) {
             const int page = std::atoi(request.Field("PageNum").c_str());
             response.Html(ListPage(c, page));
             if (page == c.brokenMessagePage) {
@@ -117,18 +124,18 @@ void InstallMessages(Simulator& sim)
         });
     });
     RouteBoth(sim, "liuyan/critique.jsp", [&sim](const Request& request, Response& response) {
-        ForMember(sim, request, response, [&](SchoolClass& c, User&) {
+        ForMember(sim, request, response, [&](Scenario&, SchoolClass& c, User&) {
             Message* m = FindMessage(c, request.Field("liuyanID"));
             response.Html(m ? ReplyPage(c, *m) : Page("回复留言", "<p>该留言不存在或已被删除。</p>"));
         });
     });
     RouteBoth(sim, "liuyan/input.jsp", [&sim](const Request& request, Response& response) {
-        ForMember(sim, request, response, [&](SchoolClass& c, User& u) {
+        ForMember(sim, request, response, [&](Scenario& s, SchoolClass& c, User& u) {
             Message m;
-            m.id = std::to_string(NextId(c));
+            m.id = s.NewId();
             m.title = request.Field("Subject");
             m.content = request.Field("Info");
-            m.time = kPostedTime;
+            m.time = PostedTime();
             m.user = u.realName;
             m.userId = u.userId;
             auto at = std::find_if(c.messages.begin(), c.messages.end(), [](const Message& x) { return !x.pinned; });
@@ -138,26 +145,25 @@ void InstallMessages(Simulator& sim)
         });
     });
     RouteBoth(sim, "liuyan/inputCritique.jsp", [&sim](const Request& request, Response& response) {
-        ForMember(sim, request, response, [&](SchoolClass& c, User& u) {
-            const int id = NextId(c);
+        ForMember(sim, request, response, [&](Scenario& s, SchoolClass& c, User& u) {
             Message* m = FindMessage(c, request.Field("liuyanID"));
             if (!m) {
                 response.Html(Page("回复留言", "<p>该留言不存在或已被删除。</p>"));
                 return;
             }
             Reply r;
-            r.id = std::to_string(id);
-            r.time = kPostedTime;
+            r.id = s.NewId();
+            r.time = PostedTime();
             r.content = request.Field("Info");
             r.user = u.realName;
             r.userId = u.userId;
             if (!c.losePosts)
-                m->replies.push_back(r);
+                AddReply(c, *m, r);
             response.Html(Page("回复留言", "<p>回复成功！</p>"));
         });
     });
     RouteBoth(sim, "liuyan/deleteLiuyan.jsp", [&sim](const Request& request, Response& response) {
-        ForMember(sim, request, response, [&](SchoolClass& c, User& u) {
+        ForMember(sim, request, response, [&](Scenario&, SchoolClass& c, User& u) {
             const std::string id = request.Field("liuyanID");
             auto it = std::find_if(c.messages.begin(), c.messages.end(), [&](const Message& m) { return m.id == id; });
             // Members delete their own messages only.

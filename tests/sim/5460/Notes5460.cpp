@@ -69,17 +69,14 @@ void InstallNotes(Simulator& sim)
         if (operation == "1") {
             sim.Edit([&](Scenario& s) {
                 SchoolClass* c = s.FindClass(classId);
-                long next = 1;
-                for (const Note& n : c->notes)
-                    next = std::max(next, std::stol(n.id.empty() ? "0" : n.id) + 1);
                 Note note;
-                note.id = std::to_string(next);
+                note.id = s.NewId();
                 note.subject = request.Field("Title");
                 note.content = request.Field("Info");
                 note.senderName = s.FindUser(user)->realName;
                 note.senderId = s.FindUser(user)->userId;
                 note.receiverId = request.Field("ReceiverID");
-                note.time = "2006-06-11 12:00";
+                note.time = TimeText("%Y-%m-%d %H:%M");
                 c->notes.insert(c->notes.begin(), note);
             });
             response.Html(Page("悄悄话", "<p>" + request.Field("ReceiverName") + "同学悄悄话发送成功！</p>"));

@@ -102,11 +102,6 @@ std::string FullUrl(const Request& request)
     return "http://" + request.host + request.path + (request.query.empty() ? "" : "?" + request.query);
 }
 
-long long Number(const std::string& text)
-{
-    return std::atoll(text.c_str());
-}
-
 void Upload(Simulator& sim, const Request& request, Response& response)
 {
     std::string user = RequireSession(sim, request, response);
@@ -124,12 +119,6 @@ void Upload(Simulator& sim, const Request& request, Response& response)
     std::vector<std::string> images;
     std::string userId = sim.Edit([&](Scenario& s) {
         User* u = s.FindUser(user);
-        long long nextId = 1000, nextComment = 5000;
-        for (const SchoolClass& c : s.classes)
-            for (const Photo& p : c.photos) {
-                nextId = std::max(nextId, Number(p.id) + 1);
-                nextComment = std::max(nextComment, Number(p.commentId) + 1);
-            }
         for (const Part& part : request.parts) {
             if (part.name != "classList" || part.data.empty() || part.data[0] == '-')
                 continue;
@@ -139,16 +128,19 @@ void Upload(Simulator& sim, const Request& request, Response& response)
             if (!c)
                 continue;
             Photo p;
-            p.id = std::to_string(nextId++);
-            p.commentId = std::to_string(nextComment++);
+            p.id = s.NewId();
+            p.commentId = s.NewId();
             p.title = title->data;
             p.uploadUser = u->realName;
             p.uploadUserId = u->userId;
-            p.uploadTime = "06-06-11 12:00";
+            p.uploadTime = TimeText("%y-%m-%d %H:%M");
             p.click = "0";
             p.rank = "0";
             p.imageUrl = std::string(kImageBase) + p.commentId + ".jpg";
+            p.smallUrl = SmallUrl(p);
+            p.uploaded = true;
             images.push_back(p.imageUrl);
+            images.push_back(p.smallUrl);
             c->photos.insert(c->photos.begin(), p);
         }
         return u->userId;
@@ -207,7 +199,7 @@ void InstallPhotos(Simulator& sim)
                     Comment comment;
                     comment.user = u->realName;
                     comment.userId = u->userId;
-                    comment.time = "2006-06-11 12:00";
+                    comment.time = TimeText("%Y-%m-%d %H:%M");
                     comment.text = field("comment");
                     if (!c->losePosts)
                         p->comments.push_back(comment);

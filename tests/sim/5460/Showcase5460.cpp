@@ -15,7 +15,7 @@ const char kDemoId[] = "100001";
 
 std::string MemberId(int i) { return std::to_string(100001 + i); }
 
-// "2006-06-10 21:00" minus hours: before what the site stamps on posts.
+// "2006-06-10 21:00" minus hours: the showcase's history, older than any post.
 std::string Stamp(int hoursBack)
 {
     std::tm t{};
@@ -25,16 +25,6 @@ std::string Stamp(int hoursBack)
     t.tm_hour = 21 - hoursBack;
     t.tm_isdst = -1;
     std::mktime(&t);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &t);
-    return text;
-}
-
-std::string Now()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &t);
     return text;
@@ -72,10 +62,12 @@ void FillClass(SchoolClass& c, int k, std::vector<std::pair<std::string, std::st
         m.title = m.pinned ? std::string("【置顶】") + (i == 0 ? "十年聚会通知" : i == 1 ? "通讯录请更新" : "班费公示")
                            : std::string("近况 ") + std::to_string(kShowcaseMessages - i);
         m.content = std::string(ShowcaseLine(i)) + "<br>" + ShowcaseLine(i + 5);
+        // The reply page lists the newest reply first.
         for (int r = 0; r < (i % 4 == 0 ? 1 + i % 3 : 0); ++r) {
             const int replier = (who + r + 1) % kShowcaseMembers;
-            m.replies.push_back({std::to_string(k * 100000 + 50000 + i * 3 + r), Stamp(i * 7 - r - 1),
-                                 ShowcaseLine(i + r + 3), ShowcaseName(replier), MemberId(replier)});
+            m.replies.insert(m.replies.begin(),
+                             {std::to_string(k * 100000 + 50000 + i * 3 + r), Stamp(i * 7 - r - 1),
+                              ShowcaseLine(i + r + 3), ShowcaseName(replier), MemberId(replier)});
         }
         c.messages.push_back(m);
     }
@@ -156,17 +148,19 @@ void SeedShowcase(Simulator& sim)
         sim.AddFile(url, std::move(bytes), "image/jpeg");
 }
 
-void AddLive5460(Simulator& sim, int n)
+int AddLive5460(Simulator& sim)
 {
-    sim.Edit([n](Scenario& s) {
+    return sim.Edit([](Scenario& s) {
+        const int n = ++s.arrivals;
         SchoolClass* c = s.FindClass("20001");
         if (!c)
-            return;
+            return n;
         const int who = n % (kShowcaseMembers - 1) + 1;
+        const std::string now = TimeText("%Y-%m-%d %H:%M");
         Message m;
-        m.id = std::to_string(190000 + n);
+        m.id = s.NewId();
         m.title = "新留言 " + std::to_string(n);
-        m.time = Now();
+        m.time = now;
         m.content = ShowcaseLine(n);
         m.user = ShowcaseName(who);
         m.userId = MemberId(who);
@@ -175,14 +169,15 @@ void AddLive5460(Simulator& sim, int n)
             ++at;
         c->messages.insert(at, m);
         Note note;
-        note.id = std::to_string(190000 + n);
+        note.id = s.NewId();
         note.subject = "新悄悄话";
         note.content = ShowcaseLine(n + 4);
         note.senderName = ShowcaseName(who);
         note.senderId = MemberId(who);
         note.receiverId = kDemoId;
-        note.time = Now();
+        note.time = now;
         c->notes.insert(c->notes.begin(), note);
+        return n;
     });
 }
 

@@ -91,6 +91,12 @@ void MemberRoute(Simulator& sim, const StatePtr& state, const char* path, Member
     });
 }
 
+std::string ImageType(const std::string& ext)
+{
+    std::string lower = ToLower(ext);
+    return lower == "gif" ? "image/gif" : lower == "png" ? "image/png" : "image/jpeg";
+}
+
 } // namespace
 
 std::string AlbumDataUrl(const std::string& classId)
@@ -157,13 +163,14 @@ void InstallAlbum(Simulator& sim, const StatePtr& state)
         AlbumComment added;
         added.photoId = request.Field("picid");
         added.realName = u->realName;
+        added.crtm = AlbumTime(std::time(nullptr));
         added.text = request.Field("msg");
         c->albumComments.push_back(added);
         response.Html(Page("照片评论", "<script>alert('评论成功');</script>"));
     });
 
     MemberRoute(sim, state, "/album/classalbum_upload.jsp",
-                [](Data& data, const std::string& user, Class& cls, const Request& request, Response& response) {
+                [&sim](Data& data, const std::string& user, Class& cls, const Request& request, Response& response) {
         Class* c = &cls;
         std::vector<std::string> parts;
         const Part* file = nullptr;
@@ -178,23 +185,30 @@ void InstallAlbum(Simulator& sim, const StatePtr& state)
             response.Html(Page("上传照片", "<script>alert('请选择照片');history.go(-1)</script>"));
             return;
         }
+        const User* u = data.FindUser(user);
         AlbumPhoto added;
-        added.id = std::to_string(c->nextPhotoId++);
         const Part* intro = request.FindPart("PICINTRO");
         added.title = intro ? intro->data : std::string();
+        added.realName = u && !u->realName.empty() ? u->realName : user;
+        added.crtm = AlbumTime(std::time(nullptr));
         const size_t dot = file->fileName.rfind('.');
         added.ext = dot == std::string::npos ? "jpg" : file->fileName.substr(dot + 1);
         added.fileSize = std::to_string(file->data.size());
-        c->album.push_back(added);
-        // "同时上传到": the same photo in each other class of the user that
-        // the form names.
+        added.uploaded = true;
+        // The data script lists the newest photo first; its picture is on
+        // its image host at once. "同时上传到": the same photo in each other
+        // class of the user that the form names.
+        std::vector<Class*> into = {c};
         for (const Part& part : request.parts) {
             Class* other = part.name == "chkid" && !part.hasFileName ? data.FindClass(part.data) : nullptr;
-            if (!other || other == c || !IsMemberOf(data, user, other->id))
-                continue;
-            AlbumPhoto copy = added;
-            copy.id = std::to_string(other->nextPhotoId++);
-            other->album.push_back(copy);
+            if (other && other != c && IsMemberOf(data, user, other->id))
+                into.push_back(other);
+        }
+        for (Class* to : into) {
+            AlbumPhoto photo = added;
+            photo.id = data.NewId(to->nextPhotoId);
+            to->album.insert(to->album.begin(), photo);
+            sim.AddFile(AlbumImageUrl(to->id, photo), file->data, ImageType(photo.ext));
         }
         response.Html(Page("上传照片", "<script>alert('上传成功');</script>"));
     });

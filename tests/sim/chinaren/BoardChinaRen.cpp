@@ -99,9 +99,9 @@ void Write(Data& data, const User& user, Class& c, const Request& request, Respo
             return;
         }
         BoardRow added;
-        added.id = std::to_string(c.nextRowId++);
+        added.id = data.NewId(c.nextRowId);
         added.user = user.realName.empty() ? user.name : user.realName;
-        added.time = "2005-06-01 08:00:00 星期三";
+        added.time = BoardTime(std::time(nullptr));
         added.content = request.Field("words");
         c.board.insert(c.board.begin(), added);
         if (!data.postCookie.empty())

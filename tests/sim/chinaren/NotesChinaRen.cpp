@@ -19,21 +19,30 @@ std::string NoteRow(const Note& n, const std::string& classId)
            "&towho=" + UrlEncode(n.fromUser) + "&pid=" + n.id + "\">回复</a></td></tr>\r\n";
 }
 
-std::string NotePage(const Class& c)
+// Whether the member sees the note.
+bool For(const Note& n, const std::string& user)
+{
+    return n.toUser.empty() || n.toUser == user;
+}
+
+std::string NotePage(const Class& c, const std::string& user)
 {
     std::string body = "<table width=600>\r\n<tr bgcolor=#E0EED0><td>选择</td><td>时间</td><td>发送人</td>"
                        "<td>内容</td><td>回复</td></tr>\r\n";
     for (const Note& n : c.notes)
-        body += NoteRow(n, c.id);
+        if (For(n, user))
+            body += NoteRow(n, c.id);
     body += "</table>\r\n";
     return Page("ChinaRen校友录 小纸条", body);
 }
 
-std::string HistoryPage(const Class& c)
+std::string HistoryPage(const Class& c, const std::string& user)
 {
     std::string body = "<table width=600>\r\n<tr bgcolor=\"E0EED0\"><td>历史</td></tr>\r\n";
     size_t i = 0;
     for (const Note& n : c.notes) {
+        if (!For(n, user))
+            continue;
         ++i;
         body += std::string("<tr bgcolor=\"") + (i % 2 ? "FFFFFF" : "E5E5E5") + "\"><td align=\"left\">" +
                 std::to_string(i) + "</td><td align=\"center\">" + n.time + "</td><td align=\"center\">" +
@@ -68,7 +77,7 @@ void InstallNotes(Simulator& sim, const StatePtr& state)
                       return;
                   std::lock_guard<std::mutex> lock(state->lock);
                   const Class* c = MemberClass(state->data, user, request);
-                  response.Html(c ? NotePage(*c) : Page("错误", "<p>您不是该班级的成员。</p>"));
+                  response.Html(c ? NotePage(*c, user) : Page("错误", "<p>您不是该班级的成员。</p>"));
               });
     sim.Route(tavrin::chinaren::kClassHost, "/online/online_sendmsg.jsp",
               [&sim, state](const Request& request, Response& response) {
@@ -96,6 +105,15 @@ void InstallNotes(Simulator& sim, const StatePtr& state)
                       return;
                   }
                   c->sentNotes.push_back(request.body);
+                  const User* from = state->data.FindUser(user);
+                  Note note;
+                  note.id = state->data.NewId();
+                  note.time = TimeText("%Y-%m-%d %H:%M");
+                  note.fromUser = user;
+                  note.fromReal = from && !from->realName.empty() ? from->realName : user;
+                  note.content = request.Field("content");
+                  note.toUser = request.Field("towho");
+                  c->notes.insert(c->notes.begin(), note);
                   response.Html("<SCRIPT>alert('发送成功');</SCRIPT>");
               });
     sim.Route(tavrin::chinaren::kClassHost, "/online/online_gethistory.jsp",
@@ -112,10 +130,10 @@ void InstallNotes(Simulator& sim, const StatePtr& state)
                   if (request.Field("del") == "1") {
                       const std::string id = request.Field("tm");
                       c->notes.erase(std::remove_if(c->notes.begin(), c->notes.end(),
-                                                    [&](const Note& n) { return n.id == id; }),
+                                                    [&](const Note& n) { return n.id == id && For(n, user); }),
                                      c->notes.end());
                   }
-                  response.Html(HistoryPage(*c));
+                  response.Html(HistoryPage(*c, user));
               });
 }
 

@@ -14,26 +14,17 @@ namespace {
 const char* const kUsers[] = {"crdemo", "wangfang", "zhangwei", "liuyang", "chenjing", "yangfan",
                               "zhaolei", "huangli", "zhoujie", "wumin", "xuqiang", "sunyan"};
 
-// A board stamp with its weekday ("2005-06-01 08:00:00 星期三"), hours
-// before 2005-05-31 21:00 (the site stamps posts with June 1st); or now.
-std::string Stamp(int hoursBack, bool now = false)
+// A board stamp with its weekday, hours before 2005-05-31 21:00: the
+// showcase's history, older than any post.
+std::string Stamp(int hoursBack)
 {
     std::tm t{};
-    if (now) {
-        const std::time_t at = std::time(nullptr);
-        localtime_r(&at, &t);
-    } else {
-        t.tm_year = 105;
-        t.tm_mon = 4;
-        t.tm_mday = 31;
-        t.tm_hour = 21 - hoursBack;
-        t.tm_isdst = -1;
-        std::mktime(&t);
-    }
-    const char* const days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &t);
-    return text + std::string(days[t.tm_wday]);
+    t.tm_year = 105;
+    t.tm_mon = 4;
+    t.tm_mday = 31;
+    t.tm_hour = 21 - hoursBack;
+    t.tm_isdst = -1;
+    return BoardTime(std::mktime(&t));
 }
 
 // Milliseconds since 1970, as the album's scripts give them.
@@ -59,8 +50,6 @@ void FillClass(Class& c, int k, Simulator& sim)
     c.voteReason = "定一下聚会的时间";
     c.voteTitle = "聚会去哪里？";
     c.rowsPerPage = 20;
-    // Posted and arriving rows come after the seeded ones.
-    c.nextRowId = k * 100000 + 1000;
     for (int i = 0; i < kShowcaseMembers; ++i) {
         Member m;
         m.userName = kUsers[i];
@@ -126,7 +115,7 @@ void FillClass(Class& c, int k, Simulator& sim)
     for (int i = 0; i < kShowcaseNotes; ++i) {
         const int from = i % (kShowcaseMembers - 1) + 1;
         c.notes.push_back({std::to_string(k * 1000 + 700 + kShowcaseNotes - i), Stamp(i * 13).substr(0, 16),
-                           kUsers[from], Real(from), ShowcaseLine(i + 2)});
+                           kUsers[from], Real(from), ShowcaseLine(i + 2), ""});
     }
 }
 
@@ -165,18 +154,24 @@ void AddLive(Site& site, int n)
         if (!c)
             return;
         const int from = n % (kShowcaseMembers - 1) + 1;
+        const std::time_t now = std::time(nullptr);
         BoardRow row;
-        row.id = std::to_string(c->nextRowId++);
+        row.id = d.NewId();
         row.user = kUsers[from];
-        row.time = Stamp(0, true);
+        row.time = BoardTime(now);
         row.content = std::string("新留言：") + ShowcaseLine(n);
         row.deletable = false;
         auto at = c->board.begin();
         while (at != c->board.end() && at->pinned)
             ++at;
         c->board.insert(at, row);
-        c->notes.insert(c->notes.begin(), {std::to_string(190000 + n), Stamp(0, true).substr(0, 16), kUsers[from],
-                                           Real(from), ShowcaseLine(n + 4)});
+        Note note;
+        note.id = d.NewId();
+        note.time = TimeText("%Y-%m-%d %H:%M", now);
+        note.fromUser = kUsers[from];
+        note.fromReal = Real(from);
+        note.content = ShowcaseLine(n + 4);
+        c->notes.insert(c->notes.begin(), note);
     });
 }
 

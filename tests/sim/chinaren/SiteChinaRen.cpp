@@ -2,6 +2,9 @@
 
 #include "providers/chinaren/site.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tavrin::sim::chinaren {
 
 User* Data::FindUser(const std::string& name)
@@ -18,6 +21,40 @@ Class* Data::FindClass(const std::string& id)
         if (c.id == id)
             return &c;
     return nullptr;
+}
+
+std::string Data::NewId(long long floor)
+{
+    if (nextId == 0) {
+        long long top = 0;
+        auto see = [&top](const std::string& id) { top = std::max(top, std::atoll(id.c_str())); };
+        for (const Class& c : classes) {
+            for (const BoardRow& row : c.board)
+                see(row.id);
+            for (const AlbumPhoto& p : c.album)
+                see(p.id);
+            for (const Note& n : c.notes)
+                see(n.id);
+        }
+        nextId = top + 1;
+    }
+    nextId = std::max(nextId, floor);
+    return std::to_string(nextId++);
+}
+
+std::string BoardTime(std::time_t at)
+{
+    std::tm t{};
+    localtime_r(&at, &t);
+    const char* const days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &t);
+    return text + std::string(days[t.tm_wday]);
+}
+
+std::string AlbumTime(std::time_t at)
+{
+    return std::to_string(static_cast<long long>(at) * 1000);
 }
 
 Class& Data::AddClass(const std::string& id)
