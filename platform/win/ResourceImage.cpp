@@ -232,6 +232,9 @@ HANDLE LoadIconImage(HMODULE module, LPCSTR name, bool cursor, int cx, int cy, U
     HICON made = MakeIcon(pixels, !cursor, hotspot);
     if (made && !cursor) {
         std::lock_guard<std::mutex> lock(g_originLock);
+        // Icons loaded and destroyed again and again leave no trail.
+        if (g_origins.size() >= 1024)
+            std::erase_if(g_origins, [](const auto& entry) { return !IconFromHandle(entry.first); });
         g_origins[made] = IconOrigin{module, NameKey(name)};
     }
     return made;
