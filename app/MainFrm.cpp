@@ -287,6 +287,11 @@ BOOL CMainFrame::CreateCaptionBar()
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
+    // The splash goes first: the panes made inside the base's creation (the
+    // browser panes above all) take a while, and the splash stands for that
+    // wait. Its three seconds run from here; it ends at the first idle
+    // moment after them, so never before the frame is ready.
+    CSplashWnd::ShowSplashScreen(3000, IDB_SPLASH, this);
     if (CXTPCommandBarsFrame::OnCreate(lpcs) == -1)
         return -1;
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
@@ -298,7 +303,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     ApplyStoredStyle();
     if (!CreateCommandBars())
         return -1;
-    CSplashWnd::ShowSplashScreen(3000, IDB_SPLASH, this);
     if (!m_wndTrayIcon.Create("Tavrin", this, IDR_MAINFRAME, IDR_TRAY_MENU, ID_SHOW_MAIN_WINDOW, FALSE))
         return -1;
     const UINT animation[] = {IDR_MAINFRAME, IDI_TRAY_ANIMATION};

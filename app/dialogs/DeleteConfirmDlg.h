@@ -13,6 +13,7 @@ public:
     int m_nChoice = -1;
 
 protected:
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     DECLARE_MESSAGE_MAP()
 };

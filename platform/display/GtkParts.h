@@ -1,10 +1,12 @@
 // The GTK presenter's own parts beside its windows: the desktop's message box
-// and file chooser, the tray view, and icons as GDK images.
+// and file chooser, the tray view, icons as GDK images and the desktop's
+// own icons.
 #pragma once
 
 #include "platform/gdi/Icon.h"
 
 typedef struct _GdkPixbuf GdkPixbuf;
+typedef struct _GtkWindow GtkWindow;
 
 namespace tavrin::display::gtk {
 
@@ -16,5 +18,14 @@ bool AnswerOpenDialog(int answer);
 void InstallTray();
 // A new RGBA image of the icon (straight alpha); null when empty.
 GdkPixbuf* PixbufFromIcon(const Icon& icon);
+// A new image of the icon at size x size, loaded again from its resource
+// when it came from one (else at its own size); null when empty.
+GdkPixbuf* PixbufAtSize(HICON icon, int size);
+// Gives the desktop's window the icon of our window's class (or its
+// owner's) in every size a window manager may show.
+void SetWindowIcons(GtkWindow* window, HWND hwnd);
+// The icon theme's picture for a system icon (IDI_WARNING...), made once
+// per size; null when the theme has none.
+HICON StockIcon(UINT id, int size);
 
 } // namespace tavrin::display::gtk

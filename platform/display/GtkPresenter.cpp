@@ -25,6 +25,7 @@
 #include "platform/win/WindowSurface.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -164,6 +165,7 @@ struct TopLevel {
     std::vector<RECT> shape;           // the region last applied, in shown coordinates
     bool shaped = false;
     bool clickThrough = false;
+    bool drawn = false;                // the desktop has shown its pixels once
 };
 
 // A native widget over its host window, inside a clip of the part that the
@@ -184,6 +186,7 @@ public:
     void WindowChanged(HWND hwnd) override;
     void WindowActivated(HWND hwnd) override;
     void Bell() override { gdk_display_beep(gdk_display_get_default()); }
+    HICON StockIcon(UINT id, int size) override { return gtk::StockIcon(id, size); }
     void HoldInput(HWND popup, bool hold) override;
     // Takes the seat for the held popup once it is on screen; false while it
     // should be tried again.
@@ -507,8 +510,26 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, top->pixels, -top->clientOffset.x, -top->clientOffset.y);
         cairo_paint(cr);
+        top->drawn = true;
     }
     return TRUE;
+}
+
+// Draws the window's pixels on the desktop now, outside GTK's frame cycle:
+// a popup shown just before the program gets busy (the splash, before the
+// main window's panes are made) would otherwise wait for the next idle loop.
+void DrawNow(TopLevel& top)
+{
+    GdkWindow* gdk = gtk_widget_get_window(top.area);
+    if (!top.pixels || !gdk || !gdk_window_is_viewable(gdk))
+        return;
+    cairo_rectangle_int_t all{0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk)};
+    cairo_region_t* region = cairo_region_create_rectangle(&all);
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(gdk, region);
+    OnDraw(top.area, gdk_drawing_context_get_cairo_context(context), top.hwnd);
+    gdk_window_end_draw_frame(gdk, context);
+    cairo_region_destroy(region);
+    SendRequestsNow();
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
@@ -884,6 +905,8 @@ TopLevel& GtkPresenterImpl::Make(HWND hwnd)
     // Placed by where its own area is, not where the decorations start.
     gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);
     gtk_window_set_decorated(window, top.frame);
+    if (top.frame)
+        gtk::SetWindowIcons(window, hwnd);
     if (WantsRgba(hwnd)) {
         gtk_widget_set_visual(top.window, gdk_screen_get_rgba_visual(gdk_screen_get_default()));
         gtk_widget_set_app_paintable(top.window, TRUE);
@@ -1247,6 +1270,8 @@ void GtkPresenterImpl::SurfaceDamaged(HWND hwnd, const Surface& surface, const R
     TopLevel& top = Make(hwnd);
     CopyPixels(top, surface, damage);
     PlaceWidgetsOf(hwnd);
+    if (!top.frame && !top.drawn)
+        DrawNow(top);
 }
 
 bool GtkPresenterImpl::SetClipboardText(const std::string& gbk)
@@ -1495,6 +1520,31 @@ bool SendDesktopPress(const std::function<void()>& send)
     return true;
 }
 
+namespace {
+
+// dconf writes through the session bus (one named in the environment, or
+// the user's bus at its usual place) into the user's configuration folder.
+bool DconfWritable()
+{
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    bool bus = address && *address;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (!bus && runtime && *runtime) {
+        gchar* socket = g_build_filename(runtime, "bus", nullptr);
+        bus = g_file_test(socket, G_FILE_TEST_EXISTS);
+        g_free(socket);
+    }
+    if (!bus)
+        return false;
+    const gchar* config = g_get_user_config_dir();
+    gchar* store = g_build_filename(config, "dconf", nullptr);
+    const bool writable = g_file_test(store, G_FILE_TEST_IS_DIR) ? access(store, W_OK) == 0 : access(config, W_OK) == 0;
+    g_free(store);
+    return writable;
+}
+
+} // namespace
+
 GtkPresenter* StartGtkPresenter()
 {
     if (g_presenter)
@@ -1504,6 +1554,11 @@ GtkPresenter* StartGtkPresenter()
     // built-in one serves unless the user named an input method.
     if (!g_getenv("GTK_IM_MODULE") && !g_getenv("XMODIFIERS"))
         g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", FALSE);
+    // Where the desktop's settings store (dconf) cannot be written, every
+    // change the toolkit keeps fails with a warning: such changes then live
+    // in memory for the run.
+    if (!g_getenv("GSETTINGS_BACKEND") && !DconfWritable())
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     gdk_event_handler_set(CountPresses, nullptr, nullptr);

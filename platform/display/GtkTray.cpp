@@ -28,7 +28,24 @@ struct Shown {
     HWND hwnd = nullptr;
     UINT id = 0;
     GtkStatusIcon* icon = nullptr;
+    HICON picture = nullptr;
 };
+
+// The picture at the size the tray gives the icon (its own size before the
+// tray has said), loaded again from its resource rather than stretched.
+void ShowPicture(const Shown& shown, int size)
+{
+    if (GdkPixbuf* pixbuf = PixbufAtSize(shown.picture, size)) {
+        gtk_status_icon_set_from_pixbuf(shown.icon, pixbuf);
+        g_object_unref(pixbuf);
+    }
+}
+
+gboolean OnTraySize(GtkStatusIcon*, gint size, gpointer data)
+{
+    ShowPicture(*static_cast<const Shown*>(data), size);
+    return TRUE;
+}
 
 gboolean OnTrayButton(GtkStatusIcon*, GdkEventButton* event, gpointer data)
 {
@@ -81,12 +98,10 @@ public:
             shown.icon = gtk_status_icon_new();
             g_signal_connect(shown.icon, "button-press-event", G_CALLBACK(OnTrayButton), &shown);
             g_signal_connect(shown.icon, "button-release-event", G_CALLBACK(OnTrayButton), &shown);
+            g_signal_connect(shown.icon, "size-changed", G_CALLBACK(OnTraySize), &shown);
         }
-        auto image = IconFromHandle(icon.icon);
-        if (GdkPixbuf* pixbuf = image ? PixbufFromIcon(*image) : nullptr) {
-            gtk_status_icon_set_from_pixbuf(shown.icon, pixbuf);
-            g_object_unref(pixbuf);
-        }
+        shown.picture = icon.icon;
+        ShowPicture(shown, gtk_status_icon_get_size(shown.icon));
         gtk_status_icon_set_tooltip_text(shown.icon, GbkToUtf8(icon.tip).c_str());
         gtk_status_icon_set_visible(shown.icon, !icon.hidden);
     }
@@ -143,31 +158,6 @@ void InstallTray()
 {
     static GtkTrayView* view = new GtkTrayView;
     win::SetTrayView(view);
-}
-
-GdkPixbuf* PixbufFromIcon(const Icon& icon)
-{
-    const int width = icon.Width(), height = icon.Height();
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    if (!pixbuf)
-        return nullptr;
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const Surface& colour = icon.Colour();
-    const std::vector<uint8_t>& mask = icon.Mask();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = colour.GetPixel(x, y);
-            guchar* out = pixels + y * stride + x * 4;
-            out[0] = static_cast<guchar>(p >> 16);
-            out[1] = static_cast<guchar>(p >> 8);
-            out[2] = static_cast<guchar>(p);
-            const size_t i = static_cast<size_t>(y) * width + x;
-            out[3] = icon.HasAlpha() ? static_cast<guchar>(p >> 24) : (i < mask.size() && mask[i] ? 0 : 255);
-        }
-    return pixbuf;
 }
 
 } // namespace tavrin::display::gtk

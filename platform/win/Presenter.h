@@ -37,6 +37,9 @@ public:
     virtual void HoldInput(HWND /*popup*/, bool /*hold*/) {}
     // The display's bell (MessageBeep).
     virtual void Bell() {}
+    // The desktop's own picture for a system icon (IDI_WARNING...) at
+    // size x size, kept by the presenter; null where it has none.
+    virtual HICON StockIcon(UINT /*id*/, int /*size*/) { return nullptr; }
     // Painted pixels are ready: the part of the window's surface (window
     // coordinates) to show.
     virtual void SurfaceDamaged(HWND hwnd, const Surface& surface, const RECT& damage) = 0;

@@ -3,6 +3,7 @@
 #include "platform/gdi/DibFormat.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Icon.h"
+#include "platform/win/Presenter.h"
 #include "platform/win/SystemProfile.h"
 
 #include <cstdlib>
@@ -171,6 +172,20 @@ std::string NameKey(LPCSTR name)
     return IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name);
 }
 
+// Where each icon loaded from a resource came from, so that the desktop can
+// have it again in the sizes it shows (handles are never reused).
+struct IconOrigin {
+    HMODULE module;
+    std::string name; // NameKey
+};
+std::mutex g_originLock;
+std::map<HICON, IconOrigin> g_origins;
+
+LPCSTR NameOfKey(const std::string& key)
+{
+    return key[0] == '#' ? MAKEINTRESOURCEA(std::atoi(key.c_str() + 1)) : key.c_str();
+}
+
 HANDLE LoadIconImage(HMODULE module, LPCSTR name, bool cursor, int cx, int cy, UINT flags)
 {
     const ResourceEntry* group = FindResourceEntry(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
@@ -214,7 +229,15 @@ HANDLE LoadIconImage(HMODULE module, LPCSTR name, bool cursor, int cx, int cy, U
         hotspot.y = hotspot.y * height / pixels.height;
         pixels = Scale(pixels, width, height);
     }
-    return MakeIcon(pixels, !cursor, hotspot);
+    HICON made = MakeIcon(pixels, !cursor, hotspot);
+    if (made && !cursor) {
+        std::lock_guard<std::mutex> lock(g_originLock);
+        // Icons loaded and destroyed again and again leave no trail.
+        if (g_origins.size() >= 1024)
+            std::erase_if(g_origins, [](const auto& entry) { return !IconFromHandle(entry.first); });
+        g_origins[made] = IconOrigin{module, NameKey(name)};
+    }
+    return made;
 }
 
 HANDLE LoadBitmapImage(HMODULE module, LPCSTR name, UINT flags)
@@ -248,11 +271,17 @@ HANDLE LoadBitmapImage(HMODULE module, LPCSTR name, UINT flags)
 HICON SystemIcon(UINT id)
 {
     static std::mutex lock;
-    static std::map<UINT, HICON> icons;
+    static std::map<std::pair<UINT, const void*>, HICON> icons;
     std::lock_guard<std::mutex> guard(lock);
-    auto it = icons.find(id);
+    // The desktop's own pictures where it has them, else our drawings.
+    const display::Presenter* presenter = &display::GetPresenter();
+    auto it = icons.find({id, presenter});
     if (it != icons.end() && IconFromHandle(it->second))
         return it->second;
+    if (HICON desktop = display::GetPresenter().StockIcon(id, GetSystemMetrics(SM_CXICON))) {
+        icons[{id, presenter}] = desktop;
+        return desktop;
+    }
     constexpr int n = 32;
     Pixels p;
     p.width = p.height = n;
@@ -298,7 +327,7 @@ HICON SystemIcon(UINT id)
             }
         }
     HICON icon = MakeIcon(p, true, POINT{0, 0});
-    icons[id] = icon;
+    icons[{id, presenter}] = icon;
     return icon;
 }
 
@@ -339,6 +368,20 @@ int ChooseIconImage(const BYTE* group, DWORD size, bool cursor, int cx, int cy)
         }
     }
     return best;
+}
+
+HICON LoadIconLike(HICON icon, int size)
+{
+    IconOrigin origin;
+    {
+        std::lock_guard<std::mutex> lock(g_originLock);
+        auto it = g_origins.find(icon);
+        if (it == g_origins.end())
+            return nullptr;
+        origin = it->second;
+    }
+    return static_cast<HICON>(
+        LoadImageA(origin.module, NameOfKey(origin.name), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 HCURSOR LoadResourceCursor(HMODULE module, LPCSTR name)

@@ -47,6 +47,10 @@ inline HICON LoadIcon(HINSTANCE module, LPCSTR name) { return LoadIconA(module, 
 
 namespace tavrin::win {
 
+// The resource the icon was loaded from, again at size x size (the group's
+// nearest image scaled to it), shared; null when the icon came from no
+// resource.
+HICON LoadIconLike(HICON icon, int size);
 // The module's cursor resource (LoadCursor with a module).
 HCURSOR LoadResourceCursor(HMODULE module, LPCSTR name);
 // The index of the group directory's entry nearest the size; -1 when the

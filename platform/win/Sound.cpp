@@ -6,7 +6,8 @@
 #include <atomic>
 #include <canberra.h>
 #include <condition_variable>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -38,6 +39,27 @@ const Alias kAliases[] = {
     {"Close", "window-close"},
 };
 
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+// A sound card (ALSA's device nodes) or a sound server of the session.
+bool SoundOutputPresent()
+{
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server)
+        return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        if (Exists(std::string(runtime) + "/pulse/native") || Exists(std::string(runtime) + "/pipewire-0"))
+            return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().rfind("pcm", 0) == 0)
+            return true;
+    return false;
+}
+
 class CanberraPlayer : public tavrin::win::SoundPlayer {
 public:
     bool Play(const tavrin::win::SoundRequest& request) override
@@ -60,12 +82,10 @@ public:
         const int result = ca_context_play_full(context, kSoundId, props, request.async ? nullptr : Finished,
                                                 request.async ? nullptr : &wait);
         ca_proplist_destroy(props);
-        if (result != CA_SUCCESS) {
-            // A desktop without a sound theme fails every menu opening: say so once.
-            if (!m_warned.exchange(true))
-                fprintf(stderr, "sound: cannot play %s (%s)\n", request.name.c_str(), ca_strerror(result));
+        // A desktop without a sound device or theme fails every menu
+        // opening; a missing sound is nothing to tell anyone about.
+        if (result != CA_SUCCESS)
             return false;
-        }
         if (!request.async) {
             std::unique_lock<std::mutex> lock(wait.lock);
             wait.done.wait(lock, [&] { return wait.finished; });
@@ -92,7 +112,9 @@ private:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_context && !m_failed) {
-            if (ca_context_create(&m_context) != CA_SUCCESS) {
+            // Without a device the sound libraries fail every play and
+            // complain on standard error besides: they are not asked.
+            if (!SoundOutputPresent() || ca_context_create(&m_context) != CA_SUCCESS) {
                 m_context = nullptr;
                 m_failed = true;
             }
@@ -103,7 +125,6 @@ private:
     std::mutex m_lock;
     ca_context* m_context = nullptr; // kept for the life of the process
     bool m_failed = false;
-    std::atomic<bool> m_warned{false};
 };
 
 CanberraPlayer& Desktop()

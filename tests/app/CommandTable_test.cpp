@@ -3,6 +3,7 @@
 // handling: items nobody handles are disabled, the split buttons post
 // their commands, the pane toggles are ticked.
 #include "app/MainFrm.h"
+#include "app/SplashWnd.h"
 #include "app/TavrinApp.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/controls/Static.h"
@@ -17,7 +18,9 @@
 #include "platform/win/Accelerator.h"
 #include "platform/win/Input.h"
 #include "platform/win/OptionalLibrary.h"
+#include "platform/gdi/Icon.h"
 #include "platform/win/Resource.h"
+#include "platform/win/ResourceImage.h"
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -349,6 +353,73 @@ TEST(CommandTable, ToolbarsCarryTheirButtonsAndBitmaps)
     for (UINT id : {IDB_COMMAND_ICONS_16, IDB_COMMAND_ICONS_24, IDB_SPLASH, IDB_ABOUT})
         EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(id), RT_BITMAP), nullptr) << id;
     EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(IDI_TRAY_ANIMATION), RT_GROUP_ICON), nullptr);
+}
+
+// The program's icon and the tray's busy frame come in every size a desktop
+// asks for, each a picture of many colours (a class, not a plain disc); the
+// busy frame differs from the icon at every size.
+TEST(CommandTable, TheProgramsIconsComeInTheDesktopsSizes)
+{
+    const std::set<int> sizes{16, 20, 22, 24, 32, 48, 64, 128};
+    for (UINT id : {static_cast<UINT>(IDR_MAINFRAME), static_cast<UINT>(IDI_TRAY_ANIMATION)}) {
+        SCOPED_TRACE(id);
+        HRSRC found = ::FindResource(nullptr, MAKEINTRESOURCE(id), RT_GROUP_ICON);
+        ASSERT_NE(found, nullptr);
+        const auto* group = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, found)));
+        const int count = group[4] | (group[5] << 8);
+        std::set<int> widths;
+        for (int i = 0; i < count; ++i)
+            widths.insert(group[6 + 14 * i] ? group[6 + 14 * i] : 256);
+        EXPECT_EQ(widths, sizes);
+    }
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        std::set<uint32_t> colours[2];
+        std::vector<uint32_t> pixels[2];
+        int i = 0;
+        for (UINT id : {static_cast<UINT>(IDR_MAINFRAME), static_cast<UINT>(IDI_TRAY_ANIMATION)}) {
+            HICON icon = static_cast<HICON>(
+                ::LoadImage(::GetModuleHandle(nullptr), MAKEINTRESOURCE(id), IMAGE_ICON, size, size, 0));
+            ASSERT_NE(icon, nullptr);
+            auto image = tavrin::IconFromHandle(icon);
+            ASSERT_EQ(image->Width(), size);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const uint32_t p = image->Colour().GetPixel(x, y);
+                    pixels[i].push_back(p);
+                    if ((p >> 24) == 0xFF)
+                        colours[i].insert(p);
+                }
+            ::DestroyIcon(icon);
+            ++i;
+        }
+        EXPECT_GE(colours[0].size(), 12u) << "a picture, not a disc";
+        EXPECT_NE(pixels[0], pixels[1]) << "the busy frame shows";
+    }
+}
+
+// A key or a press while the splash shows only ends it: the message is used
+// up, and the next one goes through.
+TEST(Splash, TheFirstKeyOrPressOnlyEndsIt)
+{
+    AfxSetResourceHandle(::GetModuleHandle(nullptr));
+    CWinApp app;
+    for (UINT message : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_LBUTTONDOWN)}) {
+        SCOPED_TRACE(message);
+        CSplashWnd::EnableSplashScreen(TRUE);
+        ASSERT_TRUE(CSplashWnd::ShowSplashScreen(3000, IDB_SPLASH, nullptr));
+        ASSERT_NE(CSplashWnd::GetCurrent(), nullptr);
+        const HWND splash = CSplashWnd::GetCurrent()->m_hWnd;
+        EXPECT_TRUE(::IsWindowVisible(splash));
+        MSG msg{};
+        msg.message = message;
+        msg.wParam = message == WM_KEYDOWN ? VK_F8 : MK_LBUTTON;
+        EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage(&msg)) << "used up";
+        EXPECT_EQ(CSplashWnd::GetCurrent(), nullptr);
+        EXPECT_FALSE(::IsWindow(splash));
+        EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(&msg)) << "the next one goes through";
+    }
+    CSplashWnd::EnableSplashScreen(FALSE);
 }
 
 TEST(AboutBox, ShowsTheProgramsIconNameAndAnOkButton)

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,23 @@ TEST_F(ComposeDisplay, TheSmileyPickerOpensPicksAndCloses)
     ASSERT_TRUE(PumpUntil([&] { return Shown(popup, 3 * 25 + 2, 2) == RGB(79, 107, 160); }));
     EXPECT_NE(Shown(popup, 4 * 25 + 2, 2), RGB(79, 107, 160));
     Save(popup, "compose-smiley-popup.png");
+    // The cells show real pictures: shaded, each its own.
+    g_presenter->Flush();
+    const std::unique_ptr<Surface> grid = g_presenter->CaptureWindow(popup);
+    ASSERT_TRUE(grid);
+    auto cell = [&](int i) {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 21; ++x)
+                pixels.push_back(grid->GetPixel(i % 8 * 25 + 2 + x, i / 8 * 25 + 2 + y) & 0xFFFFFF);
+        return pixels;
+    };
+    for (int i : {0, 31, 32, 63}) {
+        const std::vector<uint32_t> pixels = cell(i);
+        EXPECT_GE(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 24u) << "picture " << i;
+    }
+    EXPECT_NE(cell(0), cell(32));
+    EXPECT_NE(cell(31), cell(63));
 
     // A pick goes to the caret, between a and b.
     ASSERT_TRUE(g_presenter->SimulateClick(popup, 3 * 25 + 12, 12, 1));

@@ -259,6 +259,18 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKill)
         const unsigned long question = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
         ASSERT_NE(question, 0u);
         EXPECT_EQ(DialogTreatment(m_x, question, window), "") << "the delete confirmation";
+        // The desktop's warning sign at its top left (its orange triangle),
+        // not the program's icon.
+        int qw = 0, qh = 0;
+        const std::vector<unsigned> asked = m_x.CapturePainted(question, qw, qh, "lists-delete-question");
+        int sign = 0;
+        for (int y = 0; y < std::min(qh, 60); ++y)
+            for (int x = 0; x < std::min(qw, 60); ++x) {
+                const unsigned p = asked[static_cast<size_t>(y) * qw + x];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                sign += r > 220 && g >= 90 && g <= 140 && b < 60;
+            }
+        EXPECT_GT(sign, 30) << "the warning sign";
         ASSERT_TRUE(ClickDialogText(m_x, question, "只删除本地的数据"));
         m_x.Key("Return");
         EXPECT_TRUE(Eventually([&] { return StoredTag(file, 26).empty(); }, 15));

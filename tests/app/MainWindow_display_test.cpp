@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -53,26 +57,49 @@ protected:
         return m_x.WaitForWindow("Tavrin", run.Pid());
     }
 
-    // Catches the splash's blue lower band, probing one pixel so the caller
-    // acts at once: its three seconds run from the frame's creation, and a
-    // loaded machine may paint it late in them. The named screenshot, when
-    // asked for, is taken after the catch.
-    bool WaitForSplash(unsigned long window, const std::string& name = "")
+    // The splash's blue lower band in the screen's middle.
+    bool SplashShows()
     {
-        for (int i = 0; i < 1500; ++i) {
-            int x = 0, y = 0, w = 0, h = 0;
-            if (m_x.Geometry(window, x, y, w, h) && w > 200 && h > 0) {
-                const unsigned p = m_x.PixelAt(window, w / 2 + 100, h / 2 + 40);
-                const int r = (p >> 16) & 0xFF, b = p & 0xFF;
-                if (p != 0xFFFFFFFFu && b > r + 80) {
-                    if (!name.empty())
-                        m_x.Capture(window, w, h, name);
-                    return true;
+        int sw = 0, sh = 0;
+        m_x.ScreenSize(sw, sh);
+        const unsigned p = m_x.PixelAt(m_x.Root(), sw / 2 + 100, sh / 2 + 40);
+        return p != 0xFFFFFFFFu && (p & 0xFF) > ((p >> 16) & 0xFF) + 80;
+    }
+
+    // Milliseconds since the last program start.
+    long long SinceStart() const
+    {
+        return Now() - m_started;
+    }
+
+    // Starts the program and watches the screen until the main window is
+    // mapped; *splashFirst tells whether the splash showed while the main
+    // window was not yet there (the screen is saved under the name then).
+    unsigned long StartWatchingTheSplash(ProgramRun& run, bool* splashFirst, const std::string& name)
+    {
+        *splashFirst = false;
+        m_started = Now();
+        if (!run.Start(m_folder))
+            return 0;
+        int sw = 0, sh = 0;
+        m_x.ScreenSize(sw, sh);
+        for (int i = 0; i < 6000; ++i) {
+            // The splash read first: seen before a frame that is not yet
+            // mapped, it came first whatever the timing of this loop.
+            const bool splash = SplashShows();
+            for (unsigned long w : m_x.FindWindows("Tavrin"))
+                if (m_x.WindowProcess(w) == run.Pid() && m_x.IsShown(w)) {
+                    std::cout << "the main window mapped at " << SinceStart() << " ms\n";
+                    return w;
                 }
+            if (splash && !*splashFirst) {
+                std::cout << "the splash shown at " << SinceStart() << " ms\n";
+                *splashFirst = true;
+                m_x.Capture(m_x.Root(), sw, sh, name);
             }
-            usleep(20000);
+            usleep(10000);
         }
-        return false;
+        return 0;
     }
 
     // The window is too narrow for "标准": its chevron, the first dark glyph
@@ -82,17 +109,12 @@ protected:
     void ExpectChevronShowsAWrappedToolbar(unsigned long window)
     {
         // The splash shows in the screen's middle, away from this narrow
-        // frame at the top left, and eats the first click: it goes first.
+        // frame at the top left, from before the frame, and eats the first
+        // click: it goes first, by itself.
         const unsigned long root = m_x.Root();
         int sw = 0, sh = 0;
         m_x.ScreenSize(sw, sh);
-        auto splash = [&] {
-            const unsigned p = m_x.PixelAt(root, sw / 2 + 100, sh / 2 + 40);
-            return p != 0xFFFFFFFFu && (p & 0xFF) > ((p >> 16) & 0xFF) + 80;
-        };
-        ASSERT_TRUE(Eventually(splash, 30)) << "the splash shows";
-        m_x.Key("Escape");
-        ASSERT_TRUE(Eventually([&] { return !splash(); }, 10)) << "the splash goes";
+        ASSERT_TRUE(Eventually([&] { return !SplashShows(); }, 30)) << "the splash goes";
         int wx = 0, wy = 0, ww = 0, wh = 0;
         ASSERT_TRUE(m_x.Geometry(window, wx, wy, ww, wh));
         int cw = 0, ch = 0;
@@ -152,6 +174,14 @@ protected:
         m_x.Key("Escape");
     }
 
+    static long long Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+    }
+    long long m_started = 0;
+
     // Closes the window as the window manager does; the exit status.
     int CloseAndWait(ProgramRun& run, unsigned long window) { return CloseAnsweringUpdate(m_x, run, window, true); }
 
@@ -179,17 +209,24 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
     EXPECT_GE(w, sw - 16);
     EXPECT_LE(w, sw);
 
-    // The splash stands in the middle of the frame.
+    // The window manager has the program's icon in the sizes it shows, a
+    // picture of many colours.
+    const std::map<int, std::vector<unsigned>> icons = m_x.WindowIcons(window);
+    for (int size : {16, 24, 32, 48, 64, 128})
+        EXPECT_EQ(icons.count(size), 1u) << size;
+    if (icons.count(32)) {
+        std::set<unsigned> colours;
+        for (unsigned p : icons.at(32))
+            if ((p >> 24) == 0xFF)
+                colours.insert(p);
+        EXPECT_GE(colours.size(), 12u) << "a picture, not a disc";
+    }
+
     int cw = 0, ch = 0;
     std::vector<unsigned> shot;
-    ASSERT_TRUE(WaitForSplash(window));
     auto pixel = [&](int px, int py) { return shot[static_cast<size_t>(py) * cw + px]; };
     const unsigned white = 0xFFFFFF;
-
-    // The first key removes the splash and does nothing else: F8 would
-    // otherwise hide the compose pane, which the close below finds shown.
-    m_x.Key("F8");
-    EXPECT_FALSE(run.EndsWithin(300));
+    ASSERT_TRUE(WaitForSplashGone(window));
     shot = m_x.CapturePainted(window, cw, ch, "app-main-window");
     ASSERT_EQ(static_cast<int>(shot.size()), cw * ch);
     EXPECT_EQ(pixel(cw / 2 - 100, ch / 2), white) << "the display pane where the splash was";
@@ -417,17 +454,19 @@ TEST_F(MainWindowEndToEnd, ASecondStartBringsTheFirstBackFromIconicAndFromTheTra
     }
 }
 
-// The splash goes by itself after its 3 seconds; F8 then hides the compose
-// pane, and the close stores it hidden with its last height kept.
+// The splash shows before the main window and goes by itself after its 3
+// seconds; F8 then hides the compose pane, and the close stores it hidden
+// with its last height kept.
 TEST_F(MainWindowEndToEnd, TheSplashEndsByItselfAndAHiddenComposePaneIsStoredHidden)
 {
     m_folder.WriteConfig({{"placement", "pane_2_2_h", "300"}});
     ProgramRun run;
-    const unsigned long window = StartAndWait(run);
+    bool splashFirst = false;
+    const unsigned long window = StartWatchingTheSplash(run, &splashFirst, "app-start-splash");
     ASSERT_NE(window, 0u) << run.Output();
+    EXPECT_TRUE(splashFirst) << "the splash shows before the main window, while its panes are made";
     int cw = 0, ch = 0;
     std::vector<unsigned> shot;
-    ASSERT_TRUE(WaitForSplash(window, "app-main-window-splash"));
     const unsigned white = 0xFFFFFF;
     auto centre = [&] { return shot[static_cast<size_t>(ch / 2) * cw + cw / 2 - 100]; };
     bool gone = false;
@@ -437,6 +476,7 @@ TEST_F(MainWindowEndToEnd, TheSplashEndsByItselfAndAHiddenComposePaneIsStoredHid
         gone = static_cast<int>(shot.size()) == cw * ch && centre() == white;
     }
     EXPECT_TRUE(gone) << "the splash is still there";
+    std::cout << "the splash gone by " << SinceStart() << " ms\n";
     EXPECT_FALSE(run.EndsWithin(100));
     m_x.Key("F8");
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
@@ -452,8 +492,8 @@ TEST_F(MainWindowEndToEnd, DraggingABarStopsAtThePanesMinimum)
     const unsigned long window = StartAndWait(run);
     ASSERT_NE(window, 0u) << run.Output();
     int cw = 0, ch = 0;
-    m_x.CapturePainted(window, cw, ch);
     m_x.Key("Escape"); // the splash
+    ASSERT_TRUE(WaitForSplashGone(window));
     std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
     // The lower pane's height, whatever it shows: from the dark line of its
     // sunken edge (the first below the tree's white inside) down to the
@@ -495,9 +535,14 @@ TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterAResta
     int fx = 0, fy = 0, top = 0;
     {
         ProgramRun run;
-        const unsigned long window = StartAndWait(run);
+        // The leak checker's summary of its suppressions stays out of the
+        // output, which must be the program's alone.
+        const char* leaks = std::getenv("LSAN_OPTIONS");
+        ASSERT_TRUE(run.Start(m_folder, {}, {std::string("LSAN_OPTIONS=") + (leaks ? leaks : "") + ":print_suppressions=0"}));
+        const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
         ASSERT_NE(window, 0u) << run.Output();
         m_x.Key("Escape"); // the splash goes
+        ASSERT_TRUE(WaitForSplashGone(window));
         int cw = 0, ch = 0;
         const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-bars-before-move");
         top = PanesTop(shot, cw, ch);
@@ -512,7 +557,32 @@ TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterAResta
         Eventually([&] { return !(m_x.Geometry(bar, fx, fy, w, h) && fy < ch / 4); }, 5);
         ASSERT_GT(fy, ch / 4) << "floating where it was dropped";
         m_x.CapturePainted(window, cw, ch, "app-bars-moved");
+
+        // A menu: the about box, with the program's icon below its banner
+        // (the people's orange and red clothes) and in the window manager's
+        // hands as its owner's.
+        ASSERT_TRUE(ClickMenuItem(window, "帮助", "关于 Tavrin", "app-about-menu"));
+        const unsigned long about = m_x.WaitForWindow(tavrin::GbkToUtf8("关于 Tavrin"), run.Pid(), 20000);
+        ASSERT_NE(about, 0u);
+        int aw = 0, ah = 0;
+        const std::vector<unsigned> box = m_x.CapturePainted(about, aw, ah, "app-about-box");
+        int orange = 0, red = 0;
+        for (int y = 100; y < ah; ++y) // below the 100-pixel banner
+            for (int x = 0; x < aw / 3; ++x) {
+                const unsigned p = box[static_cast<size_t>(y) * aw + x];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                orange += r > 200 && g > 130 && g < 190 && b < 80;
+                red += r > 180 && g < 100 && b < 90;
+            }
+        EXPECT_GT(orange, 8) << "the icon's picture";
+        EXPECT_GT(red, 8) << "the icon's picture";
+        EXPECT_EQ(m_x.WindowIcons(about).count(48), 1u) << "the dialog shows the program's icon";
+        m_x.Key("Return");
+        ASSERT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("关于 Tavrin")).empty(); }, 10));
         EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
+        // Start, drag, menu and box said nothing on the way: no library's
+        // complaints about a settings store or a sound device.
+        EXPECT_EQ(run.Output(), "");
     }
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "BarID"), 176);
     EXPECT_EQ(m_folder.RegistryInt("TavrinCommandBars-Bar2", "Floating"), 1);
@@ -526,7 +596,8 @@ TEST_F(MainWindowEndToEnd, AToolbarDraggedOutOfItsRowFloatsThereAgainAfterAResta
     ASSERT_TRUE(m_x.Geometry(bar, x, y, w, h));
     EXPECT_NEAR(x, fx, 2);
     EXPECT_NEAR(y, fy, 2);
-    m_x.Key("Escape");
+    m_x.Key("Escape"); // the splash goes
+    ASSERT_TRUE(WaitForSplashGone(window));
     int cw = 0, ch = 0;
     const std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch, "app-bars-restarted");
     EXPECT_LT(PanesTop(shot, cw, ch), top) << "one row of bars less above the panes";

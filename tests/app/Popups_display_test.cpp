@@ -191,6 +191,8 @@ TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
     ASSERT_TRUE(run.Start(m_folder, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE="}));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
     ASSERT_NE(window, 0u) << run.Output();
+    m_x.Key("Escape"); // the splash goes
+    ASSERT_TRUE(WaitForSplashGone(window));
     int cw = 0, ch = 0;
     std::vector<unsigned> shot = m_x.CapturePainted(window, cw, ch);
     // The tree's root is selected; the account is the next item.

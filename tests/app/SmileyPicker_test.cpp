@@ -1,6 +1,7 @@
 // The smiley picker headless: the 8 x 8 grid of 25-pixel cells opening flush
 // above the button, a pick posted to the button's parent, the second press
-// and a lost focus closing it, hover drawing, and no popup without pictures.
+// and a lost focus closing it, hover drawing, no popup without pictures, and
+// the pictures themselves.
 #include "app/ComposeEdit.h"
 #include "app/SmileyPicker.h"
 #include "platform/mfc/ImageList.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <vector>
 
 using namespace tavrin::test;
@@ -205,4 +209,44 @@ TEST_F(SmileyPickerTest, TheButtonTakesItsPopupAlong)
     EXPECT_FALSE(::IsWindow(popup));
     EXPECT_FALSE(::IsWindow(icon));
     EXPECT_EQ(m_button.GetPopup(), nullptr);
+}
+
+// The strip of bitmap 160: 64 pictures of 21 x 21 in 24 bits, each on the
+// white mask colour, each a shaded picture (many colours, not a flat
+// drawing), no two alike.
+TEST(SmileyStrip, SixtyFourDistinctShadedPicturesOnWhite)
+{
+    HRSRC found = ::FindResource(nullptr, MAKEINTRESOURCE(IDB_SMILEYS), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    const auto* dib = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, found)));
+    const DWORD size = ::SizeofResource(nullptr, found);
+    ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib, sizeof header);
+    ASSERT_EQ(header.biWidth, 64 * 21);
+    ASSERT_EQ(std::abs(header.biHeight), 21);
+    ASSERT_EQ(header.biBitCount, 24);
+    const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) & ~size_t{3};
+    ASSERT_GE(size, header.biSize + stride * 21);
+    auto pixel = [&](int x, int y) {
+        const BYTE* p = dib + header.biSize + stride * static_cast<size_t>(header.biHeight > 0 ? 20 - y : y) + x * 3;
+        return static_cast<COLORREF>(RGB(p[2], p[1], p[0]));
+    };
+    const COLORREF white = RGB(255, 255, 255);
+    std::set<std::vector<COLORREF>> pictures;
+    for (int i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<COLORREF> picture;
+        std::set<COLORREF> colours;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 21 * i; x < 21 * i + 21; ++x) {
+                picture.push_back(pixel(x, y));
+                if (pixel(x, y) != white)
+                    colours.insert(pixel(x, y));
+            }
+        for (int corner : {0, 20, 21 * 20, 21 * 21 - 1})
+            EXPECT_EQ(picture[static_cast<size_t>(corner)], white) << "the mask around the picture";
+        EXPECT_GE(colours.size(), 24u) << "a shaded picture";
+        EXPECT_TRUE(pictures.insert(picture).second) << "a picture of its own";
+    }
 }

@@ -16,7 +16,9 @@
 #include "core/services/Config.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Clock.h"
+#include "platform/controls/Static.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ResourceImage.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -641,6 +643,9 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         test::DialogDriver driver;
         std::string text;
         driver.Then("警告", [&](HWND dlg) {
+            EXPECT_EQ(::SendMessageA(::GetDlgItem(dlg, IDC_DELETE_ICON), STM_GETICON, 0, 0),
+                      reinterpret_cast<LRESULT>(::LoadIcon(nullptr, IDI_WARNING)))
+                << "the warning sign, not the program's icon";
             if (c.radio)
                 ::SendMessageA(::GetDlgItem(dlg, c.radio), BM_CLICK, 0, 0);
             test::DialogDriver::Press(dlg, c.press);

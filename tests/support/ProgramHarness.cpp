@@ -487,6 +487,25 @@ unsigned long XSession::WaitForWindow(const std::string& title, pid_t pid, int t
     return 0;
 }
 
+std::map<int, std::vector<unsigned>> XSession::WindowIcons(unsigned long window)
+{
+    std::map<int, std::vector<unsigned>> icons;
+    if (!m_display)
+        return icons;
+    const std::vector<long> values = LongProperty(m_display, window, "_NET_WM_ICON", XA_CARDINAL, 1 << 20);
+    // Width, height and the pixels, one image after another.
+    for (size_t at = 0; at + 2 <= values.size();) {
+        const long w = values[at], h = values[at + 1];
+        if (w <= 0 || h <= 0 || at + 2 + static_cast<size_t>(w * h) > values.size())
+            break;
+        std::vector<unsigned>& pixels = icons[static_cast<int>(w)];
+        for (long i = 0; i < w * h; ++i)
+            pixels.push_back(static_cast<unsigned>(values[at + 2 + static_cast<size_t>(i)] & 0xFFFFFFFF));
+        at += 2 + static_cast<size_t>(w * h);
+    }
+    return icons;
+}
+
 bool XSession::IsShown(unsigned long window)
 {
     XWindowAttributes a{};

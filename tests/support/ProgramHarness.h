@@ -4,6 +4,7 @@
 // the window manager's close, screenshots saved as PNG under the build tree).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -96,6 +97,9 @@ public:
     // says nothing.
     long WindowProcess(unsigned long window);
     bool IsMapped(unsigned long window);
+    // The icons the window gives the window manager (_NET_WM_ICON), by
+    // width, as 0xAARRGGBB rows.
+    std::map<int, std::vector<unsigned>> WindowIcons(unsigned long window);
     bool IsShown(unsigned long window);
     // Position on screen and size of the window's own area.
     bool Geometry(unsigned long window, int& x, int& y, int& width, int& height);

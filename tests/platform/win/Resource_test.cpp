@@ -3,6 +3,7 @@
 // bitmaps, icons and cursors, and damaged resources refused.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Icon.h"
+#include "platform/win/Presenter.h"
 #include "platform/win/OptionalLibrary.h"
 #include "platform/win/ResourceImage.h"
 #include "platform/win/User.h"
@@ -188,6 +189,58 @@ TEST_F(ResourceTest, IconNearestSize)
     EXPECT_EQ(LoadIconA(nullptr, IDI_ERROR), error);
     EXPECT_NE(LoadIconA(nullptr, IDI_WARNING), error);
     EXPECT_FALSE(LoadIconA(nullptr, MAKEINTRESOURCEA(5)));
+}
+
+// The desktop shows an icon in sizes of its own: one loaded from a resource
+// loads again at any size from the group's nearest image; one made in
+// memory has no resource to come from.
+TEST_F(ResourceTest, AnIconLoadsAgainFromItsResourceAtAnotherSize)
+{
+    HICON small = static_cast<HICON>(LoadImageA(m_fixture, MAKEINTRESOURCEA(IDI_SIZES), IMAGE_ICON, 16, 16, 0));
+    ASSERT_TRUE(small);
+    const struct {
+        int size;
+        uint32_t colour;
+    } cases[] = {{16, 0xFF0000}, {32, 0x00FF00}, {48, 0x0000FF}, {128, 0x0000FF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        HICON again = win::LoadIconLike(small, c.size);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(IconFromHandle(again)->Width(), c.size);
+        EXPECT_EQ(IconPixel(again, c.size / 2, c.size / 2), c.colour);
+        EXPECT_EQ(win::LoadIconLike(small, c.size), again) << "shared";
+    }
+    DestroyIcon(small);
+    EXPECT_TRUE(win::LoadIconLike(small, 48)) << "the resource outlives the handle";
+    HICON made = CopyIcon(win::LoadIconLike(small, 16));
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(win::LoadIconLike(made, 48));
+    DestroyIcon(made);
+}
+
+// The system's icons are the desktop's own pictures where the presenter has
+// them, our drawings elsewhere.
+TEST_F(ResourceTest, SystemIconsComeFromTheDesktopWhereItHasThem)
+{
+    struct Desktop : display::Presenter {
+        HICON warning = nullptr;
+        HICON StockIcon(UINT id, int) override { return id == 32515 ? warning : nullptr; }
+        void WindowShown(HWND) override {}
+        void WindowHidden(HWND) override {}
+        void WindowDestroyed(HWND) override {}
+        void WindowChanged(HWND) override {}
+        void SurfaceDamaged(HWND, const Surface&, const RECT&) override {}
+        bool SetClipboardText(const std::string&) override { return false; }
+        bool GetClipboardText(std::string&) override { return false; }
+    } desktop;
+    desktop.warning = static_cast<HICON>(LoadImageA(m_fixture, MAKEINTRESOURCEA(IDI_SIZES), IMAGE_ICON, 32, 32, 0));
+    const HICON drawn = LoadIconA(nullptr, IDI_WARNING);
+    display::InstallPresenter(&desktop);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_WARNING), desktop.warning);
+    EXPECT_NE(LoadIconA(nullptr, IDI_QUESTION), nullptr) << "drawn where the desktop has none";
+    display::InstallPresenter(nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_WARNING), drawn);
+    DestroyIcon(desktop.warning);
 }
 
 TEST_F(ResourceTest, CursorHotSpot)

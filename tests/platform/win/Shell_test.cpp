@@ -248,19 +248,15 @@ TEST(Sound, AliasesFilesAndDefaults)
     tavrin::win::SetSoundPlayer(nullptr);
 }
 
-// Without a sound theme every menu opening fails to play: the desktop's
-// player says so once at most, whatever the outcome of each call.
-TEST(Sound, TheDesktopPlayerWarnsOnceAtMost)
+// Without a sound device or theme every menu opening fails to play: the
+// desktop's player fails quietly, whatever the outcome of each call.
+TEST(Sound, TheDesktopPlayerSaysNothingWhenItCannotPlay)
 {
     tavrin::win::SetSoundPlayer(nullptr);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i)
-        PlaySoundA("NoSuchAlias", nullptr, SND_ALIAS | SND_ASYNC);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    size_t warnings = 0;
-    for (size_t at = printed.find("sound:"); at != std::string::npos; at = printed.find("sound:", at + 1))
-        ++warnings;
-    EXPECT_LE(warnings, 1u) << printed;
+    for (const char* alias : {"NoSuchAlias", "MenuPopup", "MenuCommand"})
+        PlaySoundA(alias, nullptr, SND_ALIAS | SND_ASYNC);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(AnimatedRects, SucceedsWithoutDrawing)
