@@ -52,7 +52,20 @@ const char* RefusalLogLine(const CString& page)
 
 bool IsSignInPage(const CString& page)
 {
-    return PageTitle(page).Find(kSignInTitle) >= 0 || page.Find("您还没有登录或者登录已经超时") >= 0;
+    if (PageTitle(page).Find(kSignInTitle) >= 0)
+        return true;
+    if (page.Find("您还没有登录或者登录已经超时") < 0)
+        return false;
+    // A member can write the sentence into a message; a password field is
+    // markup no member's text carries unescaped, so only the site's own page
+    // has both. Otherwise a classmate's words would fail every read of the
+    // board and repeat a post.
+    CString lower = page;
+    lower.MakeLower();
+    for (const char* field : {"type=\"password\"", "type=password", "type='password'"})
+        if (lower.Find(field) >= 0)
+            return true;
+    return false;
 }
 
 namespace {

@@ -21,7 +21,10 @@ TEST(SignIn, SignedOutAnswers)
     const CString signIn = CString("http://") + kWebHost1 + kLoginPath;
     const CString board = "<html><head><title>留言板</title></head><body>留言</body></html>";
     const CString pleaseSignIn = "<html><head><title>请先登录</title></head><body><form></form></body></html>";
-    const CString timedOut = "<html><head><title>5460</title></head><body>您还没有登录或者登录已经超时</body></html>";
+    const CString timedOut = "<html><head><title>5460</title></head><body>您还没有登录或者登录已经超时"
+                             "<form><INPUT name=passwd TYPE=PASSWORD></form></body></html>";
+    const CString memberSaysIt = "<html><head><title>留言板</title></head><body>王芳：您还没有登录或者登录已经超时"
+                                 " type=&quot;password&quot;</body></html>";
     struct Case {
         const char* name;
         int status;
@@ -45,6 +48,7 @@ TEST(SignIn, SignedOutAnswers)
         {"the page titled please sign in, at once", 200, "", list, pleaseSignIn, true},
         {"the title in other letters", 200, "", list, "<TITLE lang=zh>请先登录 - 5460</TITLE>", true},
         {"a page saying the session timed out", 200, "", list, timedOut, true},
+        {"a member's message saying it", 200, "", list, memberSaysIt, false},
         // A member's words come after the page's own title.
         {"please sign in said in the body only", 200, "", list,
          "<html><head><title>留言板</title></head><body><title>请先登录</title>请先登录</body></html>", false},
