@@ -174,15 +174,19 @@ protected:
         }
         return out;
     }
-    // Closes the program and waits for the script's end.
+    // Closes the program and waits for the script's end. A timed update
+    // still running asks "警告" first: it is answered OK, as the user who
+    // closes means it (on a slow machine the minute's update often runs).
     void Stop(unsigned long window)
     {
         for (int attempt = 0; attempt < 40 && m_script > 0; ++attempt) {
             m_x.Close(window);
-            if (const int status = WaitForScript(3000); status >= 0) {
+            if (const int status = WaitForScript(1000); status >= 0) {
                 EXPECT_EQ(status, 0) << TempDir::Read(Log());
                 return;
             }
+            if (const unsigned long warning = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), 0, 2000))
+                ClickBoxButton(m_x, warning, true);
         }
         ADD_FAILURE() << "the demo did not end";
     }
@@ -246,6 +250,7 @@ TEST_F(DemoScript, ARestartGoesOnWhereTheSitesStopped)
     // The first pass reads the whole board, with the messages that arrived.
     ASSERT_NE(m_x.WaitForWindow(popup, 0, 120000), 0u) << TempDir::Read(Log());
     Stop(window);
+    ASSERT_FALSE(HasFailure()) << "the first run ended";
     std::vector<Stored> first = StoredMessages();
     ASSERT_GE(first.size(), static_cast<size_t>(tavrin::sim::kShowcaseMessages));
     // The user has read them all.
