@@ -987,6 +987,9 @@ TEST_F(ClassCommandsEndToEnd, TheOptionsShowAFreshConfigurationAndRefuseCountsOu
         ASSERT_NE(box, 0u) << "the framework's range message";
         int bw = 0, bh = 0;
         messages.push_back(m_x.CapturePainted(box, bw, bh, std::string("options-refused-") + c.typed));
+        // The user answers the box once it has the focus; a key sent while
+        // the window manager still gives it goes to the dialog behind.
+        ASSERT_TRUE(m_x.WaitForFocus(box)) << "the box takes the focus";
         m_x.Key("Return");
         ASSERT_TRUE(Eventually([&] { return !m_x.IsShown(box); }, 10));
         EXPECT_TRUE(m_x.IsShown(options)) << "the dialog stays";
