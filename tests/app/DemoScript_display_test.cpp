@@ -59,12 +59,21 @@ protected:
             GTEST_SKIP() << "the program or the simulator is not built";
         ASSERT_TRUE(m_x.IsOpen());
     }
-    void TearDown() override
+    void TearDown() override { EndScript(); }
+    // Ends a demo that is still running, the program and the simulator with
+    // it: a run left behind keeps its windows on the screen, and the next
+    // test there would find them.
+    void EndScript()
     {
-        if (m_script > 0) {
-            ::kill(m_script, SIGTERM);
+        if (m_script <= 0)
+            return;
+        ::kill(m_script, SIGTERM);
+        if (WaitForScript(5000) < 0) {
+            ::kill(-m_script, SIGKILL);
             ::waitpid(m_script, nullptr, 0);
         }
+        ::kill(-m_script, SIGKILL);
+        m_script = -1;
     }
     // Runs the simulator alone on the demo folder's sites, as the demo
     // does, and posts a message to the first 5460 class as the demo user.
@@ -108,9 +117,14 @@ protected:
     // Starts the script; its output goes to a file of the temp folder.
     void Start(const char* tick = "2")
     {
+        EndScript();
         m_script = ::fork();
         ASSERT_GE(m_script, 0);
+        // The script, the program and the simulator in a group of their own,
+        // so that what is left of a run can be ended at once.
+        ::setpgid(m_script, m_script);
         if (m_script == 0) {
+            ::setpgid(0, 0);
             const int fd = ::open(Log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) {
                 ::dup2(fd, 1);
