@@ -9,6 +9,7 @@
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/chinaren/SiteChinaRen.h"
 #include "tests/sim/Demo.h"
+#include "tests/sim/Showcase.h"
 #include "tests/sim/Simulator.h"
 #include "tests/app/ProgramEndToEnd.h"
 #include "tests/support/ProgramHarness.h"
@@ -430,9 +431,10 @@ TEST_F(BrowserPanesEndToEnd, AScriptStringHoldingTheWidthTextRunsNothingInTheCla
 }
 
 // A ChinaRen class whose site page holds the class's values: the provider
-// writes misc.htm from its template and the pane shows it from its top. The
-// updates keep refilling the status log meanwhile; the log stays hidden under
-// the page (its grid lines and last rows once showed along the page's edges).
+// writes misc.htm from its template and the pane shows it from its top, the
+// birthday list's cake from the program's styles. The updates keep refilling
+// the status log meanwhile; the log stays hidden under the page (its grid
+// lines and last rows once showed along the page's edges).
 class ChinaRenClassPageEndToEnd : public ProgramEndToEnd {
 protected:
     void SetUp() override
@@ -450,6 +452,8 @@ protected:
             c.created = "2002-09-01";
             c.administrators = {"李雷", "韩梅梅"};
             c.announcement = "周五下午开班会。";
+            // The demo's birthday list: a cake from the site's image host.
+            c.birthdays = tavrin::sim::chinaren::ShowcaseBirthdays();
         });
     }
     std::string MiscPage() const
@@ -463,6 +467,9 @@ TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHidde
 {
     // The template's boxes.
     constexpr unsigned kBoxColour = 0xF4FAEF;
+    // The sponge of styles/chinaren/default/images/cake.gif, and its pixels.
+    constexpr unsigned kCakeColour = 0xB2703C;
+    constexpr int kCakePixels = 277;
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -472,6 +479,10 @@ TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHidde
     ASSERT_TRUE(Eventually([&] { return MiscPage().find("王老师") != std::string::npos; })) << run.Output();
     EXPECT_GT(CountWhen(window, kBoxColour, [](int n) { return n > 3000; }, "app-panes-chinaren-class"), 3000)
         << "the class page's boxes";
+    // The birthday list's cake is the picture of the styles folder (its
+    // brown sponge), not a missing picture's sign.
+    EXPECT_GE(CountWhen(window, kCakeColour, [](int n) { return n >= kCakePixels; }, "app-panes-chinaren-cake"),
+              kCakePixels);
     // Let the class's updates end (each refills the log) before the shot.
     EXPECT_TRUE(WaitForText(window, "照片(3/3)", false, 25, 60, "app-panes-chinaren-lists"));
     int cw = 0, ch = 0;

@@ -68,6 +68,8 @@ namespace chinaren {
 // / demo in classes 8801 and 8802; the album's pictures are files of sim.
 void SeedShowcase(Site& site, Simulator& sim);
 void AddLive(Site& site, int n);
+// The birthday list of every showcase class, as the site's page holds it.
+std::string ShowcaseBirthdays();
 } // namespace chinaren
 
 } // namespace tavrin::sim

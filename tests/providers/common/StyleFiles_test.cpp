@@ -2,6 +2,9 @@
 // styles folder is there: the fixed references, and the pictures and sounds
 // that the providers' rewrites move from the sites' image folders into
 // styles/<provider>/default/images/ for the pages the simulated sites serve.
+#include "providers/5460/site.h"
+#include "providers/chinaren/site.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,7 +105,9 @@ TEST(StyleFiles, EveryReferenceOfTheCodeAndTemplatesIsThere)
 // The sites' image folders that a provider rewrites into its styles folder
 // are the string literals of its code ending in images/, icon/, sound/ or
 // the 5460 member-icon folder; every file of such a folder that the
-// simulated sites' pages name must be in the provider's styles images.
+// simulated sites' pages name must be in the provider's styles images, on
+// a host the provider maps (a page may build the address from the host's
+// name in site.h; one written out must be such a host).
 TEST(StyleFiles, EveryPictureTheRewritesMoveIntoStylesIsThere)
 {
     const std::regex folderLiteral(R"rx("(/[A-Za-z0-9_/]*/(images|icon|sound|baoyue)/)")rx");
@@ -115,15 +120,19 @@ TEST(StyleFiles, EveryPictureTheRewritesMoveIntoStylesIsThere)
     ASSERT_TRUE(folders.count("/cs/sms/tavrin3/sound/"));
     ASSERT_TRUE(folders.count("/images/baoyue/"));
 
+    const std::set<std::string> imageHosts = {tavrin::chinaren::kImageHost, tavrin::chinaren::kSohuImageHost,
+                                              tavrin::p5460::kImageHost};
     std::set<std::string> named;
     for (const auto& [file, text] : Texts({"tests/sim"}, {".cpp", ".h"}))
         for (const auto& [folder, styles] : folders) {
-            const std::regex picture("http://[A-Za-z0-9.]+" + folder + R"(([^"'/\s<>?]+))");
+            const std::regex picture("(http://([A-Za-z0-9.]+))?" + folder + R"(([^"'/\s<>?]+))");
             for (std::sregex_iterator m(text.begin(), text.end(), picture), end; m != end; ++m) {
-                const std::string name = (*m)[1].str();
+                const std::string name = (*m)[3].str();
                 SCOPED_TRACE(file.string() + ": " + m->str());
                 named.insert(name);
                 EXPECT_TRUE(fs::is_regular_file(kSource / styles / name));
+                if ((*m)[1].matched)
+                    EXPECT_TRUE(imageHosts.count((*m)[2].str())) << "not an image host of the providers";
             }
         }
     EXPECT_TRUE(named.count("cake.gif"));

@@ -5,7 +5,10 @@
 #include "tests/sim/Showcase.h"
 #include "tests/sim/chinaren/SiteChinaRen.h"
 
+#include "providers/chinaren/site.h"
+
 #include <ctime>
+#include <string>
 
 namespace tavrin::sim::chinaren {
 
@@ -40,9 +43,7 @@ void FillClass(Class& c, int k, Simulator& sim)
     c.memberCount = std::to_string(kShowcaseMembers);
     c.created = "2003-09-0" + std::to_string(k);
     c.administrators = {kUsers[0], kUsers[1]};
-    c.birthdays = std::string("<img src=\"http://images.chinaren.com/product/tavrin3/images/cake.gif\" width=300 >"
-                              "&nbsp;<a href=\"/user/user_info.jsp?name=") + kUsers[2] + "\">" + Real(2) +
-                  "</a>\r\n<embed src=\"http://images.chinaren.com/cs/sms/tavrin3/sound/birthday.mid\" hidden=true>";
+    c.birthdays = ShowcaseBirthdays();
     c.online = std::string("<a href=\"/user/user_info.jsp?name=") + kUsers[1] + "\" class=cr4>" + Real(1) + "</a>";
     c.announcement = std::string("<font color=red>十年聚会定在八月八日，地点见置顶留言。</font><br>") + ShowcaseLine(k);
     c.vote = VoteForm::Ballot;
@@ -120,6 +121,16 @@ void FillClass(Class& c, int k, Simulator& sim)
 }
 
 } // namespace
+
+std::string ShowcaseBirthdays()
+{
+    // The cake and the song come from the site's own image host, whose
+    // folders the program finds in its styles.
+    const std::string host = std::string("http://") + tavrin::chinaren::kImageHost;
+    return "<img src=\"" + host + "/product/tavrin3/images/cake.gif\" width=300 >&nbsp;<a href=\"/user/user_info.jsp?name=" +
+           kUsers[2] + "\">" + Real(2) + "</a>\r\n<embed src=\"" + host +
+           "/cs/sms/tavrin3/sound/birthday.mid\" hidden=true>";
+}
 
 void SeedShowcase(Site& site, Simulator& sim)
 {
