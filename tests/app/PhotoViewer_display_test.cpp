@@ -1,8 +1,9 @@
 // The photo viewer on photos the program downloaded itself: the class's
 // album on the simulated 5460 site, read by the toolbar's update with the
 // pictures; the photo row's menu shows the thumbnail page, F7 opens the
-// viewer and F9 steps; the class deleted from the menu, then F9 in the
-// viewer: it hides and the program runs on. Photos are found by colour.
+// viewer and F9 steps, its page's link shows its own thumbnail page, every
+// column whole; the class deleted from the menu, then F9 in the viewer: it
+// hides and the program runs on. Photos are found by colour.
 #include "platform/base/CodePage.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/app/PhotoPixels.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -96,6 +98,39 @@ protected:
             photos.push_back(std::stoi((*it)[1]) - 3000);
         return photos;
     }
+    // The end of the last link on the first line of a page (the viewer's
+    // photo page: its title, position and the links to step and to the
+    // thumbnails, all in the link colour).
+    bool LastLinkOfFirstLine(unsigned long window, int* x, int* y)
+    {
+        constexpr unsigned kLink = 0x1F4E8C;
+        return Eventually([&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h, "viewer-sim-links");
+            auto link = [&](int column, int row) { return Near(shot[static_cast<size_t>(row) * w + column], kLink); };
+            int top = -1, right = -1;
+            for (int row = 0; row < h && (top < 0 || row < top + 12); ++row)
+                for (int column = 0; column < w; ++column)
+                    if (link(column, row)) {
+                        if (top < 0)
+                            top = row;
+                        right = std::max(right, column);
+                    }
+            if (top < 0)
+                return false;
+            // The middle of the last word's rows.
+            int first = -1, last = -1;
+            for (int row = top; row < std::min(h, top + 20); ++row)
+                for (int column = std::max(0, right - 20); column <= right; ++column)
+                    if (link(column, row)) {
+                        first = first < 0 ? row : first;
+                        last = row;
+                    }
+            *x = right - 6;
+            *y = (first + last) / 2;
+            return true;
+        });
+    }
     bool ShowsPhoto(unsigned long window, int n, int minPixels, const std::string& name)
     {
         return tavrin::test::ShowsPhoto(m_x, window, n, minPixels, name);
@@ -163,6 +198,28 @@ TEST_F(PhotoViewerEndToEnd, DownloadedPhotosShowInTheViewerAndItForgetsTheirDele
     const int second = PagePhoto("picture_viewer.htm");
     EXPECT_TRUE(ShowsPhoto(viewer, second, 20000, "viewer-sim-second"));
     EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == second; }));
+
+    // 缩略图 of the viewer's page: the thumbnail page of the maximised viewer.
+    // Every column of its first row shows whole, the last one too (it was
+    // cut at the right edge under a horizontal scroll bar).
+    const std::string panePage = ClassFile("thumbnail.html");
+    int lx = 0, ly = 0;
+    ASSERT_TRUE(LastLinkOfFirstLine(viewer, &lx, &ly));
+    m_x.Click(viewer, lx, ly);
+    ASSERT_TRUE(Eventually([&] { return ClassFile("thumbnail.html") != panePage && !PagePhotos().empty(); }));
+    std::smatch rowLength;
+    const std::string thumbnails = ClassFile("thumbnail.html");
+    ASSERT_TRUE(std::regex_search(thumbnails, rowLength, std::regex("row_length = \"([0-9]+)\"")));
+    const size_t columns = std::stoul(rowLength[1]);
+    const std::vector<int> grid = PagePhotos();
+    ASSERT_GE(grid.size(), columns);
+    ASSERT_GE(columns, 2u);
+    EXPECT_TRUE(ShowsPhoto(viewer, grid[columns - 1], 2000, "viewer-sim-viewer-thumbnails"));
+    int vw = 0, vh = 0;
+    const std::vector<unsigned> shot = m_x.Capture(viewer, vw, vh);
+    // A thumbnail is 120 x 90; JPEG softens a few of its edge pixels.
+    for (size_t i = 0; i < columns; ++i)
+        EXPECT_GE(CountNear(shot, PhotoColour(grid[i])), 120 * 88) << "column " << i + 1 << " of " << columns;
 
     // 班级 > 删除 in the main window (under the maximised viewer), confirmed.
     m_x.Activate(window);
