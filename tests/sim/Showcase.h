@@ -24,7 +24,7 @@ inline constexpr int kShowcaseMessages = 300; // pinned ones included
 inline constexpr int kShowcasePinned = 3;
 inline constexpr int kShowcasePhotos = 12;
 inline constexpr int kShowcaseMembers = 12;
-inline constexpr int kShowcaseNotes = 16; // listed: 5460 received and sent, ChinaRen received
+inline constexpr int kShowcaseNotes = 16; // on the site's list: 5460 received and sent, ChinaRen received
 inline constexpr int kShowcaseSentNotes = 4; // of the 5460 notes, sent by the demo user
 // The showcase photos' size, as a camera takes them.
 inline constexpr int kShowcasePhotoWidth = 1600;

@@ -65,6 +65,40 @@ TEST_F(Showcase5460, EveryClassReadsWhole)
     }
 }
 
+// The notes list holds what members sent the demo user. The notes the user
+// sent, which the site lists beside them, stay off it; so does one sent
+// from the program.
+TEST_F(Showcase5460, TheNotesListHoldsTheReceivedNotesOnly)
+{
+    CSchoolClass5460* schoolClass = AddClass("20001");
+    CStringArray none;
+    window.RunOnWorker([&] { Contacts(schoolClass)->Update(none, 0); });
+    auto* notes = static_cast<CPrivateStore5460*>(schoolClass->GetPrivateStore());
+    window.RunOnWorker([&] { notes->Update(0); });
+    // Notes whose sender is the demo user himself.
+    auto own = [&] {
+        int count = 0;
+        for (int i = 0; i < notes->GetItemCount(); ++i)
+            count += notes->GetItem(i)->m_userId == CString("100001");
+        return count;
+    };
+    ASSERT_EQ(notes->GetItemCount(), sim::kShowcaseNotes - sim::kShowcaseSentNotes);
+    EXPECT_EQ(own(), 0);
+
+    notes->StartSend("聚会", "八月八日见。", "", "", "100003", 0);
+    PumpWhile([&] { return notes->IsSending() != FALSE; });
+    const size_t sent = sim.Edit([](sim::Scenario& s) {
+        const auto& list = s.FindClass("20001")->notes;
+        return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const sim::Note& n) {
+            return n.senderId == "100001" && n.content == "八月八日见。";
+        }));
+    });
+    ASSERT_EQ(sent, 1u) << "the site has the note";
+    window.RunOnWorker([&] { notes->Update(1); });
+    EXPECT_EQ(notes->GetItemCount(), sim::kShowcaseNotes - sim::kShowcaseSentNotes);
+    EXPECT_EQ(own(), 0);
+}
+
 // What the demo user sends and replies comes with the newest update that
 // the post starts, beside what arrived meanwhile: new, unread, at the head.
 TEST_F(Showcase5460, TheNewestUpdateAfterASendOrAReplyBringsIt)
