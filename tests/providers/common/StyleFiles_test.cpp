@@ -131,8 +131,9 @@ TEST(StyleFiles, EveryPictureTheRewritesMoveIntoStylesIsThere)
                 SCOPED_TRACE(file.string() + ": " + m->str());
                 named.insert(name);
                 EXPECT_TRUE(fs::is_regular_file(kSource / styles / name));
-                if ((*m)[1].matched)
+                if ((*m)[1].matched) {
                     EXPECT_TRUE(imageHosts.count((*m)[2].str())) << "not an image host of the providers";
+                }
             }
         }
     EXPECT_TRUE(named.count("cake.gif"));
