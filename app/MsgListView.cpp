@@ -583,7 +583,8 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
             currentRow = found;
         }
     }
-    const int top = KeptTopRow(seen, std::vector<int>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(inView)));
+    const std::vector<int> inViewRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(inView));
+    const int top = KeptTopRow(seen, inViewRows);
     CXTListCtrl& list = GetList(page);
     if (top >= 0)
         ScrollToRow(list, top);
