@@ -254,7 +254,9 @@ protected:
     // of a page from its store (MainFrmLists.cpp).
     void MarkSelectedRead(int nPage);
     void MarkAllRead(int nPage);
-    void DeleteSelected(int nPage, BOOL bLocalOnly);
+    // Asks how, then deletes the records selected when the command came.
+    void AskAndDelete(int nPage);
+    void DeleteSelected(int nPage, BOOL bLocalOnly, CSchoolClass* pClass, const std::vector<CString>& custoIds);
     void UpdateMarkSelectedRead(CCmdUI* pCmdUI, int nPage);
     // The title of one list from the class's store.
     void SetListTitle(CSchoolClass* pClass, int nTab);

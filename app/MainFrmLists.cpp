@@ -6,7 +6,6 @@
 
 #include "app/ItemListRules.h"
 #include "app/MsgListView.h"
-#include "app/SelectedRows.h"
 #include "app/TavrinView.h"
 #include "app/dialogs/DeleteConfirmDlg.h"
 #include "core/model/ContactStore.h"
@@ -159,17 +158,17 @@ void CMainFrame::OnUpdateMarkAllDataRead(CCmdUI* pCmdUI)
                          HasUnread(PageStore(c, kNotePage))));
 }
 
-void CMainFrame::DeleteSelected(int nPage, BOOL bLocalOnly)
+void CMainFrame::DeleteSelected(int nPage, BOOL bLocalOnly, CSchoolClass* pClass,
+                                const std::vector<CString>& custoIds)
 {
+    // The records were chosen in this class's list.
     CSchoolClass* c = CurrentClass(m_pTreeView);
     CClassStore* store = PageStore(c, nPage);
-    if (!store || !m_pListView)
+    if (!store || !m_pListView || c != pClass)
         return;
-    CListCtrl& list = m_pListView->GetList(nPage);
-    const std::vector<tavrin::app::SelectedRecord> records = tavrin::app::SelectedRecords(list, store);
     CStringArray ids;
-    for (const tavrin::app::SelectedRecord& record : records)
-        ids.Add(record.custoId);
+    for (const CString& id : custoIds)
+        ids.Add(id);
     const int before = store->GetItemCount();
     switch (nPage) {
     case kMessagePage: c->GetMessageStore()->DeleteItems(ids, bLocalOnly, 0); break;
@@ -177,16 +176,14 @@ void CMainFrame::DeleteSelected(int nPage, BOOL bLocalOnly)
     case kNotePage: c->GetPrivateStore()->DeleteItems(ids, bLocalOnly, 0); break;
     case kContactPage: c->GetContactStore()->DeleteItems(ids, TRUE); break;
     }
-    // Rows are the store's order: only a local delete took the records out
-    // now; a server delete takes them out as the site confirms each, and its
-    // end refreshes the list. From the last row up, so the others keep their index.
-    if (bLocalOnly && store->GetItemCount() == before - static_cast<int>(records.size())) {
-        for (auto it = records.rbegin(); it != records.rend(); ++it)
-            list.DeleteItem(it->row);
-    } else if (bLocalOnly) {
+    // Only a local delete took the records out now; a server delete takes
+    // them out as the site confirms each, and its end refreshes the list.
+    const bool removed = bLocalOnly && store->GetItemCount() == before - static_cast<int>(custoIds.size());
+    if (bLocalOnly && !removed) {
         // The store refused or changed meanwhile: the rows are read again.
         m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
     }
+    m_pListView->OnItemsDeleted(nPage, custoIds, removed);
     m_pTreeView->UpdateItemStates();
 }
 
@@ -203,34 +200,30 @@ int AskDeleteChoice()
 
 } // namespace
 
-void CMainFrame::OnDeleteMessages()
+void CMainFrame::AskAndDelete(int nPage)
 {
-    const int choice = AskDeleteChoice();
-    if (choice >= 0)
-        DeleteSelected(kMessagePage, choice == 0);
-}
-
-void CMainFrame::OnDeletePhotos()
-{
-    const int choice = AskDeleteChoice();
-    if (choice >= 0)
-        DeleteSelected(kPicturePage, choice == 0);
-}
-
-void CMainFrame::OnDeleteOnlineInfo()
-{
-    const int choice = AskDeleteChoice();
-    if (choice >= 0)
-        DeleteSelected(kNotePage, choice == 0);
-}
-
-void CMainFrame::OnDeleteContacts()
-{
-    if (::MessageBox(m_hWnd, "确定要删除选中的通讯录吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    // What the user selected before the question: an update while it is
+    // open may move the rows, never the records deleted.
+    CSchoolClass* c = CurrentClass(m_pTreeView);
+    const std::vector<CString> ids = m_pListView ? m_pListView->GetSelectedCustoIds(nPage) : std::vector<CString>();
+    int choice = 0;
+    if (nPage == kContactPage) {
+        if (::MessageBox(m_hWnd, "确定要删除选中的通讯录吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+            return;
+    } else if ((choice = AskDeleteChoice()) < 0) {
         return;
+    }
     // Members are only ever deleted here, never on the server.
-    DeleteSelected(kContactPage, TRUE);
+    DeleteSelected(nPage, nPage == kContactPage || choice == 0, c, ids);
 }
+
+void CMainFrame::OnDeleteMessages() { AskAndDelete(kMessagePage); }
+
+void CMainFrame::OnDeletePhotos() { AskAndDelete(kPicturePage); }
+
+void CMainFrame::OnDeleteOnlineInfo() { AskAndDelete(kNotePage); }
+
+void CMainFrame::OnDeleteContacts() { AskAndDelete(kContactPage); }
 
 void CMainFrame::OnUpdateDeleteMessages(CCmdUI* pCmdUI)
 {

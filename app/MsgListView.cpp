@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 using namespace tavrin::app;
 
@@ -329,7 +330,7 @@ LRESULT CMsgListView::OnCustomDraw(int page, NMLVCUSTOMDRAW* pDraw)
 
 void CMsgListView::OnItemChanged(int page, const NMLISTVIEW* pItem)
 {
-    if (!(pItem->uChanged & LVIF_STATE) || !(pItem->uNewState & LVIS_SELECTED) || pItem->iItem == -1)
+    if (m_bRestoring || !(pItem->uChanged & LVIF_STATE) || !(pItem->uNewState & LVIS_SELECTED) || pItem->iItem == -1)
         return;
     ShowItemPage(page, pItem->iItem);
 }
@@ -440,6 +441,8 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
         const CString privateName = account ? account->GetPrivateFeatureName() : CString();
         for (int page = 0; page < kListPageCount; ++page) {
             GetList(page).SetItemCountEx(0, 0);
+            m_shown[page] = {};
+            m_kept[page] = {};
             m_wndTab.SetTabText(page, IdleCaption(page, privateName));
         }
         return;
@@ -451,26 +454,227 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
         CClassStore* store = PageStore(schoolClass, page);
         if (!store) {
             list.SetItemCountEx(0, 0);
+            m_shown[page] = {};
+            m_kept[page] = {};
             continue;
         }
         if (flags[page]) {
+            // What the user saw waits for the rows to come back.
+            if (std::optional<ListPosition> seen = SeenPosition(page, store))
+                m_kept[page] = {store, std::move(seen)};
             list.SetItemCountEx(0, 0);
+            m_shown[page] = {store, {}};
             if (page == kMessagePage)
                 m_wndTab.SetTabText(page, store->GetLastSearch().IsEmpty() ? "留言(0/0)[更新中...]"
                                                                           : "留言(0/0)[搜索中...]");
             continue;
         }
+        std::optional<ListPosition> seen = SeenPosition(page, store);
+        if (!seen && m_kept[page].store == store)
+            seen = std::move(m_kept[page].position);
+        m_kept[page] = {};
         list.SetItemCountEx(store->GetItemCount(), 0);
+        TakeShownRows(page, store);
         m_wndTab.SetTabText(page, PageCaption(page, ReadCaptionState(schoolClass, page)));
         ClearSelection(list);
-        const int row = CurrentItemRow(store);
+        int row = CurrentItemRow(store);
+        // Rows inserted or removed above leave the rows in view where they
+        // were; another class, or a list that showed nothing, starts afresh.
+        const BOOL placed = seen && KeepPosition(page, store, *seen, row);
         if (page != current)
             continue;
-        if (row >= 0)
-            SelectRow(list, row);
-        else
+        if (row < 0)
             ShowEmptyPage();
+        else if (placed)
+            list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        else
+            SelectRow(list, row);
     }
+}
+
+std::vector<CString> CMsgListView::ShownCustoIds(int page, const std::vector<int>& rows)
+{
+    std::vector<CString> ids;
+    CXTListCtrl& list = GetList(page);
+    CClassStore* store = PageStore(GetCurrentClass(), page);
+    const ShownRows& shown = m_shown[page];
+    const int count = list.m_hWnd ? list.GetItemCount() : 0;
+    const bool counted = store && shown.store == store && static_cast<int>(shown.custoIds.size()) == count;
+    for (int row : rows) {
+        CString id;
+        if (counted && row >= 0 && row < count)
+            id = shown.custoIds[static_cast<size_t>(row)];
+        else if (!counted && store)
+            store->GetCustoIdAt(row, id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+int CMsgListView::ShownRowOf(int page, const CString& custoId)
+{
+    CXTListCtrl& list = GetList(page);
+    const int count = list.m_hWnd ? list.GetItemCount() : 0;
+    std::vector<int> rows(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        rows[static_cast<size_t>(row)] = row;
+    const std::vector<CString> ids = ShownCustoIds(page, rows);
+    const auto found = std::find(ids.begin(), ids.end(), custoId);
+    return custoId.IsEmpty() || found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+}
+
+void CMsgListView::TakeShownRows(int page, CClassStore* store)
+{
+    ShownRows& shown = m_shown[page];
+    shown.store = store;
+    shown.custoIds.clear();
+    CClassStore::ItemsLock lock = store->LockItems();
+    const int count = std::min(store->GetItemCount(), GetList(page).GetItemCount());
+    shown.custoIds.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        const CStoreItem* item = store->GetItem(row);
+        shown.custoIds.push_back(item ? item->m_custoId : CString());
+    }
+}
+
+std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* store)
+{
+    CXTListCtrl& list = GetList(page);
+    if (!store || !list.m_hWnd || list.GetItemCount() <= 0 || m_shown[page].store != store)
+        return std::nullopt;
+    const int count = list.GetItemCount();
+    const int top = std::clamp(list.GetTopIndex(), 0, count - 1);
+    std::vector<int> rows;
+    // The rows in view, with one shown in part at the bottom.
+    for (int row = top; row < std::min(count, top + std::max(1, list.GetCountPerPage()) + 1); ++row)
+        rows.push_back(row);
+    const size_t inView = rows.size();
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    std::vector<CString> ids = ShownCustoIds(page, rows);
+    ids.push_back(store->GetCurrentCustoId());
+    const std::vector<RecordKey> keys = KeysOf(store, ids);
+    ListPosition seen;
+    seen.atTop = top == 0;
+    seen.inView.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(inView));
+    for (size_t k = inView; k + 1 < keys.size(); ++k) {
+        if (!keys[k].custoId.IsEmpty())
+            seen.selected.push_back(keys[k]);
+    }
+    seen.current = keys.back();
+    return seen;
+}
+
+BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition& seen, int& currentRow)
+{
+    std::vector<RecordKey> keys = seen.inView;
+    keys.insert(keys.end(), seen.selected.begin(), seen.selected.end());
+    keys.push_back(seen.current);
+    const std::vector<int> rows = RowsOf(store, keys);
+    const size_t inView = seen.inView.size();
+    // The current record stored again under a new custo_id (a message whose
+    // replies an update read anew) is still the one the user chose.
+    const int found = rows.back();
+    if (currentRow < 0 && found >= 0 && !seen.current.custoId.IsEmpty() &&
+        seen.current.custoId == store->GetCurrentCustoId()) {
+        CString custoId;
+        if (store->GetCustoIdAt(found, custoId)) {
+            store->SetCurrentCustoId(custoId);
+            currentRow = found;
+        }
+    }
+    const std::vector<int> inViewRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(inView));
+    const int top = KeptTopRow(seen, inViewRows);
+    CXTListCtrl& list = GetList(page);
+    if (top >= 0)
+        ScrollToRow(list, top);
+    // The current page's current row is selected by the caller, which shows it.
+    const bool leaveCurrent = page == GetCurrentPage();
+    m_bRestoring = true;
+    for (size_t k = inView; k + 1 < rows.size(); ++k) {
+        if (rows[k] >= 0 && !(leaveCurrent && rows[k] == currentRow))
+            list.SetItemState(rows[k], LVIS_SELECTED, LVIS_SELECTED);
+    }
+    m_bRestoring = false;
+    return top >= 0;
+}
+
+void CMsgListView::ScrollToRow(CXTListCtrl& list, int top)
+{
+    const int now = list.GetTopIndex();
+    CRect row;
+    if (top == now || !list.GetItemRect(now, &row, LVIR_BOUNDS) || row.Height() <= 0)
+        return;
+    list.Scroll(CSize(0, (top - now) * row.Height()));
+}
+
+std::vector<CString> CMsgListView::GetSelectedCustoIds(int page)
+{
+    CXTListCtrl& list = GetList(page);
+    std::vector<int> rows;
+    if (list.m_hWnd) {
+        for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+            rows.push_back(row);
+    }
+    std::vector<CString> ids = ShownCustoIds(page, rows);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [](const CString& id) { return id.IsEmpty(); }), ids.end());
+    return ids;
+}
+
+void CMsgListView::OnItemsDeleted(int page, const std::vector<CString>& custoIds, BOOL bRemoved)
+{
+    CClassStore* store = PageStore(GetCurrentClass(), page);
+    CXTListCtrl& list = GetList(page);
+    if (!store || !list.m_hWnd || custoIds.empty())
+        return;
+    const std::unordered_set<CString> deleted(custoIds.begin(), custoIds.end());
+    const int count = list.GetItemCount();
+    std::vector<int> all(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        all[static_cast<size_t>(row)] = row;
+    const std::vector<CString> shown = ShownCustoIds(page, all);
+    std::vector<int> gone;
+    for (int row = 0; row < count; ++row) {
+        if (deleted.count(shown[static_cast<size_t>(row)]))
+            gone.push_back(row);
+    }
+    if (gone.empty())
+        return;
+    // The record after the first deleted one takes its place, as in a mail reader.
+    CString next;
+    for (int row = gone.front() + 1; row < count && next.IsEmpty(); ++row) {
+        if (!deleted.count(shown[static_cast<size_t>(row)]))
+            next = shown[static_cast<size_t>(row)];
+    }
+    for (int row = gone.front() - 1; row >= 0 && next.IsEmpty(); --row) {
+        if (!deleted.count(shown[static_cast<size_t>(row)]))
+            next = shown[static_cast<size_t>(row)];
+    }
+    if (bRemoved) {
+        const std::optional<ListPosition> seen = SeenPosition(page, store);
+        ShownRows& rows = m_shown[page];
+        const bool counted = rows.store == store && static_cast<int>(rows.custoIds.size()) == count;
+        // From the last row up, so that the others keep their index.
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+            list.DeleteItem(*it);
+            if (counted)
+                rows.custoIds.erase(rows.custoIds.begin() + *it);
+        }
+        if (seen) {
+            const int top = KeptTopRow(*seen, RowsOf(store, seen->inView));
+            if (top >= 0)
+                ScrollToRow(list, top);
+        }
+    }
+    ClearSelection(list);
+    store->SetCurrentCustoId(next);
+    if (page != GetCurrentPage())
+        return;
+    const int row = ShownRowOf(page, next);
+    if (row >= 0)
+        SelectRow(list, row);
+    else
+        ShowEmptyPage();
 }
 
 void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)
@@ -488,6 +692,8 @@ void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)
         return;
     store->SortItems(column, ascending);
     GetHeader(page).SetSortColumn(store->GetSortColumn(), store->GetSortAscending());
+    // A new order: the rows in view are not kept where they were.
+    m_shown[page] = {};
     m_bSorting = true;
     UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
     const int row = CurrentItemRow(store);

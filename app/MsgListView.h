@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/ItemListRules.h"
+#include "app/ListPosition.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/ImageList.h"
 #include "toolkit/controls/header/XTHeaderCtrl.h"
@@ -15,6 +16,8 @@
 #include "toolkit/controls/tab/XTTabCtrl.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CMsgDispView;
 class CPictureViewerDlg;
@@ -42,6 +45,14 @@ public:
     // Selects a row of the photo list for the photo viewer and restarts its
     // read timer.
     void SelectItem(int nRow);
+    // The custo_ids of the page's selected rows as the list shows them,
+    // whatever the store has done since the rows were last counted.
+    std::vector<CString> GetSelectedCustoIds(int page);
+    // After the user deleted these records: a local delete's rows leave the
+    // list (the rows in view keep their places), and the record after the
+    // first deleted one, or else the last before it, is selected and shown;
+    // with none left the display pane shows the empty page.
+    void OnItemsDeleted(int page, const std::vector<CString>& custoIds, BOOL bRemoved);
 
     // The display pane's list links: the first contact of that real name,
     // the photo of that id or small id, the previous or next page of the
@@ -123,11 +134,40 @@ protected:
     int GetDispWidth() const;
     void MakeRowFonts(CXTListCtrl& list);
     void CreatePictureViewer();
+    // What the user sees of a page's list; none while it shows no rows of
+    // this store.
+    std::optional<tavrin::app::ListPosition> SeenPosition(int page, CClassStore* store);
+    // The custo_ids of the list's rows, as it shows them.
+    std::vector<CString> ShownCustoIds(int page, const std::vector<int>& rows);
+    int ShownRowOf(int page, const CString& custoId);
+    // Counts the rows the list shows now.
+    void TakeShownRows(int page, CClassStore* store);
+    // Puts the rows in view back in their places and selects the records
+    // selected before (the current row of the current page is left to the
+    // caller); finds the current record stored again under a new custo_id.
+    // FALSE when none of the rows in view is left.
+    BOOL KeepPosition(int page, CClassStore* store, const tavrin::app::ListPosition& seen, int& currentRow);
+    void ScrollToRow(CXTListCtrl& list, int top);
 
     CFont m_fontNormal;
     CFont m_fontBold;
     // Set while a header click re-selects the current row: no read timer.
     bool m_bSorting = false;
+    // Set while rows are selected again after a refresh: no page, no timer.
+    bool m_bRestoring = false;
+    // The custo_ids of the rows each list shows, counted at its last
+    // refresh: the row numbers the user acts on mean these records.
+    struct ShownRows {
+        CClassStore* store = nullptr;
+        std::vector<CString> custoIds;
+    };
+    ShownRows m_shown[tavrin::app::kListPageCount];
+    // What a list showed before an update emptied it, for its refill.
+    struct KeptPosition {
+        CClassStore* store = nullptr;
+        std::optional<tavrin::app::ListPosition> position;
+    };
+    KeptPosition m_kept[tavrin::app::kListPageCount];
 
     DECLARE_MESSAGE_MAP()
 };

@@ -733,6 +733,42 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     EXPECT_TRUE(Eventually([&] { return SiteReplies("1027") == "[draft]"; })) << SiteReplies("1027");
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
     Shot(window, w, h, "compose-lists-replied");
+
+    // The reply's update stores the message again, with its reply, under a
+    // new number: it stays the selected one, and its page with the reply
+    // stays in the display pane.
+    EXPECT_TRUE(Eventually([&] { return TempDir::Read(ClassFile("message.htm")).find("draft") != std::string::npos; },
+                           30))
+        << TempDir::Read(ClassFile("message.htm"));
+    std::vector<unsigned> shot;
+    int panesTop = 0;
+    EXPECT_TRUE(Eventually([&] {
+        shot = Shot(window, w, h);
+        panesTop = shot.empty() ? 0 : PanesTop(shot, w, h);
+        // The page's title ink between the list and the compose pane.
+        return !shot.empty() && CountPixels(shot, w, 330, panesTop + 170, w - 20, h - 420, [](int r, int g, int b) {
+                                    return r == 0x1F && g == 0x4E && b == 0x8C;
+                                }) > 20;
+    }, 20)) << "the message page in the display pane";
+    Shot(window, w, h, "compose-lists-reply-shown");
+    // The list stayed at its top: the wheel brings the row into view.
+    bool selected = false;
+    for (int notch = 0; notch < 12 && !selected; ++notch) {
+        int rx = 0, ry = 0;
+        shot = Shot(window, w, h);
+        for (bool bold : {true, false}) {
+            if (!selected && ShowsText(shot, w, h, "主题27", bold, panesTop + 55, panesTop + 170, &rx, &ry)) {
+                const unsigned p = shot[static_cast<size_t>(ry + 4) * w + rx - 3];
+                selected = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != ::GetSysColor(COLOR_WINDOW);
+            }
+        }
+        if (!selected) {
+            m_x.Click(window, 700, panesTop + 100, 5);
+            usleep(300000);
+        }
+    }
+    Shot(window, w, h, "compose-lists-reply-selected");
+    EXPECT_TRUE(selected) << "the replied message stays selected";
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

@@ -10,8 +10,11 @@
 #include "platform/win/SystemProfile.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/EndToEndChecks.h"
+#include "tests/app/PanesTop.h"
 #include "tests/app/PhotoPixels.h"
 #include "tests/app/ProgramEndToEnd.h"
+#include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Demo.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -234,11 +237,45 @@ bool ClickDialogText(XSession& x, unsigned long dialog, const char* text)
     return found;
 }
 
+// Whether the list row whose text shows at (x, y) is drawn selected: the
+// cell left of its text is not the window's colour.
+bool RowSelected(XSession& x, unsigned long window, int tx, int ty)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned> shot = x.Capture(window, w, h);
+    if (shot.empty() || tx < 4 || ty + 4 >= h)
+        return false;
+    const unsigned p = shot[static_cast<size_t>(ty + 4) * w + tx - 3];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != ::GetSysColor(COLOR_WINDOW);
+}
+
 // What the user did is on disk before a crash can take it: a message read
 // by its timer and one deleted here only stay so after a kill -9 and a
 // restart. Each kill follows the write it needs, never a guessed delay.
-TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKill)
+// Then new messages come with an update and go above the stored ones: the
+// message selected in a list scrolled down stays selected where it was on
+// the screen, as do the rows around it, so a right click there deletes that
+// message and no other; the next message then takes its place, selected,
+// and its page is shown.
+TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesTheSelectedRowInPlace)
 {
+    tavrin::sim::p5460::Install(m_sim);
+    tavrin::sim::SeedDemo(m_sim);
+    // The board holds five messages newer than every stored one.
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        tavrin::sim::SchoolClass* c = s.FindClass("20001");
+        c->messages.clear();
+        for (int i = 5; i >= 1; --i) {
+            tavrin::sim::Message m;
+            m.id = std::to_string(2000 + i);
+            m.title = "新留言" + std::to_string(i);
+            m.time = "2006-06-10 08:0" + std::to_string(i);
+            m.content = "新内容";
+            m.user = "李明";
+            m.userId = "100001";
+            c->messages.push_back(m);
+        }
+    });
     const std::filesystem::path file = ClassPath() / "message.xml";
     {
         ProgramRun run;
@@ -287,8 +324,68 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKill)
     EXPECT_TRUE(WaitForText(window, "留言(38/39)", false, kTabs0, kTabs1, "lists-crash-restarted"));
     EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows1, "lists-crash-restarted"));
     EXPECT_TRUE(WaitForText(window, "主题25", true, kRows0, kRows1, "lists-crash-restarted"));
-    m_x.Close(window);
-    EXPECT_EQ(run.Wait(), 0) << run.Output();
+
+    // A row by its text, unread (bold) or read, in one shot.
+    auto rowAt = [&](const char* text, const std::string& shotName, int& x, int& y) {
+        return Eventually(
+            [&] {
+                int w = 0, h = 0;
+                const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+                const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+                for (bool bold : {true, false}) {
+                    if (!shot.empty() && ShowsText(shot, w, h, text, bold, top + kRows0, top + kRows2, &x, &y)) {
+                        m_x.Capture(window, w, h, shotName);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10);
+    };
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(rowAt("主题27", "lists-kept-start", rx, ry));
+    // Two notches of the wheel: six rows up, "主题20" on top.
+    m_x.Click(window, rx + 10, ry + 6, 5);
+    m_x.Click(window, rx + 10, ry + 6, 5);
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(Eventually([&] { return rowAt("主题20", "lists-kept-scrolled", tx, ty) && ty == ry; }, 20));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(rowAt("主题18", "lists-kept-before-click", sx, sy));
+    m_x.Click(window, sx + 10, sy + 6);
+    ASSERT_TRUE(WaitForText(window, "主题18", false, kRows0, kRows2, "lists-kept-selected", &sx, &sy));
+    EXPECT_TRUE(RowSelected(m_x, window, sx, sy));
+    const std::filesystem::path page = ClassPath() / "message.htm";
+    EXPECT_TRUE(Eventually([&] { return TempDir::Read(page).find("主题18") != std::string::npos; }, 10));
+
+    // The update brings the five above.
+    m_x.Click(window, kRefreshX, kButtonY);
+    ASSERT_TRUE(WaitForText(window, "留言(42/44)", false, kTabs0, kTabs1, "lists-kept-updated")) << run.Output();
+    int ax = 0, ay = 0;
+    EXPECT_TRUE(Eventually([&] { return rowAt("主题18", "lists-kept-after-update", ax, ay) && ay == sy; }, 20))
+        << "the selected row moved from " << sy << " to " << ay;
+    EXPECT_TRUE(RowSelected(m_x, window, ax, ay));
+    EXPECT_TRUE(rowAt("主题20", "lists-kept-after-update", tx, ty));
+    EXPECT_EQ(ty, ry) << "the top row stays on top";
+
+    // A right click at the same point: its menu's delete, here only.
+    ASSERT_TRUE(PopupItem(window, sx + 10, sy + 6, 3, 0, "删除", "lists-kept-row-menu", true));
+    const unsigned long question = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+    ASSERT_NE(question, 0u);
+    ASSERT_TRUE(ClickDialogText(m_x, question, "只删除本地的数据"));
+    m_x.Key("Return");
+    EXPECT_TRUE(Eventually([&] { return StoredTag(file, 18).empty(); }, 15)) << "the selected message went";
+    for (int other : {17, 19, 20})
+        EXPECT_FALSE(StoredTag(file, other).empty()) << other;
+    EXPECT_TRUE(WaitForText(window, "/43)", false, kTabs0, kTabs1, "lists-kept-deleted"));
+    // The next message in its place, selected and shown.
+    int nx = 0, ny = 0;
+    EXPECT_TRUE(Eventually([&] { return rowAt("主题17", "lists-kept-next", nx, ny) && ny == sy; }, 20));
+    EXPECT_TRUE(RowSelected(m_x, window, nx, ny));
+    EXPECT_TRUE(Eventually([&] { return TempDir::Read(page).find("主题17") != std::string::npos; }, 10))
+        << TempDir::Read(page);
+    int w = 0, h = 0;
+    m_x.CapturePainted(window, w, h, "lists-kept-next-shown");
+    EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, false), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/win/MessageBox.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -1263,6 +1264,110 @@ TEST_F(PhotoBrowsingTest, WithNoMorePhotosThanAPaneThePagingLinksDoNothing)
 }
 
 } // namespace
+
+// The minute's update inserts records above the rows the user looks at (its
+// events empty the list and fill it again), a server delete's end removes
+// some, a reply's update stores the replied message anew at the top under a
+// new custo_id: the selected records stay selected, the current one is
+// shown again, and the rows in view keep their places on the screen; a list at its
+// top stays there and shows what came above.
+TEST_F(ItemListsTest, RowsInsertedOrRemovedAboveKeepTheSelectionAndTheRowsInView)
+{
+    struct Case {
+        const char* what;
+        int top;        // the list's top row before
+        int inserted;   // records inserted at row 0
+        int removed;    // records removed from row 0
+        bool emptied;   // the update's events (17, then 21) empty the list first
+        bool restored;  // the current record is stored again at row 0, a new custo_id, its id joined with a reply's
+        int expectedTop;
+    };
+    const Case cases[] = {
+        {"three new records above a scrolled list", 20, 3, 0, true, false, 23},
+        {"the same by a refresh alone", 20, 3, 0, false, false, 23},
+        {"two records removed above", 20, 0, 2, false, false, 18},
+        {"at its top the list stays there", 0, 3, 0, true, false, 0},
+        {"the replied message stored anew at the top", 20, 0, 0, true, true, 21},
+    };
+    int next = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            CClassStore::ItemsLock lock = Messages()->LockItems();
+            Messages()->RemoveAllItems();
+        }
+        AddMessages(60);
+        SelectTheClass();
+        Lists().UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        CXTListCtrl& list = Lists().GetList(kMessagePage);
+        ASSERT_EQ(list.GetItemCount(), 60);
+        ASSERT_LT(list.GetCountPerPage(), 30) << "the list must scroll";
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        list.EnsureVisible(59, FALSE);
+        list.EnsureVisible(c.top, FALSE);
+        ASSERT_EQ(list.GetTopIndex(), c.top);
+        // Two records selected, the second click's the current one.
+        Select(kMessagePage, c.top + 4);
+        Select(kMessagePage, c.top + 2);
+        const CString other = Custo(c.top + 5), chosen = Custo(c.top + 3);
+        ASSERT_EQ(Messages()->GetCurrentCustoId(), chosen);
+        CRect before;
+        list.GetItemRect(c.top + 2, &before, LVIR_BOUNDS);
+
+        // As the frame passes the store's events on.
+        if (c.emptied)
+            Lists().UpdateTabTitles(TRUE, FALSE, FALSE, FALSE);
+        CString current = chosen;
+        {
+            CClassStore::ItemsLock lock = Messages()->LockItems();
+            for (int i = 0; i < c.removed; ++i) {
+                CStoreItem* gone = Messages()->GetItem(0);
+                Messages()->RemoveItem(0);
+                delete gone;
+            }
+            for (int i = 0; i < c.inserted; ++i) {
+                auto* item = new CMessageItem;
+                item->m_custoId = Custo(next++);
+                item->m_id = item->m_custoId;
+                item->m_title = "new";
+                Messages()->InsertItem(item, 0);
+            }
+            if (c.restored) {
+                int row = -1;
+                CStoreItem* old = Messages()->LookupItem(CString(), chosen, &row);
+                ASSERT_NE(old, nullptr);
+                auto* again = new CMessageItem(*static_cast<CMessageItem*>(old));
+                again->m_custoId = current = Custo(next++);
+                again->m_id = old->m_id + "`|r1";
+                Messages()->RemoveItem(row);
+                delete old;
+                Messages()->InsertItem(again, 0);
+            }
+        }
+        Lists().UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+
+        EXPECT_EQ(list.GetItemCount(), 60 + c.inserted - c.removed);
+        EXPECT_EQ(list.GetTopIndex(), c.expectedTop);
+        EXPECT_EQ(Messages()->GetCurrentCustoId(), current);
+        std::vector<CString> selected;
+        for (int row : SelectedRows(kMessagePage))
+            selected.push_back(Messages()->GetItem(row)->m_custoId);
+        std::sort(selected.begin(), selected.end());
+        std::vector<CString> expected = {other, current};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selected, expected);
+        EXPECT_EQ(ReadPage("message.htm"), "page " + std::string(current.GetString()));
+        if (c.top > 0 && !c.restored) {
+            // The chosen row where it was on the screen.
+            int row = -1;
+            Messages()->LookupItem(CString(), chosen, &row);
+            CRect after;
+            list.GetItemRect(row, &after, LVIR_BOUNDS);
+            EXPECT_EQ(after.top, before.top);
+        }
+    }
+}
 
 // A worker reloads the message store over and over (new records of the same
 // custo_ids, under the items lock as the stores' loads do) while the list

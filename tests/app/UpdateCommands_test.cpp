@@ -618,20 +618,25 @@ TEST_F(ListCommandsTest, SelectAllSelectsEveryRow)
     EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The records deleted are those selected when the command came, even when
+// an update moves the rows while the question is open; afterwards the
+// record after the first deleted one is selected and shown.
 TEST_F(ListCommandsTest, DeleteThroughTheDialog)
 {
     struct Case {
         const char* what;
         int press;       // the button pressed in the dialog
         int radio;       // the choice clicked first, 0 for none
+        bool moved;      // an update puts a record above while the dialog is open
         bool local;      // the records are gone here at once
         Calls calls;     // what reached the server delete
     };
     const Case cases[] = {
-        {"first choice", IDOK, IDC_DELETE_LOCAL, true, {}},
-        {"second choice", IDOK, IDC_DELETE_SERVER, false, {"a delete messages [3,6,8]"}},
-        {"neither choice", IDOK, 0, true, {}},
-        {"cancel", IDCANCEL, IDC_DELETE_SERVER, false, {}},
+        {"first choice", IDOK, IDC_DELETE_LOCAL, false, true, {}},
+        {"second choice", IDOK, IDC_DELETE_SERVER, false, false, {"a delete messages [3,6,8]"}},
+        {"neither choice", IDOK, 0, false, true, {}},
+        {"cancel", IDCANCEL, IDC_DELETE_SERVER, false, false, {}},
+        {"rows moved during the question", IDOK, IDC_DELETE_LOCAL, true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -639,13 +644,21 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         // A mark on row 9 shows which rows remain and where.
         MessageList().SetItemState(9, LVIS_CUT, LVIS_CUT);
         SelectRows(m_a, kMessagePage, {2, 5, 7});
-        const std::string at2 = CustoAt(2), at5 = CustoAt(5), at7 = CustoAt(7);
+        const std::string at2 = CustoAt(2), at3 = CustoAt(3), at5 = CustoAt(5), at7 = CustoAt(7);
         test::DialogDriver driver;
         std::string text;
         driver.Then("警告", [&](HWND dlg) {
             EXPECT_EQ(::SendMessageA(::GetDlgItem(dlg, IDC_DELETE_ICON), STM_GETICON, 0, 0),
                       reinterpret_cast<LRESULT>(::LoadIcon(nullptr, IDI_WARNING)))
                 << "the warning sign, not the program's icon";
+            if (c.moved) {
+                auto* item = new CMessageItem;
+                item->m_custoId = "99";
+                item->m_id = "m99";
+                m_a->messages->InsertItem(item, 0);
+                m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+                MessageList().SetItemState(10, LVIS_CUT, LVIS_CUT);
+            }
             if (c.radio)
                 ::SendMessageA(::GetDlgItem(dlg, c.radio), BM_CLICK, 0, 0);
             test::DialogDriver::Press(dlg, c.press);
@@ -653,15 +666,17 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
         Settle();
         EXPECT_EQ(driver.Pending(), 0u);
+        const int above = c.moved ? 1 : 0;
         if (c.local) {
-            EXPECT_EQ(m_a->messages->GetItemCount(), 7);
+            EXPECT_EQ(m_a->messages->GetItemCount(), 7 + above);
             EXPECT_EQ(RowOf(at2.c_str()), -1);
             EXPECT_EQ(RowOf(at5.c_str()), -1);
             EXPECT_EQ(RowOf(at7.c_str()), -1);
             // Removed from the last up: the marked row moved to 6 and no other row went.
-            EXPECT_EQ(MessageList().GetItemCount(), 7);
-            EXPECT_TRUE(Selected(kMessagePage).empty());
-            EXPECT_EQ(MessageList().GetItemState(6, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
+            EXPECT_EQ(MessageList().GetItemCount(), 7 + above);
+            EXPECT_EQ(MessageList().GetItemState(6 + above, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
+            // The record after the first deleted one takes its place, selected.
+            EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{2 + above}));
             // Written at once by the store's pool, before the next case
             // writes the file anew.
             for (int i = 0; i < 1000 && m_a->messages->GetXmlFile()->IsModified(); ++i)
@@ -672,6 +687,14 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         } else {
             EXPECT_EQ(m_a->messages->GetItemCount(), 10);
             EXPECT_EQ(MessageList().GetItemCount(), 10);
+        }
+        if (c.press == IDOK) {
+            EXPECT_EQ(std::string(m_a->messages->GetCurrentCustoId().GetString()), at3);
+            if (!c.local) {
+                EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{3})) << "the rows stay till the site confirms";
+            }
+        } else {
+            EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{2, 5, 7}));
         }
         std::vector<std::string> expected = c.calls;
         if (!expected.empty())

@@ -1,0 +1,48 @@
+// Where an item list stands for its user, by records rather than row
+// numbers: the stores' updates insert and remove rows above the ones the
+// user looks at, and the list keeps those rows in their places on the
+// screen and the selected records selected.
+#pragma once
+
+#include "platform/base/String.h"
+
+#include <vector>
+
+class CClassStore;
+class CStoreItem;
+
+namespace tavrin::app {
+
+// A record as the list showed it: its custo_id, and its own id on the site
+// (the first piece of a message's id joined with its replies' ids), by
+// which an update that stored it again under a new custo_id still finds it.
+struct RecordKey {
+    CString custoId;
+    CString ownId;
+};
+
+// The own id of a record's id.
+CString OwnId(const CString& id);
+
+struct ListPosition {
+    bool atTop = true;
+    std::vector<RecordKey> inView; // the rows in view, the top one first
+    std::vector<RecordKey> selected;
+    RecordKey current;             // the store's current record
+};
+
+// The keys of these custo_ids as the store holds them now; a custo_id that
+// names no record gets no own id.
+std::vector<RecordKey> KeysOf(CClassStore* store, const std::vector<CString>& custoIds);
+
+// The rows of the records in the store now, -1 for a record that is gone:
+// its custo_id while that still names the same record (a read-all run
+// numbers the board anew), else its own id.
+std::vector<int> RowsOf(CClassStore* store, const std::vector<RecordKey>& keys);
+
+// The top row that keeps the rows in view where they were on the screen:
+// the first of them that is still listed keeps its place. A list at its top
+// stays there, showing what came above. -1 when none of them is left.
+int KeptTopRow(const ListPosition& seen, const std::vector<int>& inViewRows);
+
+} // namespace tavrin::app
