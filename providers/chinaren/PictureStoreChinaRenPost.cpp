@@ -53,14 +53,30 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
     } else {
         // The comment task holds the busy flag for the whole run.
         PrepareHttpClient(&m_commentClient);
-        CString body;
-        body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text),
-                    GetAuthCode(""), GetAuthKey(""));
         m_commentClient.SetRetryCount(1);
         CByteArray reply;
+        CString body;
+        // A code typed for an older picture is asked for again, not sent;
+        // without photo updates nothing else fetches the picture of the
+        // store's key.
+        auto codeFor = [&] {
+            CString code, key;
+            const auto check = tavrin::chinaren::CheckCodeForPost(m_commentClient, this,
+                                                                  tavrin::chinaren::kPhotoAuthKind, current, code, key);
+            body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text), code,
+                        key);
+            return check;
+        };
+        tavrin::chinaren::CodeForPost check = tavrin::chinaren::CodeForPost::NoPicture;
         if (!tavrin::SignInFor(*this, &m_commentClient)) {
             Log("[照片]登录失败, 无法发送评论.");
             tavrin::ShowSignInFailure(*this);
+        } else if ((check = codeFor()) == tavrin::chinaren::CodeForPost::Ask) {
+            tavrin::PostClassEvent(*this, 31);
+            Log("[照片]请输入新的验证码.");
+        } else if (check == tavrin::chinaren::CodeForPost::NoPicture) {
+            Log("[照片]读取验证码失败.");
+            Log("[照片]发送评论失败.");
         } else if (!tavrin::chinaren::Answered(
                        m_commentClient,
                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""))) {
