@@ -7,6 +7,7 @@
 #include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/HtmlTags.h"
+#include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/win/WinMessage.h"
 #include "providers/chinaren/ClassPageChinaRen.h"
@@ -15,12 +16,14 @@
 #include "providers/common/MessagePictures.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/UpdateEnd.h"
 
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using tavrin::Case;

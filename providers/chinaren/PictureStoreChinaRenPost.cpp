@@ -11,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/AlbumRecords.h"
 #include "providers/chinaren/AuthCode.h"
+#include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PictureFetch.h"
