@@ -125,8 +125,9 @@ CodeForPost CheckCodeForPost(CHttpClient& client, CClassStore* store, const char
         return CodeForPost::NoPicture;
     key = store->GetAuthKey("");
     code = store->GetAuthCode("");
-    // Every fetch of a new key's picture clears the code: one typed since
-    // then was typed over that picture.
+    // Once this run fetched the picture of the current key, a code set since
+    // was typed over it: the fetches clear any older code, and a new class
+    // has none.
     if (PictureKeyOf(store) == key && !key.IsEmpty() && !code.IsEmpty())
         return CodeForPost::Ready;
     store->SetAuthCode("", "");

@@ -56,26 +56,25 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         PrepareHttpClient(&m_commentClient);
         m_commentClient.SetRetryCount(1);
         CByteArray reply;
-        CString body;
+        using tavrin::chinaren::CodeForPost;
+        const bool signedIn = tavrin::SignInFor(*this, &m_commentClient);
         // A code typed for an older picture is asked for again, not sent;
         // without photo updates nothing else fetches the picture of the
         // store's key.
-        auto codeFor = [&] {
-            CString code, key;
-            const auto check = tavrin::chinaren::CheckCodeForPost(m_commentClient, this,
-                                                                  tavrin::chinaren::kPhotoAuthKind, current, code, key);
-            body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text), code,
-                        key);
-            return check;
-        };
-        tavrin::chinaren::CodeForPost check = tavrin::chinaren::CodeForPost::NoPicture;
-        if (!tavrin::SignInFor(*this, &m_commentClient)) {
+        CString code, key;
+        const CodeForPost check =
+            signedIn ? tavrin::chinaren::CheckCodeForPost(m_commentClient, this, tavrin::chinaren::kPhotoAuthKind,
+                                                          current, code, key)
+                     : CodeForPost::NoPicture;
+        CString body;
+        body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text), code, key);
+        if (!signedIn) {
             Log("[照片]登录失败, 无法发送评论.");
             tavrin::ShowSignInFailure(*this);
-        } else if ((check = codeFor()) == tavrin::chinaren::CodeForPost::Ask) {
+        } else if (check == CodeForPost::Ask) {
             tavrin::PostClassEvent(*this, 31);
             Log("[照片]请输入新的验证码.");
-        } else if (check == tavrin::chinaren::CodeForPost::NoPicture) {
+        } else if (check == CodeForPost::NoPicture) {
             Log("[照片]读取验证码失败.");
             Log("[照片]发送评论失败.");
         } else if (!tavrin::chinaren::Answered(
