@@ -86,7 +86,8 @@ public:
     void PumpMessages();
     void DestroyNotifiers();
     // Class events of the compose pane: 9 to 12 the sends ended, 14 to 16 a
-    // code the provider rejected (MainFrmCompose.cpp).
+    // code the provider rejected, 30 to 32 the same kinds asking for the code
+    // of a new picture before anything was sent (MainFrmCompose.cpp).
     void OnComposeEvent(int nCode, CSchoolClass* pClass);
     // Asks for a new code and submits the kept texts again.
     void AskCodeAgain(int nCode, CSchoolClass* pClass);

@@ -62,7 +62,9 @@ BOOL CMainFrame::IsListedClass(CSchoolClass* pClass)
 
 void CMainFrame::OnComposeEvent(int nCode, CSchoolClass* pClass)
 {
-    const bool rejected = nCode >= 14 && nCode <= 16;
+    // 30 to 32 ask as 14 to 16 do, for a code that was never sent: the one
+    // kept was typed for an older picture.
+    const bool rejected = (nCode >= 14 && nCode <= 16) || (nCode >= 30 && nCode <= 32);
     if (rejected)
         AskCodeAgain(nCode, pClass);
     // After the dialog: the user may have selected another class meanwhile.
@@ -78,6 +80,9 @@ void CMainFrame::OnComposeEvent(int nCode, CSchoolClass* pClass)
 
 void CMainFrame::AskCodeAgain(int nCode, CSchoolClass* pClass)
 {
+    const bool refused = nCode <= 16;
+    if (!refused)
+        nCode -= 16;
     const bool photo = nCode == 15;
     CClassStore* store = photo ? static_cast<CClassStore*>(pClass->GetPictureStore()) : pClass->GetMessageStore();
     if (!store)
@@ -91,7 +96,7 @@ void CMainFrame::AskCodeAgain(int nCode, CSchoolClass* pClass)
     const CString codeFor = photo ? itemId : CString();
     CVerifyCodeDlg dialog(nullptr);
     dialog.SetImagePath(store->GetAuthImagePath(codeFor));
-    dialog.SetRejected(true);
+    dialog.SetRejected(refused);
     if (dialog.DoModal() != IDOK)
         return;
     if (dialog.m_strCode.GetLength() != 4) {

@@ -150,8 +150,11 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
     case 14:
     case 15:
     case 16:
+    case 30:
+    case 31:
+    case 32:
         OnComposeEvent(code, schoolClass);
-        // The dialog of 14 to 16 may have let the class go.
+        // The dialog of 14 to 16 and 30 to 32 may have let the class go.
         if (code == 12 && shown && IsListedClass(schoolClass) && m_pTreeView->GetCurrentClass() == schoolClass &&
             m_pListView)
             m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);

@@ -164,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 asked = asked || request.target.find("class/class_leaveword.jsp") != std::string::npos;
             FUZZ_CHECK(asked);
         };
+        // A code typed over this run's picture: the posts go and their
+        // answers are read.
+        store->SetPictureKey(store->GetAuthKey(""));
+        store->SetAuthCode("abcd", "");
         store->SetComposeContent("见面吧");
         store->Send(CString(), "见面吧", 0);
         settle();

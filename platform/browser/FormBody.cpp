@@ -105,6 +105,36 @@ std::string BaseName(std::string_view path)
     return std::string(path.substr(start));
 }
 
+// Where the quoted value of a part's own filename parameter starts in its
+// header, or npos. The field name before it is a quoted string that may hold
+// the parameter's text; the engine escapes quotes and line breaks in both.
+size_t FileNameParameter(std::string_view header)
+{
+    static constexpr std::string_view disposition = "content-disposition:";
+    static constexpr std::string_view parameter = "; filename=\"";
+    for (size_t line = 0; line < header.size();) {
+        size_t end = header.find("\r\n", line);
+        if (end == std::string_view::npos)
+            end = header.size();
+        std::string_view text = header.substr(line, end - line);
+        bool isDisposition = text.size() >= disposition.size();
+        for (size_t i = 0; isDisposition && i < disposition.size(); ++i)
+            isDisposition = std::tolower(static_cast<unsigned char>(text[i])) == disposition[i];
+        if (isDisposition) {
+            bool quoted = false;
+            for (size_t i = disposition.size(); i < text.size(); ++i) {
+                if (!quoted && text.substr(i, parameter.size()) == parameter)
+                    return line + i + parameter.size();
+                if (text[i] == '"')
+                    quoted = !quoted;
+            }
+            return std::string_view::npos;
+        }
+        line = end + 2;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string MakeBoundary()
@@ -230,9 +260,9 @@ std::string RestorePickedFileNames(std::string_view contentType, std::string_vie
         if (headerEnd == std::string_view::npos)
             break;
         std::string_view header = body.substr(headerStart, headerEnd - headerStart);
-        size_t nameAt = header.find("; filename=\"");
+        size_t nameAt = FileNameParameter(header);
         if (nameAt != std::string_view::npos) {
-            size_t valueStart = headerStart + nameAt + 12;
+            size_t valueStart = headerStart + nameAt;
             size_t valueEnd = body.find('"', valueStart);
             if (valueEnd != std::string_view::npos && valueEnd <= headerEnd) {
                 std::string_view value = body.substr(valueStart, valueEnd - valueStart);

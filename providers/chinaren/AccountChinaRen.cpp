@@ -2,6 +2,8 @@
 
 #include "core/model/MessageStore.h"
 #include "core/model/SchoolClass.h"
+#include "core/services/HttpClient.h"
+#include "platform/base/Time.h"
 #include "providers/chinaren/AuthCode.h"
 #include "providers/chinaren/SchoolClassChinaRen.h"
 #include "providers/chinaren/SignIn.h"
@@ -9,6 +11,7 @@
 #include "providers/common/Session.h"
 
 #include <mutex>
+#include <vector>
 
 using namespace tavrin::chinaren;
 

@@ -12,6 +12,7 @@
 #include "platform/base/AtomicWrite.h"
 #include "platform/base/FileApi.h"
 #include "platform/base/Time.h"
+#include "providers/chinaren/MessageStoreChinaRen.h"
 #include "providers/chinaren/PictureStoreChinaRen.h"
 #include "providers/chinaren/site.h"
 
@@ -93,6 +94,55 @@ bool RefreshRejectedCode(CHttpClient* client, CClassStore* store, const char* ki
     return true;
 }
 
+namespace {
+
+// The key whose picture the store's picture file holds, fetched in this run.
+CString PictureKeyOf(CClassStore* store)
+{
+    if (auto* pictures = dynamic_cast<CPictureStoreChinaRen*>(store))
+        return pictures->GetPictureKey();
+    if (auto* messages = dynamic_cast<CMessageStoreChinaRen*>(store))
+        return messages->GetPictureKey();
+    return CString();
+}
+
+void SetPictureKeyOf(CClassStore* store, const CString& key)
+{
+    if (auto* pictures = dynamic_cast<CPictureStoreChinaRen*>(store))
+        pictures->SetPictureKey(key);
+    else if (auto* messages = dynamic_cast<CMessageStoreChinaRen*>(store))
+        messages->SetPictureKey(key);
+}
+
+} // namespace
+
+CodeForPost CheckCodeForPost(CHttpClient& client, CClassStore* store, const char* kind, const CString& currentId,
+                             CString& code, CString& key)
+{
+    CSchoolClass* schoolClass = store ? store->GetSchoolClass() : nullptr;
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    if (!account)
+        return CodeForPost::NoPicture;
+    key = store->GetAuthKey("");
+    code = store->GetAuthCode("");
+    // Once this run fetched the picture of the current key, a code set since
+    // was typed over it: the fetches clear any older code, and a new class
+    // has none.
+    if (PictureKeyOf(store) == key && !key.IsEmpty() && !code.IsEmpty())
+        return CodeForPost::Ready;
+    store->SetAuthCode("", "");
+    code.Empty();
+    if (PictureKeyOf(store) != key) {
+        AuthRenewal how;
+        how.clearCode = true;
+        if (!RenewAuthImage(*account, schoolClass, kind, client, how))
+            return CodeForPost::NoPicture;
+    }
+    if (!currentId.IsEmpty())
+        store->SetCurrentCustoId(currentId);
+    return CodeForPost::Ask;
+}
+
 bool RenewAuthImage(CAccount& account, CSchoolClass* schoolClass, const char* kind, CHttpClient& client,
                     const AuthRenewal& how)
 {
@@ -134,9 +184,7 @@ bool RenewAuthImage(CAccount& account, CSchoolClass* schoolClass, const char* ki
         store->SetAuthCode("", "");
     if (!StoreAuthImage(folder, path, body))
         return false;
-    if (photo)
-        if (auto* pictures = dynamic_cast<CPictureStoreChinaRen*>(store))
-            pictures->SetPictureKey(key);
+    SetPictureKeyOf(store, key);
     return true;
 }
 

@@ -62,6 +62,24 @@ bool RenewAuthImage(CAccount& account, CSchoolClass* schoolClass, const char* ki
 // nor the client's settings.
 bool FetchAuthImage(CHttpClient* client, CClassStore* store, const char* kind);
 
+// What a post may send as its code. The store's code goes only when the
+// picture of the store's current key was fetched in this run: a start gives
+// the store a new key, so a code kept from an earlier run, or typed over an
+// earlier run's picture, would be refused.
+enum class CodeForPost {
+    Ready,     // code and key may go
+    Ask,       // the picture of the current key is stored: the user must type its code
+    NoPicture, // the picture could not be fetched
+};
+
+// Checks the store's code before a post of kind over the prepared and
+// signed-in client: a code not typed for the picture of the current key is
+// cleared, and that picture is fetched first when the key has none in this
+// run. On Ask the store's current item is set back to currentId when that
+// is not empty, as after a rejection; the caller posts its event.
+CodeForPost CheckCodeForPost(CHttpClient& client, CClassStore* store, const char* kind, const CString& currentId,
+                             CString& code, CString& key);
+
 // After the site rejected a code: the store's code is cleared, it gets a new
 // key, its picture is deleted and the picture of the new key requested over
 // the still signed-in client. When the picture was stored and currentId (the

@@ -4,6 +4,7 @@
 
 #include "core/model/Account.h"
 #include "core/model/ModelEvents.h"
+#include "core/model/SchoolClass.h"
 #include "core/services/FolderUtil.h"
 #include "core/services/HtmlTags.h"
 #include "platform/base/AtomicWrite.h"

@@ -1,5 +1,6 @@
 // The XML form of the four ChinaRen records: the core record's part first,
 // then each own field in a child element of its own name.
+#include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "providers/chinaren/ContactStoreChinaRen.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"

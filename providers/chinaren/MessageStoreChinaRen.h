@@ -5,6 +5,7 @@
 
 #include "core/model/MessageStore.h"
 
+#include <mutex>
 #include <optional>
 
 namespace tavrin::chinaren {
@@ -72,6 +73,12 @@ public:
     // name the photos.
     void LocalizeImages(CMessageItemChinaRen& item, CHttpClient& client, const CString& raw);
 
+    // The key whose picture "auth_message.gif" holds, fetched in this run;
+    // empty before the first fetch. A start gives the store a new key, and
+    // the picture of an earlier run's key is no use for it.
+    CString GetPictureKey() const;
+    void SetPictureKey(const CString& key);
+
 private:
     struct Run;
     // The stored message with this custo_id; false when there is none.
@@ -88,11 +95,16 @@ private:
     // Asks for an empty text and refuses a long one; true when it may go.
     bool MayPost(const CString& text);
     // Posts text as a new message over client; a rejected code refreshes
-    // the picture and posts rejectEvent. True when the post counts as done.
+    // the picture and posts rejectEvent, a code not typed for the current
+    // picture is not sent and askEvent asks for it. True when the post
+    // counts as done.
     bool PostWords(CHttpClient& client, const CString& text, const char* verb, const CString& currentId,
-                   WPARAM rejectEvent);
+                   WPARAM rejectEvent, WPARAM askEvent);
     void Log(const CString& text);
     void PostEvent(WPARAM code);
     void SendEvent(WPARAM code);
     int Login();
+
+    mutable std::mutex m_pictureKeyLock;
+    CString m_pictureKey;
 };

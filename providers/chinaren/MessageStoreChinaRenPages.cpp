@@ -7,6 +7,7 @@
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
 #include "core/services/FolderUtil.h"
+#include "core/services/XmlCursor.h"
 #include "platform/base/Time.h"
 #include "providers/common/Escape.h"
 #include "providers/common/Highlight.h"

@@ -64,17 +64,13 @@ bool CMessageStoreChinaRen::MayPost(const CString& text)
 }
 
 bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, const char* verb,
-                                      const CString& currentId, WPARAM rejectEvent)
+                                      const CString& currentId, WPARAM rejectEvent, WPARAM askEvent)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     if (!account)
         return false;
     PrepareHttpClient(&client);
-    const CString words = UrlEncode(text);
-    CString body;
-    body.Format(kWordsForm, schoolClass->GetId(), kMaxCharacters - words.GetLength(), GetAuthCode(""),
-                GetAuthKey(""), words);
     client.SetRetryCount(1);
     CString line;
     if (!tavrin::SignInFor(*this, &client)) {
@@ -83,6 +79,26 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
         tavrin::ShowSignInFailure(*this);
         return false;
     }
+    // The code and key are read after the sign-in, which gives the store a
+    // new key; a code typed for an older picture is asked for again, not sent.
+    CString code, key;
+    switch (tavrin::chinaren::CheckCodeForPost(client, this, tavrin::chinaren::kMessageAuthKind, currentId, code,
+                                               key)) {
+    case tavrin::chinaren::CodeForPost::Ready:
+        break;
+    case tavrin::chinaren::CodeForPost::Ask:
+        PostEvent(askEvent);
+        Log("[留言]请输入新的验证码.");
+        return false;
+    case tavrin::chinaren::CodeForPost::NoPicture:
+        Log("[留言]读取验证码失败.");
+        line.Format("[留言]%s失败.", verb);
+        Log(line);
+        return false;
+    }
+    const CString words = UrlEncode(text);
+    CString body;
+    body.Format(kWordsForm, schoolClass->GetId(), kMaxCharacters - words.GetLength(), code, key, words);
     client.SetAcceptCookies(TRUE);
     CByteArray reply;
     const BOOL ok = client.Request(ClassUrl(kWordsPath), body, reply, "");
@@ -119,7 +135,7 @@ void CMessageStoreChinaRen::Send(CString, CString text, int)
 {
     Log("[留言]开始发送...");
     // The task that runs this holds the send busy flag.
-    const bool sent = MayPost(text) && PostWords(m_sendClient, text, "发送", CString(), 14);
+    const bool sent = MayPost(text) && PostWords(m_sendClient, text, "发送", CString(), 14, 30);
     PostEvent(9);
     if (sent)
         StartUpdate(0, 0);
@@ -136,7 +152,7 @@ void CMessageStoreChinaRen::Reply(CString, CString text, CString, int)
         text = "To " + item.m_user + ": " + text;
     }
     // The task that runs this holds the reply busy flag.
-    const bool sent = MayPost(text) && PostWords(m_replyClient, text, "回复", current, 16);
+    const bool sent = MayPost(text) && PostWords(m_replyClient, text, "回复", current, 16, 32);
     PostEvent(10);
     if (sent)
         StartUpdate(0, 0);

@@ -7,6 +7,7 @@
 #include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/HtmlTags.h"
+#include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/win/WinMessage.h"
 #include "providers/chinaren/ClassPageChinaRen.h"
@@ -15,12 +16,14 @@
 #include "providers/common/MessagePictures.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/UpdateEnd.h"
 
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using tavrin::Case;
@@ -114,8 +117,11 @@ struct CMessageStoreChinaRen::Run {
     // Oldest at the front.
     std::deque<CMessageItemChinaRen> taken;
     std::set<std::string> seen;
+    // Pinned rows taken; the board may show them on every page.
+    std::set<std::string> seenPinned;
+    // Rows of the current page, pinned ones too, and those the run had.
     int repeated = 0;
-    int ordinary = 0;
+    int rows = 0;
 };
 
 void CMessageStoreChinaRen::Log(const CString& text)
@@ -206,6 +212,11 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     std::vector<CString> pinnedMark;
     if (tavrin::SearchFirst(row, kPinned, Case::Insensitive, pinnedMark)) {
         item.m_pinned = 1;
+        ++run.rows;
+        if (!run.seenPinned.insert(Key(item)).second) {
+            ++run.repeated;
+            return;
+        }
         auto at = run.pinned.begin();
         while (at != run.pinned.end() && CompareStoreText(at->m_time, item.m_time) >= 0)
             ++at;
@@ -261,7 +272,7 @@ void CMessageStoreChinaRen::ReadRow(const CString& row, Run& run, CXmlCursor& cu
     }
 
     item.m_pinned = 0;
-    ++run.ordinary;
+    ++run.rows;
     // A row this run has taken already: the board served a page again.
     if (!run.seen.insert(Key(item)).second) {
         ++run.repeated;
@@ -518,16 +529,16 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         const std::vector<CString> rows = tavrin::AllMatches(page, kRow, Case::Insensitive);
         ++kindPage;
         ++counted;
-        run.ordinary = 0;
+        run.rows = 0;
         run.repeated = 0;
         for (const CString& row : rows) {
             ReadRow(row, run, cursor, mode);
             if (!run.keepGoing)
                 break;
         }
-        // A page that shows nothing new (the board repeating its last page)
-        // ends its listing like the closing text does.
-        const bool repeating = run.ordinary > 0 && run.repeated == run.ordinary;
+        // A page that shows nothing new, pinned rows included (the board
+        // repeating its last page), ends its listing like the closing text.
+        const bool repeating = run.rows > 0 && run.repeated == run.rows;
         if (rows.empty() || page.Find(kClosing) >= 0 || repeating) {
             --counted;
             ++kind;

@@ -11,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/AlbumRecords.h"
 #include "providers/chinaren/AuthCode.h"
+#include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PictureFetch.h"
@@ -53,14 +54,29 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
     } else {
         // The comment task holds the busy flag for the whole run.
         PrepareHttpClient(&m_commentClient);
-        CString body;
-        body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text),
-                    GetAuthCode(""), GetAuthKey(""));
         m_commentClient.SetRetryCount(1);
         CByteArray reply;
-        if (!tavrin::SignInFor(*this, &m_commentClient)) {
+        using tavrin::chinaren::CodeForPost;
+        const bool signedIn = tavrin::SignInFor(*this, &m_commentClient);
+        // A code typed for an older picture is asked for again, not sent;
+        // without photo updates nothing else fetches the picture of the
+        // store's key.
+        CString code, key;
+        const CodeForPost check =
+            signedIn ? tavrin::chinaren::CheckCodeForPost(m_commentClient, this, tavrin::chinaren::kPhotoAuthKind,
+                                                          current, code, key)
+                     : CodeForPost::NoPicture;
+        CString body;
+        body.Format(kCommentForm, tavrin::EscapeUrl(ClassId()), tavrin::EscapeUrl(id), UrlEncode(text), code, key);
+        if (!signedIn) {
             Log("[照片]登录失败, 无法发送评论.");
             tavrin::ShowSignInFailure(*this);
+        } else if (check == CodeForPost::Ask) {
+            tavrin::PostClassEvent(*this, 31);
+            Log("[照片]请输入新的验证码.");
+        } else if (check == CodeForPost::NoPicture) {
+            Log("[照片]读取验证码失败.");
+            Log("[照片]发送评论失败.");
         } else if (!tavrin::chinaren::Answered(
                        m_commentClient,
                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""))) {

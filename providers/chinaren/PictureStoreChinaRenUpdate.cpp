@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace tavrin::chinaren {
 

@@ -12,6 +12,8 @@
 #include "providers/common/ProfilePage.h"
 #include "providers/common/Session.h"
 
+#include <vector>
+
 namespace {
 
 using tavrin::Case;

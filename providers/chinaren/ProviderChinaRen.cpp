@@ -1,5 +1,6 @@
 #include "providers/chinaren/ProviderChinaRen.h"
 
+#include "core/model/Account.h"
 #include "core/model/AccountFactory.h"
 #include "core/model/ProviderNameList.h"
 #include "providers/chinaren/AccountChinaRen.h"

@@ -1,6 +1,7 @@
 #include "providers/chinaren/SchoolClassChinaRen.h"
 
 #include "core/model/Account.h"
+#include "core/model/ClassStore.h"
 #include "providers/chinaren/ContactStoreChinaRen.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
 #include "providers/chinaren/PictureStoreChinaRen.h"

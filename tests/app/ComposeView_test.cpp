@@ -1099,6 +1099,41 @@ TEST_F(CodeAgainTest, EachRejectedCodeIsAskedAgainAndTheKeptTextsAreResubmitted)
     }
 }
 
+// A code kept from an older picture is never sent: the store asks for the
+// current picture's code with 30 to 32 (as 14 to 16), and the dialog does not
+// say that a code was refused.
+TEST_F(CodeAgainTest, ACodeNeverSentIsAskedWithoutSayingItWasRefused)
+{
+    struct Case {
+        int code;
+        const char* prompt;
+        const char* call;
+    };
+    const Case cases[] = {
+        {14, "验证码错误, 请重新输入:", "send 主题|重发的留言|0"},
+        {30, "请输入上图中的验证信息:", "send 主题|重发的留言|0"},
+        {15, "验证码错误, 请重新输入:", "comment |重发的评论|p-5|0"},
+        {31, "请输入上图中的验证信息:", "comment |重发的评论|p-5|0"},
+        {16, "验证码错误, 请重新输入:", "reply 主题|重发的留言|m-2|0"},
+        {32, "请输入上图中的验证信息:", "reply 主题|重发的留言|m-2|0"},
+    };
+    schoolClass->GetMessageStore()->SetCurrentCustoId("2");
+    schoolClass->GetPictureStore()->SetCurrentCustoId("5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        std::string prompt;
+        const std::vector<std::string> seen = Event(c.code, schoolClass, [&](HWND dialog) {
+            prompt = DialogDriver::Text(dialog, IDC_VERIFY_PROMPT);
+            Answer("abcd")(dialog);
+        });
+        EXPECT_EQ(seen.size(), 1u);
+        EXPECT_EQ(prompt, c.prompt);
+        ASSERT_TRUE(calls.WaitFor(1));
+        EXPECT_EQ(calls.Take(), std::vector<std::string>{c.call});
+        ASSERT_TRUE(WaitIdle(schoolClass));
+    }
+}
+
 TEST_F(CodeAgainTest, AnEventForAClassNoLongerListedDoesNothing)
 {
     CTestClass* gone = NewClass("c10");

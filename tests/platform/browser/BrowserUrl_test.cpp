@@ -153,6 +153,48 @@ TEST(FormBody, PickedFilesGetTheirFullPath)
     EXPECT_EQ(RestorePickedFileNames("application/x-www-form-urlencoded", "a=1", {"\\x\\a"}, "GBK"), "a=1");
 }
 
+// A field name may hold the parameter's own text: only the part header's
+// filename parameter names the file, wherever the odd name stands.
+TEST(FormBody, PickedFileNameIsTheHeadersOwnParameter)
+{
+    const std::string odd = "x; filename=";
+    const FormEntry text = {"t", "v"};
+    const FormEntry oddText = {odd, "v"};
+    struct Case {
+        const char* what;
+        std::vector<FormEntry> entries; // names of file entries are their program paths
+    } cases[] = {
+        {"plain", {text, {"f", "\\相册\\a.jpg", true}, text}},
+        {"odd text field before", {oddText, {"f", "\\相册\\a.jpg", true}}},
+        {"odd file field", {text, {odd, "\\相册\\a.jpg", true}, text}},
+        {"odd file fields around an odd text", {{odd, "\\相册\\a.jpg", true}, oddText, {odd + "\"", "\\b.gif", true}}},
+        {"odd text field after", {{"f", "\\相册\\a.jpg", true}, oddText}},
+        {"odd name and file name", {{odd, "\\相册\\y; filename=.jpg", true}, oddText}},
+    };
+    for (Case& c : cases) {
+        for (const char* charset : {"GBK", "UTF-8"}) {
+            std::vector<FormEntry> asSent, withPaths;
+            std::vector<std::string> picked;
+            for (const FormEntry& e : c.entries) {
+                if (!e.isFile) {
+                    asSent.push_back(e);
+                    withPaths.push_back(e);
+                    continue;
+                }
+                std::string path = e.value;
+                std::string base = path.substr(path.rfind('\\') + 1);
+                asSent.emplace_back(e.name, "", true, tavrin::GbkToUtf8(base), "image/jpeg", "data");
+                withPaths.emplace_back(e.name, "", true, tavrin::GbkToUtf8(path), "image/jpeg", "data");
+                picked.push_back(path);
+            }
+            FormBody sent = BuildFormBody(asSent, "multipart/form-data", charset, "XyZ");
+            FormBody full = BuildFormBody(withPaths, "multipart/form-data", charset, "XyZ");
+            EXPECT_EQ(RestorePickedFileNames(sent.contentType, sent.data, picked, charset), full.data)
+                << c.what << " " << charset;
+        }
+    }
+}
+
 TEST(HtmlPage, Charset)
 {
     struct Case {

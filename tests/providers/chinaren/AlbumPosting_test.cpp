@@ -245,9 +245,45 @@ TEST_F(ChinaRenAlbumPosting, TheAlbumReadingFetchesThePictureOfANewKey)
     EXPECT_EQ(TempDir::Read(picture), sim::chinaren::DrawCode(site.CodeFor(Query())));
 }
 
+// Without photo updates no reading fetches the picture of a new start's
+// key: the comment does, drops the code kept from the last run instead of
+// sending it, and asks for the new picture's code (31), the photo kept; the
+// code typed then goes.
+TEST_F(ChinaRenAlbumPosting, ACodeKeptFromAnOlderPictureIsAskedForNotSent)
+{
+    const std::string picture = (dir.Path() / ClassFolder("301") / "auth_picture.gif").string();
+    const std::string oldCode = site.CodeFor(Query());
+    ASSERT_FALSE(oldCode.empty());
+    clock::UseManual(kNow + 9);
+    store->SetAuthKey(store->GetAuthTime(), "");
+    store->SetAuthCode(oldCode.c_str(), "");
+    store->SetCurrentCustoId(Stored("5").m_custoId);
+    Comment("好");
+    EXPECT_TRUE(Comments().empty()) << "nothing sent, nothing refused";
+    EXPECT_EQ(Posted(), (std::vector<int>{31, 11}));
+    EXPECT_EQ(sim.Count("/verifyimg"), 1u);
+    EXPECT_EQ(NewLog().back(), "[照片]请输入新的验证码.");
+    EXPECT_TRUE(store->GetAuthCode("").IsEmpty());
+    EXPECT_EQ(store->GetCurrentCustoId(), Stored("5").m_custoId);
+    EXPECT_EQ(store->GetComposeContent(), CString("好"));
+    const std::string code = site.CodeFor(Query());
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(TempDir::Read(picture), sim::chinaren::DrawCode(code));
+
+    sim.ClearLog();
+    Mark();
+    store->SetAuthCode(code.c_str(), "");
+    Comment("好");
+    ASSERT_EQ(Comments().size(), 1u);
+    EXPECT_NE(Comments()[0].find("&ark=" + code + "&tm=1117584009500"), std::string::npos);
+    EXPECT_TRUE(Has(NewLog(), "[照片]发送评论成功."));
+    EXPECT_EQ(sim.Count("/verifyimg"), 0u);
+}
+
 TEST_F(ChinaRenAlbumPosting, AnErrorAnswerKeepsTheText)
 {
     sim.SetFault(tavrin::chinaren::kAlbumHost, kCommentPath, sim::Fault::WithStatus(500));
+    store->SetAuthCode("1234", "");
     Comment("好");
     const auto log = NewLog();
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),

@@ -227,6 +227,34 @@ TEST_F(ChinaRenBoard, PinnedRows)
     EXPECT_TRUE(Items("top").empty());
 }
 
+// A board whose rows are all pinned answers every page with them: a page
+// that brings nothing new ends its listing, pinned rows included, and each
+// pinned row is kept once, however often the updates run.
+TEST_F(ChinaRenBoard, ABoardOfPinnedRowsIsReadOnceAndEachRowKeptOnce)
+{
+    BoardRow p1 = Row("31", "2005-05-31 09:00:00", "pinned one");
+    p1.pinned = true;
+    BoardRow p2 = Row("30", "2005-05-10 09:00:00", "pinned two");
+    p2.pinned = true;
+    SetBoard({p1, p2});
+    site.Edit([&](sim::chinaren::Data& d) { Class(d).closingText = false; });
+    const std::vector<std::string> pages = {"classuuid=301&p=1", "classuuid=301&p=2",
+                                            "classuuid=301&p=1&msgtype=1&type=3",
+                                            "classuuid=301&p=1&msgtype=1&type=4"};
+    struct Case {
+        int count;
+        int mode;
+    } cases[] = {{1, 0}, {1, 0}, {3000, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        sim.ClearLog();
+        Update(c.count, c.mode);
+        EXPECT_EQ(Pages(), pages);
+        EXPECT_EQ(Items(), (std::vector<std::string>{"31:2", "30:1"}));
+        EXPECT_EQ(ClassLog(schoolClass).back(), "[留言]更新完成.");
+    }
+}
+
 TEST_F(ChinaRenBoard, PinnedRowBetweenTheMarkAndTheRowsIsTheOldestNewMessage)
 {
     SetBoard({Row("20", "2005-05-20 09:00:00", "a"), Row("10", "2005-05-10 09:00:00", "b")});

@@ -356,6 +356,82 @@ TEST_F(ChinaRenPosting, RejectedReplyPostsItsOwnEvent)
     EXPECT_EQ(store->GetComposeContent(), CString("re"));
 }
 
+// Every start gives the store a new key while the account keeps the code
+// typed in the last run (and the picture on disk is the last run's): that
+// code is never sent. The post fetches the picture of the new key, when it
+// has none in this run, and asks for its code (30 for a message, 32 for a
+// reply, the replied item kept); the code typed then goes. A post whose own
+// sign-in brings the new picture asks too; a picture that cannot be fetched
+// asks nothing.
+TEST_F(ChinaRenPosting, ACodeKeptFromAnOlderPictureIsAskedForNotSent)
+{
+    const std::string picture = ClassFolder("301") + "/auth_message.gif";
+    const std::string replied = CustoIdOf("12");
+    struct Case {
+        const char* name;
+        bool reply;
+        bool signInAgain;   // the stored cookie has aged: the post signs in
+        bool pictureFails;
+        std::vector<int> posted;
+        std::vector<std::string> lastLines;
+        size_t pictures;    // picture requests
+    } cases[] = {
+        {"a message", false, false, false, {30, 9}, {"[留言]请输入新的验证码."}, 1},
+        {"a reply", true, false, false, {32, 10}, {"[留言]请输入新的验证码."}, 1},
+        {"a message after a new sign-in", false, true, false, {30, 9}, {"[留言]请输入新的验证码."}, 1},
+        {"no picture", false, false, true, {9}, {"[留言]读取验证码失败.", "[留言]发送失败."}, 1},
+    };
+    int second = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last run's code, right for the last run's picture and key.
+        const std::string oldCode = site.CodeFor(Query());
+        ASSERT_FALSE(oldCode.empty());
+        clock::UseManual(kNow + second++);
+        store->SetAuthKey(store->GetAuthTime(), "");
+        store->SetAuthCode(oldCode.c_str(), "");
+        if (c.signInAgain)
+            account.SetCookieTime(CTime(2005, 5, 1, 0, 0, 0));
+        if (c.pictureFails)
+            sim.SetFault(tavrin::chinaren::kVerifyHost, "/verifyimg", sim::Fault::WithStatus(404));
+        store->SetCurrentCustoId(c.reply ? replied.c_str() : "");
+        sim.ClearLog();
+        postedFrom = window.Codes(WM_CLASS_EVENT, false).size();
+        const size_t from = ClassLog(schoolClass).size();
+        if (c.reply)
+            Reply("回复");
+        else
+            Send("新留言");
+        EXPECT_TRUE(Posts().empty()) << "nothing sent, nothing refused";
+        EXPECT_EQ(Posted(), c.posted);
+        EXPECT_EQ(sim.Count("/verifyimg"), c.pictures);
+        const auto log = NewLog(from);
+        ASSERT_GE(log.size(), c.lastLines.size());
+        EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(c.lastLines.size()), log.end()),
+                  c.lastLines);
+        EXPECT_TRUE(store->GetAuthCode("").IsEmpty());
+        EXPECT_EQ(store->GetComposeContent(), CString(c.reply ? "回复" : "新留言"));
+        EXPECT_EQ(store->GetCurrentCustoId(), CString(c.reply ? replied.c_str() : ""));
+        sim.ClearFaults();
+        if (c.pictureFails)
+            continue;
+        // The dialog shows the picture of the store's key; its code goes.
+        const std::string code = site.CodeFor(Query());
+        ASSERT_FALSE(code.empty());
+        EXPECT_EQ(TempDir::Read(dir.Path() / picture), sim::chinaren::DrawCode(code));
+        sim.ClearLog();
+        store->SetAuthCode(code.c_str(), "");
+        if (c.reply)
+            Reply("回复");
+        else
+            Send("新留言");
+        ASSERT_EQ(Posts().size(), 1u);
+        EXPECT_NE(Posts()[0].find("&ark=" + code + "&tm=" + store->GetAuthKey("").Str() + "&"), std::string::npos);
+        EXPECT_EQ(sim.Count("/verifyimg"), 0u);
+        EXPECT_TRUE(store->GetComposeContent().IsEmpty());
+    }
+}
+
 TEST_F(ChinaRenPosting, AnErrorAnswerKeepsTheText)
 {
     sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500));
