@@ -8,12 +8,14 @@
 #include "app/MsgListView.h"
 #include "app/UpdateRules.h"
 #include "core/model/Account.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
+#include "core/services/ThreadPool.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/Static.h"
@@ -22,11 +24,14 @@
 #include "res/resource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <mutex>
 #include <string>
@@ -59,6 +64,38 @@ std::string Ids(const CStringArray& ids)
     return text + "]";
 }
 
+// Holds a pool full: its five workers wait here until the gate opens.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
+
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+class GateTask : public ThreadPoolTask {
+public:
+    explicit GateTask(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+    void Run(unsigned) override
+    {
+        if (!m_gate)
+            return;
+        std::unique_lock<std::mutex> hold(m_gate->lock);
+        ++m_gate->waiting;
+        m_gate->changed.notify_all();
+        m_gate->changed.wait(hold, [this] { return m_gate->open; });
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate; // a worker may still leave it after the test
+};
+
 template <class Base>
 class CRecStore : public Base {
 public:
@@ -75,6 +112,19 @@ public:
     void Delete(CStringArray& ids, int) override { Record(Name() + " delete messages " + Ids(ids)); }
     void SetBusy(bool busy) { m_updateBusy.store(busy); }
     void SetDeleting(bool busy) { m_deleteBusy.store(busy); }
+    // Every worker waits at the gate and a hundred tasks wait behind them:
+    // the next start waits for a slot until the gate opens.
+    void Jam(const std::shared_ptr<Gate>& gate)
+    {
+        m_pool.Start();
+        for (int i = 0; i < 5; ++i)
+            m_pool.Post(new GateTask(gate));
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->changed.wait(hold, [&] { return gate->waiting == 5; });
+        hold.unlock();
+        for (int i = 0; i < 100; ++i)
+            m_pool.Post(new GateTask(nullptr));
+    }
 };
 
 class CRecPictureStore : public CRecStore<CPictureStore> {
@@ -835,6 +885,53 @@ TEST_F(UpdateTimerTest, ABusyStoreIsSkippedForThatPass)
     Calls pass = Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"});
     pass.erase(std::find(pass.begin(), pass.end(), "b messages 0 0"));
     EXPECT_EQ(After(1000), pass);
+}
+
+// A pass whose start waits for a full pool serves the workers' sent events
+// meanwhile, and their handlers look the class up in every account: no
+// account's classes stay locked over the wait, so a worker of the account can
+// take its lock and two accounts never lock in both orders.
+TEST_F(UpdateTimerTest, APassWaitingForAFullPoolHoldsNoAccountLock)
+{
+    Rebuild();
+    Take();
+    struct Jammed {
+        CRecClass* jammed;
+        CAccount* account;
+        CRecClass* other; // a class of the other account, whose event arrives meanwhile
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        bool lockFree = false;
+    };
+    Jammed cases[] = {{m_a, m_first, m_c}, {m_c, m_second, m_a}};
+    for (Jammed& c : cases)
+        c.jammed->messages->Jam(c.gate);
+    const HWND frame = m_frame->GetSafeHwnd();
+    std::thread worker([&] {
+        for (Jammed& c : cases) {
+            // The pass has claimed the store: its start is waiting for a slot.
+            std::time_t deadline = std::time(nullptr) + 20;
+            while (!c.jammed->messages->IsUpdating() && std::time(nullptr) < deadline)
+                std::this_thread::yield();
+            ::SendMessage(frame, WM_CLASS_EVENT, 0, reinterpret_cast<LPARAM>(c.other));
+            // A worker of the account takes its lock, as a class-list update does.
+            std::atomic<bool> taken{false};
+            std::thread lockTaker([&] {
+                c.account->GetClassCount();
+                taken = true;
+            });
+            deadline = std::time(nullptr) + 5;
+            while (!taken && std::time(nullptr) < deadline)
+                std::this_thread::yield();
+            c.lockFree = taken;
+            c.gate->Open();
+            lockTaker.join();
+        }
+    });
+    const Calls pass = After(1000);
+    worker.join();
+    for (const Jammed& c : cases)
+        EXPECT_TRUE(c.lockFree) << c.jammed->GetId().GetString() << ": its account's classes stayed locked";
+    EXPECT_EQ(pass, Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"}));
 }
 
 TEST(UpdatePeriod, MinutesBecomeMillisecondsOrNoTimer)
