@@ -5,12 +5,13 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/ItemListRules.h"
+#include "app/MsgDispView.h"
 #include "app/MsgListView.h"
 #include "app/UpdateRules.h"
 #include "core/model/Account.h"
-#include "core/model/ModelEvents.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
@@ -18,6 +19,8 @@
 #include "core/services/ThreadPool.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Path.h"
+#include "platform/browser/HeadlessEngine.h"
 #include "platform/controls/Static.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ResourceImage.h"
@@ -127,8 +130,20 @@ public:
     }
 };
 
+// The class's upload form: a title and a photo, posted to the program.
+const char kUploadPage[] =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head><body>"
+    "<form action=\"tavrin:上传照片\" method=\"post\" enctype=\"multipart/form-data\">"
+    "<input name=\"title\"><input type=\"file\" name=\"photo\"><input type=\"submit\" value=\"上传\"></form>"
+    "</body></html>";
+
 class CRecPictureStore : public CRecStore<CPictureStore> {
 public:
+    CString RenderUploadPage() override { return kUploadPage; }
+    void Upload(CByteArray& form, int) override
+    {
+        Record(Name() + " upload " + std::string(reinterpret_cast<const char*>(form.GetData()), form.GetSize()));
+    }
     void UpdateIndex(CStringArray& ids, int mode) override
     {
         Record(Name() + " photos " + Ids(ids) + " " + std::to_string(mode));
@@ -932,6 +947,161 @@ TEST_F(UpdateTimerTest, APassWaitingForAFullPoolHoldsNoAccountLock)
     for (const Jammed& c : cases)
         EXPECT_TRUE(c.lockFree) << c.jammed->GetId().GetString() << ": its account's classes stayed locked";
     EXPECT_EQ(pass, Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"}));
+}
+
+// A timed pass ends as a store's does: the photo update begins and ends, and
+// the shown class's lists are read again (which shows the current item's page,
+// or the empty one, in the display pane).
+class FormKeepTest : public UpdateTimerTest {
+protected:
+    void SetUp() override
+    {
+        UpdateTimerTest::SetUp();
+        m_frame->ShowWindow(SW_SHOW);
+        Tree().SelectClass(m_a);
+        Pump();
+        win::TakeMessageBoxLog();
+    }
+    CMsgDispView& Disp() { return *m_frame->m_pDispView; }
+    browser::HeadlessEngine& Engine() { return *browser::HeadlessEngine::FromHost(Disp().m_wndBrowser.m_hWnd); }
+    std::string Shown() { return static_cast<LPCTSTR>(Disp().GetLocationURL()); }
+    void TimedPass()
+    {
+        After(1000);
+        m_frame->SendMessage(WM_CLASS_EVENT, 18, reinterpret_cast<LPARAM>(m_a));
+        m_frame->SendMessage(WM_CLASS_EVENT, 22, reinterpret_cast<LPARAM>(m_a));
+        Pump();
+    }
+    // The uploads the workers were asked for; an upload claims no busy flag,
+    // so its call is waited for.
+    std::vector<std::string> Uploads(size_t expected)
+    {
+        const std::time_t deadline = std::time(nullptr) + 10;
+        auto count = [] {
+            std::lock_guard<std::mutex> lock(g_lock);
+            return static_cast<size_t>(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& call) {
+                return call.find(" upload ") != std::string::npos;
+            }));
+        };
+        while (count() < expected && std::time(nullptr) < deadline)
+            std::this_thread::yield();
+        std::vector<std::string> uploads;
+        for (const std::string& call : Take())
+            if (call.find(" upload ") != std::string::npos)
+                uploads.push_back(call);
+        return uploads;
+    }
+    static bool EndsWith(const std::string& text, const char* tail)
+    {
+        const std::string t(tail);
+        return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+    }
+};
+
+TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
+{
+    const std::filesystem::path photo = m_dir.Write("photo.jpg", "JPEGDATA");
+    const std::string formPage =
+        ProgramPath(m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\">"
+                                            "<input name=\"v\"></form></body></html>")
+                        .string())
+            .Str();
+    struct Case {
+        const char* what;
+        bool upload;   // the upload form, else a page with another form
+        bool typed;    // the user typed into it
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the upload form, untouched", true, false, true},
+        {"the upload form, a title typed and a photo picked", true, true, true},
+        {"a page whose form the user typed into", false, true, true},
+        {"a page with a form nobody typed into", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.upload)
+            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        else
+            Disp().ShowPage(formPage.c_str());
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
+        if (c.typed)
+            Engine().TypeIntoForm(0, c.upload ? browser::HeadlessEngine::FieldValues{{"title", "春游"},
+                                                                                   {"photo", ProgramPath(photo.string()).Str()}}
+                                              : browser::HeadlessEngine::FieldValues{{"v", "3"}});
+        TimedPass();
+        EXPECT_EQ(Shown() == page, c.kept) << Shown();
+        if (!c.upload || !c.typed)
+            continue;
+        // What was typed is sent, to the form's class.
+        Take();
+        ASSERT_TRUE(Engine().SubmitForm(0));
+        const std::vector<std::string> uploads = Uploads(1);
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].rfind("a upload ", 0), 0u);
+        EXPECT_NE(uploads[0].find("春游"), std::string::npos);
+        EXPECT_NE(uploads[0].find("photo.jpg"), std::string::npos);
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
+    }
+
+    // The user's own choice of another page replaces even a filled-in form.
+    Engine().TypeIntoForm(0, {{"v", "3"}});
+    Tree().SelectClass(m_b);
+    Pump();
+    EXPECT_FALSE(EndsWith(Shown(), "/form.htm")) << Shown();
+}
+
+// A class-list update rebuilds the tree under the form: the form stays and
+// uploads to its own class; a class that left the list takes no upload, and
+// the user is told.
+TEST_F(FormKeepTest, TheUploadFormKeepsItsClassThroughARebuild)
+{
+    struct Case {
+        const char* what;
+        bool leaves;
+    };
+    for (const Case& c : {Case{"the class stays listed", false}, Case{"the class leaves the list", true}}) {
+        SCOPED_TRACE(c.what);
+        Tree().SelectClass(m_a);
+        Pump();
+        m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, "/upload_picture.htm")) << page;
+        Engine().TypeIntoForm(0, {{"title", "毕业照"}});
+        CArray<CSchoolClass*, CSchoolClass*> classes;
+        if (c.leaves) {
+            classes.Add(m_b);
+            m_first->ExchangeClasses(classes);
+        }
+        m_frame->SendMessage(WM_ACCOUNT_EVENT, 1, reinterpret_cast<LPARAM>(m_first));
+        Settle();
+        EXPECT_EQ(Shown(), page);
+        EXPECT_NE(Tree().GetCurrentClass(), m_a) << "the tree chose anew";
+        Take();
+        win::TakeMessageBoxLog();
+        ASSERT_TRUE(Engine().SubmitForm(0));
+        const std::vector<std::string> uploads = Uploads(c.leaves ? 0 : 1);
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.leaves) {
+            EXPECT_TRUE(uploads.empty());
+            EXPECT_EQ(boxes[0].text, "照片没有上传：这个班级已不在列表中。");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+            m_first->ExchangeClasses(classes); // a is back, for the fixture's end
+            Tree().RebuildTree();
+            Settle();
+        } else {
+            ASSERT_EQ(uploads.size(), 1u);
+            EXPECT_EQ(uploads[0].rfind("a upload ", 0), 0u);
+            EXPECT_NE(uploads[0].find("毕业照"), std::string::npos);
+            EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
+        }
+    }
 }
 
 TEST(UpdatePeriod, MinutesBecomeMillisecondsOrNoTimer)
