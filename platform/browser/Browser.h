@@ -62,8 +62,9 @@ public:
     // work, input it routed through the queue); true when handled.
     virtual bool OnHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    // Whether the user has typed into or changed a control of a form of the
-    // current page (picked a file, chose an option) since it was loaded.
+    // Whether the user has typed into or changed a form control of the
+    // current page (picked a file, chose an option) since it was loaded or a
+    // form of it was last sent to the program.
     bool HasFormInput() const { return m_formInput; }
 
     HWND GetHost() const { return m_host; }

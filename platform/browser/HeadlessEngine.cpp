@@ -250,6 +250,8 @@ bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& submitted, cons
             action.erase(hash);
         }
         action = action.substr(0, action.find('?')) + "?" + BuildFormQuery(entries, charset) + fragment;
+        if (IsProgramAction(action))
+            SetFormInput(false);
         PageNavigation(action, {}, {}, charset);
         return true;
     }
@@ -260,6 +262,8 @@ bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& submitted, cons
         PageNavigation(action, {}, {});
         return true;
     }
+    // What the user gave the form has gone to the program.
+    SetFormInput(false);
     PageNavigation(action, "Content-Type: " + body.contentType + "\r\n",
                    RestorePickedFileNames(body.contentType, body.data, picked, charset));
     return true;

@@ -217,6 +217,8 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     } else {
         event.headers.clear();
     }
+    // What the user gave the form has gone to the program.
+    self->NoteFormInput(false);
     g_object_ref(request);
     self->Post(Pending{[self, request, event]() mutable {
                            // Whatever the answer, nothing loads from our scheme: the page stays.

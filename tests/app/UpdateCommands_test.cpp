@@ -1010,13 +1010,15 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
         const char* what;
         bool upload;   // the upload form, else a page with another form
         bool typed;    // the user typed into it
+        bool sent;     // and sent the form to the program
         bool kept;
     };
     const Case cases[] = {
-        {"the upload form, untouched", true, false, true},
-        {"the upload form, a title typed and a photo picked", true, true, true},
-        {"a page whose form the user typed into", false, true, true},
-        {"a page with a form nobody typed into", false, false, false},
+        {"the upload form, untouched", true, false, false, true},
+        {"the upload form, a title typed and a photo picked", true, true, false, true},
+        {"a page whose form the user typed into", false, true, false, true},
+        {"a page with a form nobody typed into", false, false, false, false},
+        {"a page whose form the user typed into and sent", false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1031,6 +1033,8 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
             Engine().TypeIntoForm(0, c.upload ? browser::HeadlessEngine::FieldValues{{"title", "春游"},
                                                                                    {"photo", ProgramPath(photo.string()).Str()}}
                                               : browser::HeadlessEngine::FieldValues{{"v", "3"}});
+        if (c.sent)
+            ASSERT_TRUE(Engine().SubmitForm(0));
         TimedPass();
         EXPECT_EQ(Shown() == page, c.kept) << Shown();
         if (!c.upload || !c.typed)

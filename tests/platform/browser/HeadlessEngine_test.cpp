@@ -193,8 +193,15 @@ TEST_F(HeadlessEngineTest, WhatTheUserTypedStaysWithThePageUntilItIsLeft)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].postData, "vote=1&id=42&memo=%BA%C3&ok=%CD%B6%C6%B1");
     EXPECT_EQ(events[1].postData, "vote=2&id=42&memo=%BA%C3&ok=%CD%B6%C6%B1");
-    // A cancelled action keeps the page and what it holds; a page loaded anew holds nothing.
+    // Sent to the program, the input is no longer the user's to lose; the
+    // page keeps what it holds, and typing again counts again.
+    EXPECT_FALSE(engine.HasFormInput());
+    ASSERT_TRUE(engine.TypeIntoForm(2, {{"q", "x"}}));
     EXPECT_TRUE(engine.HasFormInput());
+    ASSERT_TRUE(engine.SubmitForm(2));
+    EXPECT_FALSE(engine.HasFormInput()) << "a GET form to the program";
+    ASSERT_TRUE(engine.TypeIntoForm(0, {{"memo", "again"}}));
+    // A page loaded anew holds nothing.
     ASSERT_TRUE(engine.Navigate(pagePath));
     EXPECT_FALSE(engine.HasFormInput());
     events.clear();
