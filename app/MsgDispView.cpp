@@ -71,23 +71,28 @@ void CMsgDispView::ShowPage(CString path)
     // An update must not take away what the user is typing or about to send.
     if (m_nBackground > 0 && IsFillingIn())
         return;
-    m_pUploadClass = nullptr;
-    m_strUploadClassId.Empty();
+    ForgetUploadForm();
     tavrin::app::NavigateToPage(*this, path);
+}
+
+void CMsgDispView::ForgetUploadForm()
+{
+    m_pUploadAccount = nullptr;
+    m_strUploadClassId.Empty();
 }
 
 void CMsgDispView::ShowUploadForm(const CString& path, CSchoolClass* pClass)
 {
     ShowPage(path);
-    if (!tavrin::app::PageFileExists(path) || !pClass)
+    if (!tavrin::app::PageFileExists(path) || !pClass || !pClass->GetAccount())
         return;
-    m_pUploadClass = pClass;
+    m_pUploadAccount = pClass->GetAccount();
     m_strUploadClassId = pClass->GetId();
 }
 
 BOOL CMsgDispView::IsFillingIn() const
 {
-    if (m_pUploadClass)
+    if (m_pUploadAccount)
         return TRUE;
     const tavrin::browser::Engine* engine = tavrin::browser::GetBrowserEngine(m_wndBrowser.GetSafeHwnd());
     return engine && engine->HasFormInput();
@@ -107,11 +112,11 @@ CMsgDispView::BackgroundChange::~BackgroundChange()
 
 CSchoolClass* CMsgDispView::GetUploadClass() const
 {
+    // Compared as an address first: a removed account is already freed.
     auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
-    if (!m_pUploadClass || !frame || !frame->IsListedClass(m_pUploadClass) ||
-        m_pUploadClass->GetId() != m_strUploadClassId)
+    if (!m_pUploadAccount || !frame || !frame->IsListedAccount(m_pUploadAccount))
         return nullptr;
-    return m_pUploadClass;
+    return m_pUploadAccount->FindClass(m_strUploadClassId);
 }
 
 BOOL CMsgDispView::IsShowingThumbnails() const
@@ -137,8 +142,7 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
     const Link link = MatchLink(lpszURL ? CString(lpszURL) : CString(), &name);
     if (link == LinkNone) {
         // Another page comes: the upload form, if shown, is left.
-        m_pUploadClass = nullptr;
-        m_strUploadClassId.Empty();
+        ForgetUploadForm();
         return;
     }
     *pbCancel = TRUE;
@@ -152,9 +156,9 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
         // The form's own class, even when an update changed the selection
         // meanwhile; a form whose class left the list uploads nowhere, and
         // says so.
-        CSchoolClass* target = m_pUploadClass ? GetUploadClass() : schoolClass;
+        CSchoolClass* target = m_pUploadAccount ? GetUploadClass() : schoolClass;
         CPictureStore* store = target ? target->GetPictureStore() : nullptr;
-        if (!m_pUploadClass && !store)
+        if (!m_pUploadAccount && !store)
             break;
         if (!store || store->IsClosing()) {
             ::MessageBox(m_hWnd, "照片没有上传：这个班级已不在列表中。", "上传照片", MB_OK | MB_ICONERROR);

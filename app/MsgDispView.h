@@ -5,6 +5,7 @@
 
 #include "app/DocHostHtmlView.h"
 
+class CAccount;
 class CMsgListView;
 class CSchoolClass;
 
@@ -65,13 +66,15 @@ public:
 protected:
     // The item lists the list links act on; null outside the main frame.
     CMsgListView* GetListView() const;
-    // The class the shown upload form uploads to, while it is listed.
+    // The class the shown upload form uploads to, while its account lists it.
     CSchoolClass* GetUploadClass() const;
+    void ForgetUploadForm();
     DECLARE_MESSAGE_MAP()
 
 private:
     int m_nBackground = 0;
-    // The upload form's class and its id, while the form is shown.
-    CSchoolClass* m_pUploadClass = nullptr;
+    // The upload form's account and class id, while the form is shown: a
+    // class-list update may replace the class object meanwhile.
+    CAccount* m_pUploadAccount = nullptr;
     CString m_strUploadClassId;
 };
