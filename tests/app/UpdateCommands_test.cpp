@@ -140,9 +140,11 @@ const char kUploadPage[] =
 class CRecPictureStore : public CRecStore<CPictureStore> {
 public:
     CString RenderUploadPage() override { return kUploadPage; }
+    // Named by the class's display name: a replaced class keeps its id.
     void Upload(CByteArray& form, int) override
     {
-        Record(Name() + " upload " + std::string(reinterpret_cast<const char*>(form.GetData()), form.GetSize()));
+        Record(std::string(GetSchoolClass()->GetCustoName().GetString()) + " upload " +
+               std::string(reinterpret_cast<const char*>(form.GetData()), form.GetSize()));
     }
     void UpdateIndex(CStringArray& ids, int mode) override
     {
@@ -1000,12 +1002,14 @@ protected:
 
 TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
 {
-    const std::filesystem::path photo = m_dir.Write("photo.jpg", "JPEGDATA");
-    const std::string formPage =
-        ProgramPath(m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\">"
-                                            "<input name=\"v\"></form></body></html>")
-                        .string())
-            .Str();
+    const std::string photo = ProgramPath(m_dir.Write("photo.jpg", "JPEGDATA").string()).Str();
+    const std::filesystem::path form =
+        m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
+                                "</body></html>");
+    const std::string formPage = ProgramPath(form.string()).Str();
+    using Values = browser::HeadlessEngine::FieldValues;
+    const Values uploadTyped = {{"title", "春游"}, {"photo", photo}};
+    const Values voteTyped = {{"v", "3"}};
     struct Case {
         const char* what;
         bool upload;   // the upload form, else a page with another form
@@ -1030,9 +1034,7 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
         const std::string page = Shown();
         ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
         if (c.typed)
-            Engine().TypeIntoForm(0, c.upload ? browser::HeadlessEngine::FieldValues{{"title", "春游"},
-                                                                                   {"photo", ProgramPath(photo.string()).Str()}}
-                                              : browser::HeadlessEngine::FieldValues{{"v", "3"}});
+            ASSERT_TRUE(Engine().TypeIntoForm(0, c.upload ? uploadTyped : voteTyped));
         if (c.sent)
             ASSERT_TRUE(Engine().SubmitForm(0));
         TimedPass();
@@ -1064,11 +1066,18 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
 // the user is told.
 TEST_F(FormKeepTest, TheUploadFormKeepsItsClassThroughARebuild)
 {
+    enum What { Stays, Replaced, Leaves };
     struct Case {
         const char* what;
-        bool leaves;
+        What change;
+        const char* uploadsTo; // the display name of the class that gets it; null for none
     };
-    for (const Case& c : {Case{"the class stays listed", false}, Case{"the class leaves the list", true}}) {
+    const Case cases[] = {
+        {"the class stays listed", Stays, "a"},
+        {"the class object is replaced by one of the same id", Replaced, "a2"},
+        {"the class leaves the list", Leaves, nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Tree().SelectClass(m_a);
         Pump();
@@ -1076,9 +1085,19 @@ TEST_F(FormKeepTest, TheUploadFormKeepsItsClassThroughARebuild)
         Pump();
         const std::string page = Shown();
         ASSERT_TRUE(EndsWith(page, "/upload_picture.htm")) << page;
-        Engine().TypeIntoForm(0, {{"title", "毕业照"}});
+        ASSERT_TRUE(Engine().TypeIntoForm(0, {{"title", "毕业照"}}));
+        // As a class-list worker puts its array in place.
+        std::unique_ptr<CRecClass> fresh;
         CArray<CSchoolClass*, CSchoolClass*> classes;
-        if (c.leaves) {
+        if (c.change == Replaced) {
+            fresh = std::make_unique<CRecClass>();
+            fresh->SetAccount(m_first);
+            fresh->SetId("a");
+            fresh->SetCustoName("a2");
+            fresh->CreateStores();
+            classes.Add(fresh.get());
+        }
+        if (c.change != Stays) {
             classes.Add(m_b);
             m_first->ExchangeClasses(classes);
         }
@@ -1089,21 +1108,24 @@ TEST_F(FormKeepTest, TheUploadFormKeepsItsClassThroughARebuild)
         Take();
         win::TakeMessageBoxLog();
         ASSERT_TRUE(Engine().SubmitForm(0));
-        const std::vector<std::string> uploads = Uploads(c.leaves ? 0 : 1);
+        const std::vector<std::string> uploads = Uploads(c.uploadsTo ? 1 : 0);
         const auto boxes = win::TakeMessageBoxLog();
         ASSERT_EQ(boxes.size(), 1u);
-        if (c.leaves) {
+        if (c.uploadsTo) {
+            ASSERT_EQ(uploads.size(), 1u);
+            EXPECT_EQ(uploads[0].rfind(std::string(c.uploadsTo) + " upload ", 0), 0u) << uploads[0];
+            EXPECT_NE(uploads[0].find("毕业照"), std::string::npos);
+            EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
+        } else {
             EXPECT_TRUE(uploads.empty());
             EXPECT_EQ(boxes[0].text, "照片没有上传：这个班级已不在列表中。");
             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
-            m_first->ExchangeClasses(classes); // a is back, for the fixture's end
+        }
+        if (c.change != Stays) {
+            // a is back, for the next case and the fixture's end.
+            m_first->ExchangeClasses(classes);
             Tree().RebuildTree();
             Settle();
-        } else {
-            ASSERT_EQ(uploads.size(), 1u);
-            EXPECT_EQ(uploads[0].rfind("a upload ", 0), 0u);
-            EXPECT_NE(uploads[0].find("毕业照"), std::string::npos);
-            EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
         }
     }
 }
