@@ -1,19 +1,35 @@
-// Walks over the classes of an account, or of every account of the tree,
-// each account's walk under its classes lock.
+// Walks over the classes of an account, or of every account of the tree.
 #pragma once
 
 #include "app/TavrinView.h"
 #include "core/model/Account.h"
 #include "core/model/AccountList.h"
 
+#include <vector>
+
 namespace tavrin::app {
 
-template <typename F>
-void ForEachClass(CAccount* account, F f)
+// The account's classes as they are now. The classes lock is held only while
+// they are copied: a start may wait for a pool slot while it serves sent
+// messages, whose handlers take other accounts' locks.
+inline std::vector<CSchoolClass*> ClassesOf(CAccount* account)
 {
+    std::vector<CSchoolClass*> classes;
     CAccount::ClassesLock lock = account->LockClasses();
     for (int i = 0; i < account->GetClassCount(); ++i) {
         if (CSchoolClass* c = account->GetClassAt(i))
+            classes.push_back(c);
+    }
+    return classes;
+}
+
+// f runs with no lock held, on each class the account still has when its
+// turn comes (one a class-list update took out meanwhile is skipped).
+template <typename F>
+void ForEachClass(CAccount* account, F f)
+{
+    for (CSchoolClass* c : ClassesOf(account)) {
+        if (account->HasClass(c))
             f(c);
     }
 }

@@ -214,7 +214,7 @@ void CMainFrame::OnUploadPhotos()
             m_pComposeView->SetMode();
     }
     if (m_pDispView)
-        m_pDispView->ShowPage(path);
+        m_pDispView->ShowUploadForm(path, pClass);
 }
 
 CString CMainFrame::UpdaterParameters(const char* prefix)

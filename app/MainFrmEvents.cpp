@@ -44,6 +44,7 @@ LRESULT CMainFrame::OnAccountEvent(WPARAM wParam, LPARAM lParam)
     auto* account = reinterpret_cast<CAccount*>(lParam);
     if (!IsListedAccount(account))
         return 1;
+    CMsgDispView::BackgroundChange background(m_pDispView);
     const bool current = m_pTreeView->GetCurrentAccount() == account;
     switch (static_cast<int>(wParam)) {
     case 0:
@@ -95,6 +96,7 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
     const int code = static_cast<int>(wParam);
     if (!IsListedClass(schoolClass))
         return 1;
+    CMsgDispView::BackgroundChange background(m_pDispView);
     const bool current = m_pTreeView->GetCurrentClass() == schoolClass;
     const bool shown = current && IsWindowVisible();
     switch (code) {

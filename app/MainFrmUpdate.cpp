@@ -97,8 +97,7 @@ void StartAll(CSchoolClass* c)
         Start(c, kind);
 }
 
-// Every class of the account in index order; a class-list worker replaces
-// the array under the classes lock, so the walk holds it.
+// Every class of the account in index order.
 template <typename F>
 bool AnyClass(CAccount* account, F test)
 {

@@ -9,6 +9,8 @@
 #include "core/model/PictureStore.h"
 #include "core/model/SchoolClass.h"
 #include "platform/base/FileApi.h"
+#include "platform/browser/BrowserWindow.h"
+#include "platform/win/MessageBox.h"
 #include "res/resource.h"
 
 #include <cstring>
@@ -64,7 +66,58 @@ CMsgDispView::Link CMsgDispView::MatchLink(const CString& url, CString* subMatch
     return LinkNone;
 }
 
-void CMsgDispView::ShowPage(CString path) { tavrin::app::NavigateToPage(*this, path); }
+void CMsgDispView::ShowPage(CString path)
+{
+    // An update must not take away what the user is typing or about to send.
+    if (m_nBackground > 0 && IsFillingIn())
+        return;
+    ForgetUploadForm();
+    tavrin::app::NavigateToPage(*this, path);
+}
+
+void CMsgDispView::ForgetUploadForm()
+{
+    m_pUploadAccount = nullptr;
+    m_strUploadClassId.Empty();
+}
+
+void CMsgDispView::ShowUploadForm(const CString& path, CSchoolClass* pClass)
+{
+    ShowPage(path);
+    if (!tavrin::app::PageFileExists(path) || !pClass || !pClass->GetAccount())
+        return;
+    m_pUploadAccount = pClass->GetAccount();
+    m_strUploadClassId = pClass->GetId();
+}
+
+BOOL CMsgDispView::IsFillingIn() const
+{
+    if (m_pUploadAccount)
+        return TRUE;
+    const tavrin::browser::Engine* engine = tavrin::browser::GetBrowserEngine(m_wndBrowser.GetSafeHwnd());
+    return engine && engine->HasFormInput();
+}
+
+CMsgDispView::BackgroundChange::BackgroundChange(CMsgDispView* view) : m_view(view)
+{
+    if (m_view)
+        ++m_view->m_nBackground;
+}
+
+CMsgDispView::BackgroundChange::~BackgroundChange()
+{
+    if (m_view)
+        --m_view->m_nBackground;
+}
+
+CSchoolClass* CMsgDispView::GetUploadClass() const
+{
+    // Compared as an address first: a removed account is already freed.
+    auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+    if (!m_pUploadAccount || !frame || !frame->IsListedAccount(m_pUploadAccount))
+        return nullptr;
+    return m_pUploadAccount->FindClass(m_strUploadClassId);
+}
 
 BOOL CMsgDispView::IsShowingThumbnails() const
 {
@@ -87,8 +140,11 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
 {
     CString name;
     const Link link = MatchLink(lpszURL ? CString(lpszURL) : CString(), &name);
-    if (link == LinkNone)
+    if (link == LinkNone) {
+        // Another page comes: the upload form, if shown, is left.
+        ForgetUploadForm();
         return;
+    }
     *pbCancel = TRUE;
     CSchoolClass* schoolClass = tavrin::app::GetCurrentClass();
     switch (link) {
@@ -96,12 +152,22 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
         if (CAccount* account = tavrin::app::GetCurrentAccount())
             account->StartUpdateProfile(baPostedData, 0);
         break;
-    case LinkUploadPhotos:
-        if (CPictureStore* store = schoolClass ? schoolClass->GetPictureStore() : nullptr) {
-            store->StartUpload(baPostedData, 0);
-            ::MessageBox(m_hWnd, "上传任务已添加，你可以继续添加任务。", "上传照片", MB_OK | MB_ICONINFORMATION);
+    case LinkUploadPhotos: {
+        // The form's own class, even when an update changed the selection
+        // meanwhile; a form whose class left the list uploads nowhere, and
+        // says so.
+        CSchoolClass* target = m_pUploadAccount ? GetUploadClass() : schoolClass;
+        CPictureStore* store = target ? target->GetPictureStore() : nullptr;
+        if (!m_pUploadAccount && !store)
+            break;
+        if (!store || store->IsClosing()) {
+            ::MessageBox(m_hWnd, "照片没有上传：这个班级已不在列表中。", "上传照片", MB_OK | MB_ICONERROR);
+            break;
         }
+        store->StartUpload(baPostedData, 0);
+        ::MessageBox(m_hWnd, "上传任务已添加，你可以继续添加任务。", "上传照片", MB_OK | MB_ICONINFORMATION);
         break;
+    }
     case LinkVote:
         if (CMessageStore* store = schoolClass ? schoolClass->GetMessageStore() : nullptr) {
             store->StartVote(baPostedData, 0);

@@ -5,7 +5,9 @@
 
 #include "app/DocHostHtmlView.h"
 
+class CAccount;
 class CMsgListView;
+class CSchoolClass;
 
 class CMsgDispView : public CDocHostHtmlView {
     DECLARE_DYNCREATE(CMsgDispView)
@@ -31,9 +33,28 @@ public:
     ~CMsgDispView() override = default;
 
     // Shows the file, or the program's empty page when it does not exist;
-    // keeps the current page when that is missing too.
+    // keeps the current page when that is missing too. A change made in the
+    // background keeps a page the user is filling in.
     void ShowPage(CString path);
+    // The upload form of the class: its submit uploads to that class.
+    void ShowUploadForm(const CString& path, CSchoolClass* pClass);
     BOOL IsShowingThumbnails() const;
+    // The user is filling in the page: the upload form, or a page with a
+    // form the user has typed into.
+    BOOL IsFillingIn() const;
+
+    // While one lives, the pane's page changes come from the background
+    // (an update's events), not from the user.
+    class BackgroundChange {
+    public:
+        explicit BackgroundChange(CMsgDispView* view);
+        ~BackgroundChange();
+        BackgroundChange(const BackgroundChange&) = delete;
+        BackgroundChange& operator=(const BackgroundChange&) = delete;
+
+    private:
+        CMsgDispView* m_view;
+    };
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, CByteArray& baPostedData,
@@ -45,5 +66,15 @@ public:
 protected:
     // The item lists the list links act on; null outside the main frame.
     CMsgListView* GetListView() const;
+    // The class the shown upload form uploads to, while its account lists it.
+    CSchoolClass* GetUploadClass() const;
+    void ForgetUploadForm();
     DECLARE_MESSAGE_MAP()
+
+private:
+    int m_nBackground = 0;
+    // The upload form's account and class id, while the form is shown: a
+    // class-list update may replace the class object meanwhile.
+    CAccount* m_pUploadAccount = nullptr;
+    CString m_strUploadClassId;
 };

@@ -62,6 +62,11 @@ public:
     // work, input it routed through the queue); true when handled.
     virtual bool OnHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+    // Whether the user has typed into or changed a form control of the
+    // current page (picked a file, chose an option) since it was loaded or a
+    // form of it was last sent to the program.
+    bool HasFormInput() const { return m_formInput; }
+
     HWND GetHost() const { return m_host; }
     void SetBeforeNavigate(NavigateHandler handler) { m_onBeforeNavigate = std::move(handler); }
     void SetHostUi(HostUi ui) { m_hostUi = std::move(ui); }
@@ -75,9 +80,12 @@ protected:
     // point, or the script's message box, itself; the engine then shows none.
     bool HostShowsContextMenu(POINT screen) const;
     bool HostShowsMessage(const std::string& text) const;
+    // The user gave the page's form input; a load gives a page without any.
+    void SetFormInput(bool given) { m_formInput = given; }
 
 private:
     HWND m_host;
+    bool m_formInput = false;
     NavigateHandler m_onBeforeNavigate;
     HostUi m_hostUi;
 };

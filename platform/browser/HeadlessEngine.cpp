@@ -128,12 +128,38 @@ bool HeadlessEngine::FollowLinkAt(size_t index)
     return true;
 }
 
-bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& values, const std::string& submitter)
+bool HeadlessEngine::TypeIntoForm(size_t index, const FieldValues& values)
+{
+    if (index >= m_page.forms.size())
+        return false;
+    if (m_typed.size() < m_page.forms.size())
+        m_typed.resize(m_page.forms.size());
+    FieldValues& typed = m_typed[index];
+    for (const auto& [name, value] : values) {
+        // A name typed again replaces what it had.
+        typed.erase(std::remove_if(typed.begin(), typed.end(), [&](const auto& v) { return v.first == name; }),
+                    typed.end());
+    }
+    typed.insert(typed.end(), values.begin(), values.end());
+    SetFormInput(true);
+    return true;
+}
+
+bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& submitted, const std::string& submitter)
 {
     if (index >= m_page.forms.size())
         return false;
     const HtmlForm& form = m_page.forms[index];
     const std::string& charset = m_page.charset;
+
+    // What was typed before, under the names this submit does not give.
+    FieldValues values = submitted;
+    if (index < m_typed.size()) {
+        for (const auto& typed : m_typed[index]) {
+            if (std::none_of(submitted.begin(), submitted.end(), [&](const auto& v) { return v.first == typed.first; }))
+                values.push_back(typed);
+        }
+    }
 
     auto given = [&](const std::string& name, std::vector<std::string>* out) {
         bool any = false;
@@ -224,6 +250,8 @@ bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& values, const s
             action.erase(hash);
         }
         action = action.substr(0, action.find('?')) + "?" + BuildFormQuery(entries, charset) + fragment;
+        if (IsProgramAction(action))
+            SetFormInput(false);
         PageNavigation(action, {}, {}, charset);
         return true;
     }
@@ -234,6 +262,8 @@ bool HeadlessEngine::SubmitForm(size_t index, const FieldValues& values, const s
         PageNavigation(action, {}, {});
         return true;
     }
+    // What the user gave the form has gone to the program.
+    SetFormInput(false);
     PageNavigation(action, "Content-Type: " + body.contentType + "\r\n",
                    RestorePickedFileNames(body.contentType, body.data, picked, charset));
     return true;
@@ -269,6 +299,8 @@ void HeadlessEngine::Go(const std::string& url, std::string headers, std::string
 
 void HeadlessEngine::LoadContent(const std::string& url, const std::string& html)
 {
+    m_typed.clear();
+    SetFormInput(false);
     m_location = url;
     m_history.push_back(ProgramUrl(url));
     m_page = ParseHtml(html);
@@ -276,6 +308,8 @@ void HeadlessEngine::LoadContent(const std::string& url, const std::string& html
 
 void HeadlessEngine::Load(const std::string& url)
 {
+    m_typed.clear();
+    SetFormInput(false);
     m_location = url;
     m_history.push_back(ProgramUrl(url));
     std::string bytes;

@@ -55,6 +55,10 @@ public:
     // their value is among the given ones; a file input takes the program
     // path picked for it (empty: none). Names not given keep the page's state.
     using FieldValues = std::vector<std::pair<std::string, std::string>>;
+    // The user types into (or picks for) controls of form number index: the
+    // page keeps the values until it is left, and a later submit sends them
+    // unless it gives the name again. False when there is no such form.
+    bool TypeIntoForm(size_t index, const FieldValues& values);
     // Submits form number index with the named submit button (the form's
     // first one when empty). False when there is no such form.
     bool SubmitForm(size_t index, const FieldValues& values = {}, const std::string& submitter = {});
@@ -76,6 +80,7 @@ private:
 
     std::string m_location; // engine URL of the loaded page
     HtmlPage m_page;
+    std::vector<FieldValues> m_typed; // by form index, what TypeIntoForm gave
     std::vector<std::string> m_history;
     std::vector<Command> m_commands;
     RECT m_placement{};

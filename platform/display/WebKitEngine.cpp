@@ -105,6 +105,7 @@ public:
     void Load(const std::string& uri);
     bool LoadWaits() const { return m_loadSource != 0; }
     bool HostMenu(POINT screen) const { return HostShowsContextMenu(screen); }
+    void NoteFormInput(bool given) { SetFormInput(given); }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
 
     bool m_programLoad = false;
@@ -117,6 +118,7 @@ private:
     static gboolean StartLoad(gpointer self);
 
     WebKitWebView* m_view = nullptr;
+    WebKitUserContentManager* m_contents = nullptr;
     std::deque<Pending> m_pending;
     std::string m_waitingUri; // the load asked for last, not started yet
     guint m_loadSource = 0;
@@ -215,6 +217,8 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     } else {
         event.headers.clear();
     }
+    // What the user gave the form has gone to the program.
+    self->NoteFormInput(false);
     g_object_ref(request);
     self->Post(Pending{[self, request, event]() mutable {
                            // Whatever the answer, nothing loads from our scheme: the page stays.
@@ -242,7 +246,36 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     if (event == WEBKIT_LOAD_COMMITTED) {
         const char* uri = webkit_web_view_get_uri(view);
         static_cast<WebKitEngine*>(data)->m_charset = LocalPageCharset(uri ? uri : "");
+        static_cast<WebKitEngine*>(data)->NoteFormInput(false);
     }
+}
+
+// Tells the engine when the user types into or changes a form control of the
+// page: only events the user caused count, not a script's.
+constexpr char kFormInputHandler[] = "tavrinFormInput";
+constexpr char kFormInputScript[] =
+    "(function(){function given(e){var t=e.target;if(e.isTrusted&&t&&t.form!==undefined)"
+    "window.webkit.messageHandlers.tavrinFormInput.postMessage(1);}"
+    "document.addEventListener('input',given,true);document.addEventListener('change',given,true);})();";
+
+void OnFormInput(WebKitUserContentManager*, gpointer, gpointer data)
+{
+    auto* self = static_cast<WebKitEngine*>(data);
+    // Pages that are not ours are not the user's forms here.
+    const char* uri = webkit_web_view_get_uri(self->View());
+    if (uri && IsLocalPage(uri))
+        self->NoteFormInput(true);
+}
+
+WebKitUserContentManager* FormInputWatch()
+{
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new(kFormInputScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler(manager, kFormInputHandler);
+    return manager;
 }
 
 // The host may show its own context menu; then the page's is not shown.
@@ -402,9 +435,12 @@ WebKitEngine::WebKitEngine(HWND host) : Engine(host)
     // them it would composite on its own, and what a window over the pane
     // left behind would stay unpainted.
     WebKitWebView* anchor = Anchor();
+    m_contents = FormInputWatch();
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchor, "settings",
-                                          webkit_web_view_get_settings(anchor), nullptr));
+                                          webkit_web_view_get_settings(anchor), "user-content-manager", m_contents,
+                                          nullptr));
     g_object_ref_sink(m_view);
+    g_signal_connect(m_contents, "script-message-received::tavrinFormInput", G_CALLBACK(OnFormInput), this);
     Views()[m_view] = this;
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -421,6 +457,7 @@ WebKitEngine::WebKitEngine(HWND host) : Engine(host)
 WebKitEngine::~WebKitEngine()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(m_contents, this);
     if (m_loadSource)
         g_source_remove(m_loadSource);
     while (!m_pending.empty()) {
@@ -433,6 +470,7 @@ WebKitEngine::~WebKitEngine()
     Views().erase(m_view);
     display::gtk::DetachWidget(GetHost());
     g_object_unref(m_view);
+    g_object_unref(m_contents);
 }
 
 bool WebKitEngine::Navigate(const std::string& target)
@@ -453,6 +491,8 @@ void WebKitEngine::Load(const std::string& uri)
     // The page's engine shares our core: a load starts once our windows have
     // painted what the same call changed (an idle runs after the frame), and
     // a load asked for again before it started gives way to the newer one.
+    // The page being left takes what the user gave it along.
+    NoteFormInput(false);
     m_waitingUri = uri;
     if (!m_loadSource)
         m_loadSource = g_idle_add(StartLoad, this);

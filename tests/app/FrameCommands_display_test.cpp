@@ -1367,17 +1367,28 @@ bool FindUploadHeading(const std::vector<unsigned>& shot, int w, int h, int& bx,
 
 // 班级 > 上传照片 (32788): the upload page in the display pane; a photo picked
 // through the desktop's file chooser and posted reaches the site with its
-// bytes, the program says so once, and the album lists the new photo.
+// bytes, the program says so once, and the album lists the new photo. The
+// timed update's photo reading, held at the site, ends while the form is
+// filled in: the form stays with its title and file.
 TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
 {
     const std::string photo = JpegBytes(64, 48);
     m_folder.Write("pictures/photo7.jpg", photo);
     const std::string photoPath = m_folder.Path() + "/pictures/photo7.jpg";
+    // One timed pass a second after start-up, reading only the newest photos.
+    m_folder.WriteConfig({{"update", "after_startup", "1"}, {"update", "message", "0"}, {"update", "picture", "1"},
+                          {"update", "contact", "0"}, {"update", "private_message", "0"},
+                          {"update", "other_info", "0"}});
+    auto album = std::make_shared<tavrin::sim::Gate>();
+    const std::string albumPath = "/gy5460/jsp/picture/picture.jsp";
+    m_sim.SetFault("", albumPath, tavrin::sim::Fault::StallAt(album));
     ProgramRun run;
     const unsigned long window = Start(run);
     ASSERT_NE(window, 0u) << run.Output();
     ASSERT_TRUE(ClickDemoClass(window));
     ASSERT_TRUE(WaitForText(window, "留言(40/40)", false, kTabs0, kTabs1, "upload-class"));
+    ASSERT_TRUE(album->WaitArrivals(1)) << "the timed pass reads the album";
+    EXPECT_TRUE(WaitForText(window, "照片(0/0)[更新中...]", false, kTabs0, kTabs1, "upload-class-updating"));
 
     ASSERT_TRUE(MenuKeys(window, {"c", "p"}));
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(AccountFolder("demo") / "20001/upload_picture.htm"); },
@@ -1470,6 +1481,24 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
         20);
     m_x.Capture(window, cw, ch, "upload-picked");
     ASSERT_TRUE(hasFile) << "the page shows the picked file";
+    // The timed update ends: the photo tab is read again, and the form is
+    // still there with the title and the file the user gave it.
+    album->Open();
+    auto updating = [&] {
+        int w = 0, h = 0;
+        const std::vector<unsigned> now = m_x.Capture(window, w, h);
+        const int top = now.empty() ? 0 : PanesTop(now, w, h);
+        return ShowsText(now, w, h, "更新中", false, top + kTabs0, top + kTabs1);
+    };
+    const bool ended = Eventually([&] { return !updating(); }, 20);
+    // A replaced page would be loading by now.
+    usleep(1500000);
+    std::vector<unsigned> after = m_x.CapturePainted(window, cw, ch);
+    m_x.Capture(window, cw, ch, "upload-after-update");
+    ASSERT_TRUE(ended) << "the timed photo update ended";
+    EXPECT_TRUE(FindUploadHeading(after, cw, ch, bx, by)) << "the upload page stays";
+    EXPECT_TRUE(SameArea(shot, after, cw, bx + 80, by + 80, bx + 420, by + 222))
+        << "the title and the picked file stay";
     // The submit button below the file, by its place on the page.
     m_x.Click(window, bx + 124, by + 209);
 

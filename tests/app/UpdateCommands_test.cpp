@@ -5,28 +5,36 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/ItemListRules.h"
+#include "app/MsgDispView.h"
 #include "app/MsgListView.h"
 #include "app/UpdateRules.h"
 #include "core/model/Account.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
+#include "core/model/ModelEvents.h"
 #include "core/model/PictureStore.h"
 #include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
+#include "core/services/ThreadPool.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Path.h"
+#include "platform/browser/HeadlessEngine.h"
 #include "platform/controls/Static.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ResourceImage.h"
 #include "res/resource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <mutex>
 #include <string>
@@ -59,6 +67,38 @@ std::string Ids(const CStringArray& ids)
     return text + "]";
 }
 
+// Holds a pool full: its five workers wait here until the gate opens.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
+
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+class GateTask : public ThreadPoolTask {
+public:
+    explicit GateTask(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+    void Run(unsigned) override
+    {
+        if (!m_gate)
+            return;
+        std::unique_lock<std::mutex> hold(m_gate->lock);
+        ++m_gate->waiting;
+        m_gate->changed.notify_all();
+        m_gate->changed.wait(hold, [this] { return m_gate->open; });
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate; // a worker may still leave it after the test
+};
+
 template <class Base>
 class CRecStore : public Base {
 public:
@@ -75,10 +115,37 @@ public:
     void Delete(CStringArray& ids, int) override { Record(Name() + " delete messages " + Ids(ids)); }
     void SetBusy(bool busy) { m_updateBusy.store(busy); }
     void SetDeleting(bool busy) { m_deleteBusy.store(busy); }
+    // Every worker waits at the gate and a hundred tasks wait behind them:
+    // the next start waits for a slot until the gate opens.
+    void Jam(const std::shared_ptr<Gate>& gate)
+    {
+        m_pool.Start();
+        for (int i = 0; i < 5; ++i)
+            m_pool.Post(new GateTask(gate));
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->changed.wait(hold, [&] { return gate->waiting == 5; });
+        hold.unlock();
+        for (int i = 0; i < 100; ++i)
+            m_pool.Post(new GateTask(nullptr));
+    }
 };
+
+// The class's upload form: a title and a photo, posted to the program.
+const char kUploadPage[] =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head><body>"
+    "<form action=\"tavrin:上传照片\" method=\"post\" enctype=\"multipart/form-data\">"
+    "<input name=\"title\"><input type=\"file\" name=\"photo\"><input type=\"submit\" value=\"上传\"></form>"
+    "</body></html>";
 
 class CRecPictureStore : public CRecStore<CPictureStore> {
 public:
+    CString RenderUploadPage() override { return kUploadPage; }
+    // Named by the class's display name: a replaced class keeps its id.
+    void Upload(CByteArray& form, int) override
+    {
+        Record(std::string(GetSchoolClass()->GetCustoName().GetString()) + " upload " +
+               std::string(reinterpret_cast<const char*>(form.GetData()), form.GetSize()));
+    }
     void UpdateIndex(CStringArray& ids, int mode) override
     {
         Record(Name() + " photos " + Ids(ids) + " " + std::to_string(mode));
@@ -858,6 +925,232 @@ TEST_F(UpdateTimerTest, ABusyStoreIsSkippedForThatPass)
     Calls pass = Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"});
     pass.erase(std::find(pass.begin(), pass.end(), "b messages 0 0"));
     EXPECT_EQ(After(1000), pass);
+}
+
+// A pass whose start waits for a full pool serves the workers' sent events
+// meanwhile, and their handlers look the class up in every account: no
+// account's classes stay locked over the wait, so a worker of the account can
+// take its lock and two accounts never lock in both orders.
+TEST_F(UpdateTimerTest, APassWaitingForAFullPoolHoldsNoAccountLock)
+{
+    Rebuild();
+    Take();
+    struct Jammed {
+        CRecClass* jammed;
+        CAccount* account;
+        CRecClass* other; // a class of the other account, whose event arrives meanwhile
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        bool lockFree = false;
+    };
+    Jammed cases[] = {{m_a, m_first, m_c}, {m_c, m_second, m_a}};
+    for (Jammed& c : cases)
+        c.jammed->messages->Jam(c.gate);
+    const HWND frame = m_frame->GetSafeHwnd();
+    std::thread worker([&] {
+        for (Jammed& c : cases) {
+            // The pass has claimed the store: its start is waiting for a slot.
+            std::time_t deadline = std::time(nullptr) + 20;
+            while (!c.jammed->messages->IsUpdating() && std::time(nullptr) < deadline)
+                std::this_thread::yield();
+            ::SendMessage(frame, WM_CLASS_EVENT, 0, reinterpret_cast<LPARAM>(c.other));
+            // A worker of the account takes its lock, as a class-list update does.
+            std::atomic<bool> taken{false};
+            std::thread lockTaker([&] {
+                c.account->GetClassCount();
+                taken = true;
+            });
+            deadline = std::time(nullptr) + 5;
+            while (!taken && std::time(nullptr) < deadline)
+                std::this_thread::yield();
+            c.lockFree = taken;
+            c.gate->Open();
+            lockTaker.join();
+        }
+    });
+    const Calls pass = After(1000);
+    worker.join();
+    for (const Jammed& c : cases)
+        EXPECT_TRUE(c.lockFree) << c.jammed->GetId().GetString() << ": its account's classes stayed locked";
+    EXPECT_EQ(pass, Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"}));
+}
+
+// A timed pass ends as a store's does: the photo update begins and ends, and
+// the shown class's lists are read again (which shows the current item's page,
+// or the empty one, in the display pane).
+class FormKeepTest : public UpdateTimerTest {
+protected:
+    void SetUp() override
+    {
+        UpdateTimerTest::SetUp();
+        m_frame->ShowWindow(SW_SHOW);
+        Tree().SelectClass(m_a);
+        Pump();
+        win::TakeMessageBoxLog();
+    }
+    CMsgDispView& Disp() { return *m_frame->m_pDispView; }
+    browser::HeadlessEngine& Engine() { return *browser::HeadlessEngine::FromHost(Disp().m_wndBrowser.m_hWnd); }
+    std::string Shown() { return static_cast<LPCTSTR>(Disp().GetLocationURL()); }
+    void TimedPass()
+    {
+        After(1000);
+        m_frame->SendMessage(WM_CLASS_EVENT, 18, reinterpret_cast<LPARAM>(m_a));
+        m_frame->SendMessage(WM_CLASS_EVENT, 22, reinterpret_cast<LPARAM>(m_a));
+        Pump();
+    }
+    // The uploads the workers were asked for; an upload claims no busy flag,
+    // so its call is waited for.
+    std::vector<std::string> Uploads(size_t expected)
+    {
+        const std::time_t deadline = std::time(nullptr) + 10;
+        auto count = [] {
+            std::lock_guard<std::mutex> lock(g_lock);
+            return static_cast<size_t>(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& call) {
+                return call.find(" upload ") != std::string::npos;
+            }));
+        };
+        while (count() < expected && std::time(nullptr) < deadline)
+            std::this_thread::yield();
+        std::vector<std::string> uploads;
+        for (const std::string& call : Take())
+            if (call.find(" upload ") != std::string::npos)
+                uploads.push_back(call);
+        return uploads;
+    }
+    static bool EndsWith(const std::string& text, const char* tail)
+    {
+        const std::string t(tail);
+        return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+    }
+};
+
+TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
+{
+    const std::string photo = ProgramPath(m_dir.Write("photo.jpg", "JPEGDATA").string()).Str();
+    const std::filesystem::path form =
+        m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
+                                "</body></html>");
+    const std::string formPage = ProgramPath(form.string()).Str();
+    using Values = browser::HeadlessEngine::FieldValues;
+    const Values uploadTyped = {{"title", "春游"}, {"photo", photo}};
+    const Values voteTyped = {{"v", "3"}};
+    struct Case {
+        const char* what;
+        bool upload;   // the upload form, else a page with another form
+        bool typed;    // the user typed into it
+        bool sent;     // and sent the form to the program
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the upload form, untouched", true, false, false, true},
+        {"the upload form, a title typed and a photo picked", true, true, false, true},
+        {"a page whose form the user typed into", false, true, false, true},
+        {"a page with a form nobody typed into", false, false, false, false},
+        {"a page whose form the user typed into and sent", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.upload)
+            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        else
+            Disp().ShowPage(formPage.c_str());
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
+        if (c.typed)
+            ASSERT_TRUE(Engine().TypeIntoForm(0, c.upload ? uploadTyped : voteTyped));
+        if (c.sent)
+            ASSERT_TRUE(Engine().SubmitForm(0));
+        TimedPass();
+        EXPECT_EQ(Shown() == page, c.kept) << Shown();
+        if (!c.upload || !c.typed)
+            continue;
+        // What was typed is sent, to the form's class.
+        Take();
+        ASSERT_TRUE(Engine().SubmitForm(0));
+        const std::vector<std::string> uploads = Uploads(1);
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].rfind("a upload ", 0), 0u);
+        EXPECT_NE(uploads[0].find("春游"), std::string::npos);
+        EXPECT_NE(uploads[0].find("photo.jpg"), std::string::npos);
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
+    }
+
+    // The user's own choice of another page replaces even a filled-in form.
+    Engine().TypeIntoForm(0, {{"v", "3"}});
+    Tree().SelectClass(m_b);
+    Pump();
+    EXPECT_FALSE(EndsWith(Shown(), "/form.htm")) << Shown();
+}
+
+// A class-list update rebuilds the tree under the form: the form stays and
+// uploads to its own class; a class that left the list takes no upload, and
+// the user is told.
+TEST_F(FormKeepTest, TheUploadFormKeepsItsClassThroughARebuild)
+{
+    enum What { Stays, Replaced, Leaves };
+    struct Case {
+        const char* what;
+        What change;
+        const char* uploadsTo; // the display name of the class that gets it; null for none
+    };
+    const Case cases[] = {
+        {"the class stays listed", Stays, "a"},
+        {"the class object is replaced by one of the same id", Replaced, "a2"},
+        {"the class leaves the list", Leaves, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree().SelectClass(m_a);
+        Pump();
+        m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, "/upload_picture.htm")) << page;
+        ASSERT_TRUE(Engine().TypeIntoForm(0, {{"title", "毕业照"}}));
+        // As a class-list worker puts its array in place.
+        std::unique_ptr<CRecClass> fresh;
+        CArray<CSchoolClass*, CSchoolClass*> classes;
+        if (c.change == Replaced) {
+            fresh = std::make_unique<CRecClass>();
+            fresh->SetAccount(m_first);
+            fresh->SetId("a");
+            fresh->SetCustoName("a2");
+            fresh->CreateStores();
+            classes.Add(fresh.get());
+        }
+        if (c.change != Stays) {
+            classes.Add(m_b);
+            m_first->ExchangeClasses(classes);
+        }
+        m_frame->SendMessage(WM_ACCOUNT_EVENT, 1, reinterpret_cast<LPARAM>(m_first));
+        Settle();
+        EXPECT_EQ(Shown(), page);
+        EXPECT_NE(Tree().GetCurrentClass(), m_a) << "the tree chose anew";
+        Take();
+        win::TakeMessageBoxLog();
+        ASSERT_TRUE(Engine().SubmitForm(0));
+        const std::vector<std::string> uploads = Uploads(c.uploadsTo ? 1 : 0);
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.uploadsTo) {
+            ASSERT_EQ(uploads.size(), 1u);
+            EXPECT_EQ(uploads[0].rfind(std::string(c.uploadsTo) + " upload ", 0), 0u) << uploads[0];
+            EXPECT_NE(uploads[0].find("毕业照"), std::string::npos);
+            EXPECT_EQ(boxes[0].text, "上传任务已添加，你可以继续添加任务。");
+        } else {
+            EXPECT_TRUE(uploads.empty());
+            EXPECT_EQ(boxes[0].text, "照片没有上传：这个班级已不在列表中。");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        }
+        if (c.change != Stays) {
+            // a is back, for the next case and the fixture's end.
+            m_first->ExchangeClasses(classes);
+            Tree().RebuildTree();
+            Settle();
+        }
+    }
 }
 
 TEST(UpdatePeriod, MinutesBecomeMillisecondsOrNoTimer)

@@ -178,3 +178,34 @@ TEST_F(HeadlessEngineTest, CommandsNeedAPage)
     EXPECT_EQ(HeadlessEngine::FromHost(FakeHost(1)), &engine);
     EXPECT_EQ(HeadlessEngine::FromHost(FakeHost(3)), nullptr);
 }
+
+TEST_F(HeadlessEngineTest, WhatTheUserTypedStaysWithThePageUntilItIsLeft)
+{
+    EXPECT_FALSE(engine.HasFormInput());
+    EXPECT_FALSE(engine.TypeIntoForm(7, {{"memo", "x"}}));
+    EXPECT_FALSE(engine.HasFormInput());
+    ASSERT_TRUE(engine.TypeIntoForm(0, {{"memo", "first"}, {"vote", "1"}}));
+    ASSERT_TRUE(engine.TypeIntoForm(0, {{"memo", "好"}}));
+    EXPECT_TRUE(engine.HasFormInput());
+    // A submit sends what was typed last, unless it gives the name itself.
+    ASSERT_TRUE(engine.SubmitForm(0));
+    ASSERT_TRUE(engine.SubmitForm(0, {{"vote", "2"}}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].postData, "vote=1&id=42&memo=%BA%C3&ok=%CD%B6%C6%B1");
+    EXPECT_EQ(events[1].postData, "vote=2&id=42&memo=%BA%C3&ok=%CD%B6%C6%B1");
+    // Sent to the program, the input is no longer the user's to lose; the
+    // page keeps what it holds, and typing again counts again.
+    EXPECT_FALSE(engine.HasFormInput());
+    ASSERT_TRUE(engine.TypeIntoForm(2, {{"q", "x"}}));
+    EXPECT_TRUE(engine.HasFormInput());
+    ASSERT_TRUE(engine.SubmitForm(2));
+    EXPECT_FALSE(engine.HasFormInput()) << "a GET form to the program";
+    ASSERT_TRUE(engine.TypeIntoForm(0, {{"memo", "again"}}));
+    // A page loaded anew holds nothing.
+    ASSERT_TRUE(engine.Navigate(pagePath));
+    EXPECT_FALSE(engine.HasFormInput());
+    events.clear();
+    ASSERT_TRUE(engine.SubmitForm(0));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].postData, "vote=2&id=42&memo=&ok=%CD%B6%C6%B1");
+}
