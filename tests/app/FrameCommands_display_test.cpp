@@ -128,6 +128,7 @@ protected:
 
 TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefused)
 {
+    m_x.PlayTray();
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -146,6 +147,22 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     EXPECT_GT(dw, 300);
     EXPECT_GT(dh, 300);
     EXPECT_EQ(DialogTreatment(m_x, options, window), "");
+
+    // The window manager minimises the dialog all the same, and the main
+    // window with it, which goes to the tray; a double click on the icon
+    // brings the main window back with the dialog over it, taking the keys.
+    m_x.Iconify(options);
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray\n" << run.Output();
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "the main window in the tray";
+    const unsigned long icon = m_x.EmbedDockedIcon(640, 400);
+    ASSERT_NE(icon, 0u);
+    m_x.CapturePainted(icon, dw, dh);
+    m_x.DoubleClick(icon, 16, 16);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the main window is back";
+    EXPECT_TRUE(m_x.WaitForWmState(options, 1)) << "and the dialog with it";
+    EXPECT_TRUE(m_x.WaitForFocus(options)) << "the dialog has the keys";
+    m_x.CapturePainted(options, dw, dh, "options-back-from-tray");
+    m_x.StopTray();
 
     // The focus starts on the first box: nine boxes on, the interval, whose
     // text the tab selects.
