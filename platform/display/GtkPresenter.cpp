@@ -26,6 +26,7 @@
 #include "platform/win/WindowSurface.h"
 
 #include <gtk/gtk.h>
+#include <locale.h>
 #include <unistd.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
@@ -1543,10 +1544,34 @@ bool DconfWritable()
 
 } // namespace
 
+// The toolkit's and the browser engine's own words (the file chooser's, the
+// upload button's) speak the program's language where the system has it,
+// whatever language the user's locale has: only the messages' category and
+// the translations' language change, for this process and the engine's;
+// numbers and characters stay the user's, and started programs get the
+// user's settings.
+void SpeakTheProgramsLanguage()
+{
+    static const char kChinese[] = "zh_CN.UTF-8";
+    locale_t probe = newlocale(LC_MESSAGES_MASK, kChinese, static_cast<locale_t>(nullptr));
+    if (!probe)
+        return;
+    freelocale(probe);
+    // LC_ALL would hide the messages' own category: its value moves to LANG.
+    if (const char* all = g_getenv("LC_ALL"); all && *all) {
+        const std::string value = all;
+        win::SetOwnEnvironment("LANG", value.c_str());
+        win::SetOwnEnvironment("LC_ALL", nullptr);
+    }
+    win::SetOwnEnvironment("LC_MESSAGES", kChinese);
+    win::SetOwnEnvironment("LANGUAGE", "zh_CN");
+}
+
 GtkPresenter* StartGtkPresenter()
 {
     if (g_presenter)
         return g_presenter;
+    SpeakTheProgramsLanguage();
     // Under a Chinese locale the toolkit picks the X input method by itself;
     // with no input-method server to answer, the windows stop painting. The
     // built-in one serves unless the user named an input method.

@@ -11,7 +11,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <set>
+#include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,13 +26,14 @@ namespace {
 thread_local tavrin::win::ShellAttempt t_attempt;
 
 std::mutex g_ownLock;
-std::set<std::string>& OwnVariables()
+// The variables set for this process only, with the user's value (if any).
+std::map<std::string, std::optional<std::string>>& OwnVariables()
 {
-    static auto* names = new std::set<std::string>;
+    static auto* names = new std::map<std::string, std::optional<std::string>>;
     return *names;
 }
 
-// Our environment without the variables that are ours alone.
+// Our environment with the user's own values of the variables that are ours alone.
 std::vector<std::string> StartedEnvironment()
 {
     std::lock_guard<std::mutex> lock(g_ownLock);
@@ -41,6 +43,9 @@ std::vector<std::string> StartedEnvironment()
         if (!OwnVariables().count(entry.substr(0, entry.find('='))))
             entries.push_back(entry);
     }
+    for (const auto& [name, user] : OwnVariables())
+        if (user)
+            entries.push_back(name + "=" + *user);
     return entries;
 }
 
@@ -247,7 +252,29 @@ void tavrin::win::NoteShellAttempt(const std::string& program, const std::string
 void tavrin::win::KeepFromStartedPrograms(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(g_ownLock);
-    OwnVariables().insert(name);
+    OwnVariables().emplace(name, std::nullopt);
+}
+
+void tavrin::win::SetOwnEnvironment(const std::string& name, const char* value)
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    if (!OwnVariables().count(name)) {
+        const char* user = getenv(name.c_str());
+        OwnVariables().emplace(name, user ? std::optional<std::string>(user) : std::nullopt);
+    }
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+}
+
+const char* tavrin::win::UserEnvironment(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    auto it = OwnVariables().find(name);
+    if (it == OwnVariables().end())
+        return getenv(name.c_str());
+    return it->second ? it->second->c_str() : nullptr;
 }
 
 void tavrin::win::SetShellLauncher(ShellLauncher* launcher)

@@ -66,6 +66,12 @@ void NoteShellAttempt(const std::string& program, const std::string& reason);
 // library's setting chosen for this program): programs it starts do not get
 // it. A value the user set is not to be named here.
 void KeepFromStartedPrograms(const std::string& name);
+// Sets (or, with null, removes) a variable for this process only: programs
+// it starts get the user's own value, or none, and UserEnvironment tells it.
+void SetOwnEnvironment(const std::string& name, const char* value);
+// The user's value of a variable, before this process set its own; null
+// when there was none.
+const char* UserEnvironment(const std::string& name);
 
 // null restores the desktop's launcher. The caller keeps ownership.
 void SetShellLauncher(ShellLauncher* launcher);
