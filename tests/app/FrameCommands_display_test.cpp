@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +49,40 @@ unsigned long WaitForRangeMessage(XSession& x, unsigned long frame, int seconds)
         },
         seconds);
     return box;
+}
+
+// The translation settings in the environment of the browser engine's web
+// process started by the program ("LANGUAGE=... LC_MESSAGES=..."); empty
+// when no such process runs.
+std::string EngineLanguage(pid_t program)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (line.find("(WebKitWebProces") == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent != program)
+            continue;
+        std::ifstream environ(entry.path() / "environ");
+        std::string language, messages, variable;
+        while (std::getline(environ, variable, '\0')) {
+            if (variable.rfind("LANGUAGE=", 0) == 0)
+                language = variable;
+            if (variable.rfind("LC_MESSAGES=", 0) == 0)
+                messages = variable;
+        }
+        return language + " " + messages;
+    }
+    return "";
 }
 
 // A control of the options dialog in dialog units, as laid out.
@@ -1410,6 +1446,9 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
         20);
     m_x.Capture(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
     ASSERT_TRUE(shown) << "the upload page shows";
+    // The file button's own words ("选择文件", "未选择文件") come from the
+    // engine's process, which speaks the program's language.
+    EXPECT_EQ(EngineLanguage(run.Pid()), "LANGUAGE=zh_CN LC_MESSAGES=zh_CN.UTF-8");
     // The switch to the photos took the compose pane along: a photo
     // comment, no longer the messages' modes.
     EXPECT_TRUE(WaitForText(window, "新照片评论", false, 0, ch, "upload-compose-mode"));
