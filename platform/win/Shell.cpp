@@ -139,8 +139,11 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        fprintf(stderr, "shell: cannot start %s (%s)\n", program.c_str(), strerror(error));
-        tavrin::win::NoteShellAttempt(program, strerror(error));
+        // In the words the other reasons use, whatever language the messages' locale has.
+        const char* described = strerrordesc_np(error);
+        const char* reason = described ? described : "unknown error";
+        fprintf(stderr, "shell: cannot start %s (%s)\n", program.c_str(), reason);
+        tavrin::win::NoteShellAttempt(program, reason);
         return false;
     }
     watch(pid);
