@@ -190,13 +190,27 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     m_x.Iconify(options);
     ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray\n" << run.Output();
     ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "the main window in the tray";
-    const unsigned long icon = m_x.EmbedDockedIcon(640, 400);
+    // Beside the dialog's place, not over it.
+    const unsigned long icon = m_x.EmbedDockedIcon(1200, 900);
     ASSERT_NE(icon, 0u);
     m_x.CapturePainted(icon, dw, dh);
     m_x.DoubleClick(icon, 16, 16);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the main window is back";
     EXPECT_TRUE(m_x.WaitForWmState(options, 1)) << "and the dialog with it";
     EXPECT_TRUE(m_x.WaitForFocus(options)) << "the dialog has the keys";
+    OptionsShot back;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            back.Take(m_x, options, "");
+            // Its words in ink on the face, not a window still unpainted.
+            const DialogRect& r = kOptionsBoxes[0].place;
+            const int face = CountPixels(back.pixels, back.w, back.X(r.x) + 16, back.Y(r.y), back.X(r.x + r.w),
+                                         back.Y(r.y + r.h),
+                                         [](int red, int green, int blue) { return red > 150 && green > 150 && blue > 150; });
+            return back.Words(r) > 20 && face > 100;
+        },
+        10))
+        << "the dialog is drawn again";
     m_x.CapturePainted(options, dw, dh, "options-back-from-tray");
     m_x.StopTray();
 
