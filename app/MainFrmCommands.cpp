@@ -41,6 +41,16 @@ constexpr const char* kBusyRefusal = "请先停止更新数据再删除！";
 // Guarded accounts take no command until their access password was typed.
 bool IsOpen(CAccount* pAccount) { return !pAccount->IsAccessEnabled() || !pAccount->IsLocked(); }
 
+// A page in the user's browser. The opener is not waited for; its failure,
+// at once or when it comes, is told in a box over the frame.
+void OpenInBrowser(HWND frame, const char* address, const char* what)
+{
+    const CString text = CString(what) + " " + address + ".";
+    tavrin::win::ShellExecuteTold(frame, "open", address, nullptr, nullptr, SW_SHOWNORMAL, [frame, text](HINSTANCE result) {
+        ::MessageBox(frame, tavrin::LaunchFailureText(text, result), "错误", MB_OK | MB_ICONERROR);
+    });
+}
+
 } // namespace
 
 CAccount* CMainFrame::GetCommandAccount() { return m_pTreeView ? m_pTreeView->GetCurrentAccount() : nullptr; }
@@ -255,9 +265,9 @@ void CMainFrame::OnOnlineUpgrade()
         ::MessageBox(m_hWnd, tavrin::LaunchFailureText("无法启动升级程序.", result), "错误", MB_OK | MB_ICONERROR);
 }
 
-void CMainFrame::OnVisitHomePage() { ::ShellExecute(m_hWnd, "open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL); }
+void CMainFrame::OnVisitHomePage() { OpenInBrowser(m_hWnd, kHomePage, "无法打开主页"); }
 
-void CMainFrame::OnVisitGuestBook() { ::ShellExecute(m_hWnd, "open", kGuestBook, nullptr, nullptr, SW_SHOWNORMAL); }
+void CMainFrame::OnVisitGuestBook() { OpenInBrowser(m_hWnd, kGuestBook, "无法打开留言簿"); }
 
 void CMainFrame::OnReadAllMessages()
 {

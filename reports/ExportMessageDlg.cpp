@@ -225,12 +225,16 @@ void CExportMessageDlg::ExportThread(CString indexPath)
                                  MB_OK | MB_ICONERROR);
                 } else if (::MessageBox(m_hWnd, ExportDoneText(result, m_job.plan.skippedNoDate), "提示",
                                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-                    const HINSTANCE opened = ::ShellExecute(m_hWnd, "open", indexPath, nullptr, nullptr, SW_SHOWNORMAL);
-                    if (reinterpret_cast<ULONG_PTR>(opened) <= 32)
-                        ::MessageBox(m_hWnd,
-                                     tavrin::LaunchFailureText("无法打开导出的页面" + tavrin::ShownPath(indexPath) + ".",
-                                                               opened),
-                                     "错误", MB_OK | MB_ICONERROR);
+                    // The opener is not waited for: its failure is told when it comes.
+                    // Over the dialog, or its owner once the dialog is closed.
+                    HWND dialog = m_hWnd, owner = ::GetWindow(m_hWnd, GW_OWNER);
+                    const CString what = "无法打开导出的页面" + tavrin::ShownPath(indexPath) + ".";
+                    tavrin::win::ShellExecuteTold(dialog, "open", indexPath, nullptr, nullptr, SW_SHOWNORMAL,
+                                                  [dialog, owner, what](HINSTANCE opened) {
+                                                      ::MessageBox(::IsWindow(dialog) ? dialog : owner,
+                                                                   tavrin::LaunchFailureText(what, opened), "错误",
+                                                                   MB_OK | MB_ICONERROR);
+                                                  });
                 }
             } catch (...) {
                 // Nothing leaves the thread.

@@ -4,6 +4,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
 #include "platform/browser/Browser.h"
+#include "platform/display/Desktop.h"
 #include "platform/display/GtkHost.h"
 #include "platform/display/GtkParts.h"
 #include "platform/display/MessageBoxButtons.h"
@@ -244,6 +245,14 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
     g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepOnDelete), &run);
     g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &run);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // A box cannot be minimised: minimised with its owner it would be left
+    // behind it, and the owner waits for it.
+    gtk_widget_realize(dialog);
+    FrameHints hints;
+    hints.dialog = true;
+    hints.resize = gtk_window_get_resizable(GTK_WINDOW(dialog));
+    hints.close = true;
+    AskForFrame(gtk_widget_get_window(dialog), hints);
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
     MSG msg;
@@ -268,6 +277,24 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
         SetActiveWindow(top);
     }
     return run.response == GTK_RESPONSE_DELETE_EVENT ? deleteResponse : run.response;
+}
+
+void BringBackDialogs()
+{
+    for (const OpenDialog& open : OpenDialogs()) {
+        GtkWindow* window = GTK_WINDOW(open.dialog);
+        GdkWindow* gdk = gtk_widget_get_window(open.dialog);
+        GtkWindow* parent = gtk_window_get_transient_for(window);
+        GdkWindow* parentGdk = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+        if (!gdk || !gtk_widget_get_visible(open.dialog) ||
+            !(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
+            continue;
+        if (parent && (!parentGdk || !gtk_widget_get_visible(GTK_WIDGET(parent)) ||
+                       (gdk_window_get_state(parentGdk) & GDK_WINDOW_STATE_ICONIFIED)))
+            continue;
+        gtk_window_deiconify(window);
+        gtk_window_present(window);
+    }
 }
 
 bool AnswerOpenDialog(int answer)

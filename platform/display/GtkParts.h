@@ -6,9 +6,21 @@
 #include "platform/gdi/Icon.h"
 
 typedef struct _GdkPixbuf GdkPixbuf;
+typedef struct _GdkWindow GdkWindow;
 typedef struct _GtkWindow GtkWindow;
 
+namespace tavrin::display {
+struct FrameHints;
+}
+
 namespace tavrin::display::gtk {
+
+// Asks the desktop for only the buttons and edges hinted, in each way a
+// window manager may read: its functions and its decorations (Motif hints).
+void AskForFrame(GdkWindow* window, const FrameHints& hints);
+// Open boxes and choosers that the desktop minimised with their owner come
+// back once their owner is on screen again.
+void BringBackDialogs();
 
 // Makes the GTK message box and file chooser the defaults.
 void InstallDialogs();

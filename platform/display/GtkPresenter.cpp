@@ -14,6 +14,7 @@
 #include "platform/win/OptionalLibrary.h"
 #include "platform/win/QueueWait.h"
 #include "platform/gdi/Region.h"
+#include "platform/win/Shell.h"
 #include "platform/win/ShellTray.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/SystemProfile.h"
@@ -25,6 +26,7 @@
 #include "platform/win/WindowSurface.h"
 
 #include <gtk/gtk.h>
+#include <locale.h>
 #include <unistd.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
@@ -697,6 +699,9 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
             if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
                 return;
             HWND target = IsWindowEnabled(hwnd) ? hwnd : GetLastActivePopup(hwnd);
+            // The box it waits for is never left minimised behind it.
+            if (target && target != hwnd && IsIconic(target))
+                ShowWindow(target, SW_RESTORE);
             if (!target || GetForegroundWindow() == target)
                 return;
             g_presenter->m_activating = target == hwnd;
@@ -757,17 +762,7 @@ void ClearToFace(const TopLevel& top)
 void OnFrameRealized(GtkWidget* widget, gpointer data)
 {
     HWND hwnd = static_cast<HWND>(data);
-    const FrameHints hints = FrameHintsOf(Style(hwnd), GetWindow(hwnd, GW_OWNER) != nullptr);
-    unsigned functions = GDK_FUNC_MOVE;
-    if (hints.minimize)
-        functions |= GDK_FUNC_MINIMIZE;
-    if (hints.maximize)
-        functions |= GDK_FUNC_MAXIMIZE;
-    if (hints.resize)
-        functions |= GDK_FUNC_RESIZE;
-    if (hints.close)
-        functions |= GDK_FUNC_CLOSE;
-    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+    gtk::AskForFrame(gtk_widget_get_window(widget), FrameHintsOf(Style(hwnd), GetWindow(hwnd, GW_OWNER) != nullptr));
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
@@ -804,6 +799,8 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
         return FALSE;
     const bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
     const bool maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    if ((changed & GDK_WINDOW_STATE_ICONIFIED) && !iconified)
+        gtk::BringBackDialogs();
     ++top->pendingDesktop;
     Defer([hwnd, iconified, maximized] {
         // A window the program hid (withdrawn) leaves the iconic state on the
@@ -1115,6 +1112,8 @@ void GtkPresenterImpl::WindowShown(HWND hwnd)
     gtk_widget_grab_focus(top.area);
     m_cursorSet = false;
     PlaceWidgetsOf(hwnd);
+    if (!IsIconic(hwnd))
+        gtk::BringBackDialogs();
     SendRequestsNow();
 }
 
@@ -1545,20 +1544,49 @@ bool DconfWritable()
 
 } // namespace
 
+// The toolkit's and the browser engine's own words (the file chooser's, the
+// upload button's) speak the program's language where the system has it,
+// whatever language the user's locale has: only the messages' category and
+// the translations' language change, for this process and the engine's;
+// numbers and characters stay the user's, and started programs get the
+// user's settings.
+void SpeakTheProgramsLanguage()
+{
+    static const char kChinese[] = "zh_CN.UTF-8";
+    locale_t probe = newlocale(LC_MESSAGES_MASK, kChinese, static_cast<locale_t>(nullptr));
+    if (!probe)
+        return;
+    freelocale(probe);
+    // LC_ALL would hide the messages' own category: its value moves to LANG.
+    if (const char* all = g_getenv("LC_ALL"); all && *all) {
+        const std::string value = all;
+        win::SetOwnEnvironment("LANG", value.c_str());
+        win::SetOwnEnvironment("LC_ALL", nullptr);
+    }
+    win::SetOwnEnvironment("LC_MESSAGES", kChinese);
+    win::SetOwnEnvironment("LANGUAGE", "zh_CN");
+}
+
 GtkPresenter* StartGtkPresenter()
 {
     if (g_presenter)
         return g_presenter;
+    SpeakTheProgramsLanguage();
     // Under a Chinese locale the toolkit picks the X input method by itself;
     // with no input-method server to answer, the windows stop painting. The
     // built-in one serves unless the user named an input method.
-    if (!g_getenv("GTK_IM_MODULE") && !g_getenv("XMODIFIERS"))
+    // Both are this program's choices: the programs it starts choose their own.
+    if (!g_getenv("GTK_IM_MODULE") && !g_getenv("XMODIFIERS")) {
         g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", FALSE);
+        win::KeepFromStartedPrograms("GTK_IM_MODULE");
+    }
     // Where the desktop's settings store (dconf) cannot be written, every
     // change the toolkit keeps fails with a warning: such changes then live
     // in memory for the run.
-    if (!g_getenv("GSETTINGS_BACKEND") && !DconfWritable())
+    if (!g_getenv("GSETTINGS_BACKEND") && !DconfWritable()) {
         g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+        win::KeepFromStartedPrograms("GSETTINGS_BACKEND");
+    }
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     gdk_event_handler_set(CountPresses, nullptr, nullptr);
@@ -1588,6 +1616,33 @@ GtkPresenter* StartGtkPresenter()
 }
 
 namespace gtk {
+
+void AskForFrame(GdkWindow* window, const FrameHints& hints)
+{
+    if (!window)
+        return;
+    unsigned functions = GDK_FUNC_MOVE;
+    unsigned decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+    if (hints.minimize) {
+        functions |= GDK_FUNC_MINIMIZE;
+        decorations |= GDK_DECOR_MINIMIZE;
+    }
+    if (hints.maximize) {
+        functions |= GDK_FUNC_MAXIMIZE;
+        decorations |= GDK_DECOR_MAXIMIZE;
+    }
+    if (hints.resize) {
+        functions |= GDK_FUNC_RESIZE;
+        decorations |= GDK_DECOR_RESIZEH;
+    }
+    if (hints.close)
+        functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(functions));
+    // A window that draws its own title bar (or none) keeps it so.
+    GdkWMDecoration current{};
+    if (!gdk_window_get_decorations(window, &current) || current != 0)
+        gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
+}
 
 bool IsRunning()
 {

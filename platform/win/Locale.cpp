@@ -1,6 +1,7 @@
 #include "platform/win/Locale.h"
 
 #include "platform/win/NameFold.h"
+#include "platform/win/Shell.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,8 @@ std::string UserLanguageCode()
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (!name.empty())
             break;
-        const char* value = getenv(variable);
+        // The user's, not what this program set for the toolkit's words.
+        const char* value = tavrin::win::UserEnvironment(variable);
         if (value && *value)
             name = value;
     }

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +24,30 @@ extern char** environ;
 namespace {
 
 thread_local tavrin::win::ShellAttempt t_attempt;
+
+std::mutex g_ownLock;
+// The variables set for this process only, with the user's value (if any).
+std::map<std::string, std::optional<std::string>>& OwnVariables()
+{
+    static auto* names = new std::map<std::string, std::optional<std::string>>;
+    return *names;
+}
+
+// Our environment with the user's own values of the variables that are ours alone.
+std::vector<std::string> StartedEnvironment()
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    std::vector<std::string> entries;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        if (!OwnVariables().count(entry.substr(0, entry.find('='))))
+            entries.push_back(entry);
+    }
+    for (const auto& [name, user] : OwnVariables())
+        if (user)
+            entries.push_back(name + "=" + *user);
+    return entries;
+}
 
 HINSTANCE Result(int code)
 {
@@ -44,8 +72,46 @@ std::string FindInPath(const char* name)
     return "";
 }
 
+// How long a started opener may still fail in a way that is told: one that
+// finds nothing to open with says so by its exit status within moments; one
+// that runs the browser in the foreground ends only with the browser, and
+// how that ends is the browser's business.
+constexpr int kOpenerFailsWithinMs = 10000;
+
+// The opener's end, on a thread of its own: a failure within the time is
+// noted on this thread and told; the process is reaped whatever it does.
+void WatchOpener(pid_t pid, const std::string& program, const std::function<void()>& failed)
+{
+    std::thread([pid, program, failed] {
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < kOpenerFailsWithinMs && ended == 0; waited += 20) {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended < 0 && errno == EINTR)
+                ended = 0;
+            if (ended == 0)
+                usleep(20000);
+        }
+        if (ended == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return;
+            const std::string reason = WIFEXITED(status)
+                                           ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                           : std::string("ended by signal ") + std::to_string(WTERMSIG(status));
+            fprintf(stderr, "shell: %s failed (%s)\n", program.c_str(), reason.c_str());
+            tavrin::win::NoteShellAttempt(program, reason);
+            if (failed)
+                failed();
+            return;
+        }
+        while (ended == 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// Starts the program in a session of its own; the watcher hears how it ends.
 bool Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-           int waitMs = 0)
+           const std::function<void(pid_t)>& watch)
 {
     tavrin::win::NoteShellAttempt(program, "");
     std::vector<char*> argv;
@@ -63,40 +129,24 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<std::string> environment = StartedEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        fprintf(stderr, "shell: cannot start %s (%s)\n", program.c_str(), strerror(error));
-        tavrin::win::NoteShellAttempt(program, strerror(error));
+        // In the words the other reasons use, whatever language the messages' locale has.
+        const char* described = strerrordesc_np(error);
+        const char* reason = described ? described : "unknown error";
+        fprintf(stderr, "shell: cannot start %s (%s)\n", program.c_str(), reason);
+        tavrin::win::NoteShellAttempt(program, reason);
         return false;
     }
-    // An opener that finds nothing to open with says so by its exit status,
-    // at once: it is given a moment to say it.
-    for (int waited = 0; waited < waitMs; waited += 20) {
-        int status = 0;
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) {
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                return true;
-            const std::string reason = WIFEXITED(status)
-                                           ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                           : std::string("ended by signal ") + std::to_string(WTERMSIG(status));
-            fprintf(stderr, "shell: %s failed (%s)\n", program.c_str(), reason.c_str());
-            tavrin::win::NoteShellAttempt(program, reason);
-            return false;
-        }
-        if (ended < 0 && errno != EINTR)
-            return true;
-        usleep(20000);
-    }
-    // Nobody waits for it; reap it so it leaves no zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    watch(pid);
     return true;
 }
 
@@ -105,14 +155,23 @@ public:
     bool Launch(const tavrin::win::ShellLaunch& launch) override
     {
         if (launch.kind == tavrin::win::ShellLaunch::Kind::StartProgram)
-            return Spawn(launch.target, launch.arguments, launch.folder);
+            return Spawn(launch.target, launch.arguments, launch.folder, [](pid_t pid) {
+                // Nobody waits for it; reaped so that it leaves no zombie.
+                std::thread([pid] {
+                    int status = 0;
+                    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                }).detach();
+            });
         const std::string opener = FindInPath("xdg-open");
         if (opener.empty()) {
             fprintf(stderr, "shell: no desktop handler (xdg-open) to open %s\n", launch.target.c_str());
             tavrin::win::NoteShellAttempt("xdg-open", "not installed");
             return false;
         }
-        return Spawn(opener, {launch.target}, "", 2000);
+        // Never waited for here: the caller may be the window's thread.
+        return Spawn(opener, {launch.target}, "",
+                     [&](pid_t pid) { WatchOpener(pid, opener, launch.failedLater); });
     }
 };
 
@@ -193,6 +252,34 @@ void tavrin::win::NoteShellAttempt(const std::string& program, const std::string
     t_attempt.reason = reason;
 }
 
+void tavrin::win::KeepFromStartedPrograms(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    OwnVariables().emplace(name, std::nullopt);
+}
+
+void tavrin::win::SetOwnEnvironment(const std::string& name, const char* value)
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    if (!OwnVariables().count(name)) {
+        const char* user = getenv(name.c_str());
+        OwnVariables().emplace(name, user ? std::optional<std::string>(user) : std::nullopt);
+    }
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+}
+
+const char* tavrin::win::UserEnvironment(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_ownLock);
+    auto it = OwnVariables().find(name);
+    if (it == OwnVariables().end())
+        return getenv(name.c_str());
+    return it->second ? it->second->c_str() : nullptr;
+}
+
 void tavrin::win::SetShellLauncher(ShellLauncher* launcher)
 {
     g_launcher = launcher ? launcher : &g_desktop;
@@ -228,7 +315,11 @@ std::vector<std::string> tavrin::win::SplitParameters(const std::string& paramet
     return out;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show)
+namespace {
+
+// ShellExecute; late, when given, hears of an opener that fails after it was started.
+HINSTANCE Execute(LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show,
+                  const std::function<void()>& late)
 {
     t_attempt = {};
     if (file) {
@@ -242,6 +333,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
         return Result(SE_ERR_FNF);
     tavrin::win::ShellLaunch launch;
     launch.show = show;
+    launch.failedLater = late;
     std::string address;
     if (IsWebAddress(file, address)) {
         for (unsigned char c : address)
@@ -289,4 +381,20 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
         return Result(g_launcher.load()->Launch(launch) ? 42 : SE_ERR_OOM);
     }
     return Result(g_launcher.load()->Launch(launch) ? 42 : SE_ERR_NOASSOC);
+}
+
+} // namespace
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show)
+{
+    return Execute(verb, file, parameters, folder, show, nullptr);
+}
+
+void tavrin::win::ShellExecuteTold(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show,
+                                   std::function<void(HINSTANCE)> tell)
+{
+    const HINSTANCE result =
+        Execute(verb, file, parameters, folder, show, [tell] { tell(Result(SE_ERR_NOASSOC)); });
+    if (reinterpret_cast<ULONG_PTR>(result) <= 32)
+        tell(result);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct ShellLaunch {
     std::vector<std::string> arguments; // a program's parameters, UTF-8
     std::string folder;                 // a program's working folder, native; empty: ours
     int show = 0;
+    // Called, on a thread of the launcher's own, when the desktop's opener
+    // started but then failed; LastShellAttempt on that thread says why.
+    std::function<void()> failedLater;
 };
 
 class ShellLauncher {
@@ -58,8 +62,27 @@ ShellAttempt LastShellAttempt();
 // For launchers: what they tried, and why it failed (empty: it started).
 void NoteShellAttempt(const std::string& program, const std::string& reason);
 
+// A variable this process set in its own environment for itself only (a
+// library's setting chosen for this program): programs it starts do not get
+// it. A value the user set is not to be named here.
+void KeepFromStartedPrograms(const std::string& name);
+// Sets (or, with null, removes) a variable for this process only: programs
+// it starts get the user's own value, or none, and UserEnvironment tells it.
+void SetOwnEnvironment(const std::string& name, const char* value);
+// The user's value of a variable, before this process set its own; null
+// when there was none.
+const char* UserEnvironment(const std::string& name);
+
 // null restores the desktop's launcher. The caller keeps ownership.
 void SetShellLauncher(ShellLauncher* launcher);
+
+// ShellExecute that tells every failure through tell: at once on the calling
+// thread when nothing could be started, or later on a thread of its own when
+// the desktop's opener ends in failure; the call itself never waits for the
+// opener. On the thread that tells, LastShellAttempt names what was tried
+// and why.
+void ShellExecuteTold(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show,
+                      std::function<void(HINSTANCE)> tell);
 
 // Splits parameters as a command line is split: blanks separate, double
 // quotes group ("" inside quotes is one quote).

@@ -41,6 +41,23 @@ void RaiseOwnedWindows(HWND owner)
     }
 }
 
+// A window that cannot be minimised by its own styles (a dialog, a box) was
+// minimised only with its owner, by the desktop: when the owner is back on
+// screen, so is it, or a modal one would stay minimised under a disabled owner.
+void RestoreOwnedPopups(HWND owner)
+{
+    for (HWND hwnd : Window::TopLevelWindows()) {
+        auto w = Window::FromHandle(hwnd);
+        if (!w || hwnd == owner || w->GetOwner() != owner || w->IsDestroying())
+            continue;
+        const LONG style = w->GetStyle();
+        if ((style & WS_VISIBLE) && (style & WS_MINIMIZE) && !(style & WS_MINIMIZEBOX))
+            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        if (IsWindow(hwnd) && IsWindowVisible(hwnd) && !IsIconic(hwnd))
+            RestoreOwnedPopups(hwnd);
+    }
+}
+
 // Invalidates a rectangle of the parent's client area after a child left it.
 void ExposeInParent(const Window& window, const RECT& oldRect)
 {
@@ -321,6 +338,8 @@ BOOL ShowWindowHere(HWND hwnd, int command)
     if (newState == WS_MINIMIZE && newState != oldState && !child && GetActiveWindow() == hwnd &&
         (swp & SWP_NOACTIVATE))
         ActivateOtherWindow(hwnd);
+    if (!child && show && newState != WS_MINIMIZE && (oldState == WS_MINIMIZE || !wasVisible))
+        RestoreOwnedPopups(hwnd);
     return wasVisible;
 }
 

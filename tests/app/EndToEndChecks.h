@@ -172,9 +172,10 @@ inline bool Eventually(const std::function<bool()>& done, int seconds = 30)
 }
 
 // What is wrong with a dialog or message box as the window manager treats
-// it; empty when it is typed as a dialog, transient for its owner, and
-// offers neither maximise nor, unless it sizes, resizing. (The window
-// manager may offer to minimise it: it then minimises the owner with it.)
+// it; empty when it is typed as a dialog, transient for its owner, offers
+// neither maximise nor, unless it sizes, resizing, and asks in its Motif
+// hints for no minimising. (A window manager that reads no such hint may
+// still offer to minimise it: it then minimises the owner with it.)
 inline std::string DialogTreatment(XSession& x, unsigned long dialog, unsigned long owner, bool sizes = false)
 {
     XSession::Treatment t;
@@ -190,6 +191,10 @@ inline std::string DialogTreatment(XSession& x, unsigned long dialog, unsigned l
         wrong += " can be maximised;";
     if (t.resize != sizes)
         wrong += sizes ? " cannot be resized;" : " can be resized;";
+    if (!t.motifFunctions || !t.motifDecorations)
+        wrong += " no Motif functions and decorations;";
+    if (t.motifMinimize)
+        wrong += " asks to be minimisable;";
     return wrong;
 }
 

@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +49,40 @@ unsigned long WaitForRangeMessage(XSession& x, unsigned long frame, int seconds)
         },
         seconds);
     return box;
+}
+
+// The translation settings in the environment of the browser engine's web
+// process started by the program ("LANGUAGE=... LC_MESSAGES=..."); empty
+// when no such process runs.
+std::string EngineLanguage(pid_t program)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (line.find("(WebKitWebProces") == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent != program)
+            continue;
+        std::ifstream environ(entry.path() / "environ");
+        std::string language, messages, variable;
+        while (std::getline(environ, variable, '\0')) {
+            if (variable.rfind("LANGUAGE=", 0) == 0)
+                language = variable;
+            if (variable.rfind("LC_MESSAGES=", 0) == 0)
+                messages = variable;
+        }
+        return language + " " + messages;
+    }
+    return "";
 }
 
 // A control of the options dialog in dialog units, as laid out.
@@ -128,6 +164,7 @@ protected:
 
 TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefused)
 {
+    m_x.PlayTray();
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -146,6 +183,36 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     EXPECT_GT(dw, 300);
     EXPECT_GT(dh, 300);
     EXPECT_EQ(DialogTreatment(m_x, options, window), "");
+
+    // The window manager minimises the dialog all the same, and the main
+    // window with it, which goes to the tray; a double click on the icon
+    // brings the main window back with the dialog over it, taking the keys.
+    m_x.Iconify(options);
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the tray\n" << run.Output();
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "the main window in the tray";
+    // Beside the dialog's place, not over it.
+    const unsigned long icon = m_x.EmbedDockedIcon(1200, 900);
+    ASSERT_NE(icon, 0u);
+    m_x.CapturePainted(icon, dw, dh);
+    m_x.DoubleClick(icon, 16, 16);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the main window is back";
+    EXPECT_TRUE(m_x.WaitForWmState(options, 1)) << "and the dialog with it";
+    EXPECT_TRUE(m_x.WaitForFocus(options)) << "the dialog has the keys";
+    OptionsShot back;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            back.Take(m_x, options, "");
+            // Its words in ink on the face, not a window still unpainted.
+            const DialogRect& r = kOptionsBoxes[0].place;
+            const int face = CountPixels(back.pixels, back.w, back.X(r.x) + 16, back.Y(r.y), back.X(r.x + r.w),
+                                         back.Y(r.y + r.h),
+                                         [](int red, int green, int blue) { return red > 150 && green > 150 && blue > 150; });
+            return back.Words(r) > 20 && face > 100;
+        },
+        10))
+        << "the dialog is drawn again";
+    m_x.CapturePainted(options, dw, dh, "options-back-from-tray");
+    m_x.StopTray();
 
     // The focus starts on the first box: nine boxes on, the interval, whose
     // text the tab selects.
@@ -1404,6 +1471,9 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
         20);
     m_x.Capture(window, cw, ch, shown ? "upload-page" : "upload-page-missing");
     ASSERT_TRUE(shown) << "the upload page shows";
+    // The file button's own words ("选择文件", "未选择文件") come from the
+    // engine's process, which speaks the program's language.
+    EXPECT_EQ(EngineLanguage(run.Pid()), "LANGUAGE=zh_CN LC_MESSAGES=zh_CN.UTF-8");
     // The switch to the photos took the compose pane along: a photo
     // comment, no longer the messages' modes.
     EXPECT_TRUE(WaitForText(window, "新照片评论", false, 0, ch, "upload-compose-mode"));

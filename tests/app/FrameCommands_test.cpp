@@ -321,6 +321,64 @@ TEST_F(FrameCommandsTest, TheToolCommandsOpenThePagesAndStartTheUpdaterCopy)
               std::vector<std::string>{"silience-" + AppPath().string()});
 }
 
+// The browser for 访问主页 and 留言簿: a failure to start is told at once, and
+// an opener that gives up after it was started (told on a thread of its own)
+// is told in a box over the frame, shown on the frame's thread.
+TEST_F(FrameCommandsTest, ThePagesTellABrowserThatDidNotStart)
+{
+    struct FailingLauncher : win::ShellLauncher {
+        bool later = false;
+        std::vector<std::thread> threads;
+        bool Launch(const win::ShellLaunch& launch) override
+        {
+            win::NoteShellAttempt("/usr/bin/xdg-open", later ? "exit status 3" : "not installed");
+            if (!later)
+                return false;
+            threads.emplace_back([failed = launch.failedLater] {
+                win::NoteShellAttempt("/usr/bin/xdg-open", "exit status 3");
+                failed();
+            });
+            return true;
+        }
+    } launcher;
+    win::SetShellLauncher(&launcher);
+    win::TakeMessageBoxLog();
+    const struct {
+        const char* label;
+        bool later;
+        bool guestBook; // else the home page
+        const char* words;
+    } cases[] = {
+        {"home page, at once", false, false, "无法打开主页 http://"},
+        {"guest book, later", true, true, "无法打开留言簿 http://"},
+        {"home page, later", true, false, "无法打开主页 http://"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        launcher.later = c.later;
+        if (c.guestBook)
+            m_frame->OnVisitGuestBook();
+        else
+            m_frame->OnVisitHomePage();
+        std::vector<win::MessageBoxRecord> log;
+        for (int i = 0; i < 500 && log.empty(); ++i) {
+            Pump();
+            log = win::TakeMessageBoxLog();
+            if (log.empty())
+                usleep(10000);
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].caption, "错误");
+        EXPECT_EQ(log[0].owner, m_frame->m_hWnd);
+        EXPECT_EQ(log[0].threadId, ::GetCurrentThreadId()) << "shown on the frame's thread";
+        EXPECT_NE(log[0].text.find(c.words), std::string::npos) << log[0].text;
+        EXPECT_NE(log[0].text.find(c.later ? "exit status 3" : "not installed"), std::string::npos) << log[0].text;
+    }
+    for (std::thread& t : launcher.threads)
+        t.join();
+    win::SetShellLauncher(nullptr);
+}
+
 TEST_F(FrameCommandsTest, DeletingAnAccountRemovesItsOwnFolderAfterTheQuestion)
 {
     CAccount* kept = AddAccount("u1");

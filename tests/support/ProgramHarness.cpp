@@ -889,6 +889,16 @@ XSession::Treatment XSession::Treated(unsigned long window)
         t.resize = t.resize || action == atom("_NET_WM_ACTION_RESIZE");
         t.close = t.close || action == atom("_NET_WM_ACTION_CLOSE");
     }
+    // flags, functions, decorations, input mode, status.
+    const std::vector<long> motif =
+        LongProperty(m_display, window, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False), 5);
+    if (motif.size() >= 3) {
+        t.motifFunctions = motif[0] & 1;
+        t.motifDecorations = motif[0] & 2;
+        // ALL (1) means every one but those named.
+        auto offers = [](long bits, long minimize) { return bits & 1 ? !(bits & minimize) : (bits & minimize) != 0; };
+        t.motifMinimize = (t.motifFunctions && offers(motif[1], 8)) || (t.motifDecorations && offers(motif[2], 0x20));
+    }
     return t;
 }
 

@@ -152,6 +152,10 @@ public:
         unsigned long transientFor = 0;
         bool managed = false; // the actions were set
         bool minimize = false, maximize = false, resize = false, close = false;
+        // What the window asks for in its Motif hints (_MOTIF_WM_HINTS):
+        // whether it names its functions and its decorations, and whether
+        // either offers minimising.
+        bool motifFunctions = false, motifDecorations = false, motifMinimize = false;
     };
     Treatment Treated(unsigned long window);
     // The window manager's WM_STATE of a client window: 1 normal, 3 iconic,

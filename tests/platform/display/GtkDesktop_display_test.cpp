@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -411,6 +413,113 @@ TEST(GtkDesktopDisplay, AnOwnedWindowHiddenWhenMinimisedComesBackWhenShownAgain)
         ASSERT_TRUE(PumpUntil([&] { return other.WmState(frameXid) == 1; }));
     }
     DestroyWindow(owned);
+    DestroyWindow(frame);
+}
+
+// A box open over a window that goes to the tray when minimised: the window
+// manager minimises the box and its owner together, the owner hides itself;
+// shown again by the program, the owner brings the box back, mapped and
+// asking for no minimising.
+TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
+{
+    display::GtkPresenter* presenter = Start();
+    if (!presenter)
+        GTEST_SKIP() << "no display";
+    static OtherClient* other;
+    OtherClient client;
+    ASSERT_TRUE(client.Get());
+    other = &client;
+    win::ClearMessageBoxAnswers();
+    win::TakeMessageBoxLog();
+    HWND frame = MakeWindow("TavrinTrayLikeOwner", HidesWhenMinimisedProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80,
+                            400, 300);
+    ASSERT_TRUE(frame);
+    const Window frameXid = presenter->GetNativeWindow(frame);
+    ASSERT_TRUE(PumpUntil([&] { return client.Viewable(frameXid); }));
+
+    // Played from a timer inside the box's loop, one step a tick.
+    struct Play {
+        HWND frame = nullptr;
+        Window frameXid = 0, box = 0;
+        int step = 0, ticks = 0;
+        bool minimised = false, back = false;
+        long motif[3] = {};
+    } play;
+    play.frame = frame;
+    play.frameXid = frameXid;
+    static Play* current;
+    current = &play;
+    static display::GtkPresenter* shown;
+    shown = presenter;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_TIMER || wParam != 1)
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        Play& p = *current;
+        Display* x = other->Get();
+        if (++p.ticks > 400) { // 20 s
+            KillTimer(hwnd, 1);
+            shown->AnswerDialog(IDOK);
+            return 0;
+        }
+        switch (p.step) {
+        case 0: { // the box on screen
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next)
+                if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_window(GTK_WIDGET(w->data)))
+                    p.box = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w->data)));
+            g_list_free(windows);
+            if (!p.box || other->WmState(p.box) != 1)
+                break;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom hints = XInternAtom(x, "_MOTIF_WM_HINTS", False);
+            if (XGetWindowProperty(x, p.box, hints, 0, 5, False, hints, &type, &format, &count, &after, &data) ==
+                    Success &&
+                data) {
+                for (unsigned long i = 0; i < count && i < 3; ++i)
+                    p.motif[i] = reinterpret_cast<long*>(data)[i];
+                XFree(data);
+            }
+            XIconifyWindow(x, p.box, DefaultScreen(x));
+            XFlush(x);
+            p.step = 1;
+            break;
+        }
+        case 1: // minimised with its owner, which hid itself
+            if (IsWindowVisible(p.frame) || other->WmState(p.box) == 1)
+                break;
+            p.minimised = true;
+            ShowWindow(p.frame, SW_RESTORE); // as from the tray
+            p.step = 2;
+            break;
+        case 2: // both back
+            if (other->WmState(p.frameXid) == 1 && other->WmState(p.box) == 1 && other->Viewable(p.box)) {
+                p.back = true;
+                KillTimer(hwnd, 1);
+                shown->AnswerDialog(IDOK);
+            }
+            break;
+        }
+        return 0;
+    };
+    wc.lpszClassName = "TavrinBoxPlayer";
+    RegisterClassA(&wc);
+    HWND player = CreateWindowExA(0, "TavrinBoxPlayer", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(player);
+    SetTimer(player, 1, 50, nullptr);
+    EXPECT_EQ(MessageBoxA(frame, "最小化时也回来", "回来", MB_OK | MB_ICONINFORMATION), IDOK);
+    EXPECT_NE(play.box, 0u) << "the box was found";
+    // Functions and decorations named, neither offering to minimise.
+    EXPECT_EQ(play.motif[0] & 3, 3);
+    EXPECT_EQ(play.motif[1] & (1 | 8), 0);
+    EXPECT_EQ(play.motif[2] & (1 | 0x20), 0);
+    EXPECT_TRUE(play.minimised) << "the window manager minimised the box with its owner";
+    EXPECT_TRUE(play.back) << "the box came back with its owner, WM_STATE " << client.WmState(play.box);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    DestroyWindow(player);
     DestroyWindow(frame);
 }
 

@@ -4,8 +4,10 @@
 // the locale once, at its start: the check runs in a child process started
 // under that locale.
 #include "platform/display/GtkPresenter.h"
+#include "platform/base/Path.h"
 #include "platform/win/FileDialog.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Shell.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "tests/platform/display/SaveRequest.h"
@@ -14,12 +16,15 @@
 #include <gtk/gtk.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -73,17 +78,57 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// The part run under the Chinese locale.
-void CheckUnderTheLocale()
+// The part run under the user's locale (userLocale): the toolkit's words
+// are Chinese whatever it is, the other categories stay the user's.
+void CheckUnderTheLocale(const std::string& userLocale)
 {
     g_presenter = display::StartGtkPresenter();
     ASSERT_TRUE(g_presenter);
-    // Taken from the environment when the toolkit started, as the program does.
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     ASSERT_TRUE(messages);
     EXPECT_EQ(std::string(messages), kLocale);
-    // The engine's context menu takes its texts from its own catalog.
+    for (int category : {LC_CTYPE, LC_NUMERIC, LC_TIME}) {
+        const char* name = std::setlocale(category, nullptr);
+        EXPECT_EQ(std::string(name ? name : ""), userLocale) << "category " << category;
+    }
+    // The engine's context menu and its upload button take their texts from
+    // its own catalog (the button in the engine's own process, which gets
+    // this process's language).
     EXPECT_STRNE(g_dgettext("WebKitGTK-4.1", "_Reload"), "_Reload");
+    EXPECT_STRNE(g_dgettext("WebKitGTK-4.1", "Choose File"), "Choose File");
+    EXPECT_STREQ(std::getenv("LC_MESSAGES"), kLocale);
+    EXPECT_EQ(std::getenv("LC_ALL"), nullptr);
+    // A program started from here gets the user's own settings back.
+    const std::string dump = std::string(std::getenv("TAVRIN_LOCALE_DUMP"));
+    const std::string script = dump + ".sh";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n", f);
+        std::fclose(f);
+        chmod(script.c_str(), 0755);
+    }
+    const std::string parameters = "\"" + dump + "\"";
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(
+                  ShellExecuteA(nullptr, "open", ProgramPath(script.c_str()).Str().c_str(), parameters.c_str(), nullptr, 1)),
+              32u);
+    std::string env;
+    for (int i = 0; i < 500 && env.empty(); ++i) {
+        if (FILE* f = std::fopen(dump.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                env.append(buffer, n);
+            std::fclose(f);
+        } else {
+            usleep(10000);
+        }
+    }
+    env.insert(0, "\n");
+    EXPECT_NE(env.find("\nLC_ALL=" + userLocale + "\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("\nLANGUAGE=en\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("LC_MESSAGES="), std::string::npos) << env;
+    EXPECT_EQ(env.find("GSETTINGS_BACKEND=memory"), std::string::npos) << env;
 
     g_wanted = g_dgettext("gtk30", "Other Locations");
     ASSERT_NE(g_wanted, "Other Locations") << "the toolkit has no Chinese texts";
@@ -105,10 +150,12 @@ void CheckUnderTheLocale()
 
 } // namespace
 
-TEST(LocaleDisplay, FileChooserAndBrowserMenuSpeakTheUsersLanguage)
+// Under a Chinese desktop and under one of another language alike, the
+// toolkit's and the engine's words are the program's language.
+TEST(LocaleDisplay, FileChooserAndBrowserSpeakTheProgramsLanguageUnderAnyLocale)
 {
-    if (std::getenv(kChildMarker)) {
-        CheckUnderTheLocale();
+    if (const char* user = std::getenv(kChildMarker)) {
+        CheckUnderTheLocale(user);
         return;
     }
     if (!std::getenv("DISPLAY"))
@@ -117,24 +164,36 @@ TEST(LocaleDisplay, FileChooserAndBrowserMenuSpeakTheUsersLanguage)
     ASSERT_TRUE(chinese) << "the locale " << kLocale << " is missing on this machine: scripts/setup builds it";
     freelocale(chinese);
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_", 3) && std::strncmp(*e, "LANGUAGE=", 9))
-            env.push_back(*e);
-    env.push_back(std::string("LANG=") + kLocale);
-    env.push_back(std::string("LC_ALL=") + kLocale);
-    env.push_back(std::string(kChildMarker) + "=1");
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=LocaleDisplay.FileChooserAndBrowserMenuSpeakTheUsersLanguage";
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks under " << kLocale << " failed (see its output above)";
+    char folder[] = "/tmp/tavrin-locale-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    for (const char* user : {kLocale, "C.UTF-8"}) {
+        SCOPED_TRACE(user);
+        const std::string dump = std::string(folder) + "/env-" + user;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_", 3) && std::strncmp(*e, "LANGUAGE=", 9) &&
+                std::strncmp(*e, "GSETTINGS_BACKEND=", 18) && std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25))
+                env.push_back(*e);
+        env.push_back(std::string("LANG=") + user);
+        env.push_back(std::string("LC_ALL=") + user);
+        env.push_back("LANGUAGE=en");
+        env.push_back(std::string(kChildMarker) + "=" + user);
+        env.push_back("TAVRIN_LOCALE_DUMP=" + dump);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=LocaleDisplay.FileChooserAndBrowserSpeakTheProgramsLanguageUnderAnyLocale";
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks under " << user << " failed (see its output above)";
+        std::remove(dump.c_str());
+        std::remove((dump + ".sh").c_str());
+    }
+    rmdir(folder);
 }

@@ -5,10 +5,16 @@
 #include "platform/win/WindowPos.h"
 #include "tests/support/TempDir.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 using tavrin::test::TempDir;
 using tavrin::win::ShellLaunch;
@@ -50,6 +56,13 @@ protected:
     RecordingLauncher m_launcher;
     TempDir m_dir;
 };
+
+long long NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
 
 int Code(HINSTANCE result)
 {
@@ -124,10 +137,11 @@ TEST_F(ShellTest, FailedLaunchIsReported)
               (std::vector<std::string>{"a", "b c", "d\"e", ""}));
 }
 
-// The desktop's opener, found on PATH: what was tried and why it failed is
-// kept for the caller to tell the user. An opener that finds no program to
-// open with says so by its exit status.
-TEST_F(ShellTest, TheDesktopOpenerSaysWhatItTriedAndWhy)
+// The desktop's opener, found on PATH, is never waited for: the call returns
+// at once, and an opener that then finds no program to open with (its exit
+// status) is told on a thread of its own, with what was tried and why. One
+// that cannot be started at all is told at once, on the calling thread.
+TEST_F(ShellTest, TheDesktopOpenerSaysWhatItTriedAndWhyWithoutBeingWaitedFor)
 {
     tavrin::win::SetShellLauncher(nullptr);
     const std::string page = Make("index.htm", "<html></html>");
@@ -136,15 +150,27 @@ TEST_F(ShellTest, TheDesktopOpenerSaysWhatItTriedAndWhy)
     const char* oldPath = getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     setenv("PATH", bin.Path().c_str(), 1);
+    struct Told {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool told = false;
+        int code = 0;
+        bool here = false;
+        tavrin::win::ShellAttempt attempt;
+    };
     const struct {
         const char* label;
-        const char* script;  // null: no opener installed
-        int code;            // ShellExecute's result, 42 for success
+        const char* script; // null: no opener installed
+        int code;           // what ShellExecute returns, 42 for success
+        bool told;          // a failure is told, with this reason
         std::string program, reason;
+        bool here;          // told on the calling thread
     } cases[] = {
-        {"none installed", nullptr, SE_ERR_NOASSOC, "xdg-open", "not installed"},
-        {"finds no browser", "#!/bin/sh\nexit 3\n", SE_ERR_NOASSOC, opener, "exit status 3"},
-        {"opens it", "#!/bin/sh\nexit 0\n", 42, opener, ""},
+        {"none installed", nullptr, SE_ERR_NOASSOC, true, "xdg-open", "not installed", true},
+        {"finds no browser", "#!/bin/sh\nexit 3\n", 42, true, opener, "exit status 3", false},
+        {"slow, then finds no browser", "#!/bin/sh\n/bin/sleep 2\nexit 4\n", 42, true, opener, "exit status 4", false},
+        {"runs the browser in the foreground", "#!/bin/sh\n/bin/sleep 2\nexit 0\n", 42, false, "", "", false},
+        {"opens it", "#!/bin/sh\nexit 0\n", 42, false, "", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -152,14 +178,61 @@ TEST_F(ShellTest, TheDesktopOpenerSaysWhatItTriedAndWhy)
             bin.Write("xdg-open", c.script);
             chmod(opener.c_str(), 0755);
         }
+        const long long started = NowMs();
         EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, 1)), c.code);
-        EXPECT_EQ(tavrin::win::LastShellAttempt().program, c.program);
-        EXPECT_EQ(tavrin::win::LastShellAttempt().reason, c.reason);
+        EXPECT_LT(NowMs() - started, 500) << "not waited for";
+        auto told = std::make_shared<Told>();
+        const std::thread::id caller = std::this_thread::get_id();
+        tavrin::win::ShellExecuteTold(nullptr, "open", page.c_str(), nullptr, nullptr, 1, [told, caller](HINSTANCE r) {
+            std::lock_guard<std::mutex> lock(told->lock);
+            told->told = true;
+            told->code = Code(r);
+            told->here = std::this_thread::get_id() == caller;
+            told->attempt = tavrin::win::LastShellAttempt();
+            told->changed.notify_all();
+        });
+        EXPECT_LT(NowMs() - started, 1000) << "not waited for";
+        std::unique_lock<std::mutex> lock(told->lock);
+        // Long enough for the slow opener to end either way.
+        told->changed.wait_for(lock, std::chrono::seconds(c.told ? 8 : 4), [&] { return told->told; });
+        EXPECT_EQ(told->told, c.told);
+        if (!c.told || !told->told)
+            continue;
+        EXPECT_EQ(told->code, SE_ERR_NOASSOC);
+        EXPECT_EQ(told->here, c.here);
+        EXPECT_EQ(told->attempt.program, c.program);
+        EXPECT_EQ(told->attempt.reason, c.reason);
     }
     // A file that is not there is named as the file system names it.
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", GbkPath("gone.htm").c_str(), nullptr, nullptr, 1)), SE_ERR_FNF);
     EXPECT_EQ(tavrin::win::LastShellAttempt().program, (m_dir.Path() / "gone.htm").string());
     setenv("PATH", savedPath.c_str(), 1);
+}
+
+// A setting the program chose for itself alone stays out of the environment
+// of what it starts; the rest of the environment, and a value the user set,
+// go along.
+TEST_F(ShellTest, AStartedProgramGetsTheUsersEnvironmentWithoutOurOwnSettings)
+{
+    tavrin::win::SetShellLauncher(nullptr);
+    const std::string dump = (m_dir.Path() / "env.txt").string();
+    const std::string program =
+        Make("dump-env", "#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n", 0755);
+    setenv("TAVRIN_TEST_OWN_SETTING", "memory", 1);
+    setenv("TAVRIN_TEST_USER_SETTING", "dconf", 1);
+    tavrin::win::KeepFromStartedPrograms("TAVRIN_TEST_OWN_SETTING");
+    const std::string parameters = "\"" + dump + "\"";
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), nullptr, 1)), 42);
+    for (int i = 0; i < 500 && !std::filesystem::exists(dump); ++i)
+        usleep(10000);
+    const std::string env = TempDir::Read(dump);
+    EXPECT_NE(env.find("TAVRIN_TEST_USER_SETTING=dconf\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("PATH="), std::string::npos) << env;
+    EXPECT_EQ(env.find("TAVRIN_TEST_OWN_SETTING"), std::string::npos) << env;
+    // Ours still holds it.
+    EXPECT_STREQ(getenv("TAVRIN_TEST_OWN_SETTING"), "memory");
+    unsetenv("TAVRIN_TEST_OWN_SETTING");
+    unsetenv("TAVRIN_TEST_USER_SETTING");
 }
 
 TEST(Locale, EnglishLanguageNameOfInjectedLocales)

@@ -434,6 +434,49 @@ TEST(Geometry, MaximiseMinimiseAndRestore)
     DestroyWindow(frame);
 }
 
+// The desktop minimises a dialog with its owner; the owner then goes to the
+// tray (hidden) or stays minimised. Whichever way the owner comes back on
+// screen, the dialogs it owns that cannot be minimised by themselves come
+// back with it; a window that has a minimise button of its own stays as the
+// user left it.
+TEST(Geometry, DialogsMinimisedWithTheirOwnerComeBackWithIt)
+{
+    tavrin::win::ResetSystemProfile();
+    const struct {
+        const char* label;
+        bool hidden; // the owner went to the tray
+        int show;    // how the program shows it again
+    } cases[] = {
+        {"from the tray, restored", true, SW_RESTORE},
+        {"from the tray, shown maximised", true, SW_SHOWMAXIMIZED},
+        {"restored from the taskbar", false, SW_RESTORE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WindowLog log;
+        HWND owner = log.Create("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Rect(0, 0, 400, 300));
+        HWND dialog = log.Create("dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, Rect(50, 50, 250, 200), owner);
+        HWND nested = log.Create("nested", WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(60, 60, 160, 120), dialog);
+        HWND own = log.Create("own", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | WS_VISIBLE, Rect(0, 0, 90, 90), owner);
+        EnableWindow(owner, FALSE);
+        for (HWND h : {dialog, nested, own, owner})
+            SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (c.hidden)
+            ShowWindow(owner, SW_HIDE);
+        ShowWindow(owner, c.show);
+        EXPECT_FALSE(IsIconic(owner));
+        for (HWND h : {dialog, nested}) {
+            EXPECT_FALSE(IsIconic(h)) << log.NameOf(h);
+            EXPECT_TRUE(IsWindowVisible(h)) << log.NameOf(h);
+        }
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{50, 50, 250, 200}));
+        EXPECT_TRUE(IsIconic(own));
+        DestroyWindow(owner);
+    }
+}
+
 TEST(Styles, ChangesAreAnnouncedAndAdjustable)
 {
     WindowLog log;
