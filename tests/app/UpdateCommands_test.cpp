@@ -1056,10 +1056,12 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
         Pump();
         const std::string page = Shown();
         ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
-        if (c.typed)
+        if (c.typed) {
             ASSERT_TRUE(Engine().TypeIntoForm(0, c.upload ? uploadTyped : voteTyped));
-        if (c.sent)
+        }
+        if (c.sent) {
             ASSERT_TRUE(Engine().SubmitForm(0));
+        }
         TimedPass();
         EXPECT_EQ(Shown() == page, c.kept) << Shown();
         if (!c.upload || !c.typed)

@@ -244,7 +244,7 @@ TEST_F(ExportMessageDlgTest, AnExportRunsThroughItsFinalQuestion)
     PumpUntilIdle();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().first, "错误");
-    for (const std::string part : {std::string("/usr/bin/xdg-open"), std::string("exit status 3"),
+    for (const std::string& part : {std::string("/usr/bin/xdg-open"), std::string("exit status 3"),
                                    tavrin::ShownPath(index.c_str()).Str(), std::string("没有能打开它的程序")})
         EXPECT_NE(boxes.back().second.find(part), std::string::npos) << part << " in " << boxes.back().second;
     // Once idle, the close box ends the dialog.
