@@ -422,8 +422,9 @@ TEST_F(MessageStore5460Test, AmongEqualTimesTheNewerGoesFirst)
         // The stop mark is the message the board lists first.
         ASSERT_EQ(Last().size(), 1u);
         EXPECT_EQ(Last()[0].id, "101");
-        if (run == 1)
+        if (run == 1) {
             EXPECT_EQ(store->GetNewMessageCount(), 0);
+        }
     }
     struct Case {
         BOOL ascending;
