@@ -63,8 +63,10 @@ bool IsSignInAction(std::string action)
     for (char& c : action)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string script = "login.jsp";
-    return action.size() >= script.size() && action.compare(action.size() - script.size(), script.size(), script) == 0 &&
-           (action.size() == script.size() || action[action.size() - script.size() - 1] == '/');
+    if (action.size() < script.size())
+        return false;
+    const size_t name = action.size() - script.size();
+    return action.compare(name, script.size(), script) == 0 && (name == 0 || action[name - 1] == '/');
 }
 
 } // namespace

@@ -301,7 +301,8 @@ std::vector<std::string> ContactMarks(CContactStore& contacts)
     if (!cursor.FindChildElem("contact") || !cursor.FindChildElem("item"))
         return out;
     do
-        out.push_back((cursor.GetAttrib("custo_id") + ":" + cursor.GetAttrib("id") + ":" + cursor.GetAttrib("read")).Str());
+        out.push_back(
+            (cursor.GetAttrib("custo_id") + ":" + cursor.GetAttrib("id") + ":" + cursor.GetAttrib("read")).Str());
     while (xml.FindNextElem(TRUE, cursor.GetId()));
     return out;
 }

@@ -86,7 +86,8 @@ TEST(SignIn, SignedOutAnswers)
          "\xEF\xBB\xBF\r\n<!DOCTYPE html><html><head><meta charset=gbk><script>var t='</p>';</script>"
          "<title>请先登录</title></head></html>",
          true},
-        {"a picture's bytes", 200, "", list, CString(std::string("GIF89a") + std::string(2, '\0') + "<title>请先登录</title>"), false},
+        {"a picture's bytes", 200, "", list,
+         CString(std::string("GIF89a") + std::string(2, '\0') + "<title>请先登录</title>"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl, c.page), c.signedOut) << c.name;
