@@ -79,13 +79,10 @@ CContactStore::MemberPass CContactStore::RefreshMembers(CHttpClient& client, con
     // reading starts both): its release wakes the wait at once. The wait
     // gives up in slices only so that a stop of the caller or the store's end
     // ends it too.
-    for (;;) {
-        m_state.ArmWait();
-        if (m_state.Claim(m_busy))
-            break;
+    while (!m_state.Claim(m_busy)) {
         if (client.IsStopped() || m_state.IsClosing())
             return MemberPass::Failed;
-        m_state.WaitForRelease(100);
+        m_state.WaitForNextRelease(100);
     }
     struct Release {
         CContactStore& store;
