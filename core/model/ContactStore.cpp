@@ -1,7 +1,6 @@
 #include "core/model/ContactStore.h"
 
 #include "core/services/HtmlTags.h"
-#include "platform/base/Sync.h"
 
 void CContactItem::ReadXml(CContactItem* item, CXmlCursor* cursor)
 {
@@ -74,21 +73,24 @@ bool CContactStore::SaveMembers()
     return true;
 }
 
-bool CContactStore::RefreshMembers(CHttpClient& client)
+CContactStore::MemberPass CContactStore::RefreshMembers(CHttpClient& client, const std::function<bool()>& found)
 {
     // The store's own update may be reading the list just now (an "all"
-    // reading starts both): its end is awaited, then the list read. A stop of
-    // the caller or the store's end ends the wait.
+    // reading starts both): its release wakes the wait at once. The wait
+    // gives up in slices only so that a stop of the caller or the store's end
+    // ends it too.
     while (!m_state.Claim(m_busy)) {
         if (client.IsStopped() || m_state.IsClosing())
-            return false;
-        Sleep(50);
+            return MemberPass::Failed;
+        m_state.WaitForNextRelease(100);
     }
     struct Release {
         CContactStore& store;
         ~Release() { store.m_state.Release(store.m_busy); }
     } release{*this};
-    return ReadMembers(client);
+    if (found && found())
+        return MemberPass::Found;
+    return ReadMembers(client) ? MemberPass::Read : MemberPass::Failed;
 }
 
 void CContactStore::StartUpdate(const CStringArray& ids, int mode)

@@ -6,6 +6,7 @@
 #include "core/services/HttpClient.h"
 
 #include <atomic>
+#include <functional>
 
 class CContactItem : public CStoreItem {
 public:
@@ -58,8 +59,10 @@ public:
     // For the notes, which are kept only for members: the member pass runs on
     // client, the calling operation's, so that its stop ends it too. It runs
     // under this store's update flag, after the store's own update when one
-    // runs. Whether the member page was read.
-    bool RefreshMembers(CHttpClient& client);
+    // runs; found is asked once the flag is held (that update may have
+    // listed whom the caller looks for), and when it holds nothing is read.
+    enum class MemberPass { Read, Found, Failed };
+    MemberPass RefreshMembers(CHttpClient& client, const std::function<bool()>& found);
 
 protected:
     // The provider's member pass on client: reads the class's member page

@@ -39,6 +39,10 @@ public:
     // sent to this thread, so a worker blocked in a send cannot stall it.
     void ArmWait();
     void WaitForRelease(DWORD milliseconds);
+    // For an operation that waits for another's flag: returns at the next
+    // release (or one that came since the last such wait), or when
+    // milliseconds have passed. It leaves the teardown's wait alone.
+    void WaitForNextRelease(DWORD milliseconds);
 
     OwnerState();
     ~OwnerState();
@@ -47,7 +51,8 @@ public:
 
 private:
     std::atomic<bool> m_closing{false};
-    HANDLE m_released;  // manual-reset event
+    HANDLE m_released;      // manual-reset event
+    HANDLE m_releasedOnce;  // auto-reset event
 };
 
 // Base of the model's tasks: runs its operation unless the owner is closing,

@@ -12,6 +12,9 @@
 #include "providers/common/PageTemplate.h"
 #include "platform/win/WinMessage.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,27 +204,76 @@ tavrin::UpdateEnd CContactStore5460::UpdateMembers(CHttpClient& client, const CS
         return tavrin::UpdateEnd::BadPage;
     }
     Send(19);
-    Xml().Clear();
-    CXmlCursor cursor(Xml());
     int counter = 0;
-    for (const std::vector<CString>& fields : records) {
-        Xml().ResetPos(cursor.GetId());
-        if (!cursor.FindChildElem("contact", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
-            !cursor.FindChildElem("item"))
-            continue;
-        CContactItem5460 item;
-        item.m_custoId.Format("%d", ++counter);
-        item.m_realName = FieldAt(fields, 0);
-        item.m_personIcon = FieldAt(fields, 1);
-        item.m_id = FieldAt(fields, 2);
-        item.m_phoneNumber = FieldAt(fields, 3);
-        item.m_oicq = FieldAt(fields, 4);
-        item.m_mobile = FieldAt(fields, 5);
-        item.m_company = FieldAt(fields, 6);
-        item.m_address = FieldAt(fields, 7);
-        item.m_email = FieldAt(fields, 8);
-        item.m_intro = FieldAt(fields, 9);
-        CContactItem5460::WriteXml(&item, &cursor);
+    {
+        // The read marks are the user's: a member already listed keeps the
+        // stored record (read mark, custo_id, visit information until the
+        // visits' pass brings new) under the page's member data. The new
+        // list is built aside and swapped in under the document's lock, so
+        // a note judged meanwhile never meets a half-filled list.
+        auto document = Xml().Lock();
+        std::map<std::string, CContactItem5460> stored;
+        long long highest = 0;
+        {
+            CXmlCursor cursor(Xml());
+            Xml().ResetPos(cursor.GetId());
+            if (cursor.FindChildElem("contact") && cursor.FindChildElem("item")) {
+                do {
+                    CContactItem5460 item;
+                    CContactItem5460::ReadXml(&item, &cursor);
+                    if (!item.m_id.IsEmpty())
+                        stored.emplace(item.m_id.Str(), item);
+                } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+            }
+        }
+        std::vector<CContactItem5460> members;
+        std::vector<bool> kept;
+        std::set<long long> taken;
+        for (const std::vector<CString>& fields : records) {
+            CContactItem5460 item;
+            const auto found = stored.find(FieldAt(fields, 2).Str());
+            bool keep = false;
+            if (found != stored.end()) {
+                item = found->second;
+                stored.erase(found);
+                const long long number = StoreTextNumber(item.m_custoId);
+                CString canonical;
+                canonical.Format("%lld", number);
+                keep = number > 0 && canonical == item.m_custoId && taken.insert(number).second;
+                if (keep)
+                    highest = std::max(highest, number);
+            } else {
+                item.m_read = 0;
+            }
+            item.m_realName = FieldAt(fields, 0);
+            item.m_personIcon = FieldAt(fields, 1);
+            item.m_id = FieldAt(fields, 2);
+            item.m_phoneNumber = FieldAt(fields, 3);
+            item.m_oicq = FieldAt(fields, 4);
+            item.m_mobile = FieldAt(fields, 5);
+            item.m_company = FieldAt(fields, 6);
+            item.m_address = FieldAt(fields, 7);
+            item.m_email = FieldAt(fields, 8);
+            item.m_intro = FieldAt(fields, 9);
+            members.push_back(item);
+            kept.push_back(keep);
+        }
+        // New members are numbered in page order above every kept number;
+        // with none kept that is 1 to the member count.
+        for (size_t i = 0; i < members.size(); ++i)
+            if (!kept[i])
+                members[i].m_custoId.Format("%lld", ++highest);
+
+        Xml().Clear();
+        CXmlCursor cursor(Xml());
+        for (CContactItem5460& item : members) {
+            Xml().ResetPos(cursor.GetId());
+            if (!cursor.FindChildElem("contact", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
+                !cursor.FindChildElem("item"))
+                continue;
+            ++counter;
+            CContactItem5460::WriteXml(&item, &cursor);
+        }
     }
     CString line;
     line.Format("[通讯录]共有%d位班级成员.", counter);

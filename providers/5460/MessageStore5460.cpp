@@ -20,6 +20,7 @@
 #include "providers/common/HtmlSanitizer.h"
 #include "providers/common/NumericId.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdlib>
 #include <deque>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 using tavrin::Case;
 using tavrin::p5460::kReplySeparator;
@@ -158,7 +160,42 @@ bool IsReached(const CMessageItem5460& x, const CMessageItem5460& mark)
     return !shown.IsEmpty() && CompareStoreText(CMessageStore5460::GetDisplayValue(mark.m_time), shown) > 0;
 }
 
+// Board times have minute precision, and the board lists a minute's
+// messages in no set order: within each run of equal times (oldest first, as
+// stored) the higher id goes later, so the newer stands above.
+void OrderEqualTimes(std::vector<CMessageItem5460>& messages)
+{
+    for (size_t begin = 0; begin < messages.size();) {
+        const CString time = CMessageStore5460::GetDisplayValue(messages[begin].m_time);
+        size_t end = begin + 1;
+        while (end < messages.size() && CMessageStore5460::GetDisplayValue(messages[end].m_time) == time)
+            ++end;
+        std::stable_sort(messages.begin() + static_cast<std::ptrdiff_t>(begin),
+                         messages.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const CMessageItem5460& a, const CMessageItem5460& b) {
+                             return tavrin::CompareIds(FirstPiece(a.m_id), FirstPiece(b.m_id)) < 0;
+                         });
+        begin = end;
+    }
+}
+
 } // namespace
+
+void CMessageStore5460::SortRange(int lo, int hi, int column, BOOL ascending)
+{
+    if (column != 3) {
+        CMessageStore::SortRange(lo, hi, column, ascending);
+        return;
+    }
+    // Equal times (minutes) by the board's id: the newer goes where the newer
+    // goes, and a sort done again reshuffles nothing.
+    QuickSortRange(lo, hi, column, ascending, [](CStoreItem* a, CStoreItem* b) {
+        const CMessageItem* x = static_cast<CMessageItem*>(a);
+        const CMessageItem* y = static_cast<CMessageItem*>(b);
+        const int byTime = CompareStoreText(x->m_time, y->m_time);
+        return byTime != 0 ? byTime : tavrin::CompareIds(FirstPiece(x->m_id), FirstPiece(y->m_id));
+    });
+}
 
 void CMessageStore5460::Update(int count, int mode)
 {
@@ -613,6 +650,14 @@ std::map<std::string, CMessageStore5460::StoredMessage> CMessageStore5460::FindS
 
 void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
 {
+    // The stop mark stays the regular message the page showed first, where
+    // the next update meets it, whatever order the board is stored in.
+    CString markId;
+    for (auto message = messages.rbegin(); message != messages.rend() && markId.IsEmpty(); ++message)
+        if (!message->m_pinned)
+            markId = FirstPiece(message->m_id);
+    OrderEqualTimes(messages);
+
     CXmlCursor cursor(Xml());
     Xml().ResetPos(cursor.GetId());
     if (!cursor.FindChildElem("message", TRUE))
@@ -677,7 +722,7 @@ void CMessageStore5460::StoreMessages(std::vector<CMessageItem5460>& messages, i
         message.m_custoId.Format("%d", ++base);
         CMessageItem5460::WriteXml(&message, &cursor);
         Xml().OutOfElem(cursor.GetId());
-        if (!message.m_pinned)
+        if (!message.m_pinned && !markId.IsEmpty() && FirstPiece(message.m_id) == markId)
             newest = &message;
     }
     m_newMessageCount = newMessages;

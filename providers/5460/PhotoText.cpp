@@ -1,11 +1,13 @@
 #include "providers/5460/PhotoText.h"
 
-#include "core/services/HtmlTags.h"
 #include "providers/5460/site.h"
 #include "providers/common/NumericId.h"
+#include "providers/common/PageMarkup.h"
 #include "providers/common/ProviderUrl.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 namespace tavrin::p5460 {
 
@@ -53,11 +55,77 @@ const char kCommentTablePattern[] =
 const char kCommentFieldPattern[] =
     "<a href=\"\\./listuser\\.jsp\\?userid=([0-9]*)\"[^>]*>(.*?)</a>.*?<td[^>]*>(.*?)</td>";
 
+namespace {
+
+// A link's start: "<a" and a blank or the tag's end.
+size_t FindLinkStart(const std::string& text, size_t from)
+{
+    for (size_t at = text.find('<', from); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (at + 2 < text.size() && (text[at + 1] == 'a' || text[at + 1] == 'A') &&
+            (text[at + 2] == '>' || text[at + 2] == ' ' || text[at + 2] == '\t'))
+            return at;
+    }
+    return std::string::npos;
+}
+
+size_t FindLinkEnd(const std::string& text, size_t from)
+{
+    for (size_t at = text.find("</", from); at != std::string::npos; at = text.find("</", at + 2)) {
+        if (at + 3 < text.size() && (text[at + 2] == 'a' || text[at + 2] == 'A') && text[at + 3] == '>')
+            return at;
+    }
+    return std::string::npos;
+}
+
+// The author's name links to the member's page.
+bool IsAuthorLink(std::string_view attributes)
+{
+    std::string href;
+    if (!tavrin::TagAttribute(attributes, "href", href))
+        return false;
+    for (char& c : href)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return href.find("listuser.jsp?userid=") != std::string::npos;
+}
+
+} // namespace
+
 void CleanPhotoComment(CString& comment)
 {
     comment.Remove('\r');
     comment.Remove('\n');
-    RemoveHtmlTags(comment, "<a>");
+    // The authors' links keep their text, the names; every other link of
+    // the site's rows (the delete links, dead here) goes with its text.
+    const std::string text = comment.Str();
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = FindLinkStart(text, at);
+        const size_t tagEnd = open == std::string::npos ? open : text.find('>', open);
+        if (tagEnd == std::string::npos) {
+            out.append(text, at, std::string::npos);
+            break;
+        }
+        out.append(text, at, open - at);
+        // A link ends at its end tag; one that meets the next link first
+        // has none and loses only its tag.
+        const size_t close = FindLinkEnd(text, tagEnd + 1);
+        const bool ended = close != std::string::npos && close < FindLinkStart(text, tagEnd + 1);
+        if (!ended || IsAuthorLink(std::string_view(text).substr(open + 2, tagEnd - open - 2))) {
+            at = tagEnd + 1;
+            continue;
+        }
+        at = close + 4;
+    }
+    // The end tags left: those of the authors' links and stray ones.
+    std::string cleaned;
+    at = 0;
+    for (size_t close = FindLinkEnd(out, 0); close != std::string::npos; close = FindLinkEnd(out, at)) {
+        cleaned.append(out, at, close - at);
+        at = close + 4;
+    }
+    cleaned.append(out, at, std::string::npos);
+    comment = CString(std::move(cleaned));
 }
 
 CString PhotoCommentTable(const CString& comment)

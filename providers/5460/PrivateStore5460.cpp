@@ -147,7 +147,7 @@ void CPrivateStore5460::Update(int mode)
     bool parsed = false;
     // The closing line of a pass that failed: its failure, not "更新完成".
     CString failure;
-    tavrin::NoteSenders senders(*this, m_updateClient);
+    tavrin::NoteSenders senders(*this, m_updateClient, m_strangers);
     if (!Login(m_updateClient)) {
         Log("[悄悄话]登录失败, 无法更新.");
         failure = tavrin::UpdateEndLine("悄悄话", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
@@ -179,7 +179,7 @@ void CPrivateStore5460::Update(int mode)
                 // could not tell ends the run before anything is stored: a
                 // newer note kept would set the mark above it.
                 CString listedName;
-                const tavrin::NoteSenders::Sender sender = senders.Find(block.userId, listedName);
+                const tavrin::NoteSenders::Sender sender = senders.Find(block.userId, block.id, listedName);
                 if (sender == tavrin::NoteSenders::Sender::Unknown) {
                     fresh.clear();
                     parsed = false;

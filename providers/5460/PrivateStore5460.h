@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model/PrivateStore.h"
+#include "providers/common/NoteSenders.h"
 
 #include <vector>
 
@@ -46,6 +47,8 @@ private:
     void Post(WPARAM code);
     void SendEvent(WPARAM code);
     int Login(CHttpClient& client);
+    // Senders judged strangers by earlier updates.
+    tavrin::NoteStrangers m_strangers;
 };
 
 namespace tavrin::p5460 {

@@ -3,8 +3,12 @@
 #include "core/services/TextUtil.h"
 #include "core/services/HttpResponse.h"
 #include "providers/5460/site.h"
-#include "providers/common/PageScrape.h"
+#include "providers/common/PageMarkup.h"
 #include "providers/common/ProviderUrl.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
 
 namespace tavrin::p5460 {
 
@@ -50,22 +54,43 @@ const char* RefusalLogLine(const CString& page)
     return "[登录]读取网页错误, 登录失败.";
 }
 
+namespace {
+
+// The sign-in form's action: the sign-in script, by path or by name.
+bool IsSignInAction(std::string action)
+{
+    action = action.substr(0, action.find_first_of("?#"));
+    for (char& c : action)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string script = "login.jsp";
+    if (action.size() < script.size())
+        return false;
+    const size_t name = action.size() - script.size();
+    return action.compare(name, script.size(), script) == 0 && (name == 0 || action[name - 1] == '/');
+}
+
+} // namespace
+
 bool IsSignInPage(const CString& page)
 {
     if (PageTitle(page).Find(kSignInTitle) >= 0)
         return true;
     if (page.Find("您还没有登录或者登录已经超时") < 0)
         return false;
-    // A member can write the sentence into a message; a password field is
-    // markup no member's text carries unescaped, so only the site's own page
-    // has both. Otherwise a classmate's words would fail every read of the
-    // board and repeat a post.
-    CString lower = page;
-    lower.MakeLower();
-    for (const char* field : {"type=\"password\"", "type=password", "type='password'"})
-        if (lower.Find(field) >= 0)
-            return true;
-    return false;
+    // A member can write the sentence into a message, and the attribute text
+    // beside it: the site escapes "<" and ">" in members' text, not quotes.
+    // Only the site's own page has the sign-in form or a password field as
+    // real tags.
+    return FindTag(page, [](std::string_view name, std::string_view attributes) {
+        std::string value;
+        if (name == "form")
+            return TagAttribute(attributes, "action", value) && IsSignInAction(value);
+        if (name != "input" || !TagAttribute(attributes, "type", value))
+            return false;
+        for (char& c : value)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return value == "password";
+    });
 }
 
 namespace {

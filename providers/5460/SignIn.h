@@ -27,8 +27,9 @@ bool IsSignedIn(const CString& cookies, const CString& page);
 const char* RefusalLogLine(const CString& page);
 
 // Whether a page is the site's own "please sign in" page, which it serves in
-// place of the page asked for: titled "请先登录", or saying that the visitor
-// is not signed in or the session timed out beside its password field.
+// place of the page asked for: its head titled "请先登录", or saying that the
+// visitor is not signed in or the session timed out beside its sign-in form
+// or a password field (real tags, not text).
 bool IsSignInPage(const CString& page);
 
 // Whether an answer is the site's own to a request without a valid session:

@@ -113,7 +113,7 @@ void CPrivateStoreChinaRen::Update(int mode)
     CString page;
     // The closing line of a pass that failed: its failure, not "更新完成".
     CString failure;
-    tavrin::NoteSenders senders(*this, m_updateClient);
+    tavrin::NoteSenders senders(*this, m_updateClient, m_strangers);
     if (!tavrin::SignInFor(*this, &m_updateClient)) {
         Log("[小纸条]登录失败, 无法更新.");
         failure = tavrin::UpdateEndLine("小纸条", m_updateClient.IsStopped() ? tavrin::UpdateEnd::Stopped
@@ -146,7 +146,7 @@ void CPrivateStoreChinaRen::Update(int mode)
                 // carries the user name encoded; the list holds it as text.
                 CString listedName;
                 const tavrin::NoteSenders::Sender sender =
-                    senders.Find(tavrin::chinaren::DecodeLinkValue(row.userName), listedName);
+                    senders.Find(tavrin::chinaren::DecodeLinkValue(row.userName), row.id, listedName);
                 if (sender == tavrin::NoteSenders::Sender::Unknown) {
                     kept.clear();
                     listed = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/model/PrivateStore.h"
+#include "providers/common/NoteSenders.h"
 
 #include <vector>
 
@@ -43,6 +44,8 @@ private:
     // Refuses an empty or long content with a message box; true when refused.
     bool RefuseNote(const CString& content);
     void Log(const CString& text);
+    // Senders judged strangers by earlier updates.
+    tavrin::NoteStrangers m_strangers;
 };
 
 namespace tavrin::chinaren {

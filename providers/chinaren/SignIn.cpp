@@ -3,9 +3,14 @@
 #include "core/services/TextUtil.h"
 #include "core/services/HttpResponse.h"
 #include "providers/chinaren/site.h"
-#include "providers/common/PageScrape.h"
+#include "providers/common/PageMarkup.h"
 #include "providers/common/ProviderUrl.h"
 #include "providers/common/Session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 
 namespace tavrin::chinaren {
 
@@ -46,10 +51,21 @@ bool IsSignedOutAnswer(int status, const CString& location, const CString& answe
         return true;
     if (IsProviderUrl(answeredUrl, {kPassportHost}))
         return true;
-    // The form's action is markup no member's text can carry unescaped, and
-    // the page's own title stands before any member's text.
-    const CString form = CString("action=\"") + PassportUrl() + "\"";
-    return IsChinaRenUrl(answeredUrl) && (page.Find(form) >= 0 || PageTitle(page).Find(kSignInTitle) >= 0);
+    if (!IsChinaRenUrl(answeredUrl))
+        return false;
+    // Judged by the markup of an HTML page only: members' words stand raw in
+    // the board's scripts and in the album's data scripts, and an attribute's
+    // text can be typed by anyone. The passport's form is a real tag, and the
+    // page's own title stands in its head.
+    const std::string passport = PassportUrl().Str();
+    const bool form = FindTag(page, [&passport](std::string_view name, std::string_view attributes) {
+        std::string action;
+        return name == "form" && TagAttribute(attributes, "action", action) && action.size() == passport.size() &&
+               std::equal(action.begin(), action.end(), passport.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+    return form || PageTitle(page).Find(kSignInTitle) >= 0;
 }
 
 bool IsChinaRenUrl(const CString& url)

@@ -3,13 +3,30 @@
 #include "core/model/ContactStore.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/XmlText.h"
+#include "providers/common/NumericId.h"
 #include "providers/common/UpdateEnd.h"
 
 namespace tavrin {
 
-NoteSenders::NoteSenders(CClassStore& store, CHttpClient& client)
+bool NoteStrangers::Judged(const CString& sender, const CString& note) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_newest.find(sender.Str());
+    return found != m_newest.end() && CompareIds(note, found->second) <= 0;
+}
+
+void NoteStrangers::Remember(const CString& sender, const CString& note)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    CString& newest = m_newest[sender.Str()];
+    if (newest.IsEmpty() || CompareIds(note, newest) > 0)
+        newest = note;
+}
+
+NoteSenders::NoteSenders(CClassStore& store, CHttpClient& client, NoteStrangers& strangers)
     : m_contacts(store.GetSchoolClass() ? store.GetSchoolClass()->GetContactStore() : nullptr)
     , m_client(client)
+    , m_strangers(strangers)
 {
 }
 
@@ -27,18 +44,37 @@ bool NoteSenders::Lookup(const CString& id, CString& realName)
     return true;
 }
 
-NoteSenders::Sender NoteSenders::Find(const CString& id, CString& realName)
+NoteSenders::Sender NoteSenders::Find(const CString& id, const CString& note, CString& realName)
 {
+    if (id.IsEmpty())
+        return Sender::Stranger;
     if (Lookup(id, realName))
         return Sender::Member;
+    if (m_contacts && m_contacts->HasMembers() && m_strangers.Judged(id, note))
+        return Sender::Stranger;
     if (m_list == List::Stored) {
-        const bool read = m_contacts && !m_client.IsStopped() && m_contacts->RefreshMembers(m_client);
-        m_list = read ? List::Read : List::Unreadable;
-        if (read && Lookup(id, realName))
-            return Sender::Member;
+        m_list = List::Unreadable;
+        if (m_contacts && !m_client.IsStopped()) {
+            // A contact update that ran meanwhile may have listed the sender:
+            // looked up again before the list is read here.
+            switch (m_contacts->RefreshMembers(m_client, [&] { return Lookup(id, realName); })) {
+            case CContactStore::MemberPass::Found:
+                m_list = List::Stored;
+                return Sender::Member;
+            case CContactStore::MemberPass::Read:
+                m_list = List::Read;
+                if (Lookup(id, realName))
+                    return Sender::Member;
+                break;
+            case CContactStore::MemberPass::Failed:
+                break;
+            }
+        }
     }
     if (m_list == List::Unreadable || !m_contacts || !m_contacts->HasMembers())
         return Sender::Unknown;
+    // Missed by a list read in this update, after the note was on its page.
+    m_strangers.Remember(id, note);
     return Sender::Stranger;
 }
 

@@ -112,11 +112,6 @@ std::vector<CString> AllMatches(const CString& text, const char* pattern, Case l
     return out;
 }
 
-CString PageTitle(const CString& page)
-{
-    return FirstGroup(page, "<title[^>]*>(.*?)</title>", Case::Insensitive);
-}
-
 std::string RegexLiteral(std::string_view text)
 {
     std::string out;

@@ -26,10 +26,6 @@ CString FirstGroup(const CString& text, const char* pattern, Case letterCase);
 // of the previous match.
 std::vector<CString> AllMatches(const CString& text, const char* pattern, Case letterCase);
 
-// The page's own title: the text of its first title element, which stands
-// before anything a member wrote; empty when there is none.
-CString PageTitle(const CString& page);
-
 // Text to be matched literally inside a pattern.
 std::string RegexLiteral(std::string_view text);
 

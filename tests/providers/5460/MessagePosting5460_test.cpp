@@ -317,6 +317,35 @@ TEST_F(MessagePosting5460Test, APostTheBoardDidNotKeepFailsAndKeepsTheText)
     sim.Edit([](sim::Scenario& s) { s.Class("301").losePosts = false; });
 }
 
+// A classmate's message that quotes the timed-out sentence and a password
+// field (the site escapes "<" and ">", not quotes) is a message: the board
+// reads, a post is sent once, and the session is kept.
+TEST_F(MessagePosting5460Test, AMessageQuotingTheSignInPageIsReadAsAMessage)
+{
+    const char kLogin[] = "/gy5460/jsp/login/login.jsp";
+    const std::string quoted = "您还没有登录或者登录已经超时，请重新登录 &lt;input name=\"passwd\" type=\"password\"&gt;"
+                               " &lt;form action=\"login.jsp\"&gt; &lt;title&gt;请先登录&lt;/title&gt;";
+    Board({MakeMessage("103", "登录?", "2006-06-03 10:00", quoted, "王五", "9"),
+           MakeMessage("102", "别人的", "2006-06-02 10:00", "b", "王五", "9")});
+    Update(0, 0); // the first sign-in
+    sim.ClearLog();
+    const size_t logFrom = ClassLog(schoolClass).size();
+    Update(0, 0);
+    EXPECT_EQ(NewLog(logFrom).back(), "[留言]更新完成.");
+    ASSERT_FALSE(Document().empty());
+    EXPECT_EQ(Document()[0].id, "103");
+    EXPECT_NE(Document()[0].content.find("type=\"password\""), std::string::npos);
+
+    // The post's answer and the board read back for it carry the message.
+    Send("新的", "一条");
+    const auto log = NewLog(logFrom);
+    EXPECT_NE(std::find(log.begin(), log.end(), "[留言]发送成功."), log.end());
+    EXPECT_EQ(sim.Requests(kSendPath).size(), 1u);
+    EXPECT_EQ(sim.Count(kLogin), 0u);
+    const auto account = AccountLog();
+    EXPECT_EQ(std::count(account.begin(), account.end(), "[登录]登录已失效, 重新登录..."), 0);
+}
+
 TEST_F(MessagePosting5460Test, DeleteRemovesLocallyAndConfirmsOnTheBoard)
 {
     Update(0, 0);

@@ -398,6 +398,48 @@ TEST_F(MessageStore5460Test, DisplayValueOfJoinedFields)
     EXPECT_EQ(CMessageStore5460::GetDisplayValue(""), CString(""));
 }
 
+// Board times have minute precision and the board lists a minute's messages
+// in no set order: the newer (higher id) goes first on the board and in the
+// list, sorting again reshuffles nothing, and the next update finds nothing
+// new among them.
+TEST_F(MessageStore5460Test, AmongEqualTimesTheNewerGoesFirst)
+{
+    const char kMinute[] = "2006-06-02 10:00";
+    Board({MakeMessage("101", "早", kMinute), MakeMessage("103", "我的", kMinute, "", "李四", "42"),
+           MakeMessage("102", "中", kMinute), MakeMessage("100", "前一分钟", "2006-06-02 09:59")});
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < store->GetItemCount(); ++i)
+            out.push_back(store->GetItem(i)->m_id.Str());
+        return out;
+    };
+    const std::vector<std::string> newestFirst = {"103", "102", "101", "100"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first update" : "second update");
+        Update(0, 0);
+        EXPECT_EQ(Ids(), newestFirst);
+        EXPECT_EQ(listed(), newestFirst);
+        // The stop mark is the message the board lists first.
+        ASSERT_EQ(Last().size(), 1u);
+        EXPECT_EQ(Last()[0].id, "101");
+        if (run == 1) {
+            EXPECT_EQ(store->GetNewMessageCount(), 0);
+        }
+    }
+    struct Case {
+        BOOL ascending;
+        std::vector<std::string> order;
+    } cases[] = {{TRUE, {"100", "101", "102", "103"}}, {FALSE, newestFirst}, {FALSE, newestFirst}};
+    for (const Case& c : cases) {
+        store->SortItems(3, c.ascending);
+        EXPECT_EQ(listed(), c.order);
+    }
+
+    // A read-all run stores the board anew in the same order.
+    Update(0, 1);
+    EXPECT_EQ(Ids(), newestFirst);
+}
+
 } // namespace
 } // namespace tavrin::test
 

@@ -207,5 +207,34 @@ TEST(PhotoText, ProviderUrls)
         EXPECT_EQ(IsProviderUrl(c.url), c.provider) << c.url;
 }
 
+// The authors' names stay, the site's delete links go with their text;
+// odd links before, between and after the normal ones.
+TEST(PhotoComment, AuthorsStayDeleteLinksGo)
+{
+    const std::string author = "<a href=\"./listuser.jsp?userid=5\" target=_blank>李娜</a>";
+    const std::string erase = "<A HREF=\"picturePL.jsp?picid=7&delPL=1\">[删除]</A>";
+    struct Case {
+        const char* name;
+        std::string comment;
+        std::string cleaned;
+    } cases[] = {
+        {"a row", "<tr><td>" + author + " 2007-05-19 10:02 " + erase + "</td></tr>",
+         "<tr><td>李娜 2007-05-19 10:02 </td></tr>"},
+        {"line breaks", author + "\r\n" + erase + "\n好", "李娜好"},
+        {"two rows", author + erase + "|" + author + erase, "李娜|李娜"},
+        {"a link without its end before", "<a href=\"x.jsp\">半" + author + erase, "半李娜"},
+        {"a stray end between", author + "</a>" + erase + author, "李娜李娜"},
+        {"an unended tag after", author + erase + "<a href=\"", "李娜<a href=\""},
+        {"a name link in other letters", "<A Href='LISTUSER.JSP?USERID=9'>王五</A>[删除]", "王五[删除]"},
+        {"a tag beginning with a", "<abbr>x</abbr>" + author, "<abbr>x</abbr>李娜"},
+        {"a link to another page", "<a href=\"http://x.example/listuser.jsp\">外</a>" + author, "李娜"},
+    };
+    for (const Case& c : cases) {
+        CString comment = c.comment.c_str();
+        CleanPhotoComment(comment);
+        EXPECT_EQ(comment.Str(), c.cleaned) << c.name;
+    }
+}
+
 } // namespace
 } // namespace tavrin::p5460

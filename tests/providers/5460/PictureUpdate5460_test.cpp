@@ -65,6 +65,8 @@ TEST_F(PhotoUpdateTest, FirstRunReadsEveryPageAndStoresNewestFirst)
     EXPECT_EQ(p.comment.find('\n'), std::string::npos);
     EXPECT_NE(p.comment.find("链接好照片"), std::string::npos);
     EXPECT_NE(p.comment.find("王五 2006-01-01"), std::string::npos) << p.comment;
+    // The site's delete links, dead here, go with their text.
+    EXPECT_EQ(p.comment.find("删除"), std::string::npos) << p.comment;
     EXPECT_NE(p.comment.find("评论2"), std::string::npos);
     EXPECT_EQ(doc[0].read, "0");
     EXPECT_EQ(doc[0].title, "照片5");

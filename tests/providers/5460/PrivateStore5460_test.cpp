@@ -5,6 +5,8 @@
 #include "tests/sim/5460/Site5460.h"
 
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 namespace tavrin::test {
 namespace {
@@ -287,6 +289,146 @@ TEST_F(PrivateUpdateTest, NotesAreKeptOnlyForMembers)
     EXPECT_EQ(ids, (std::vector<std::string>{"506", "505", "503", "502"}));
     EXPECT_EQ(Last().id, "506");
     EXPECT_EQ(store->GetNewNoteCount(), 1);
+}
+
+// "custo_id:id:read" of the contact document's members, top down.
+std::vector<std::string> ContactMarks(CContactStore& contacts)
+{
+    std::vector<std::string> out;
+    CXmlFile& xml = *contacts.GetXmlFile();
+    CXmlCursor cursor(xml);
+    xml.ResetPos(cursor.GetId());
+    if (!cursor.FindChildElem("contact") || !cursor.FindChildElem("item"))
+        return out;
+    do
+        out.push_back(
+            (cursor.GetAttrib("custo_id") + ":" + cursor.GetAttrib("id") + ":" + cursor.GetAttrib("read")).Str());
+    while (xml.FindNextElem(TRUE, cursor.GetId()));
+    return out;
+}
+
+// A stranger's note stays above the stop mark and comes back at every
+// update: the member list is read for it once, not at every update, and the
+// marks the user put on contacts stay. A note without a sender id is nobody's
+// and reads nothing; a newer note of the same stranger reads once more.
+TEST_F(PrivateUpdateTest, AStrangersNoteReadsTheMemberListOnce)
+{
+    const char kMembers[] = "/gy5460/jsp/person/person.jsp";
+    CContactStore5460& contacts = *Contacts(schoolClass);
+    {
+        CXmlFile& xml = *contacts.GetXmlFile();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("contact") && cursor.FindChildElemWithAttrib("item", "id", "11"));
+        cursor.SetAttrib("read", "1");
+        contacts.LoadItems(FALSE);
+    }
+    const std::vector<std::string> marks = ContactMarks(contacts);
+    ASSERT_EQ(marks, (std::vector<std::string>{"2:12:0", "1:11:1"}));
+
+    const sim::Note member = MakeNote("503", "问候", "a", "甲", "11");
+    const sim::Note stranger = MakeNote("504", "陌生", "x", "路人", "99");
+    const sim::Note nobody = MakeNote("505", "无名", "y", "某人", "");
+    struct Case {
+        const char* name;
+        std::vector<sim::Note> notes;
+        size_t memberReads;
+    } cases[] = {
+        {"a stranger above a member", {stranger, member}, 1},
+        {"no sender id above them", {nobody, stranger, member}, 0},
+        {"the stranger's newer note", {MakeNote("506", "又来", "z", "路人", "99"), nobody, stranger, member}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNotes(c.notes);
+        sim.ClearLog();
+        for (int update = 0; update < 3; ++update)
+            Update(1);
+        EXPECT_EQ(sim.Count(kMembers), c.memberReads);
+        ASSERT_EQ(Document().size(), 1u);
+        EXPECT_EQ(Document()[0].id, "503");
+        EXPECT_EQ(Last().id, "503");
+        EXPECT_EQ(ContactMarks(contacts), marks);
+        EXPECT_FALSE(contacts.IsBusy());
+    }
+}
+
+// A member pass keeps the read marks and custo_ids of the members it had;
+// a newcomer is numbered above them and a member who left is gone.
+TEST_F(PrivateUpdateTest, TheMemberPassKeepsTheMarksOfKnownMembers)
+{
+    CContactStore5460& contacts = *Contacts(schoolClass);
+    {
+        CXmlFile& xml = *contacts.GetXmlFile();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("contact") && cursor.FindChildElemWithAttrib("item", "id", "12"));
+        cursor.SetAttrib("read", "1");
+    }
+    sim.Edit([](sim::Scenario& s) {
+        auto& members = s.Class("301").members;
+        members.erase(members.begin());  // 甲 left
+        sim::Member m;
+        m.realName = "丙";
+        m.id = "13";
+        members.push_back(m);
+    });
+    RunOnWorker([&] {
+        CStringArray ids;
+        contacts.Update(ids, 0);
+    });
+    EXPECT_EQ(ContactMarks(contacts), (std::vector<std::string>{"3:13:0", "2:12:1"}));
+    EXPECT_EQ(contacts.GetItemCount(), 2);
+}
+
+// A note whose sender the list does not know yet, while a contact update
+// reads the list: the note update waits for that update, looks the sender up
+// again and reads no list of its own.
+TEST_F(PrivateUpdateTest, ANoteUpdateWaitsForARunningContactUpdate)
+{
+    const char kMembers[] = "/gy5460/jsp/person/person.jsp";
+    sim.Edit([](sim::Scenario& s) {
+        sim::Member m;
+        m.realName = "丙";
+        m.id = "13";
+        s.Class("301").members.push_back(m);
+    });
+    SetNotes({MakeNote("503", "你好", "a", "", "13")});
+    auto gate = std::make_shared<sim::Gate>();
+    sim.SetFault("", kMembers, sim::Fault::StallAt(gate).Times(1));
+    sim.ClearLog();
+    CContactStore5460& contacts = *Contacts(schoolClass);
+    CStringArray ids;
+    contacts.StartUpdate(ids, 0);
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    store->StartUpdate(1);
+    // The note update reads its page and meets the contact update's claim.
+    const auto pump = [&](std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            window.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    // Each wait is bounded: a run that never ends fails here.
+    const auto within = [&](const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit)
+            pump(std::chrono::milliseconds(5));
+        return done();
+    };
+    ASSERT_TRUE(within([&] { return sim.Count(kList) >= 1; }));
+    pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(store->IsUpdating());
+    gate->Open();
+    ASSERT_TRUE(within([&] { return !store->IsUpdating() && !contacts.IsBusy(); }));
+    window.Pump();
+
+    EXPECT_EQ(sim.Count(kMembers), 1u);
+    ASSERT_EQ(Document().size(), 1u);
+    EXPECT_EQ(Document()[0].id, "503");
+    EXPECT_EQ(Document()[0].realName, "丙");
+    EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 1条新信息.");
 }
 
 } // namespace

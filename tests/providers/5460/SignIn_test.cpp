@@ -53,6 +53,41 @@ TEST(SignIn, SignedOutAnswers)
         {"please sign in said in the body only", 200, "", list,
          "<html><head><title>留言板</title></head><body><title>请先登录</title>请先登录</body></html>", false},
         {"the sign-in page with an error status", 500, "", list, pleaseSignIn, false},
+        // The site escapes "<" and ">" in members' text, not quotes.
+        {"a member quoting the sentence and the field with plain quotes", 200, "", list,
+         "<html><head><title>留言板</title></head><body>王芳：您还没有登录或者登录已经超时"
+         " &lt;input name=\"passwd\" type=\"password\"&gt; type=password</body></html>",
+         false},
+        {"the sentence beside the sign-in form", 200, "", list,
+         "<html><head><title>5460</title></head><body>您还没有登录或者登录已经超时"
+         "<form method=post action=\"login.jsp\">用户名<input name=username></form></body></html>",
+         true},
+        {"the sentence beside the form by its path", 200, "", list,
+         "<html><body>您还没有登录或者登录已经超时<FORM ACTION='/gy5460/jsp/login/login.jsp?x=1'></FORM></body></html>",
+         true},
+        {"the sentence beside a form elsewhere", 200, "", list,
+         "<html><body>您还没有登录或者登录已经超时<form action=\"mylogin.jsp\"></form></body></html>", false},
+        {"a password field inside a script", 200, "", list,
+         "<html><body>您还没有登录或者登录已经超时<script>s='<input type=password>';</script></body></html>",
+         false},
+        {"a password field inside a comment", 200, "", list,
+         "<html><body>您还没有登录或者登录已经超时<!-- <input type=password> --></body></html>", false},
+        {"a field whose other attribute quotes the type", 200, "", list,
+         "<html><body>您还没有登录或者登录已经超时<input value=\"type=password\"></body></html>", false},
+        // A title counts only in an HTML page's head.
+        {"a script carrying the title", 200, "", list, "var c=['<title>请先登录</title>'];", false},
+        {"a script beginning with a comment", 200, "", list,
+         "<!--\nvar c=['<title>请先登录</title>'];\n//-->", false},
+        {"the title after the body began", 200, "", list,
+         "<html><body><p>x</p><title>请先登录</title></body></html>", false},
+        {"the title in a comment before the page's own", 200, "", list,
+         "<!-- <title>请先登录</title> --><html><head><title>留言板</title></head></html>", false},
+        {"the title after the head's script", 200, "", list,
+         "\xEF\xBB\xBF\r\n<!DOCTYPE html><html><head><meta charset=gbk><script>var t='</p>';</script>"
+         "<title>请先登录</title></head></html>",
+         true},
+        {"a picture's bytes", 200, "", list,
+         CString(std::string("GIF89a") + std::string(2, '\0') + "<title>请先登录</title>"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl, c.page), c.signedOut) << c.name;

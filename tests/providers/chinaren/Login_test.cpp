@@ -1,6 +1,7 @@
 // The passport sign-in against the simulated site: the form, the cookie of
 // the sign-in script, the reuse of a fresh cookie, failures, and the
 // verification pictures renewed for every class.
+#include "tests/providers/chinaren/AlbumFixture.h"
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/MessageStore.h"
@@ -50,6 +51,19 @@ TEST(ChinaRenSignIn, SignedOutAnswers)
         {"the form on a foreign page", 200, "", "http://evil.example/x.jsp", form, false},
         {"a passport name before another host", 302, "http://passport.chinaren.com@evil.example/login.jsp", board, "",
          false},
+        // Members' words stand raw in the board's scripts and in the album's
+        // data scripts: only markup of an HTML page counts.
+        {"a member's text naming the form, plain quotes", 200, "", board,
+         "<html><head><title>留言板</title></head><body>action=\"http://passport.chinaren.com/login.jsp\"</body></html>",
+         false},
+        {"a member's form inside the board's script", 200, "", board,
+         "<html><head><title>留言板</title></head><body><script>doStr('" + form + "')</script></body></html>", false},
+        {"the album's comments script carrying the title", 200, "", "http://albumdata.chinaren.com/album/cl.js?c=1",
+         "var cl = new Array();\r\ncl[\"1\"]=\"MESG<title>请先登录</title>\";\n", false},
+        {"the album's data script carrying the form", 200, "", "http://albumdata.chinaren.com/album/pl.js?c=1",
+         "var pl = new Array();\r\npl[\"1\"]=\"INTR" + form + "\";\n", false},
+        {"the title in the body", 200, "", board,
+         "<html><head><meta charset=gbk></head><body><title>请先登录</title></body></html>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSignedOutAnswer(c.status, c.location, c.answeredUrl, c.page), c.signedOut) << c.name;
@@ -60,6 +74,26 @@ std::string Form(const std::string& loginId, const std::string& uid, const std::
     return "loginid=" + loginId + "&ru=" + kReturn +
            "&appid=1005&fl=1&vr=1%7C1&ct=1118324909&sg=5e0c7a91d2b84f36a0c1e9d7b3f62a58&uid=" + uid +
            "&utype=0&passwd=" + password;
+}
+
+using ChinaRenAlbumSignIn = ChinaRenAlbumTest;
+
+// The album's comments script carries members' comments raw: one that holds
+// the sign-in page's title is a comment, not a signed-out answer, so the
+// session, and with it every class's verification picture, is kept.
+TEST_F(ChinaRenAlbumSignIn, ACommentHoldingThePleaseSignInTitleIsData)
+{
+    SetAlbum({Photo("5")}, {Comment("5", "一")});
+    Update(1); // signs in
+    AddComments({Comment("5", "<title>请先登录</title>"), Comment("5", "<html><head><title>请先登录</title>")});
+    sim.ClearLog();
+    Mark();
+    Update(1);
+    EXPECT_EQ(sim.Count(kLogin), 0u);
+    EXPECT_EQ(sim.Count("/album/cl.js"), 1u);
+    EXPECT_EQ(Stored("5").m_commentNum, CString("3"));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始更新索引...", "[照片]共有0张新照片.",
+                                                  "[照片]更新索引完成.", "[照片]更新完成."}));
 }
 
 TEST_F(ChinaRenLogin, FormBytesForBothKinds)

@@ -225,6 +225,34 @@ TEST_F(ChinaRenNotes, NotesAreKeptOnlyForMembers)
     EXPECT_EQ(store->GetNewNoteCount(), 1);
 }
 
+// A stranger's note above the mark comes back at every update: the member
+// list is read for it once, not at every update; a note without a sender is
+// nobody's and reads nothing.
+TEST_F(ChinaRenNotes, AStrangersNoteReadsTheMemberListOnce)
+{
+    const char kVisits[] = "/class/class_visit.jsp";
+    const sim::chinaren::Note member = MakeNote("12", "tom", "a");
+    const sim::chinaren::Note stranger = MakeNote("13", "newcomer", "hi all");
+    struct Case {
+        const char* name;
+        std::vector<sim::chinaren::Note> notes;
+        size_t memberReads;
+    } cases[] = {
+        {"a stranger above a member", {stranger, member}, 1},
+        {"no sender above them", {MakeNote("14", "", "x"), stranger, member}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNotes(c.notes);
+        sim.ClearLog();
+        for (int update = 0; update < 3; ++update)
+            Update(1);
+        EXPECT_EQ(sim.Count(kVisits), c.memberReads);
+        EXPECT_EQ(Stored(), std::vector<std::string>{"1:12"});
+        EXPECT_EQ(ClassLog(schoolClass).back(), "[小纸条]更新完成, 0条新信息.");
+    }
+}
+
 TEST_F(ChinaRenNotes, IdsCompareAsNumbers)
 {
     std::vector<sim::chinaren::Note> notes;

@@ -221,7 +221,10 @@ TEST_F(ShowcaseSites, A5460PostReplyNoteCommentAndUploadShowAtTheTopNowWithIdsOf
     const std::string comments = Post(kWeb + "picture/picturePL.jsp?picid=" + photo,
                                       "picid=" + photoId + "&addCritique=yes&comment=" + UrlEncode("真好"), m_cookie)
                                      .body;
-    EXPECT_NE(comments.find(TimeText("%Y-%m-%d %H:%M") + "</td></tr>\r\n<tr><td>真好"), std::string::npos);
+    // Each comment's row ends with the site's delete link, as the site's do.
+    const size_t commentTime = comments.find(TimeText("%Y-%m-%d %H:%M") + " <A HREF=");
+    ASSERT_NE(commentTime, std::string::npos);
+    EXPECT_NE(comments.find("[删除]</A></td></tr>\r\n<tr><td>真好", commentTime), std::string::npos);
 
     // Every id of the site is its own, and the next arrival's too.
     AddLive5460(m_sites->sim);

@@ -64,12 +64,16 @@ std::string CommentPage(const Photo& p)
         return p.rawCommentPage;
     std::string body = "<form name=\"pl\" method=\"post\" action=\"picturePL.jsp?picid=" + p.commentId + "\">\r\n"
                        "<input type=\"hidden\" name=\"picid\" value=\"" + p.id + "\">\r\n<table>\r\n";
+    int number = 0;
     for (const Comment& comment : p.comments) {
+        // Every row carries the site's delete link, whoever reads it.
         body += "<tr><td bgcolor=\"#96B7C5\"><p class=\"unnamed3\" style=\"line-height: 150%; margin-left: '20'; "
                 "color: #FFFFFF;\">评论内容</td></tr>\r\n"
                 "<tr><td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"
                 "<tr><td><a href=\"./listuser.jsp?userid=" + comment.userId + "\">" + comment.user + "</a> " +
-                comment.time + "</td></tr>\r\n<tr><td>" + comment.text + "</td></tr>\r\n</table></td></tr>\r\n";
+                comment.time + " <A HREF=\"picturePL.jsp?picid=" + p.commentId + "&delPL=" + std::to_string(++number) +
+                "\" onclick=\"return confirm('确定删除吗?')\">[删除]</A></td></tr>\r\n<tr><td>" + comment.text +
+                "</td></tr>\r\n</table></td></tr>\r\n";
     }
     body += "</table>\r\n<textarea name=\"comment\"></textarea><input type=\"hidden\" name=\"addCritique\" "
             "value=\"yes\"></form>";
