@@ -68,7 +68,8 @@ endif()
 # libraries it cannot see into, so that a plain ctest reports only ours.
 set(TAVRIN_TEST_ENVIRONMENT "")
 if(TAVRIN_SANITIZE MATCHES "thread")
-  set(TAVRIN_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  set(TAVRIN_TEST_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
 endif()
 
 # tavrin_library(NAME name DIRS dir... [DEPS target...])
