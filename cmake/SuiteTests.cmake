@@ -3,7 +3,8 @@
 # suite's tests pay the program's start-up once, not once each; gtest still
 # names every failing test on its own line.
 #
-# Set before inclusion: SUITE_BINARY, SUITE_NAME, SUITE_LABELS.
+# Set before inclusion: SUITE_BINARY, SUITE_NAME, SUITE_LABELS and
+# SUITE_ENVIRONMENT (NAME=value list, may be empty).
 if(NOT EXISTS "${SUITE_BINARY}")
   add_test("${SUITE_NAME}_NOT_BUILT" "${SUITE_NAME}_NOT_BUILT")
   return()
@@ -22,5 +23,8 @@ foreach(line IN LISTS lines)
     set(test "${SUITE_NAME}:${suite}")
     add_test("${test}" "${SUITE_BINARY}" "--gtest_filter=${suite}.*")
     set_tests_properties("${test}" PROPERTIES LABELS "${SUITE_LABELS}")
+    if(SUITE_ENVIRONMENT)
+      set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${SUITE_ENVIRONMENT}")
+    endif()
   endif()
 endforeach()

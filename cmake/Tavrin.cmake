@@ -63,6 +63,14 @@ if(TAVRIN_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+# What every test of this build runs with (a list of NAME=value): the
+# ThreadSanitizer build reads the suppressions of races that lie wholly in
+# libraries it cannot see into, so that a plain ctest reports only ours.
+set(TAVRIN_TEST_ENVIRONMENT "")
+if(TAVRIN_SANITIZE MATCHES "thread")
+  set(TAVRIN_TEST_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
+endif()
 
 # tavrin_library(NAME name DIRS dir... [DEPS target...])
 # A static library of every .cpp below the given folders (relative to the

@@ -92,21 +92,52 @@ bool IsSoundValue(CXmlFile& file)
            MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, value.GetString(), value.GetLength(), nullptr, 0) > 0;
 }
 
+// What a salvage could not read back and set to the default.
+struct Fallen {
+    int count = 0;
+    bool proxy = false;
+};
+
 // A damaged file's document holds whatever the damage made of it: only the
 // settings the program knows go on, with the values that survived or the
 // defaults, so junk is never written back.
-void Salvage(CXmlFile& file)
+Fallen Salvage(CXmlFile& file)
 {
+    Fallen fallen;
     CString values[CFG_KEY_COUNT];
     for (int id = 0; id < CFG_KEY_COUNT; ++id) {
         const tavrin::ConfigKey& row = *tavrin::GetConfigKey(id);
-        values[id] = FindKey(file, row, false) && IsSoundValue(file) ? file.GetData() : CString(row.defaultValue);
+        if (FindKey(file, row, false) && IsSoundValue(file)) {
+            values[id] = file.GetData();
+            continue;
+        }
+        values[id] = row.defaultValue;
+        ++fallen.count;
+        fallen.proxy = fallen.proxy || (id >= CFG_PROXY_HOST && id <= CFG_PROXY_PASSWORD);
     }
     file.Clear();
     for (int id = 0; id < CFG_KEY_COUNT; ++id) {
         if (FindKey(file, *tavrin::GetConfigKey(id), true))
             file.SetData(values[id]);
     }
+    return fallen;
+}
+
+// The user's line about a salvaged file: it names the defaults only where
+// settings fell back to them, and the proxy only when it was among them.
+CString SalvageNotice(const CString& shown, const Fallen& fallen)
+{
+    CString what;
+    if (fallen.count == 0)
+        what = "设置都已读出.";
+    else
+        what.Format("%s恢复为默认值%s, 请在 文件 > 选项 中查看.",
+                    fallen.count == CFG_KEY_COUNT ? "设置都已" : "读出的设置照旧, 其余设置",
+                    fallen.proxy ? "(代理服务器也在其中)" : "");
+    CString line;
+    line.Format("设置文件%s已损坏, 原文件另存为%s.damaged. %s", static_cast<const char*>(shown),
+                static_cast<const char*>(shown), static_cast<const char*>(what));
+    return line;
 }
 
 CXmlFile& Document(ConfigState& state)
@@ -124,13 +155,8 @@ CXmlFile& Document(ConfigState& state)
         // A damaged one is kept beside as config.xml.damaged first.
         state.document->Load(state.path, TRUE);
         if (state.document->IsDamaged()) {
-            Salvage(*state.document);
-            const CString shown = tavrin::ShownPath(state.path);
-            CString line;
-            line.Format("设置文件%s已损坏, 原文件另存为%s.damaged. 读出的设置照旧, 其余设置恢复为默认值"
-                        "(代理服务器也在其中), 请在 文件 > 选项 中查看.",
-                        static_cast<const char*>(shown), static_cast<const char*>(shown));
-            tavrin::AddDamageNotice(line);
+            const Fallen fallen = Salvage(*state.document);
+            tavrin::AddDamageNotice(SalvageNotice(tavrin::ShownPath(state.path), fallen));
             fprintf(stderr, "config: %s is damaged; what could be read is used, the old file is kept as %s.damaged\n",
                     tavrin::NativePath(state.path.View()).c_str(), tavrin::NativePath(state.path.View()).c_str());
         }

@@ -649,8 +649,23 @@ BOOL CXmlFile::SetData(const char* value, int c)
         Inserted(cur, static_cast<int>(cur->childCount - 1));
     }
     tree->SetText(text, Escaped(value, false));
+    // A damaged file can leave more texts beside it (the text after a dropped
+    // declaration): the value set is the element's whole text, or the rest
+    // would come back with it after a save and a load.
+    RemoveOtherTexts(cur, text);
+    if (text->parent != cur)
+        RemoveOtherTexts(text->parent, text);
     m_modified = TRUE;
     return TRUE;
+}
+
+void CXmlFile::RemoveOtherTexts(XmlNodeStruct* parent, const XmlNodeStruct* keep)
+{
+    for (uint32_t i = parent->childCount; i-- > 0;) {
+        const XmlNodeStruct* child = tavrin::XmlChildAt(parent, i);
+        if (child->type == XmlPcdata && child != keep)
+            RemoveAt(parent, static_cast<int>(i));
+    }
 }
 
 BOOL CXmlFile::SetChildData(const char* name, const char* value, int c)

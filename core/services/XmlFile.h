@@ -126,6 +126,8 @@ private:
     void Removed(XmlNodeStruct* parent, int index, XmlNodeStruct* child);
     BOOL SetAttribute(XmlNodeStruct* node, const char* name, const char* value);
     BOOL RemoveAt(XmlNodeStruct* parent, int index);
+    // Removes every text child of parent but keep.
+    void RemoveOtherTexts(XmlNodeStruct* parent, const XmlNodeStruct* keep);
 
     CXmlParser m_document;
     std::unordered_map<int, Place> m_places;

@@ -321,6 +321,8 @@ public:
                 const XmlNodeStruct* child = XmlChildAt(f.node, f.next++);
                 if (f.node->type == XmlDoctype && !IsDeclaration(child))
                     continue;
+                if (child->type == XmlPcdata && f.next >= 2 && XmlChildAt(f.node, f.next - 2)->type == XmlPcdata)
+                    Separate();
                 Emit(child);
             } else {
                 const XmlNodeStruct* done = f.node;
@@ -337,6 +339,16 @@ private:
     {
         if (m_lineFeeds)
             m_out.Put('\n');
+    }
+
+    // Two texts in a row (the reader keeps the text after markup it drops)
+    // would read back as one: an empty "<!>" between them reads as nothing
+    // and keeps them two.
+    void Separate()
+    {
+        m_out.Write(m_indent.Get());
+        m_out.Write("<!>", 3);
+        LineEnd();
     }
 
     void Emit(const XmlNodeStruct* node)

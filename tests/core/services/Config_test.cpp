@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -280,15 +281,76 @@ TEST_F(ConfigTest, DamagedFileIsWrittenBackAsTheKnownSettingsOnly)
 }
 
 // A proxy host set over a file whose host holds a declaration is the host
-// read at the next start.
+// read at the next start, wherever the declaration stood among its texts.
 TEST_F(ConfigTest, AValueSetOverADeclarationReadsBack)
 {
-    m_dir.Write("config.xml", "<config>\n\t<proxy>\n\t\t<host><!ENTITY c>10.0.0.1</host>\n\t</proxy>\n</config>\n");
-    EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.1");
-    SetConfig(CFG_PROXY_HOST, "10.0.0.2");
-    EXPECT_EQ(FileText().find("ENTITY"), std::string::npos) << FileText();
-    tavrin::ReloadConfig();
-    EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.2");
+    const struct {
+        const char* host;  // the host element's content
+        const char* read;  // what is read of it
+    } cases[] = {
+        {"<!ENTITY c>10.0.0.1", "10.0.0.1"},
+        {"10.0.0.1<!ENTITY c>junk", "10.0.0.1"},
+        {"10.0.0.1<!ENTITY c>", "10.0.0.1"},
+        {"10.0.0.1<!ENTITY c>\n\t\t\t8<!>9", "10.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        m_dir.Write("config.xml",
+                    std::string("<config>\n\t<proxy>\n\t\t<host>") + c.host + "</host>\n\t</proxy>\n</config>\n");
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), c.read);
+        SetConfig(CFG_PROXY_HOST, "10.0.0.2");
+        EXPECT_EQ(FileText(), "<config>\n\t<proxy>\n\t\t<host>10.0.0.2</host>\n\t</proxy>\n</config>\n");
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.2");
+        // A file the damage wrote adjacent texts into reads back as it was.
+        SetConfig(CFG_PROXY_PORT, "8080");
+        tavrin::ReloadConfig();
+        EXPECT_EQ(GetConfig(CFG_PROXY_HOST), "10.0.0.2");
+        EXPECT_EQ(GetConfig(CFG_PROXY_PORT), "8080");
+    }
+}
+
+// The box about a damaged file names the defaults only when settings fell
+// back to them, and the proxy only when it was among them.
+TEST_F(ConfigTest, DamageNoticeNamesOnlyWhatFellBack)
+{
+    // Every key under its one section element.
+    std::map<std::string, std::string> sections;
+    for (int id = 0; id < CFG_KEY_COUNT; ++id) {
+        const tavrin::ConfigKey* row = tavrin::GetConfigKey(id);
+        sections[row->section] += std::string("<") + row->key + ">1</" + row->key + ">";
+    }
+    std::string all = "<config>";
+    for (const auto& [section, keys] : sections)
+        all += "<" + section + ">" + keys + "</" + section + ">";
+    const std::string proxy = "<proxy><host>h</host><port>8</port><username>u</username><password></password></proxy>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool defaults;  // some settings fell back
+        bool proxy;     // the proxy among them
+    } cases[] = {
+        {"proxy read back, the rest cut off", "<config>" + proxy + "<update><period>15</period></update><cut", true, false},
+        {"the proxy cut off", "<config><update><period>15</period></update><proxy><host>h</host><po", true, true},
+        {"a proxy value damaged", "<config><proxy><host>h</host><port>8\x01</port></proxy><x", true, true},
+        {"no proxy", "<config><update><period>15</period></update><cut", true, true},
+        {"every setting read", all + "<cut", false, false},
+        {"nothing read", "\x8a\x13zq&;\xff\x01 junk", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dir.Write("config.xml", c.bytes);
+        tavrin::ReloadConfig();
+        tavrin::TakeDamageNotices();
+        GetConfig(CFG_UPDATE_PERIOD);
+        const std::vector<CString> notices = tavrin::TakeDamageNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        const CString& line = notices[0];
+        EXPECT_NE(line.Find(".damaged"), -1) << line.GetString();
+        EXPECT_EQ(line.Find("默认值") != -1, c.defaults) << line.GetString();
+        EXPECT_EQ(line.Find("代理服务器") != -1, c.proxy) << line.GetString();
+    }
 }
 
 // config.xml holds the proxy password: written owner-only, and a file an

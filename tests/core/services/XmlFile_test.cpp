@@ -154,6 +154,69 @@ TEST_F(XmlFileTest, ChildDataReadAndWrite)
     EXPECT_EQ(DumpXml(m_file.GetNode()), "content{'&lt;c&gt;'}");
 }
 
+// A value set is the element's whole text: texts that damage left beside
+// the first (the text after a dropped declaration, before, between or after
+// it) go, so what was set is what a save and a load give back.
+TEST_F(XmlFileTest, SettingAValueReplacesTheWholeText)
+{
+    const struct {
+        const char* what;
+        const char* host;  // the element's content in the file
+        const char* after; // the element once its value is set
+    } cases[] = {
+        {"declaration before", "<!ENTITY c>10.0.0.1", "host{'10.0.0.2'}"},
+        {"declaration between", "10.0.0.1<!ENTITY c>junk", "host{'10.0.0.2'}"},
+        {"declaration after", "10.0.0.1<!ENTITY c>", "host{'10.0.0.2'}"},
+        {"three texts", "1<!ELEMENT e ANY>2<!>3", "host{'10.0.0.2'}"},
+        {"texts around an element", "a<!>b<port>8</port>c", "host{'10.0.0.2' port{'8'}}"},
+        {"the text in a child", "<port>8<!>0</port>x<!>y", "host{port{'10.0.0.2'}}"},
+        {"no text", "<!ENTITY c>", "host{'10.0.0.2'}"},
+    };
+    for (const auto& c : cases) {
+        for (bool child : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (child ? ", SetChildData" : ", SetData"));
+            m_dir.Write("set.xml", std::string("<config>\n\t<proxy>\n\t\t<host>") + c.host +
+                                       "</host>\n\t</proxy>\n</config>\n");
+            CXmlFile file;
+            ASSERT_TRUE(file.Load(Path("set.xml").c_str(), FALSE));
+            ASSERT_TRUE(file.FindChildElem("config"));
+            ASSERT_TRUE(file.FindChildElem("proxy"));
+            if (child) {
+                ASSERT_TRUE(file.SetChildData("host", "10.0.0.2"));
+                ASSERT_TRUE(file.FindChildElem("host"));
+            } else {
+                ASSERT_TRUE(file.FindChildElem("host"));
+                ASSERT_TRUE(file.SetData("10.0.0.2"));
+            }
+            EXPECT_EQ(file.GetData(), "10.0.0.2");
+            EXPECT_EQ(DumpXml(file.GetNode()), c.after);
+            ASSERT_TRUE(file.Save());
+            CXmlFile again;
+            ASSERT_TRUE(again.Load(Path("set.xml").c_str(), FALSE));
+            ASSERT_TRUE(again.FindChildElem("config"));
+            ASSERT_TRUE(again.FindChildElem("proxy"));
+            EXPECT_EQ(again.GetChildData("host"), "10.0.0.2") << Read("set.xml");
+            ASSERT_TRUE(again.FindChildElem("host"));
+            EXPECT_EQ(DumpXml(again.GetNode()), c.after) << Read("set.xml");
+        }
+    }
+}
+
+// Texts removed by a value set move the places of other cursors along.
+TEST_F(XmlFileTest, SettingAValueKeepsOtherCursorsInPlace)
+{
+    m_dir.Write("walk.xml", "<r>a<!>b<x>1</x>c<!>d<y>2</y></r>");
+    ASSERT_TRUE(m_file.Load(Path("walk.xml").c_str(), FALSE));
+    CXmlCursor other(m_file);
+    ASSERT_TRUE(other.FindChildElem("r"));
+    ASSERT_TRUE(other.FindChildElem("y"));
+    ASSERT_TRUE(m_file.FindChildElem("r"));
+    ASSERT_TRUE(m_file.SetData("v"));
+    EXPECT_EQ(DumpXml(m_file.GetNode()), "r{'v' x{'1'} y{'2'}}");
+    EXPECT_EQ(m_file.GetTagName(other.GetId()), "y");
+    EXPECT_EQ(other.GetData(), "2");
+}
+
 TEST_F(XmlFileTest, CreatesWhenAsked)
 {
     ASSERT_TRUE(m_file.Load(Path("new.xml").c_str(), TRUE));

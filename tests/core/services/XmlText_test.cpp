@@ -207,6 +207,39 @@ TEST(XmlWriter, NodesWithoutNameOrValue)
               "<anonymous>\n\t\n\t\n\t\n\t<anonymous></anonymous>\n</anonymous>\n");
 }
 
+// The reader keeps the text after markup it drops inside an element, so an
+// element can hold texts in a row: written and read again, they are the same
+// texts, wherever the dropped markup stood and however the text is laid out.
+TEST(XmlWriter, TextsInARowReadBackAsTheyWere)
+{
+    const struct {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"<host><!ENTITY c>10.0.0.1</host>", "host{'10.0.0.1'}"},
+        {"<host>10.0.0.1<!ENTITY c>junk</host>", "host{'10.0.0.1' 'junk'}"},
+        {"<host>10.0.0.1<!ENTITY c></host>", "host{'10.0.0.1'}"},
+        {"<a>x<!ELEMENT e ANY>y<!ATTLIST a b CDATA #IMPLIED>z</a>", "a{'x' 'y' 'z'}"},
+        {"<b>><!>t", "b{'>' 't'}"},
+        {"<a><c/>x<! junk >y<c/>z<!>w</a>", "a{c 'x' 'y' c 'z' 'w'}"},
+        {"<r><a>x<!>y</a><a>z</a></r>", "r{a{'x' 'y'} a{'z'}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        CXmlParser parser;
+        ParseText(parser, text);
+        ASSERT_EQ(DumpXml(parser.GetDocument()), c.tree);
+        for (bool lineFeeds : {true, false}) {
+            const std::string written = tavrin::WriteXmlText(parser.GetDocument(), lineFeeds ? '\t' : '\0', lineFeeds);
+            CXmlParser again;
+            ParseText(again, written);
+            EXPECT_EQ(DumpXml(again.GetDocument()), c.tree) << written;
+            EXPECT_EQ(tavrin::WriteXmlText(again.GetDocument(), lineFeeds ? '\t' : '\0', lineFeeds), written);
+        }
+    }
+}
+
 TEST(XmlWriter, DocumentWithoutChildrenWritesNothing)
 {
     CXmlParser parser;
