@@ -20,6 +20,9 @@ struct WaitState {
     std::unordered_map<std::string, std::weak_ptr<Waitable>> names;
     // Waits with a time-out, woken when the clock moves.
     std::set<Waiter*> timed;
+    // How many such waits each thread has begun under the manual clock (only
+    // tests drive it, so the map never grows in the program).
+    std::unordered_map<DWORD, unsigned> timedBegun;
 };
 
 // Never destroyed: threads may still wait while static objects go away.
@@ -187,10 +190,12 @@ DWORD WaitObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool wa
         } else {
             waiter.thread = GetCurrentThreadId();
             tavrin::detail::Table().timed.insert(&waiter);
-            if (tavrin::clock::IsManual())
+            if (tavrin::clock::IsManual()) {
+                ++tavrin::detail::Table().timedBegun[waiter.thread];
                 waiter.cv.wait(lock);
-            else
+            } else {
                 waiter.cv.wait_for(lock, std::chrono::milliseconds(deadline - now));
+            }
             tavrin::detail::Table().timed.erase(&waiter);
         }
         for (const auto& o : objects)
@@ -214,6 +219,14 @@ BOOL tavrin::IsInTimedWait(DWORD threadId)
         if (waiter->thread == threadId)
             return TRUE;
     return FALSE;
+}
+
+unsigned tavrin::TimedWaitsBegun(DWORD threadId)
+{
+    std::lock_guard<std::mutex> lock(KernelLock());
+    const auto& begun = tavrin::detail::Table().timedBegun;
+    const auto it = begun.find(threadId);
+    return it == begun.end() ? 0 : it->second;
 }
 
 void InitializeCriticalSection(LPCRITICAL_SECTION cs)

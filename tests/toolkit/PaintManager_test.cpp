@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/controls/XTPControl.h"
 #include "toolkit/commandbars/controls/XTPControls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -309,12 +310,17 @@ TEST_F(PaintManagerTest, StatusBarPanes)
 namespace {
 
 // Runs an animation on a worker and the manual clock on this thread: each
-// frame is awaited on the destination's pixel, then the clock moves on by
-// the step's delay.
+// frame is awaited, its pixels checked, then the clock moves on by the step's
+// delay. The worker draws only once the clock has moved past its deadline, so
+// a worker seen in a wait begun after the last move has drawn its frame and
+// stays blocked: the pixels are read only then, never while it draws.
 struct AnimationRun {
     clock::ManualScope manual{1700000000};
     std::atomic<bool> done{false};
     std::atomic<DWORD> workerId{0};
+    // The worker's count of begun waits before it ran, and at the last move.
+    unsigned waitsBefore = 0;
+    unsigned waitsAtMove = 0;
     std::thread worker;
     std::vector<DWORD> ticks;
 
@@ -322,22 +328,24 @@ struct AnimationRun {
     void Start(F&& run)
     {
         worker = std::thread([this, run] {
+            // A thread id can come again in this process, with the waits of
+            // an earlier thread counted.
+            waitsBefore = TimedWaitsBegun(GetCurrentThreadId());
             workerId = GetCurrentThreadId();
             run();
             done = true;
         });
     }
-    // Awaits the frame; notes its tick and moves the clock by delay.
+    // Awaits the frame, checks it, notes its tick and moves the clock by delay.
     bool Frame(const std::function<bool()>& shown, int delay)
     {
-        if (!WaitFor([&] { return shown() || done; }) || !shown())
+        if (!WaitFor([&] { return workerId != 0; }))
+            return false;
+        const unsigned seen = std::max(waitsBefore, waitsAtMove);
+        if (!WaitFor([&] { return done || TimedWaitsBegun(workerId) > seen; }) || !shown())
             return false;
         ticks.push_back(GetTickCount());
-        // The worker takes its next deadline from the clock once the frame
-        // is drawn: moving the clock before then would leave it waiting a
-        // whole step more. So the clock moves once it waits.
-        if (!WaitFor([&] { return done || (workerId != 0 && IsInTimedWait(workerId)); }))
-            return false;
+        waitsAtMove = TimedWaitsBegun(workerId);
         clock::Advance(delay);
         return true;
     }
