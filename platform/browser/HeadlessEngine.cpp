@@ -135,8 +135,9 @@ bool HeadlessEngine::TypeIntoForm(size_t index, const FieldValues& values)
     if (m_typed.size() < m_page.forms.size())
         m_typed.resize(m_page.forms.size());
     FieldValues& typed = m_typed[index];
-    for (const auto& [name, value] : values) {
+    for (const auto& field : values) {
         // A name typed again replaces what it had.
+        const std::string& name = field.first;
         typed.erase(std::remove_if(typed.begin(), typed.end(), [&](const auto& v) { return v.first == name; }),
                     typed.end());
     }
