@@ -38,24 +38,6 @@ std::string BaseName(const std::string& path)
     return path.substr(start);
 }
 
-// A name as the part header carries it: two files whose names read the
-// same there cannot be told apart by it.
-std::string InHeader(const std::string& name)
-{
-    std::string out;
-    for (char c : name) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -123,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::string ua = tavrin::GbkToUtf8(picked[a]);
             distinct = distinct && tavrin::Utf8ToGbk(ua) == picked[a] && !BaseName(picked[a]).empty();
             for (size_t b = 0; b < a; ++b)
-                distinct = distinct && InHeader(BaseName(picked[a])) != InHeader(BaseName(picked[b]));
+                distinct = distinct && tavrin::browser::QuotedInHeader(BaseName(picked[a])) !=
+                                       tavrin::browser::QuotedInHeader(BaseName(picked[b]));
         }
         if (distinct) {
             tavrin::browser::FormBody full = tavrin::browser::BuildFormBody(withPaths, enctype, charset, boundary);

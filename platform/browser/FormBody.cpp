@@ -217,6 +217,13 @@ FormBody BuildFormBody(const std::vector<FormEntry>& entries, std::string_view e
     return body;
 }
 
+std::string QuotedInHeader(std::string_view bytes)
+{
+    std::string out;
+    AppendQuoted(out, bytes);
+    return out;
+}
+
 std::string RestorePickedFileNames(std::string_view contentType, std::string_view body,
                                    const std::vector<std::string>& pickedPaths, std::string_view charset)
 {

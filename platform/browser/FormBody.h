@@ -51,6 +51,10 @@ std::string MakeBoundary();
 // The type a file part gets from its name's extension.
 std::string FileTypeForName(std::string_view name);
 
+// A text as a part header's quoted string carries it: quotes and line breaks
+// escaped.
+std::string QuotedInHeader(std::string_view bytes);
+
 // The engine sends only the base name of a picked file. Each file part whose
 // filename is the base name of one of the picked paths (program paths, GBK)
 // gets that full path instead, in the form's charset ("GBK" or "UTF-8"), the

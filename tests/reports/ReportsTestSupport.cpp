@@ -73,18 +73,6 @@ CString CReportContactStore::RenderPage(CString custoId)
     return "<html><body><p>" + EscapeHtml(item->m_realName) + "</p></body></html>";
 }
 
-std::string RunPageScript(HWND host, const std::string& utf8Script)
-{
-    bool done = false;
-    std::string result;
-    browser::RunWebKitScript(host, utf8Script, [&](const std::string& r) {
-        result = r;
-        done = true;
-    });
-    PumpUntil([&] { return done; });
-    return result;
-}
-
 CReportClass::CReportClass()
 {
     m_messageStore = new CReportMessageStore;

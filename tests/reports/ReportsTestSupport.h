@@ -45,10 +45,6 @@ public:
     CReportContactStore* Contacts() { return static_cast<CReportContactStore*>(m_contactStore); }
 };
 
-// A script's result in the browser pane, once the page has run it (display
-// tests only).
-std::string RunPageScript(HWND host, const std::string& utf8Script);
-
 class ReportsFixture : public ::testing::Test {
 protected:
     void SetUp() override;

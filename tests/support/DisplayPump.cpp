@@ -1,5 +1,6 @@
 #include "tests/support/DisplayPump.h"
 
+#include "platform/display/WebKitEngine.h"
 #include "platform/win/Timer.h"
 
 #include <algorithm>
@@ -79,6 +80,18 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<int64_t>(left, 50)), QS_ALLINPUT);
     }
+}
+
+std::string RunPageScript(HWND host, const std::string& utf8Script)
+{
+    bool done = false;
+    std::string result;
+    browser::RunWebKitScript(host, utf8Script, [&](const std::string& r) {
+        result = r;
+        done = true;
+    });
+    PumpUntil([&] { return done; });
+    return result;
 }
 
 } // namespace tavrin::test

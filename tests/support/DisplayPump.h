@@ -5,11 +5,15 @@
 #include "platform/win/MessageQueue.h"
 
 #include <functional>
+#include <string>
 
 namespace tavrin::test {
 
 // Returns whether done() came true before the time-out.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+// Runs a script in the browser pane host and pumps until its result (UTF-8)
+// comes back.
+std::string RunPageScript(HWND host, const std::string& utf8Script);
 // Messages the filter returns true for are swallowed, not dispatched.
 void SetPumpFilter(std::function<bool(const MSG&)> filter);
 

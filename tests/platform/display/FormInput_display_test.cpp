@@ -21,17 +21,7 @@ using tavrin::test::PumpUntil;
 
 namespace {
 
-std::string Script(HWND host, const char* script)
-{
-    bool done = false;
-    std::string result;
-    browser::RunWebKitScript(host, script, [&](const std::string& r) {
-        result = r;
-        done = true;
-    });
-    PumpUntil([&] { return done; });
-    return result;
-}
+std::string Script(HWND host, const std::string& script) { return test::RunPageScript(host, script); }
 
 // The top of an element of the page, in the pane.
 int TopOf(HWND pane, const char* id)

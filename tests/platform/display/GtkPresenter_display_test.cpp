@@ -118,17 +118,7 @@ HWND RecordingFrame(const char* title, int width, int height)
                            nullptr, nullptr, nullptr, nullptr);
 }
 
-std::string Script(HWND host, const char* script)
-{
-    bool done = false;
-    std::string result;
-    browser::RunWebKitScript(host, script, [&](const std::string& r) {
-        result = r;
-        done = true;
-    });
-    PumpUntil([&] { return done; });
-    return result;
-}
+std::string Script(HWND host, const std::string& script) { return test::RunPageScript(host, script); }
 
 const char* const kPage =
     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
