@@ -1519,12 +1519,15 @@ TEST_F(ClassCommandsEndToEnd, APhotoPickedOnTheUploadPageReachesTheSite)
                 dark += (shot[static_cast<size_t>(y) * w + x] & 0xFF) < 0x60;
         return dark > 40;
     };
+    // On a loaded machine the chooser may take seconds to draw what was
+    // typed: it is judged once it has settled, and typed again only then.
     bool typed = false;
     for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
         if (attempt == 0)
             m_x.Chord("Control_L", "l");
         m_x.Chord("Control_L", "a");
         m_x.Type(photoPath);
+        m_x.CapturePainted(chooser, dw, dh);
         typed = Eventually(pathShown, 3);
     }
     m_x.CapturePainted(chooser, dw, dh, "upload-chooser-typed");
@@ -1709,12 +1712,15 @@ TEST_F(ChinaRenUploadEndToEnd, APhotoTickedForTheOtherClassReachesBothClasses)
                 dark += (shot[static_cast<size_t>(y) * w + x] & 0xFF) < 0x60;
         return dark > 40;
     };
+    // On a loaded machine the chooser may take seconds to draw what was
+    // typed: it is judged once it has settled, and typed again only then.
     bool typed = false;
     for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
         if (attempt == 0)
             m_x.Chord("Control_L", "l");
         m_x.Chord("Control_L", "a");
         m_x.Type(photoPath);
+        m_x.CapturePainted(chooser, dw, dh);
         typed = Eventually(pathShown, 3);
     }
     m_x.CapturePainted(chooser, dw, dh, "cr-upload-chooser-typed");
