@@ -5,6 +5,7 @@
 #include "core/services/Config.h"
 #include "core/services/XmlFile.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
+#include "providers/chinaren/site.h"
 
 #include <gtest/gtest.h>
 
