@@ -16,6 +16,7 @@
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +36,16 @@ const int kMaxCharacters = 1000;
 bool Answered(CHttpClient& client, BOOL ok)
 {
     return ok && !client.IsStopped() && client.GetStatusCode() < 400;
+}
+
+// Whether the answer holds the refusal's bytes anywhere. Not by characters:
+// a stray byte before it (a broken double-byte character) would hide it, and
+// a refused post taken for sent empties the compose pane.
+bool HoldsRefusal(const CByteArray& reply)
+{
+    const char* data = reinterpret_cast<const char*>(reply.GetData());
+    const std::string_view page(data ? data : "", data ? static_cast<size_t>(reply.GetSize()) : 0);
+    return page.find(kRejected) != std::string_view::npos;
 }
 
 CString ClassUrl(const CString& pathAndQuery)
@@ -116,7 +127,7 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
         account->SetCookieTime(CTime::GetCurrentTime());
     }
     client.SetAcceptCookies(FALSE);
-    if (tavrin::PageText(reply).Find(kRejected) >= 0) {
+    if (HoldsRefusal(reply)) {
         if (tavrin::chinaren::RefreshRejectedCode(&client, this, tavrin::chinaren::kMessageAuthKind, currentId))
             PostEvent(rejectEvent);
         Log("[留言]认证信息错误.");
