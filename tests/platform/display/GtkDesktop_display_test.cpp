@@ -444,6 +444,9 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
         int step = 0, ticks = 0;
         bool minimised = false, back = false;
         long motif[3] = {};
+        // What step 1 saw last, told when it never saw both minimised.
+        bool frameVisible = false;
+        long frameState = -1, boxState = -1;
     } play;
     play.frame = frame;
     play.frameXid = frameXid;
@@ -489,7 +492,10 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
             break;
         }
         case 1: // minimised with its owner, which hid itself
-            if (IsWindowVisible(p.frame) || other->WmState(p.box) == 1)
+            p.frameVisible = IsWindowVisible(p.frame);
+            p.frameState = other->WmState(p.frameXid);
+            p.boxState = other->WmState(p.box);
+            if (p.frameVisible || p.boxState == 1)
                 break;
             p.minimised = true;
             ShowWindow(p.frame, SW_RESTORE); // as from the tray
@@ -516,7 +522,10 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
     EXPECT_EQ(play.motif[0] & 3, 3);
     EXPECT_EQ(play.motif[1] & (1 | 8), 0);
     EXPECT_EQ(play.motif[2] & (1 | 0x20), 0);
-    EXPECT_TRUE(play.minimised) << "the window manager minimised the box with its owner";
+    EXPECT_TRUE(play.minimised) << "the window manager minimised the box with its owner (seen last: owner "
+                                << (play.frameVisible ? "visible" : "hidden") << ", its WM_STATE "
+                                << play.frameState << ", the box's " << play.boxState << ", step " << play.step
+                                << ")";
     EXPECT_TRUE(play.back) << "the box came back with its owner, WM_STATE " << client.WmState(play.box);
     EXPECT_TRUE(IsWindowEnabled(frame));
     DestroyWindow(player);
