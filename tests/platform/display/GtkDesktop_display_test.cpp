@@ -169,6 +169,23 @@ public:
         return result;
     }
 
+    // The window the window manager last made active (_NET_ACTIVE_WINDOW).
+    Window ActiveWindow()
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window result = 0;
+        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), Intern("_NET_ACTIVE_WINDOW"), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && count >= 1 && format == 32)
+            result = static_cast<Window>(reinterpret_cast<long*>(data)[0]);
+        if (data)
+            XFree(data);
+        return result;
+    }
+
     // A pixel of the screen as shown (0x00RRGGBB).
     uint32_t ScreenPixel(int x, int y)
     {
@@ -472,7 +489,10 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
                 if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_window(GTK_WIDGET(w->data)))
                     p.box = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w->data)));
             g_list_free(windows);
-            if (!p.box || other->WmState(p.box) != 1)
+            // On screen and made active: the box asks to be activated as it
+            // shows, and a minimise the desktop gets before that request is
+            // undone by it, as a user's click cannot come before the box is up.
+            if (!p.box || other->WmState(p.box) != 1 || other->ActiveWindow() != p.box)
                 break;
             Atom type = None;
             int format = 0;
