@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 
 #include "app/ItemListRules.h"
+#include "app/ListPosition.h"
 #include "app/MsgListView.h"
 #include "app/TavrinView.h"
 #include "app/dialogs/DeleteConfirmDlg.h"
@@ -14,6 +15,8 @@
 #include "core/model/PrivateStore.h"
 #include "core/model/SchoolClass.h"
 #include "platform/win/MessageBox.h"
+
+#include <vector>
 
 using tavrin::app::kContactPage;
 using tavrin::app::kMessagePage;
@@ -206,6 +209,7 @@ void CMainFrame::AskAndDelete(int nPage)
     // open may move the rows, never the records deleted.
     CSchoolClass* c = CurrentClass(m_pTreeView);
     const std::vector<CString> ids = m_pListView ? m_pListView->GetSelectedCustoIds(nPage) : std::vector<CString>();
+    const std::vector<tavrin::app::RecordKey> records = tavrin::app::KeysOf(PageStore(c, nPage), ids);
     int choice = 0;
     if (nPage == kContactPage) {
         if (::MessageBox(m_hWnd, "确定要删除选中的通讯录吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
@@ -213,8 +217,24 @@ void CMainFrame::AskAndDelete(int nPage)
     } else if ((choice = AskDeleteChoice()) < 0) {
         return;
     }
+    if (CurrentClass(m_pTreeView) != c)
+        return;
+    // Found again by their own ids: a read-all run that ended while the
+    // question was open numbers the records anew, and a custo_id taken
+    // before may now name another record.
+    std::vector<CString> current;
+    if (CClassStore* store = PageStore(c, nPage)) {
+        CClassStore::ItemsLock lock = store->LockItems();
+        for (int row : tavrin::app::RowsOf(store, records)) {
+            CString id;
+            if (row >= 0 && store->GetCustoIdAt(row, id))
+                current.push_back(id);
+        }
+    }
+    if (current.empty())
+        return;
     // Members are only ever deleted here, never on the server.
-    DeleteSelected(nPage, nPage == kContactPage || choice == 0, c, ids);
+    DeleteSelected(nPage, nPage == kContactPage || choice == 0, c, current);
 }
 
 void CMainFrame::OnDeleteMessages() { AskAndDelete(kMessagePage); }

@@ -609,6 +609,18 @@ protected:
         CStoreItem* item = m_a->messages->GetItem(row);
         return item ? item->m_custoId.GetString() : "";
     }
+    std::string IdAt(int row)
+    {
+        CStoreItem* item = m_a->messages->GetItem(row);
+        return item ? item->m_id.GetString() : "";
+    }
+    std::string CustoOf(const std::string& id)
+    {
+        for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
+            if (IdAt(row) == id)
+                return CustoAt(row);
+        return "";
+    }
     int RowOf(const char* custoId)
     {
         for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
@@ -697,6 +709,7 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         bool moved;      // an update puts a record above while the dialog is open
         bool local;      // the records are gone here at once
         Calls calls;     // what reached the server delete
+        bool renumbered = false; // a read-all run numbers the board anew meanwhile
     };
     const Case cases[] = {
         {"first choice", IDOK, IDC_DELETE_LOCAL, false, true, {}},
@@ -704,6 +717,7 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         {"neither choice", IDOK, 0, false, true, {}},
         {"cancel", IDCANCEL, IDC_DELETE_SERVER, false, false, {}},
         {"rows moved during the question", IDOK, IDC_DELETE_LOCAL, true, true, {}},
+        {"the board numbered anew during the question", IDOK, IDC_DELETE_LOCAL, false, true, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -711,7 +725,8 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         // A mark on row 9 shows which rows remain and where.
         MessageList().SetItemState(9, LVIS_CUT, LVIS_CUT);
         SelectRows(m_a, kMessagePage, {2, 5, 7});
-        const std::string at2 = CustoAt(2), at3 = CustoAt(3), at5 = CustoAt(5), at7 = CustoAt(7);
+        std::string at2 = CustoAt(2), at3 = CustoAt(3), at5 = CustoAt(5), at7 = CustoAt(7);
+        const std::string id2 = IdAt(2), id3 = IdAt(3), id5 = IdAt(5), id7 = IdAt(7);
         test::DialogDriver driver;
         std::string text;
         driver.Then("警告", [&](HWND dlg) {
@@ -726,6 +741,23 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
                 m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
                 MessageList().SetItemState(10, LVIS_CUT, LVIS_CUT);
             }
+            if (c.renumbered) {
+                // The same records under each other's custo_ids, as a
+                // read-all run stores the board anew from 1.
+                std::ifstream in(m_dir.Path() / "cls" / "message.xml", std::ios::binary);
+                std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                in.close();
+                for (int i = 1; i <= 10; ++i) {
+                    const std::string id = " id=\"m" + std::to_string(i) + "\"";
+                    const std::string from = "custo_id=\"" + std::to_string(i) + "\"" + id;
+                    file.replace(file.find(from), from.size(), "custo_id=\"" + std::to_string(11 - i) + "\"" + id);
+                }
+                std::ofstream(m_dir.Path() / "cls" / "message.xml", std::ios::binary) << file;
+                m_a->messages->LoadItems(TRUE);
+                m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+                at2 = CustoOf(id2), at3 = CustoOf(id3), at5 = CustoOf(id5), at7 = CustoOf(id7);
+                MessageList().SetItemState(9, LVIS_CUT, LVIS_CUT);
+            }
             if (c.radio)
                 ::SendMessageA(::GetDlgItem(dlg, c.radio), BM_CLICK, 0, 0);
             test::DialogDriver::Press(dlg, c.press);
@@ -739,6 +771,8 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
             EXPECT_EQ(RowOf(at2.c_str()), -1);
             EXPECT_EQ(RowOf(at5.c_str()), -1);
             EXPECT_EQ(RowOf(at7.c_str()), -1);
+            for (const std::string& id : {id2, id5, id7})
+                EXPECT_EQ(CustoOf(id), "") << id << " is the record selected";
             // Removed from the last up: the marked row moved to 6 and no other row went.
             EXPECT_EQ(MessageList().GetItemCount(), 7 + above);
             EXPECT_EQ(MessageList().GetItemState(6 + above, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
