@@ -255,6 +255,10 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
     AskForFrame(gtk_widget_get_window(dialog), hints);
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
+    // The loop below hands out the program's messages before it reads the
+    // desktop's: the box's raise and activation would wait behind them and
+    // undo a minimise the desktop did meanwhile.
+    SendRequestsNow();
     MSG msg;
     while (!run.done) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -279,6 +283,11 @@ int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
     return run.response == GTK_RESPONSE_DELETE_EVENT ? deleteResponse : run.response;
 }
 
+void SendRequestsNow()
+{
+    gdk_display_flush(gdk_display_get_default());
+}
+
 void BringBackDialogs()
 {
     for (const OpenDialog& open : OpenDialogs()) {
@@ -295,6 +304,7 @@ void BringBackDialogs()
         gtk_window_deiconify(window);
         gtk_window_present(window);
     }
+    SendRequestsNow();
 }
 
 bool AnswerOpenDialog(int answer)

@@ -18,6 +18,10 @@ namespace tavrin::display::gtk {
 // Asks the desktop for only the buttons and edges hinted, in each way a
 // window manager may read: its functions and its decorations (Motif hints).
 void AskForFrame(GdkWindow* window, const FrameHints& hints);
+// Requests to show, activate, minimise or maximise a window leave at once:
+// held in the connection's buffer while the program goes on working, they
+// would reach the desktop after what the user did meanwhile and undo it.
+void SendRequestsNow();
 // Open boxes and choosers that the desktop minimised with their owner come
 // back once their owner is on screen again.
 void BringBackDialogs();

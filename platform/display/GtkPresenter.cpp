@@ -256,14 +256,6 @@ void Defer(std::function<void()> action)
     PostMessageA(g_presenter->m_actionWindow, ActionMessage(), 0, 0);
 }
 
-// Requests to show, activate, minimise or maximise a window leave at once: held in
-// the connection's buffer while the program goes on working, they would reach
-// the desktop after what the user did meanwhile and undo it.
-void SendRequestsNow()
-{
-    gdk_display_flush(gdk_display_get_default());
-}
-
 // Input goes in at once unless desktop changes are still waiting: it must
 // not overtake them (a key after a focus change belongs to the new window).
 void Input(std::function<void()> inject)
@@ -531,7 +523,7 @@ void DrawNow(TopLevel& top)
     OnDraw(top.area, gdk_drawing_context_get_cairo_context(context), top.hwnd);
     gdk_window_end_draw_frame(gdk, context);
     cairo_region_destroy(region);
-    SendRequestsNow();
+    gtk::SendRequestsNow();
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
@@ -1079,7 +1071,7 @@ void GtkPresenterImpl::Apply(TopLevel& top)
             gtk_window_maximize(window);
         else if (!zoomed && !iconic && gtkMaximized)
             gtk_window_unmaximize(window);
-        SendRequestsNow();
+        gtk::SendRequestsNow();
     }
     ApplyShape(top);
     // A constant alpha shows where a compositor blends it.
@@ -1114,7 +1106,7 @@ void GtkPresenterImpl::WindowShown(HWND hwnd)
     PlaceWidgetsOf(hwnd);
     if (!IsIconic(hwnd))
         gtk::BringBackDialogs();
-    SendRequestsNow();
+    gtk::SendRequestsNow();
 }
 
 void GtkPresenterImpl::WindowHidden(HWND hwnd)
@@ -1171,7 +1163,7 @@ bool GtkPresenterImpl::TryHold()
     const GdkSeatCapabilities what = m_holdKeys ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING;
     const GdkGrabStatus status = gdk_seat_grab(seat, window, what, TRUE, nullptr, nullptr, nullptr, nullptr);
     m_grabbed = status == GDK_GRAB_SUCCESS;
-    SendRequestsNow();
+    gtk::SendRequestsNow();
     return m_grabbed;
 }
 
@@ -1182,7 +1174,7 @@ void GtkPresenterImpl::ReleaseHold()
     m_holdRetry = 0;
     if (m_grabbed) {
         gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
-        SendRequestsNow();
+        gtk::SendRequestsNow();
     }
     m_grabbed = false;
     m_held = nullptr;
@@ -1210,7 +1202,7 @@ void GtkPresenterImpl::WindowActivated(HWND hwnd)
         if (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED)
             return;
     gtk_window_present(GTK_WINDOW(top->window));
-    SendRequestsNow();
+    gtk::SendRequestsNow();
 }
 
 // The pixels GTK draws a window from, a copy of the window's surface. Its

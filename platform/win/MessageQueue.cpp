@@ -478,6 +478,14 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
     MessageQueue& queue = MessageQueue::Current();
     for (;;) {
         ResetEvent(queue.GetWakeEvent());
+        // The desktop's input goes before a timer, as real input goes before
+        // WM_TIMER: a timer whose handler outlasts its period would otherwise
+        // be due at every call and hold back every key, click and request of
+        // our windows for as long as it runs.
+        MSG next;
+        if (queue.TimeToNextTimer() == 0 && queue.Peek(&next, hwnd, filterMin, filterMax, false) &&
+            next.message == WM_TIMER)
+            tavrin::win::QueuePoll();
         if (queue.Peek(msg, hwnd, filterMin, filterMax, true)) {
             if (tavrin::win::HasHooks(WH_GETMESSAGE))
                 tavrin::win::CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(msg));

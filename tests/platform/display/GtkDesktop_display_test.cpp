@@ -31,6 +31,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -458,8 +459,9 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
     struct Play {
         HWND frame = nullptr;
         Window frameXid = 0, box = 0;
-        int step = 0, ticks = 0;
-        bool minimised = false, back = false;
+        int step = 0;
+        gint64 deadline = 0;
+        bool upWhileBusy = false, minimised = false, back = false;
         long motif[3] = {};
         // What step 1 saw last, told when it never saw both minimised.
         bool frameVisible = false;
@@ -467,6 +469,7 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
     } play;
     play.frame = frame;
     play.frameXid = frameXid;
+    play.deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
     static Play* current;
     current = &play;
     static display::GtkPresenter* shown;
@@ -477,7 +480,7 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
             return DefWindowProcA(hwnd, message, wParam, lParam);
         Play& p = *current;
         Display* x = other->Get();
-        if (++p.ticks > 400) { // 20 s
+        if (g_get_monotonic_time() > p.deadline) {
             KillTimer(hwnd, 1);
             shown->AnswerDialog(IDOK);
             return 0;
@@ -489,11 +492,21 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
                 if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_window(GTK_WIDGET(w->data)))
                     p.box = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w->data)));
             g_list_free(windows);
-            // On screen and made active: the box asks to be activated as it
-            // shows, and a minimise the desktop gets before that request is
-            // undone by it, as a user's click cannot come before the box is up.
-            if (!p.box || other->WmState(p.box) != 1 || other->ActiveWindow() != p.box)
+            if (!p.box)
                 break;
+            SetTimer(hwnd, 1, 50, nullptr);
+            // The first tick comes before the box's loop has read anything
+            // from the desktop, and holds the thread as a busy program would:
+            // the desktop shows the box and makes it active meanwhile only if
+            // all the box asked for left as it was shown. Minimised then, the
+            // box must stay so: a request of its own arriving later would
+            // bring it back.
+            for (int waited = 0; waited < 5000 && (other->WmState(p.box) != 1 || other->ActiveWindow() != p.box);
+                 waited += 10)
+                usleep(10000);
+            if (other->WmState(p.box) != 1 || other->ActiveWindow() != p.box)
+                break;
+            p.upWhileBusy = true;
             Atom type = None;
             int format = 0;
             unsigned long count = 0, after = 0;
@@ -535,9 +548,10 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
     RegisterClassA(&wc);
     HWND player = CreateWindowExA(0, "TavrinBoxPlayer", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(player);
-    SetTimer(player, 1, 50, nullptr);
+    SetTimer(player, 1, 1, nullptr);
     EXPECT_EQ(MessageBoxA(frame, "最小化时也回来", "回来", MB_OK | MB_ICONINFORMATION), IDOK);
     EXPECT_NE(play.box, 0u) << "the box was found";
+    EXPECT_TRUE(play.upWhileBusy) << "the desktop showed the box and made it active while the program was busy";
     // Functions and decorations named, neither offering to minimise.
     EXPECT_EQ(play.motif[0] & 3, 3);
     EXPECT_EQ(play.motif[1] & (1 | 8), 0);
@@ -597,6 +611,35 @@ TEST(GtkDesktopDisplay, RegionShapesTheWindowAndTransparentPartsPassClicks)
     EXPECT_FALSE(Logged(popup, WM_LBUTTONDOWN, 0));
     g_transparentFrom = -1;
     DestroyWindow(popup);
+
+    // A timer whose handler outlasts its period is due at every turn of the
+    // loop: a click still comes through between its ticks.
+    g_received.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_TIMER)
+            usleep(60000);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    };
+    wc.lpszClassName = "TavrinSlowTimer";
+    RegisterClassA(&wc);
+    HWND slow = CreateWindowExA(0, "TavrinSlowTimer", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(slow);
+    SetTimer(slow, 1, 20, nullptr);
+    usleep(30000);
+    // Clicked by another client, a user's hand: nothing here waits for it.
+    POINT at{200, 60};
+    ClientToScreen(frame, &at);
+    XTestFakeMotionEvent(other.Get(), -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(other.Get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.Get(), 1, False, CurrentTime);
+    XFlush(other.Get());
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    MSG msg;
+    while (!Logged(frame, WM_LBUTTONDOWN, 0) && g_get_monotonic_time() < deadline && GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    EXPECT_TRUE(Logged(frame, WM_LBUTTONDOWN, 0)) << "the click came through while the slow timer ran";
+    DestroyWindow(slow);
     DestroyWindow(frame);
 }
 
