@@ -1,23 +1,13 @@
 #include "app/ListPosition.h"
 
 #include "core/model/ClassStore.h"
+#include "core/model/MessageStore.h"
 #include "core/model/StoreItem.h"
-#include "core/services/StringTokenizer.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace tavrin::app {
-
-CString OwnId(const CString& id)
-{
-    // Ids without replies are the common case: no split for them.
-    if (id.Find("`|") < 0)
-        return id;
-    CStringArray pieces;
-    SplitString(id, "`|", pieces);
-    return pieces.GetSize() > 0 ? pieces[0] : CString();
-}
 
 std::vector<RecordKey> KeysOf(CClassStore* store, const std::vector<CString>& custoIds)
 {
@@ -37,7 +27,7 @@ std::vector<RecordKey> KeysOf(CClassStore* store, const std::vector<CString>& cu
         if (found == wanted.end())
             continue;
         for (size_t k : found->second)
-            keys[k].ownId = OwnId(item->m_id);
+            keys[k].ownId = FirstPiece(item->m_id);
         wanted.erase(found);
     }
     return keys;
@@ -60,7 +50,7 @@ std::vector<int> RowsOf(CClassStore* store, const std::vector<RecordKey>& keys)
         const auto found = item ? byCusto.find(item->m_custoId) : byCusto.end();
         if (found == byCusto.end())
             continue;
-        const CString own = OwnId(item->m_id);
+        const CString own = FirstPiece(item->m_id);
         for (size_t k : found->second) {
             if (rows[k] < 0 && (keys[k].ownId.IsEmpty() || keys[k].ownId == own))
                 rows[k] = row;
@@ -74,7 +64,7 @@ std::vector<int> RowsOf(CClassStore* store, const std::vector<RecordKey>& keys)
     }
     for (int row = 0; row < count && !byOwn.empty(); ++row) {
         const CStoreItem* item = store->GetItem(row);
-        const auto found = item ? byOwn.find(OwnId(item->m_id)) : byOwn.end();
+        const auto found = item ? byOwn.find(FirstPiece(item->m_id)) : byOwn.end();
         if (found == byOwn.end())
             continue;
         for (size_t k : found->second)

@@ -21,9 +21,6 @@ struct RecordKey {
     CString ownId;
 };
 
-// The own id of a record's id.
-CString OwnId(const CString& id);
-
 struct ListPosition {
     bool atTop = true;
     std::vector<RecordKey> inView; // the rows in view, the top one first

@@ -66,13 +66,14 @@ CMsgDispView::Link CMsgDispView::MatchLink(const CString& url, CString* subMatch
     return LinkNone;
 }
 
-void CMsgDispView::ShowPage(CString path)
+BOOL CMsgDispView::ShowPage(CString path)
 {
     // An update must not take away what the user is typing or about to send.
     if (m_nBackground > 0 && IsFillingIn())
-        return;
+        return FALSE;
     ForgetUploadForm();
     tavrin::app::NavigateToPage(*this, path);
+    return TRUE;
 }
 
 void CMsgDispView::ForgetUploadForm()

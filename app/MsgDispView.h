@@ -34,8 +34,8 @@ public:
 
     // Shows the file, or the program's empty page when it does not exist;
     // keeps the current page when that is missing too. A change made in the
-    // background keeps a page the user is filling in.
-    void ShowPage(CString path);
+    // background keeps a page the user is filling in: FALSE then.
+    BOOL ShowPage(CString path);
     // The upload form of the class: its submit uploads to that class.
     void ShowUploadForm(const CString& path, CSchoolClass* pClass);
     BOOL IsShowingThumbnails() const;

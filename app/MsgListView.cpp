@@ -349,20 +349,22 @@ void CMsgListView::ShowItemPage(int page, int row)
                                               : store->RenderPage(custoId);
     if (text.IsEmpty())
         return;
-    WriteAndShowPage(schoolClass, page, text);
+    // A page the user is filling in was kept: the item was not seen.
+    if (!WriteAndShowPage(schoolClass, page, text))
+        return;
     store->SetCurrentCustoId(custoId);
     // A sort shows the same item again: the user has read nothing new.
     if (kTimerOfPage[page] >= 0 && !m_bSorting)
         SetTimer(static_cast<UINT_PTR>(kTimerOfPage[page]), ReadDelayMs(), nullptr);
 }
 
-void CMsgListView::WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text)
+BOOL CMsgListView::WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text)
 {
     // Byte for byte as the store rendered it; a page that cannot be written
     // must not show an older file of that name, which is another item's.
     const CString path = WriteClassPage(pClass, kPageFiles[page], text);
-    if (CMsgDispView* disp = GetDispView())
-        disp->ShowPage(path);
+    CMsgDispView* disp = GetDispView();
+    return !disp || disp->ShowPage(path);
 }
 
 void CMsgListView::ShowEmptyPage()

@@ -117,11 +117,13 @@ protected:
     void OnHeaderItemClick(int page, const NMHEADERA* pHeader);
     void OnTabChanged();
     // Renders the row's item, writes and shows its page, makes it the
-    // store's current item and starts the page's read timer.
+    // store's current item and starts the page's read timer; an item whose
+    // page the display pane kept out is none of these.
     void ShowItemPage(int page, int row);
     // Writes the page text into the page's file of the class folder and
-    // shows it; a page that cannot be written shows the empty page.
-    void WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text);
+    // shows it; a page that cannot be written shows the empty page. FALSE
+    // when the display pane kept the page the user is filling in.
+    BOOL WriteAndShowPage(CSchoolClass* pClass, int page, const CString& text);
     void ShowEmptyPage();
     void MarkRead(int page);
     void ClearSelection(CXTListCtrl& list);

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Joins a message's own value with the values of its replies.
-const char kReplySeparator[] = "`|";
-
 void WriteChild(CXmlCursor* cursor, const char* name, const CString& value)
 {
     if (cursor->FindChildElem(name, TRUE)) {
@@ -30,6 +27,12 @@ CStringArray& Split(const CString& text, CStringArray& pieces)
 }
 
 } // namespace
+
+CString FirstPiece(const CString& joined)
+{
+    CStringArray pieces;
+    return Split(joined, pieces)[0];
+}
 
 void CMessageItem::ReadXml(CMessageItem* item, CXmlCursor* cursor)
 {
@@ -279,9 +282,9 @@ void CMessageStore::LoadItems(BOOL reload)
         item->m_title.Replace("&nbsp;", " ");
         Split(cursor.GetChildData("time"), pieces);
         item->m_time = pieces.GetSize() >= 2 ? pieces[1] : pieces[0];
-        item->m_user = Split(cursor.GetChildData("user"), pieces)[0];
+        item->m_user = FirstPiece(cursor.GetChildData("user"));
         item->m_custoId = cursor.GetAttrib("custo_id");
-        item->m_id = Split(cursor.GetAttrib("id"), pieces)[0];
+        item->m_id = FirstPiece(cursor.GetAttrib("id"));
         item->m_read = atoi(cursor.GetAttrib("read"));
         for (INT_PTR i = 0; i < pinnedIds.GetSize() && !item->m_pinned; ++i)
             item->m_pinned = item->m_id == pinnedIds[i];

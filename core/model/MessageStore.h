@@ -27,6 +27,15 @@ public:
     CString m_time;
 };
 
+// A message with replies is stored as one record whose fields (id, user,
+// time, content, ...) hold the message's own value followed by each reply's,
+// each reply's value after this separator.
+inline constexpr char kReplySeparator[] = "`|";
+
+// The message's own value of a joined field: its text before the first
+// separator (the whole text when it has none), trimmed as SplitString gives it.
+CString FirstPiece(const CString& joined);
+
 class CMessageStore : public CClassStore {
 public:
     CMessageStore();

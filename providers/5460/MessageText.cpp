@@ -1,6 +1,5 @@
 #include "providers/5460/MessageText.h"
 
-#include "core/services/StringTokenizer.h"
 #include "providers/common/HtmlSanitizer.h"
 
 namespace tavrin::p5460 {
@@ -18,13 +17,6 @@ const char kReplyBlockPattern[] = "(<span class=\"style59\">.*?<span class=\"sty
 const char kReplyFieldPattern[] =
     "<span class=\"style59\">(.*?)</span>.*?<span class=\"style49\">(.*?)</span>.*?回复者：</span>.*?"
     "memberID=([0-9]*).*?<span class=\"style11\">(.*?)</span>.*?openwin\\(([0-9]*),";
-
-CString FirstPiece(const CString& joined)
-{
-    CStringArray pieces;
-    SplitString(joined, kReplySeparator, pieces);
-    return pieces[0];
-}
 
 } // namespace tavrin::p5460
 

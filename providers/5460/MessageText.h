@@ -2,16 +2,15 @@
 // pages and posting.
 #pragma once
 
+#include "core/model/MessageStore.h"
 #include "platform/base/String.h"
 #include "providers/common/Highlight.h"
 
 namespace tavrin::p5460 {
 
-// Joins a message's own value with the values of its replies.
-inline constexpr char kReplySeparator[] = "`|";
-
-// The message's own value of a joined field (trimmed, as SplitString gives it).
-CString FirstPiece(const CString& joined);
+// The joined fields of a stored message (core/model/MessageStore.h).
+using ::FirstPiece;
+using ::kReplySeparator;
 
 // The board's page shapes, read by the update and by the posting when it
 // looks for what it posted.

@@ -146,7 +146,7 @@ std::string_view StoredAttribute(const XmlNodeStruct* element, std::string_view 
 CString Piece(const CString& joined, int index)
 {
     CStringArray pieces;
-    SplitString(joined, "`|", pieces);
+    SplitString(joined, kReplySeparator, pieces);
     return index < pieces.GetSize() ? pieces[index] : pieces[0];
 }
 
@@ -255,9 +255,9 @@ StoredBoardHits FindStoredMessages(CXmlFile& xml, const SearchWords& words,
             item->m_title.Replace("&nbsp;", " ");
             // The first reply's time when there is one, else the message's.
             item->m_time = Piece(ReadBack(StoredChildData(element, "time")), 1);
-            item->m_user = Piece(ReadBack(StoredChildData(element, "user")), 0);
+            item->m_user = FirstPiece(ReadBack(StoredChildData(element, "user")));
             item->m_custoId = ReadBack(StoredAttribute(element, "custo_id"));
-            item->m_id = Piece(ReadBack(StoredAttribute(element, "id")), 0);
+            item->m_id = FirstPiece(ReadBack(StoredAttribute(element, "id")));
             item->m_read = atoi(ReadBack(StoredAttribute(element, "read")));
             hits.messages.push_back(item);
         }

@@ -140,6 +140,10 @@ const char kUploadPage[] =
 class CRecPictureStore : public CRecStore<CPictureStore> {
 public:
     CString RenderUploadPage() override { return kUploadPage; }
+    CString RenderDetailPage(CString custoId, int) override
+    {
+        return "<html><body>photo " + custoId + "</body></html>";
+    }
     // Named by the class's display name: a replaced class keeps its id.
     void Upload(CByteArray& form, int) override
     {
@@ -1118,6 +1122,66 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
     Tree().SelectClass(m_b);
     Pump();
     EXPECT_FALSE(EndsWith(Shown(), "/form.htm")) << Shown();
+}
+
+// A background refresh selects the current photo's row again while the
+// form is kept: the photo was not shown, so it is not read; the user's own
+// selection shows it and its timer marks it read.
+TEST_F(FormKeepTest, AnItemNotShownUnderAKeptFormStaysUnread)
+{
+    SetConfig(CFG_READ_TIMEOUT, "3");
+    AddRows(m_a, kPicturePage, 3);
+    m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+    m_frame->m_pListView->ShowListPage(kPicturePage);
+    Pump();
+    const std::filesystem::path form =
+        m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
+                                "</body></html>");
+    const std::string formPage = ProgramPath(form.string()).Str();
+    struct Case {
+        const char* what;
+        bool upload; // the upload form, else a page with another form
+        bool typed;  // the user typed into it
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the upload form", true, false, true},
+        {"a page whose form the user typed into", false, true, true},
+        {"a page with a form nobody typed into", false, false, false},
+    };
+    CStoreItem* photo = m_a->pictures->GetItem(1);
+    ASSERT_NE(photo, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Current but unread, as the record after a deleted one becomes.
+        photo->m_read = 0;
+        m_a->pictures->SetCurrentCustoId(photo->m_custoId);
+        if (c.upload)
+            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        else
+            Disp().ShowPage(formPage.c_str());
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
+        if (c.typed) {
+            ASSERT_TRUE(Engine().TypeIntoForm(0, {{"v", "3"}}));
+        }
+        TimedPass();
+        EXPECT_EQ(Selected(kPicturePage), (std::vector<int>{1}));
+        EXPECT_EQ(Shown() == page, c.kept) << Shown();
+        After(5000);
+        EXPECT_EQ(photo->m_read, c.kept ? 0 : 1) << "read only when shown";
+
+        // The user's own click on the row shows the photo, and it is read.
+        photo->m_read = 0;
+        SelectRows(m_a, kPicturePage, {1});
+        Pump();
+        EXPECT_TRUE(EndsWith(Shown(), "/picture.htm")) << Shown();
+        After(2000);
+        EXPECT_EQ(photo->m_read, 0) << "not before the delay";
+        After(1000);
+        EXPECT_EQ(photo->m_read, 1);
+    }
 }
 
 // A class-list update rebuilds the tree under the form: the form stays and

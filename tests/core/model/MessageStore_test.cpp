@@ -406,3 +406,29 @@ TEST_F(MessageStoreTest, VerificationImageLiesInTheClassFolder)
     store.SetClassFolder("a\\b\\7");
     EXPECT_EQ(store.GetAuthImagePath("anything"), CString("a\\b\\7\\auth_message.gif"));
 }
+
+// Every reader of a stored message's id, user or the item lists' record keys
+// takes the message's own value by this one rule.
+TEST(FirstPiece, TheMessagesOwnValueOfAJoinedField)
+{
+    struct Case {
+        const char* joined;
+        const char* own;
+    };
+    const Case cases[] = {
+        {"123", "123"},
+        {"123`|456`|789", "123"},
+        {"", ""},
+        {"`|456", ""},
+        {"123`|", "123"},
+        {" 12 3 `|456", "12 3"},
+        {"1\t23`|456", "123"},
+        // A grave accent that ends a double-byte character starts no separator.
+        {"\x81`|456", "\x81`|456"},
+        {"\x81``|456", "\x81`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joined);
+        EXPECT_EQ(FirstPiece(c.joined), CString(c.own));
+    }
+}
