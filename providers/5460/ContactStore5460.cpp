@@ -13,6 +13,7 @@
 #include "platform/win/WinMessage.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -221,6 +222,13 @@ tavrin::UpdateEnd CContactStore5460::UpdateMembers(CHttpClient& client, const CS
                 do {
                     CContactItem5460 item;
                     CContactItem5460::ReadXml(&item, &cursor);
+                    // Newcomers go above the numbers of members who leave
+                    // too: the current contact may still name one. A number
+                    // past an int is neither counted nor kept, so counting
+                    // on from the highest cannot overflow.
+                    const long long number = StoreTextNumber(item.m_custoId);
+                    if (number > 0 && number <= INT_MAX)
+                        highest = std::max(highest, number);
                     if (!item.m_id.IsEmpty())
                         stored.emplace(item.m_id.Str(), item);
                 } while (Xml().FindNextElem(TRUE, cursor.GetId()));
@@ -239,9 +247,8 @@ tavrin::UpdateEnd CContactStore5460::UpdateMembers(CHttpClient& client, const CS
                 const long long number = StoreTextNumber(item.m_custoId);
                 CString canonical;
                 canonical.Format("%lld", number);
-                keep = number > 0 && canonical == item.m_custoId && taken.insert(number).second;
-                if (keep)
-                    highest = std::max(highest, number);
+                keep = number > 0 && number <= INT_MAX && canonical == item.m_custoId &&
+                       taken.insert(number).second;
             } else {
                 item.m_read = 0;
             }
@@ -258,8 +265,8 @@ tavrin::UpdateEnd CContactStore5460::UpdateMembers(CHttpClient& client, const CS
             members.push_back(item);
             kept.push_back(keep);
         }
-        // New members are numbered in page order above every kept number;
-        // with none kept that is 1 to the member count.
+        // New members are numbered in page order above every number the
+        // document held; with none held that is 1 to the member count.
         for (size_t i = 0; i < members.size(); ++i)
             if (!kept[i])
                 members[i].m_custoId.Format("%lld", ++highest);

@@ -354,7 +354,8 @@ TEST_F(PrivateUpdateTest, AStrangersNoteReadsTheMemberListOnce)
 }
 
 // A member pass keeps the read marks and custo_ids of the members it had;
-// a newcomer is numbered above them and a member who left is gone.
+// a newcomer is numbered above every number held before the pass, those of
+// members who left included, and a member who left is gone.
 TEST_F(PrivateUpdateTest, TheMemberPassKeepsTheMarksOfKnownMembers)
 {
     CContactStore5460& contacts = *Contacts(schoolClass);
@@ -379,6 +380,25 @@ TEST_F(PrivateUpdateTest, TheMemberPassKeepsTheMarksOfKnownMembers)
     });
     EXPECT_EQ(ContactMarks(contacts), (std::vector<std::string>{"3:13:0", "2:12:1"}));
     EXPECT_EQ(contacts.GetItemCount(), 2);
+
+    // The member with the highest number leaves as another joins: the
+    // newcomer does not take the number the user's current contact had.
+    contacts.SetCurrentCustoId("3");
+    sim.Edit([](sim::Scenario& s) {
+        auto& members = s.Class("301").members;
+        members.erase(members.end() - 1);  // 丙 left
+        sim::Member m;
+        m.realName = "丁";
+        m.id = "14";
+        members.push_back(m);
+    });
+    RunOnWorker([&] {
+        CStringArray ids;
+        contacts.Update(ids, 0);
+    });
+    EXPECT_EQ(ContactMarks(contacts), (std::vector<std::string>{"4:14:0", "2:12:1"}));
+    CClassStore::ItemsLock lock = contacts.LockItems();
+    EXPECT_EQ(contacts.FindItem(CString(), contacts.GetCurrentCustoId()), nullptr);
 }
 
 // A note whose sender the list does not know yet, while a contact update
