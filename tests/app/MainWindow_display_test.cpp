@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -431,21 +432,33 @@ TEST_F(MainWindowEndToEnd, AHiddenComposePaneStaysHiddenAndKeepsItsStoredHeight)
 namespace {
 
 // With key 32 "1" a second start brings the running copy back, from the
-// taskbar's iconic state and from the tray alike, and ends without a window.
+// taskbar's iconic state and from the tray alike, and ends without a window;
+// also when the running copy was busy (stopped) while the desktop minimised
+// it and the second start asked, so that the request comes in before the
+// desktop's news.
 TEST_F(MainWindowEndToEnd, ASecondStartBringsTheFirstBackFromIconicAndFromTheTray)
 {
     m_x.PlayTray();
-    for (const char* tray : {"0", "1"}) {
-        SCOPED_TRACE(std::string("minimize_hidden ") + tray);
-        m_folder.WriteConfig({{"other", "single_tavrin", "1"}, {"other", "minimize_hidden", tray}});
+    struct Case {
+        const char* tray;
+        bool busy;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"1", false}, Case{"0", true}, Case{"1", true}}) {
+        SCOPED_TRACE(std::string("minimize_hidden ") + c.tray + (c.busy ? ", busy" : ""));
+        const long minimised = c.tray[0] == '1' ? 0 : 3;
+        m_folder.WriteConfig({{"other", "single_tavrin", "1"}, {"other", "minimize_hidden", c.tray}});
         ProgramRun first;
         const unsigned long window = StartAndWait(first);
         ASSERT_NE(window, 0u) << first.Output();
+        if (c.busy)
+            kill(first.Pid(), SIGSTOP);
         m_x.Iconify(window);
-        ASSERT_TRUE(m_x.WaitForWmState(window, tray[0] == '1' ? 0 : 3));
+        ASSERT_TRUE(m_x.WaitForWmState(window, c.busy ? 3 : minimised));
         ProgramRun second;
         ASSERT_TRUE(second.Start(m_folder));
         EXPECT_EQ(second.Wait(), 0) << second.Output();
+        if (c.busy)
+            kill(first.Pid(), SIGCONT);
         EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the first copy is shown again";
         EXPECT_TRUE(m_x.IsShown(window));
         EXPECT_EQ(m_x.FindWindows("Tavrin").size(), 1u);
