@@ -1059,15 +1059,35 @@ protected:
         const std::string t(tail);
         return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
     }
+    // A local page with a vote form of its own.
+    std::string FormPage()
+    {
+        const std::filesystem::path form = m_dir.Write(
+            "form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
+                        "</body></html>");
+        return ProgramPath(form.string()).Str();
+    }
+    // Opens the upload form (or the form page) and types the values into it
+    // when there are any.
+    void OpenForm(bool upload, const std::string& formPage, const browser::HeadlessEngine::FieldValues& typed)
+    {
+        if (upload)
+            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
+        else
+            Disp().ShowPage(formPage.c_str());
+        Pump();
+        const std::string page = Shown();
+        ASSERT_TRUE(EndsWith(page, upload ? "/upload_picture.htm" : "/form.htm")) << page;
+        if (!typed.empty()) {
+            ASSERT_TRUE(Engine().TypeIntoForm(0, typed));
+        }
+    }
 };
 
 TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
 {
     const std::string photo = ProgramPath(m_dir.Write("photo.jpg", "JPEGDATA").string()).Str();
-    const std::filesystem::path form =
-        m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
-                                "</body></html>");
-    const std::string formPage = ProgramPath(form.string()).Str();
+    const std::string formPage = FormPage();
     using Values = browser::HeadlessEngine::FieldValues;
     const Values uploadTyped = {{"title", "春游"}, {"photo", photo}};
     const Values voteTyped = {{"v", "3"}};
@@ -1087,16 +1107,10 @@ TEST_F(FormKeepTest, AnUpdateKeepsAPageTheUserIsFillingIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.upload)
-            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
-        else
-            Disp().ShowPage(formPage.c_str());
-        Pump();
+        OpenForm(c.upload, formPage, c.typed ? (c.upload ? uploadTyped : voteTyped) : Values{});
+        if (HasFatalFailure())
+            return;
         const std::string page = Shown();
-        ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
-        if (c.typed) {
-            ASSERT_TRUE(Engine().TypeIntoForm(0, c.upload ? uploadTyped : voteTyped));
-        }
         if (c.sent) {
             ASSERT_TRUE(Engine().SubmitForm(0));
         }
@@ -1134,10 +1148,7 @@ TEST_F(FormKeepTest, AnItemNotShownUnderAKeptFormStaysUnread)
     m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
     m_frame->m_pListView->ShowListPage(kPicturePage);
     Pump();
-    const std::filesystem::path form =
-        m_dir.Write("form.htm", "<html><body><form action=\"tavrin:投票\" method=\"post\"><input name=\"v\"></form>"
-                                "</body></html>");
-    const std::string formPage = ProgramPath(form.string()).Str();
+    const std::string formPage = FormPage();
     struct Case {
         const char* what;
         bool upload; // the upload form, else a page with another form
@@ -1156,16 +1167,11 @@ TEST_F(FormKeepTest, AnItemNotShownUnderAKeptFormStaysUnread)
         // Current but unread, as the record after a deleted one becomes.
         photo->m_read = 0;
         m_a->pictures->SetCurrentCustoId(photo->m_custoId);
-        if (c.upload)
-            m_frame->SendMessage(WM_COMMAND, ID_UPLOAD_PHOTOS, 0);
-        else
-            Disp().ShowPage(formPage.c_str());
-        Pump();
+        OpenForm(c.upload, formPage, c.typed ? browser::HeadlessEngine::FieldValues{{"v", "3"}}
+                                             : browser::HeadlessEngine::FieldValues{});
+        if (HasFatalFailure())
+            return;
         const std::string page = Shown();
-        ASSERT_TRUE(EndsWith(page, c.upload ? "/upload_picture.htm" : "/form.htm")) << page;
-        if (c.typed) {
-            ASSERT_TRUE(Engine().TypeIntoForm(0, {{"v", "3"}}));
-        }
         TimedPass();
         EXPECT_EQ(Selected(kPicturePage), (std::vector<int>{1}));
         EXPECT_EQ(Shown() == page, c.kept) << Shown();

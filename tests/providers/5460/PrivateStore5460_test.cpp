@@ -366,36 +366,30 @@ TEST_F(PrivateUpdateTest, TheMemberPassKeepsTheMarksOfKnownMembers)
         ASSERT_TRUE(cursor.FindChildElem("contact") && cursor.FindChildElemWithAttrib("item", "id", "12"));
         cursor.SetAttrib("read", "1");
     }
-    sim.Edit([](sim::Scenario& s) {
-        auto& members = s.Class("301").members;
-        members.erase(members.begin());  // 甲 left
-        sim::Member m;
-        m.realName = "丙";
-        m.id = "13";
-        members.push_back(m);
-    });
-    RunOnWorker([&] {
-        CStringArray ids;
-        contacts.Update(ids, 0);
-    });
+    // The member at one end of the page leaves as another joins at its end;
+    // then the member pass runs.
+    auto leaveAndJoin = [&](bool firstLeaves, const char* name, const char* id) {
+        sim.Edit([&](sim::Scenario& s) {
+            auto& members = s.Class("301").members;
+            members.erase(firstLeaves ? members.begin() : members.end() - 1);
+            sim::Member m;
+            m.realName = name;
+            m.id = id;
+            members.push_back(m);
+        });
+        RunOnWorker([&] {
+            CStringArray ids;
+            contacts.Update(ids, 0);
+        });
+    };
+    leaveAndJoin(true, "丙", "13"); // 甲 left
     EXPECT_EQ(ContactMarks(contacts), (std::vector<std::string>{"3:13:0", "2:12:1"}));
     EXPECT_EQ(contacts.GetItemCount(), 2);
 
     // The member with the highest number leaves as another joins: the
     // newcomer does not take the number the user's current contact had.
     contacts.SetCurrentCustoId("3");
-    sim.Edit([](sim::Scenario& s) {
-        auto& members = s.Class("301").members;
-        members.erase(members.end() - 1);  // 丙 left
-        sim::Member m;
-        m.realName = "丁";
-        m.id = "14";
-        members.push_back(m);
-    });
-    RunOnWorker([&] {
-        CStringArray ids;
-        contacts.Update(ids, 0);
-    });
+    leaveAndJoin(false, "丁", "14"); // 丙 left
     EXPECT_EQ(ContactMarks(contacts), (std::vector<std::string>{"4:14:0", "2:12:1"}));
     CClassStore::ItemsLock lock = contacts.LockItems();
     EXPECT_EQ(contacts.FindItem(CString(), contacts.GetCurrentCustoId()), nullptr);
