@@ -66,10 +66,20 @@ endif()
 # What every test of this build runs with (a list of NAME=value): the
 # ThreadSanitizer build reads the suppressions of races that lie wholly in
 # libraries it cannot see into, so that a plain ctest reports only ours.
+# The display tests run inside the desktop's libraries and read those
+# libraries' suppressions as well.
 set(TAVRIN_TEST_ENVIRONMENT "")
+set(TAVRIN_DISPLAY_TEST_ENVIRONMENT "")
 if(TAVRIN_SANITIZE MATCHES "thread")
   set(TAVRIN_TEST_ENVIRONMENT
       "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/tests/tsan.supp ${CMAKE_SOURCE_DIR}/tests/tsan-desktop.supp)
+  file(READ ${CMAKE_SOURCE_DIR}/tests/tsan.supp tavrin_tsan_common)
+  file(READ ${CMAKE_SOURCE_DIR}/tests/tsan-desktop.supp tavrin_tsan_desktop)
+  file(WRITE ${CMAKE_BINARY_DIR}/tsan-display.supp "${tavrin_tsan_common}\n${tavrin_tsan_desktop}")
+  set(TAVRIN_DISPLAY_TEST_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${CMAKE_BINARY_DIR}/tsan-display.supp:second_deadlock_stack=1")
 endif()
 
 # tavrin_library(NAME name DIRS dir... [DEPS target...])
