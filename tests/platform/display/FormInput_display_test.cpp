@@ -18,17 +18,16 @@
 
 using namespace tavrin;
 using tavrin::test::PumpUntil;
+using tavrin::test::RunPageScript;
 
 namespace {
-
-std::string Script(HWND host, const std::string& script) { return test::RunPageScript(host, script); }
 
 // The top of an element of the page, in the pane.
 int TopOf(HWND pane, const char* id)
 {
     const std::string script =
         "String(Math.round(document.getElementById('" + std::string(id) + "').getBoundingClientRect().top))";
-    return std::atoi(Script(pane, script.c_str()).c_str());
+    return std::atoi(RunPageScript(pane, script.c_str()).c_str());
 }
 
 const char* const kPage =
@@ -72,7 +71,7 @@ TEST(WebKitFormInput, TheUsersTypingAndPicksCountAScriptsChangesDoNot)
     });
     auto load = [&](const std::string& path) {
         return engine->Navigate(path) &&
-               PumpUntil([&] { return !browser::IsWebKitLoading(pane) && Script(pane, "document.readyState") == "complete"; });
+               PumpUntil([&] { return !browser::IsWebKitLoading(pane) && RunPageScript(pane, "document.readyState") == "complete"; });
     };
     // Time for a message the page might send to arrive.
     auto settle = [] { PumpUntil([] { return false; }, 500); };
@@ -81,7 +80,7 @@ TEST(WebKitFormInput, TheUsersTypingAndPicksCountAScriptsChangesDoNot)
     EXPECT_FALSE(engine->HasFormInput()) << "a new page";
 
     // A script fills the box and says so: not the user's input.
-    Script(pane, "var t = document.getElementById('title'); t.value = 'x';"
+    RunPageScript(pane, "var t = document.getElementById('title'); t.value = 'x';"
                  " t.dispatchEvent(new Event('input', {bubbles: true})); 1");
     settle();
     EXPECT_FALSE(engine->HasFormInput()) << "a script's change";
@@ -89,13 +88,13 @@ TEST(WebKitFormInput, TheUsersTypingAndPicksCountAScriptsChangesDoNot)
     // The user types into the box.
     const int titleTop = TopOf(pane, "title");
     ASSERT_TRUE(presenter->SimulateClick(frame, 60, 10 + titleTop + 12, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.activeElement.id") == "title"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.activeElement.id") == "title"; }));
     ASSERT_TRUE(presenter->SimulateKey(frame, "y"));
     ASSERT_TRUE(PumpUntil([&] { return engine->HasFormInput(); }, 5000)) << "typing counts";
 
     // Sent to the program, the input is no longer to be lost.
     events.clear();
-    Script(pane, "document.getElementById('up').submit(); 1");
+    RunPageScript(pane, "document.getElementById('up').submit(); 1");
     ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events[0].url, "tavrin:上传照片");
     settle();
@@ -105,7 +104,7 @@ TEST(WebKitFormInput, TheUsersTypingAndPicksCountAScriptsChangesDoNot)
     browser::SetFileChooser([&](bool) { return std::vector<std::string>{ProgramPath(photo.string()).Str()}; });
     const int fileTop = TopOf(pane, "file");
     ASSERT_TRUE(presenter->SimulateClick(frame, 40, 10 + fileTop + 15, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "String(document.getElementById('file').files.length)") == "1"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "String(document.getElementById('file').files.length)") == "1"; }));
     EXPECT_TRUE(PumpUntil([&] { return engine->HasFormInput(); }, 5000)) << "a picked file counts";
     browser::SetFileChooser(nullptr);
 

@@ -33,6 +33,7 @@
 
 using namespace tavrin;
 using tavrin::test::PumpUntil;
+using tavrin::test::RunPageScript;
 
 namespace {
 
@@ -118,8 +119,6 @@ HWND RecordingFrame(const char* title, int width, int height)
                            nullptr, nullptr, nullptr, nullptr);
 }
 
-std::string Script(HWND host, const std::string& script) { return test::RunPageScript(host, script); }
-
 const char* const kPage =
     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
     "<body style=\"margin:0;background:#ffffff\">"
@@ -180,8 +179,8 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     const std::string location = engine->GetLocationURL();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].url, location);
-    EXPECT_EQ(Script(pane, "document.getElementById('out').textContent"), GbkToUtf8("脚本写的"));
-    EXPECT_EQ(Script(pane, "document.characterSet"), "GBK");
+    EXPECT_EQ(RunPageScript(pane, "document.getElementById('out').textContent"), GbkToUtf8("脚本写的"));
+    EXPECT_EQ(RunPageScript(pane, "document.characterSet"), "GBK");
 
     // The screen shows the painted pixels and what the page's script wrote.
     std::unique_ptr<Surface> shot;
@@ -207,28 +206,28 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
 
     // A posted form arrives with its bytes in the page's charset.
     events.clear();
-    Script(pane, "document.getElementById('vote').submit(); 1");
+    RunPageScript(pane, "document.getElementById('vote').submit(); 1");
     ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events[0].url, "tavrin:投票");
     EXPECT_EQ(events[0].headers, "Content-Type: application/x-www-form-urlencoded\r\n");
     EXPECT_EQ(events[0].postData, "choice=%CD%AC%D2%E2");
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(engine->GetLocationURL(), location);
-    EXPECT_EQ(Script(pane, "document.getElementById('out').textContent"), GbkToUtf8("脚本写的"));
+    EXPECT_EQ(RunPageScript(pane, "document.getElementById('out').textContent"), GbkToUtf8("脚本写的"));
 
     // A GET form's query is read in the page's charset: GBK here, though
     // these bytes would read as UTF-8 too.
     events.clear();
-    Script(pane, "document.getElementById('find').submit(); 1");
+    RunPageScript(pane, "document.getElementById('find').submit(); 1");
     ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events[0].url, "tavrin:搜?q=同学");
 
     // An upload: the file picked in our chooser is named by its full path.
     browser::SetFileChooser([&](bool) { return std::vector<std::string>{photoPath}; });
     ASSERT_TRUE(presenter->SimulateClick(frame, 200, 138, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('file').files.length") == "1"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.getElementById('file').files.length") == "1"; }));
     events.clear();
-    Script(pane, "document.getElementById('up').submit(); 1");
+    RunPageScript(pane, "document.getElementById('up').submit(); 1");
     ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events[0].url, "tavrin:上传照片");
     EXPECT_NE(events[0].postData.find("name=\"photo\"; filename=\"" + photoPath + "\"\r\nContent-Type: image/jpeg\r\n\r\n" +
@@ -247,21 +246,21 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
             swallowed.push_back(m);
         return eat;
     });
-    const int downs = std::atoi(Script(pane, "String(window.downs)").c_str());
+    const int downs = std::atoi(RunPageScript(pane, "String(window.downs)").c_str());
     ASSERT_TRUE(presenter->SimulateClick(frame, 300, 20, 3));
     ASSERT_TRUE(PumpUntil([&] { return swallowed.size() >= 2; }));
     EXPECT_EQ(swallowed[0].message, static_cast<UINT>(WM_RBUTTONDOWN));
     EXPECT_EQ(swallowed[0].lParam, MAKELPARAM(140, 10)) << "client coordinates of the pane";
-    EXPECT_EQ(Script(pane, "String(window.downs)"), std::to_string(downs));
-    const int boxTop = std::atoi(Script(pane, "String(document.getElementById('box').getBoundingClientRect().top)").c_str());
+    EXPECT_EQ(RunPageScript(pane, "String(window.downs)"), std::to_string(downs));
+    const int boxTop = std::atoi(RunPageScript(pane, "String(document.getElementById('box').getBoundingClientRect().top)").c_str());
     ASSERT_GT(boxTop, 0);
     ASSERT_TRUE(presenter->SimulateClick(frame, 200, 10 + boxTop + 12, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "String(window.downs)") == std::to_string(downs + 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "String(window.downs)") == std::to_string(downs + 1); }));
     EXPECT_EQ(GetFocus(), pane) << "a click gives the pane the focus";
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.activeElement.id") == "box"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.activeElement.id") == "box"; }));
     ASSERT_TRUE(presenter->SimulateKey(frame, "x"));
     ASSERT_TRUE(presenter->SimulateKey(frame, "y"));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "y"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.getElementById('box').value") == "y"; }));
     EXPECT_EQ(swallowed.back().wParam, static_cast<WPARAM>('X'));
     test::SetPumpFilter(nullptr);
 
@@ -291,7 +290,7 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     // Keys typed right after a click on the page, which the desktop gave to
     // the frame's own surface before our loop had taken the click, are the
     // page's all the same.
-    Script(pane, "document.getElementById('box').value = ''; 1");
+    RunPageScript(pane, "document.getElementById('box').value = ''; 1");
     ASSERT_EQ(GetFocus(), frame);
     auto glibUntil = [&](DWORD status) {
         const std::time_t end = std::time(nullptr) + 10;
@@ -306,8 +305,8 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     ASSERT_TRUE(glibUntil(QS_KEY)) << "and the keys";
     presenter->Flush();
     EXPECT_EQ(GetFocus(), frame) << "the click waits in our queue";
-    EXPECT_TRUE(PumpUntil([&] { return Script(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
-        << Script(pane, "document.getElementById('box').value");
+    EXPECT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
+        << RunPageScript(pane, "document.getElementById('box').value");
     EXPECT_EQ(GetFocus(), pane);
 
     // Ctrl+A and Ctrl+C in one millisecond: the page wants no bare Ctrl, so
@@ -344,9 +343,9 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
                                                     "<form id=find action=\"tavrin:搜\"><input name=q value=\"同学\">"
                                                     "</form></body></html>"));
     ASSERT_TRUE(engine->Navigate(location.substr(0, location.rfind('/') + 1) + "utf8.htm#find"));
-    ASSERT_TRUE(PumpUntil([&] { return Script(pane, "document.characterSet") == "UTF-8"; }));
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.characterSet") == "UTF-8"; }));
     events.clear();
-    Script(pane, "document.getElementById('find').submit(); 1");
+    RunPageScript(pane, "document.getElementById('find').submit(); 1");
     ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events[0].url, "tavrin:搜?q=同学");
 
@@ -544,13 +543,13 @@ TEST(GtkPresenterDisplay, PagesAskedForInOneStepEndOnTheLastReportedAtOnce)
     EXPECT_TRUE(browser::IsWebKitLoading(pane)) << "a load waiting to start counts as loading";
     ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
     EXPECT_EQ(engine->GetLocationURL(), location);
-    EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "compose");
+    EXPECT_EQ(RunPageScript(pane, "document.getElementById('name').textContent"), "compose");
 
     // One page alone.
     ASSERT_TRUE(engine->Navigate(pages[1]));
     EXPECT_TRUE(browser::IsWebKitLoading(pane));
     ASSERT_TRUE(PumpUntil([&] { return !browser::IsWebKitLoading(pane); }));
-    EXPECT_EQ(Script(pane, "document.getElementById('name').textContent"), "message");
+    EXPECT_EQ(RunPageScript(pane, "document.getElementById('name').textContent"), "message");
     DestroyWindow(frame);
     presenter->WindowDestroyed(frame);
 }
