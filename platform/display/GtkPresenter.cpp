@@ -694,8 +694,15 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
             // The box it waits for is never left minimised behind it.
             if (target && target != hwnd && IsIconic(target))
                 ShowWindow(target, SW_RESTORE);
-            if (!target || GetForegroundWindow() == target)
+            if (!target)
                 return;
+            if (GetForegroundWindow() == target) {
+                // Ours already: only the desktop's focus went astray, to the
+                // disabled owner, and goes back to the box.
+                if (target != hwnd)
+                    g_presenter->WindowActivated(target);
+                return;
+            }
             g_presenter->m_activating = target == hwnd;
             SetForegroundWindow(target);
             g_presenter->m_activating = false;

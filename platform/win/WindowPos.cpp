@@ -195,8 +195,11 @@ BOOL ApplyWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
         ActivateOtherWindow(hwnd);
     if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && IsWindow(hwnd)) {
         if (topLevel) {
+            // A window disabled for a box of its own passes the activation to
+            // that box: activated itself, it would take the keys the box
+            // waits for and stop being the way back to it.
             if (window->GetStyle() & WS_VISIBLE)
-                SetActiveWindow(hwnd);
+                SetActiveWindow((window->GetStyle() & WS_DISABLED) ? GetLastActivePopup(hwnd) : hwnd);
         } else if (!(window->GetStyle() & WS_POPUP)) {
             SendMessageA(hwnd, WM_CHILDACTIVATE, 0, 0);
         }

@@ -264,7 +264,8 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     m_x.Activate(about);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "and back with it";
     EXPECT_TRUE(m_x.WaitForWmState(about, 1));
-    ASSERT_TRUE(m_x.WaitForFocus(about));
+    ASSERT_TRUE(m_x.WaitForFocus(about)) << "the dialog has the keys, not its disabled owner";
+    m_x.CapturePainted(about, dw, dh, "about-back");
     m_x.Key("Escape");
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(about); }, 10)) << "the about box closes";
 

@@ -94,6 +94,45 @@ TEST(Activation, HidingTheActiveWindowActivatesItsOwner)
     DestroyWindow(other);
 }
 
+// A window disabled for its dialog, minimised with it or hidden to the tray,
+// is shown again by the program: the dialog gets the activation and the keys,
+// whichever of the two the desktop brought back first.
+TEST(Activation, ADisabledOwnerShownAgainPassesTheActivationToItsDialog)
+{
+    const struct {
+        const char* label;
+        bool dialogFirst; // the dialog was restored before its owner
+        bool tray;        // the owner was hidden, not minimised
+        int show;
+    } cases[] = {
+        {"owner restored", false, false, SW_RESTORE},
+        {"dialog restored, then the owner", true, false, SW_RESTORE},
+        {"owner back from the tray", false, true, SW_SHOWNORMAL},
+        {"dialog restored, then the owner from the tray", true, true, SW_SHOWNORMAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WindowLog log;
+        HWND owner = log.Create("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Rect(0, 0, 400, 300));
+        HWND dialog = log.Create("dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, Rect(50, 50, 250, 200), owner);
+        HWND edit = log.Create("edit", WS_CHILD | WS_VISIBLE, Rect(10, 10, 90, 30), dialog);
+        EnableWindow(owner, FALSE);
+        SetFocus(edit);
+        for (HWND h : {dialog, owner})
+            SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (c.tray)
+            ShowWindow(owner, SW_HIDE);
+        if (c.dialogFirst)
+            SendMessageA(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+        ShowWindow(owner, c.show);
+        EXPECT_FALSE(IsIconic(dialog));
+        EXPECT_EQ(GetActiveWindow(), dialog) << log.NameOf(GetActiveWindow());
+        EXPECT_EQ(GetLastActivePopup(owner), dialog);
+        EXPECT_EQ(GetAncestor(GetFocus(), GA_ROOT), dialog);
+        DestroyWindow(owner);
+    }
+}
+
 TEST(Activation, MouseActivationAsksTheWindowFirst)
 {
     WindowLog log;
