@@ -108,6 +108,14 @@ public:
     void NoteFormInput(bool given) { SetFormInput(given); }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
 
+    // Keys for the page wait while a press handed to it is not yet in the
+    // page: the view sends a press only once the page has taken the pointer
+    // moves before it, and a key at once, so a key typed after a click would
+    // reach the page first, in the box the user clicked away from.
+    void PressGiven();
+    void PressArrived();
+    void GiveKey(GdkEvent* event);
+
     bool m_programLoad = false;
     bool m_reinjecting = false;
     std::string m_charset = "GBK";
@@ -122,6 +130,9 @@ private:
     std::deque<Pending> m_pending;
     std::string m_waitingUri; // the load asked for last, not started yet
     guint m_loadSource = 0;
+    int m_pressesOwed = 0;                // presses given, not yet seen in the page
+    std::deque<GdkEvent*> m_keysAfterPress;
+    guint m_pressWait = 0;                // lets the keys go if the page never tells
 };
 
 bool IsPost(WebKitURIRequest* request)
@@ -251,12 +262,16 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 }
 
 // Tells the engine when the user types into or changes a form control of the
-// page: only events the user caused count, not a script's.
+// page: only events the user caused count, not a script's. And when a press
+// has reached the page, before the page's own handlers (which could stop it).
 constexpr char kFormInputHandler[] = "tavrinFormInput";
+constexpr char kPressHandler[] = "tavrinPress";
 constexpr char kFormInputScript[] =
     "(function(){function given(e){var t=e.target;if(e.isTrusted&&t&&t.form!==undefined)"
     "window.webkit.messageHandlers.tavrinFormInput.postMessage(1);}"
-    "document.addEventListener('input',given,true);document.addEventListener('change',given,true);})();";
+    "document.addEventListener('input',given,true);document.addEventListener('change',given,true);"
+    "window.addEventListener('pointerdown',function(e){if(e.isTrusted)"
+    "window.webkit.messageHandlers.tavrinPress.postMessage(1);},true);})();";
 
 void OnFormInput(WebKitUserContentManager*, gpointer, gpointer data)
 {
@@ -267,6 +282,11 @@ void OnFormInput(WebKitUserContentManager*, gpointer, gpointer data)
         self->NoteFormInput(true);
 }
 
+void OnPressArrived(WebKitUserContentManager*, gpointer, gpointer data)
+{
+    static_cast<WebKitEngine*>(data)->PressArrived();
+}
+
 WebKitUserContentManager* FormInputWatch()
 {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
@@ -275,6 +295,7 @@ WebKitUserContentManager* FormInputWatch()
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler(manager, kFormInputHandler);
+    webkit_user_content_manager_register_script_message_handler(manager, kPressHandler);
     return manager;
 }
 
@@ -441,6 +462,7 @@ WebKitEngine::WebKitEngine(HWND host) : Engine(host)
                                           nullptr));
     g_object_ref_sink(m_view);
     g_signal_connect(m_contents, "script-message-received::tavrinFormInput", G_CALLBACK(OnFormInput), this);
+    g_signal_connect(m_contents, "script-message-received::tavrinPress", G_CALLBACK(OnPressArrived), this);
     Views()[m_view] = this;
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -467,6 +489,10 @@ WebKitEngine::~WebKitEngine()
     }
     for (Routed& r : m_routed)
         gdk_event_free(r.event);
+    if (m_pressWait)
+        g_source_remove(m_pressWait);
+    for (GdkEvent* key : m_keysAfterPress)
+        gdk_event_free(key);
     Views().erase(m_view);
     display::gtk::DetachWidget(GetHost());
     g_object_unref(m_view);
@@ -556,7 +582,7 @@ bool WebKitEngine::OnHostMessage(UINT message, WPARAM, LPARAM, LRESULT* result)
         GdkEvent* event = display::gtk::TakeHeldKey(static_cast<ULONG_PTR>(GetMessageExtraInfo()));
         if (!event)
             return false;
-        Reinject(this, event);
+        GiveKey(event);
         *result = 0;
         return true;
     }
@@ -569,14 +595,58 @@ bool WebKitEngine::OnHostMessage(UINT message, WPARAM, LPARAM, LRESULT* result)
         GdkEvent* event = it->event;
         m_routed.erase(m_routed.begin(), it + 1);
         // A click gives the pane our focus, as a browser control takes it.
-        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) &&
-            GetFocus() != GetHost())
+        const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        if (press && GetFocus() != GetHost())
             SetFocus(GetHost());
         Reinject(this, event);
+        if (press)
+            PressGiven();
         *result = 0;
         return true;
     }
     return false;
+}
+
+// A press the page never tells of (one on a scroll bar, or in a page that is
+// going) holds the keys no longer than this.
+constexpr guint kPressWaitMs = 500;
+
+void WebKitEngine::PressGiven()
+{
+    ++m_pressesOwed;
+    if (m_pressWait)
+        g_source_remove(m_pressWait);
+    m_pressWait = g_timeout_add(
+        kPressWaitMs,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<WebKitEngine*>(data);
+            self->m_pressWait = 0;
+            self->m_pressesOwed = 1;
+            self->PressArrived();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void WebKitEngine::PressArrived()
+{
+    if (m_pressesOwed == 0 || --m_pressesOwed > 0)
+        return;
+    if (m_pressWait)
+        g_source_remove(m_pressWait);
+    m_pressWait = 0;
+    std::deque<GdkEvent*> keys;
+    keys.swap(m_keysAfterPress);
+    for (GdkEvent* key : keys)
+        Reinject(this, key);
+}
+
+void WebKitEngine::GiveKey(GdkEvent* event)
+{
+    if (m_pressesOwed > 0)
+        m_keysAfterPress.push_back(event);
+    else
+        Reinject(this, event);
 }
 
 } // namespace

@@ -131,7 +131,12 @@ const char* const kPage =
     "<form id=up action=\"tavrin:上传照片\" method=post enctype=\"multipart/form-data\">"
     "<input id=file type=file name=photo style=\"display:block;width:200px;height:30px\"></form>"
     "<input id=box style=\"display:block;width:200px;height:24px\">"
-    "<script>window.downs = 0; document.addEventListener('mousedown', function() { window.downs++; });"
+    "<script>window.downs = 0; window.seen = ''; window.slowMoves = false;"
+    " document.addEventListener('mousedown', function() { window.downs++; window.seen += 'press '; });"
+    " document.addEventListener('keydown', function(e) { window.seen += e.key + ' '; });"
+    // A busy page: the view holds a press back until the page has taken the moves before it.
+    " document.addEventListener('mousemove', function() {"
+    " for (var t = Date.now(); window.slowMoves && Date.now() - t < 300;) {} });"
     " document.addEventListener('contextmenu', function(e) { e.preventDefault(); });</script>"
     "</body></html>";
 
@@ -289,8 +294,9 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
 
     // Keys typed right after a click on the page, which the desktop gave to
     // the frame's own surface before our loop had taken the click, are the
-    // page's all the same.
-    RunPageScript(pane, "document.getElementById('box').value = ''; 1");
+    // page's all the same, and come after the click though the page is busy
+    // with the pointer's move to it.
+    RunPageScript(pane, "document.getElementById('box').value = ''; window.seen = ''; window.slowMoves = true; 1");
     ASSERT_EQ(GetFocus(), frame);
     auto glibUntil = [&](DWORD status) {
         const std::time_t end = std::time(nullptr) + 10;
@@ -306,8 +312,10 @@ TEST(GtkPresenterDisplay, WindowWithPaintedChildAndBrowser)
     presenter->Flush();
     EXPECT_EQ(GetFocus(), frame) << "the click waits in our queue";
     EXPECT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.getElementById('box').value") == "Pq"; }, 5000))
-        << RunPageScript(pane, "document.getElementById('box').value");
+        << RunPageScript(pane, "document.getElementById('box').value") << "; the page saw "
+        << RunPageScript(pane, "window.seen");
     EXPECT_EQ(GetFocus(), pane);
+    RunPageScript(pane, "window.slowMoves = false; 1");
 
     // Ctrl+A and Ctrl+C in one millisecond: the page wants no bare Ctrl, so
     // the view hands the first chord's Ctrl back while the second chord
