@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -178,6 +179,12 @@ bool ProgramRun::Start(const ProgramFolder& folder, const std::vector<std::strin
     m_outputPath = folder.Path() + "/output-" + std::to_string(++serial) + ".log";
     const std::string program = folder.Path() + "/tavrin";
     const std::string config = folder.Path() + "/cfg";
+    // The desktop's data and caches of this folder's runs only (the chooser's
+    // recent files, the engine's storage): programs on other screens neither
+    // share them nor make them grow, and the user's own are left alone.
+    const std::string desktop = folder.Path() + "/desktop";
+    const std::string data = desktop + "/data";
+    const std::string cache = desktop + "/cache";
     m_pid = ::fork();
     if (m_pid < 0)
         return false;
@@ -188,6 +195,11 @@ bool ProgramRun::Start(const ProgramFolder& folder, const std::vector<std::strin
             ::dup2(fd, 2);
         }
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::mkdir(desktop.c_str(), 0700);
+        ::mkdir(data.c_str(), 0700);
+        ::mkdir(cache.c_str(), 0700);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         for (const std::string& e : env) {
             const size_t eq = e.find('=');
             if (eq == e.size() - 1)
