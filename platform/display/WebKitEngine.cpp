@@ -115,6 +115,7 @@ public:
     void PressGiven();
     void PressArrived();
     void GiveKey(GdkEvent* event);
+    void LetKeysGo();
 
     bool m_programLoad = false;
     bool m_reinjecting = false;
@@ -621,8 +622,7 @@ void WebKitEngine::PressGiven()
         [](gpointer data) -> gboolean {
             auto* self = static_cast<WebKitEngine*>(data);
             self->m_pressWait = 0;
-            self->m_pressesOwed = 1;
-            self->PressArrived();
+            self->LetKeysGo();
             return G_SOURCE_REMOVE;
         },
         this);
@@ -630,8 +630,13 @@ void WebKitEngine::PressGiven()
 
 void WebKitEngine::PressArrived()
 {
-    if (m_pressesOwed == 0 || --m_pressesOwed > 0)
-        return;
+    if (m_pressesOwed > 0 && --m_pressesOwed == 0)
+        LetKeysGo();
+}
+
+void WebKitEngine::LetKeysGo()
+{
+    m_pressesOwed = 0;
     if (m_pressWait)
         g_source_remove(m_pressWait);
     m_pressWait = 0;
