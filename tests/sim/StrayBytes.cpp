@@ -15,13 +15,10 @@ const std::vector<StrayByte>& StrayBytes()
     return all;
 }
 
-Fault AroundTexts(std::vector<std::string> texts, StrayByte where, std::shared_ptr<std::atomic<int>> seen,
-                  std::function<bool(const Request&)> which)
+Fault AroundTexts(std::vector<std::string> texts, StrayByte where, std::shared_ptr<std::atomic<int>> seen)
 {
-    return Fault::Rewritten([texts = std::move(texts), where = std::move(where), seen = std::move(seen),
-                             which = std::move(which)](const Request& request, Response& response) {
-        if (which && !which(request))
-            return;
+    return Fault::Rewritten([texts = std::move(texts), where = std::move(where),
+                             seen = std::move(seen)](const Request&, Response& response) {
         for (const std::string& text : texts) {
             for (size_t at = response.body.find(text); at != std::string::npos;
                  at = response.body.find(text, at + where.before.size() + text.size() + where.after.size())) {

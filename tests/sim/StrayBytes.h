@@ -6,7 +6,6 @@
 #include "tests/sim/Simulator.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +24,8 @@ struct StrayByte {
 const std::vector<StrayByte>& StrayBytes();
 
 // Serves the route as usual, then puts the stray bytes around every
-// occurrence of each text in answers that `which` picks (every answer when
-// empty). `seen` counts the occurrences, so that a test knows the site's
-// text was there to be found.
-Fault AroundTexts(std::vector<std::string> texts, StrayByte where, std::shared_ptr<std::atomic<int>> seen,
-                  std::function<bool(const Request&)> which = nullptr);
+// occurrence of each text in its answers. `seen` counts the occurrences, so
+// that a test knows the site's text was there to be found.
+Fault AroundTexts(std::vector<std::string> texts, StrayByte where, std::shared_ptr<std::atomic<int>> seen);
 
 } // namespace tavrin::sim
