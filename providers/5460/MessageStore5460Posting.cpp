@@ -329,7 +329,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         CByteArray reply;
         BOOL ok = m_deleteClient.Request(host + path, "", reply, "");
         const bool answered = Answered(m_deleteClient, ok, reply);
-        if (answered && tavrin::PageText(reply).Find(kNoRight) >= 0) {
+        if (answered && tavrin::HoldsText(reply, kNoRight)) {
             line.Format("[留言]无权删除该留言, 编号%s...", id);
             Log(line);
             continue;
@@ -341,7 +341,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
             path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
             CByteArray check;
             BOOL checked = m_deleteClient.Request(host + path, "", check, "");
-            gone = Answered(m_deleteClient, checked, check) && tavrin::PageText(check).Find(kReplyForm) < 0;
+            gone = Answered(m_deleteClient, checked, check) && !tavrin::HoldsText(check, kReplyForm);
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", id);

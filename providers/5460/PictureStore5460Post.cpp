@@ -260,8 +260,7 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                     break;
                 continue;
             }
-            const CString page = tavrin::PageText(reply);
-            if (page.Find(url) >= 0) {
+            if (tavrin::HoldsText(reply, url.View())) {
                 Log("[照片]删除失败");
             } else {
                 Log("[照片]成功删除.");

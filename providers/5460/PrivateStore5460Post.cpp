@@ -59,7 +59,7 @@ CPrivateStore5460::PostResult CPrivateStore5460::PostNote(CHttpClient& client, c
     CByteArray reply;
     if (!client.Request(SubmitUrl(), form, reply, "") || client.IsStopped())
         return PostResult::Failed;
-    return tavrin::PageText(reply).Find(kSentText) >= 0 ? PostResult::Sent : PostResult::Failed;
+    return tavrin::HoldsText(reply, kSentText) ? PostResult::Sent : PostResult::Failed;
 }
 
 void CPrivateStore5460::Send(CString subject, CString content, CString realName, CString, CString receiverId, int)

@@ -109,8 +109,7 @@ void CAccount5460::UpdateProfile(CByteArray* form, int)
     } else if (!m_profileUpdateClient.RequestWithRetry(url, form ? *form : empty, reply, "") ||
                m_profileUpdateClient.IsStopped()) {
         Log("[个人档案]更新失败.");
-    } else if (tavrin::PageText(reply)
-                   .Find(kUpdated) >= 0) {
+    } else if (tavrin::HoldsText(reply, kUpdated)) {
         Log("[个人档案]更新完成.");
         StartReadProfile(0);
         updated = true;

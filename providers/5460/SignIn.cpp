@@ -4,6 +4,7 @@
 #include "core/services/HttpResponse.h"
 #include "providers/5460/site.h"
 #include "providers/common/PageMarkup.h"
+#include "providers/common/PageScrape.h"
 #include "providers/common/ProviderUrl.h"
 
 #include <cctype>
@@ -35,7 +36,7 @@ CString LoginForm(const CString& userName, const CString& password)
 
 bool IsSignedIn(const CString& cookies, const CString& page)
 {
-    return !cookies.IsEmpty() && page.Find(kLoginSuccess) >= 0;
+    return !cookies.IsEmpty() && HoldsText(page, kLoginSuccess);
 }
 
 const char* RefusalLogLine(const CString& page)
@@ -49,7 +50,7 @@ const char* RefusalLogLine(const CString& page)
         {"为保证系统安全，请30分钟后再来！", "[登录]连续输错帐号, 请30分钟后再登录."},
     };
     for (const auto& r : refusals)
-        if (page.Find(r.text) >= 0)
+        if (HoldsText(page, r.text))
             return r.line;
     return "[登录]读取网页错误, 登录失败.";
 }
@@ -73,9 +74,9 @@ bool IsSignInAction(std::string action)
 
 bool IsSignInPage(const CString& page)
 {
-    if (PageTitle(page).Find(kSignInTitle) >= 0)
+    if (HoldsText(PageTitle(page), kSignInTitle))
         return true;
-    if (page.Find("您还没有登录或者登录已经超时") < 0)
+    if (!HoldsText(page, "您还没有登录或者登录已经超时"))
         return false;
     // A member can write the sentence into a message, and the attribute text
     // beside it: the site escapes "<" and ">" in members' text, not quotes.

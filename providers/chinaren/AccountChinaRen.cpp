@@ -55,8 +55,9 @@ int CAccountChinaRen::Login(CHttpClient* client, CString* page)
     if (page)
         *page = text;
 
-    if (text.Find(kLoginSuccess) < 0) {
-        LogSignInFailure(text.Find(kLoginRefused) >= 0 ? "[登录]用户名密码错误, 登录失败." : "[登录]读取网页错误, 登录失败.");
+    if (!tavrin::HoldsText(reply, kLoginSuccess)) {
+        LogSignInFailure(tavrin::HoldsText(reply, kLoginRefused) ? "[登录]用户名密码错误, 登录失败."
+                                                                 : "[登录]读取网页错误, 登录失败.");
         return 0;
     }
     std::vector<CString> groups;

@@ -84,7 +84,7 @@ CString FindReloadDataScript(const CString& page)
 
 bool HoldsPhotoRecord(const CString& script, const CString& photoId)
 {
-    return script.Find("pl[\"" + photoId + "\"]") >= 0;
+    return HoldsText(script, ("pl[\"" + photoId + "\"]").View());
 }
 
 bool IsAlbumPhotoUrl(const CString& url)

@@ -16,7 +16,6 @@
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
 
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -36,16 +35,6 @@ const int kMaxCharacters = 1000;
 bool Answered(CHttpClient& client, BOOL ok)
 {
     return ok && !client.IsStopped() && client.GetStatusCode() < 400;
-}
-
-// Whether the answer holds the refusal's bytes anywhere. Not by characters:
-// a stray byte before it (a broken double-byte character) would hide it, and
-// a refused post taken for sent empties the compose pane.
-bool HoldsRefusal(const CByteArray& reply)
-{
-    const char* data = reinterpret_cast<const char*>(reply.GetData());
-    const std::string_view page(data ? data : "", data ? static_cast<size_t>(reply.GetSize()) : 0);
-    return page.find(kRejected) != std::string_view::npos;
 }
 
 CString ClassUrl(const CString& pathAndQuery)
@@ -127,7 +116,7 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
         account->SetCookieTime(CTime::GetCurrentTime());
     }
     client.SetAcceptCookies(FALSE);
-    if (HoldsRefusal(reply)) {
+    if (tavrin::HoldsText(reply, kRejected)) {
         if (tavrin::chinaren::RefreshRejectedCode(&client, this, tavrin::chinaren::kMessageAuthKind, currentId))
             PostEvent(rejectEvent);
         Log("[留言]认证信息错误.");
@@ -200,7 +189,7 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
         const BOOL ok = m_voteClient.Request(ClassUrl(kVotePath), body, reply, "");
         if (!Answered(m_voteClient, ok))
             Log("[留言]投票失败.");
-        else if (tavrin::PageText(reply).Find(kVoted) >= 0) {
+        else if (tavrin::HoldsText(reply, kVoted)) {
             Log("[留言]投票成功.");
             voted = true;
         } else
@@ -251,7 +240,7 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             CByteArray check;
             path.Format(kCheckPath, id, classId);
             gone = Answered(m_deleteClient, m_deleteClient.Request(ClassUrl(path), "", check, "")) &&
-                   tavrin::PageText(check).Find(kGone) >= 0;
+                   tavrin::HoldsText(check, kGone);
         }
         line.Format(gone ? "[留言]成功删除留言, 编号%s." : "[留言]删除留言失败, 编号%s.", ids[n]);
         Log(line);

@@ -82,7 +82,7 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""))) {
             Log("[照片]发送评论失败.");
             Log("[照片]为避免重复, 请先更新再重试.");
-        } else if (tavrin::PageText(reply).Find(kRejected) >= 0) {
+        } else if (tavrin::HoldsText(reply, kRejected)) {
             if (tavrin::chinaren::RefreshRejectedCode(&m_commentClient, this, tavrin::chinaren::kPhotoAuthKind,
                                                       current))
                 tavrin::PostClassEvent(*this, 15);

@@ -91,7 +91,7 @@ CPrivateStoreChinaRen::PostResult CPrivateStoreChinaRen::PostNote(CHttpClient& c
     if (!tavrin::SignInFor(*this, &client))
         return PostResult::NotSignedIn;
     CByteArray reply;
-    if (!Answered(client, client.Request(url, body, reply, "")) || tavrin::PageText(reply).Find(kSent) < 0)
+    if (!Answered(client, client.Request(url, body, reply, "")) || !tavrin::HoldsText(reply, kSent))
         return PostResult::Failed;
     return PostResult::Sent;
 }

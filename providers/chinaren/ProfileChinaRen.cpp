@@ -153,8 +153,7 @@ void CAccountChinaRen::UpdateProfile(CByteArray* form, int)
                m_profileUpdateClient.IsStopped() || m_profileUpdateClient.GetStatusCode() >= 400) {
         // An error answer is no success: the site kept the old profile.
         Log("[个人档案]网络错误, 更新失败.");
-    } else if (CString(reinterpret_cast<const char*>(reply.GetData()), static_cast<int>(reply.GetSize()))
-                   .Find(kWrongCode) >= 0) {
+    } else if (tavrin::HoldsText(reply, kWrongCode)) {
         Log("[个人档案]验证码错误, 更新失败.");
     } else {
         Log("[个人档案]更新完成.");

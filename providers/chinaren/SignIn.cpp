@@ -4,6 +4,7 @@
 #include "core/services/HttpResponse.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/PageMarkup.h"
+#include "providers/common/PageScrape.h"
 #include "providers/common/ProviderUrl.h"
 #include "providers/common/Session.h"
 
@@ -65,7 +66,7 @@ bool IsSignedOutAnswer(int status, const CString& location, const CString& answe
                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                });
     });
-    return form || PageTitle(page).Find(kSignInTitle) >= 0;
+    return form || HoldsText(PageTitle(page), kSignInTitle);
 }
 
 bool IsChinaRenUrl(const CString& url)

@@ -60,6 +60,18 @@ CString PageText(const CByteArray& reply)
     return CString(std::move(text));
 }
 
+bool HoldsText(const CByteArray& reply, std::string_view text)
+{
+    const char* data = reinterpret_cast<const char*>(reply.GetData());
+    const std::string_view page(data ? data : "", data ? static_cast<size_t>(reply.GetSize()) : 0);
+    return page.find(text) != std::string_view::npos;
+}
+
+bool HoldsText(const CString& page, std::string_view text)
+{
+    return page.View().find(text) != std::string_view::npos;
+}
+
 bool SearchFirst(const CString& text, const char* pattern, Case letterCase, std::vector<CString>& groups)
 {
     groups.clear();

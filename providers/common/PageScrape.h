@@ -18,6 +18,13 @@ enum class Case { Sensitive, Insensitive };
 // A reply's bytes as the text of a page, every NUL a blank.
 CString PageText(const CByteArray& reply);
 
+// Whether the answer holds the site's fixed text, found by its bytes alone.
+// Never by characters: a stray byte before it (a broken double-byte
+// character) would pair with its first byte and hide it, and a refusal
+// missed is a refused post taken for done.
+bool HoldsText(const CByteArray& reply, std::string_view text);
+bool HoldsText(const CString& page, std::string_view text);
+
 // Groups 0 (the whole match) to n of the first match; false when none.
 bool SearchFirst(const CString& text, const char* pattern, Case letterCase, std::vector<CString>& groups);
 // Group 1 of the first match, or an empty text.

@@ -171,6 +171,14 @@ Fault Fault::WithoutCookies()
     return f;
 }
 
+Fault Fault::Rewritten(std::function<void(const Request&, Response&)> rewrite)
+{
+    Fault f;
+    f.kind = Rewrite;
+    f.rewrite = std::move(rewrite);
+    return f;
+}
+
 Fault& Fault::Times(int count)
 {
     times = count;
@@ -456,6 +464,14 @@ void Simulator::Serve(Connection& connection)
                 Dispatch(request, response);
                 response.headers.erase(std::remove_if(response.headers.begin(), response.headers.end(),
                                                       [](const auto& h) { return ToLower(h.first) == "set-cookie"; }),
+                                       response.headers.end());
+                break;
+            case Fault::Rewrite:
+                Dispatch(request, response);
+                fault.rewrite(request, response);
+                // The length is counted again from the rewritten bytes.
+                response.headers.erase(std::remove_if(response.headers.begin(), response.headers.end(),
+                                                      [](const auto& h) { return ToLower(h.first) == "content-length"; }),
                                        response.headers.end());
                 break;
             }

@@ -54,6 +54,7 @@ struct Fault {
         SessionExpired, // the site sees no session
         RepeatPage,     // the page-number field reads "1" whatever was asked
         NoCookies,      // serve normally but set no cookie
+        Rewrite,        // serve normally, then hand the answer to rewrite
     };
     Kind kind = Status;
     int status = 500;
@@ -64,6 +65,8 @@ struct Fault {
     int times = -1;
     // A status fault answers with no page at all.
     bool noBody = false;
+    // Changes the served answer of a rewrite fault (status, headers, bytes).
+    std::function<void(const Request&, Response&)> rewrite;
 
     static Fault WithStatus(int code);
     static Fault RedirectTo(std::string location);
@@ -73,6 +76,7 @@ struct Fault {
     static Fault ExpiredSession();
     static Fault RepeatFirstPage(std::string field = "PageNum");
     static Fault WithoutCookies();
+    static Fault Rewritten(std::function<void(const Request&, Response&)> rewrite);
     Fault& Times(int count);
     Fault& WithoutBody();
 };

@@ -2,7 +2,10 @@
 #include "tests/providers/5460/ProviderFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "tests/sim/StrayBytes.h"
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace tavrin::test {
@@ -137,6 +140,49 @@ TEST_F(Account5460Test, RefusalsKeepTheStoredCookie)
         EXPECT_EQ(account.GetCookie(), CString("JSESSIONID=kept; "));
         EXPECT_EQ(account.GetCookieTime().GetTime(), kNow - 3600);
         sim.ClearFaults();
+    }
+}
+
+// The sign-in's answer is judged by its texts' bytes: a broken double-byte
+// character before them neither fails a sign-in that went through nor hides
+// why one was refused.
+TEST_F(Account5460Test, TheAnswersTextsAfterABrokenCharacterStillCount)
+{
+    SeedUser();
+    sim.Edit([](sim::Scenario& s) {
+        sim::User u;
+        u.name = "locked";
+        u.password = "pw";
+        u.locked = true;
+        s.users.push_back(u);
+    });
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* text;
+        int result;
+        const char* line;
+    } cases[] = {
+        {"li", "pw", "<title>5460中国同学录欢迎您</title>", 1, "[登录]登录结束."},
+        {"li", "wrong", "密码错误，请重新输入", 0, "[登录]密码错误, 请重新输入."},
+        {"nobody", "pw", "用户名不存在，请重新输入", 0, "[登录]用户名不存在, 请重新输入."},
+        {"locked", "pw", "为保证系统安全，请30分钟后再来！", 0, "[登录]连续输错帐号, 请30分钟后再登录."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (const sim::StrayByte& where : sim::StrayBytes()) {
+            SCOPED_TRACE(where.name);
+            account.SetUserNameAndPassword(c.user, c.password);
+            account.SetCookie("");
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            sim.SetFault("", kLogin, sim::AroundTexts({c.text}, where, seen));
+            CHttpClient client;
+            Aim(client);
+            EXPECT_EQ(account.Login(&client, nullptr), c.result);
+            sim.ClearFaults();
+            EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+            EXPECT_EQ(AccountLog().back(), c.line);
+        }
     }
 }
 

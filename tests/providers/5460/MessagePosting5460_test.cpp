@@ -1,6 +1,11 @@
 #include "tests/providers/5460/MessageFixture.h"
 
 #include "platform/win/MessageBox.h"
+#include "tests/sim/StrayBytes.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
 
 namespace tavrin::test {
 namespace {
@@ -436,6 +441,84 @@ TEST_F(MessagePosting5460Test, DeleteJudgesByTheMessagesOwnPage)
         std::vector<std::string> ids = Ids();
         EXPECT_EQ(std::find(ids.begin(), ids.end(), c.id) != ids.end(), c.kept);
         sim.ClearFaults();
+    }
+}
+
+// The board's answers to a delete are judged by the site's own texts, found
+// by their bytes: with a broken double-byte character before a refusal, a
+// message's own reply form or the sign-in page, the message is not taken for
+// deleted and stays.
+TEST_F(MessagePosting5460Test, ADeleteIsJudgedByTheBytesOfTheSitesTexts)
+{
+    // Own messages 120 to 127, one for each case and answer below.
+    EditBoard([](std::vector<sim::Message>& board) {
+        for (int id = 120; id < 128; ++id) {
+            char time[32];
+            std::snprintf(time, sizeof time, "2006-06-%02d 10:00", id - 117);
+            board.insert(board.begin(), MakeMessage(std::to_string(id), "t", time, "x", "李四", "42"));
+        }
+    });
+    Update(0, 0);
+    const auto custoIdOf = [&](const std::string& id) {
+        for (const StoredMessage& m : Document())
+            if (m.id == id)
+                return m.custoId;
+        return std::string();
+    };
+    const std::string signInPage = sim::p5460::Page(
+        "请先登录", "<p>您还没有登录或者登录已经超时，请重新登录。</p><form method=post action=\"login.jsp\">用户名："
+                    "<input name=\"username\"> 密码：<input name=\"passwd\" type=\"password\"></form>");
+    struct Case {
+        const char* name;
+        const char* path;
+        std::vector<std::string> texts;
+        // The board's answer in place of the route's own; empty: the route's.
+        std::string page;
+        // The message asked about, or the first of one per answer.
+        int id;
+        bool onePerAnswer;
+        const char* line;
+    } cases[] = {
+        {"another member's message", kDeletePath, {"<p align=\"center\">对不起，你无权删除该留言</td>"}, "", 102, false,
+         "[留言]无权删除该留言, 编号%d..."},
+        // The delete's answer was lost; the message's page still has its form.
+        {"the message still shows its form", kReplyPath, {">回帖内容：（注意换行，不能超过2000个字节）<"}, "", 120, true,
+         "[留言]删除留言失败, 编号%d."},
+        {"the check answered with the sign-in page", kReplyPath, {"请先登录", "您还没有登录或者登录已经超时"}, signInPage,
+         124, true, "[留言]删除留言失败, 编号%d."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = c.id;
+        for (const sim::StrayByte& where : sim::StrayBytes()) {
+            SCOPED_TRACE(where.name);
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            const sim::Fault stray = sim::AroundTexts(c.texts, where, seen);
+            sim.SetFault("", c.path,
+                         sim::Fault::Rewritten([page = c.page, rewrite = stray.rewrite](const sim::Request& request,
+                                                                                         sim::Response& response) {
+                             if (!page.empty()) {
+                                 response = sim::Response();
+                                 response.Html(page);
+                             }
+                             rewrite(request, response);
+                         }));
+            if (std::string(c.path) != kDeletePath)
+                sim.SetFault("", kDeletePath, sim::Fault::DropConnection());
+            const std::string custoId = custoIdOf(std::to_string(id));
+            ASSERT_FALSE(custoId.empty());
+            const size_t logFrom = ClassLog(schoolClass).size();
+            Delete({custoId});
+            sim.ClearFaults();
+            EXPECT_GE(seen->load(), 1) << "the site's text in its answer";
+            CString line;
+            line.Format(c.line, id);
+            const auto log = NewLog(logFrom);
+            EXPECT_EQ(log.size() >= 2 ? log[log.size() - 2] : std::string(), line.Str());
+            EXPECT_EQ(custoIdOf(std::to_string(id)), custoId) << "kept, as on the board";
+            if (c.onePerAnswer)
+                ++id;
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 #include "platform/base/Path.h"
 #include "platform/win/MessageBox.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/StrayBytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -423,6 +425,32 @@ TEST_F(PhotoDeleteTest, DeleteTable)
     size_t left = sim.Edit([](sim::Scenario& s) { return s.Class("301").photos.size(); });
     EXPECT_EQ(left, 3u);
     EXPECT_EQ(Posted(), (std::vector<int>{8}));
+}
+
+// The album's refusal offers the photo's delete address again; found by its
+// bytes, a broken double-byte character before it does not take the refused
+// photo for deleted.
+TEST_F(PhotoDeleteTest, ARefusalAfterABrokenCharacterKeepsThePhoto)
+{
+    for (const sim::StrayByte& where : sim::StrayBytes()) {
+        SCOPED_TRACE(where.name);
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        sim.SetFault("", kManager,
+                     sim::AroundTexts({"http://www.5460.net/gy5460/jsp/picture/picturemanager.jsp?pdid=42&picid=503"
+                                       "&modify=yes&delete=1"},
+                                      where, seen));
+        const size_t mark = ClassLog(schoolClass).size();
+        Delete({"3"});
+        sim.ClearFaults();
+        EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+        auto log = ClassLog(schoolClass);
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(mark), log.end()),
+                  (std::vector<std::string>{"[照片]开始删除...", "[照片]开始执行删除, 编号503...", "[照片]删除失败",
+                                            "[照片]删除完成."}));
+        EXPECT_NE(store->FindItem("3", CString()), nullptr);
+        const std::vector<std::string> ids = StoredIds();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), "3"), ids.end());
+    }
 }
 
 TEST_F(PhotoDeleteTest, FailedRequestsAndSignIn)

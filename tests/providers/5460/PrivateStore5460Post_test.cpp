@@ -3,8 +3,11 @@
 #include "core/model/ContactStore.h"
 #include "platform/win/MessageBox.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/StrayBytes.h"
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -138,6 +141,26 @@ TEST_F(PrivatePostTest, FailedSendKeepsTheComposeTexts)
     EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始发送...", "[悄悄话]登录失败, 无法发送."}));
     window.Pump();
     EXPECT_EQ(Codes(false), std::vector<int>{12});
+}
+
+// The site's success text is found by its bytes: a broken double-byte
+// character before it does not take a note that went for failed.
+TEST_F(PrivatePostTest, TheSuccessTextAfterABrokenCharacterStillCounts)
+{
+    CContactStore* contacts = Contacts(schoolClass);
+    for (const sim::StrayByte& where : sim::StrayBytes()) {
+        SCOPED_TRACE(where.name);
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        sim.SetFault("", kSubmit, sim::AroundTexts({"同学悄悄话发送成功！"}, where, seen));
+        contacts->SetComposeContent("文");
+        Mark();
+        store->Send("题", "文", "甲", "", "11", 0);
+        sim.ClearFaults();
+        EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+        const std::vector<std::string> log = NoteLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "[悄悄话]发送成功."), log.end());
+        EXPECT_TRUE(contacts->GetComposeContent().IsEmpty());
+    }
 }
 
 TEST_F(PrivatePostTest, AnswerGoesToTheStoredNameAndMarksTheNote)

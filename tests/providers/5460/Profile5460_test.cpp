@@ -2,7 +2,10 @@
 
 #include "core/model/ModelEvents.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/StrayBytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -223,6 +226,33 @@ TEST_F(ProfileTest, AFailedUpdateDoesNotReadAgain)
     EXPECT_NE(Profile().find("个人档案更新失败."), std::string::npos);
     EXPECT_EQ(AccountCodes(), (std::vector<int>{4, 4, 3}));
     EXPECT_EQ(sim.Count(kUpdate), 0u);
+}
+
+// The site's success text is found by its bytes: a broken double-byte
+// character before it does not take an update that went through for failed.
+TEST_F(ProfileTest, TheSuccessTextAfterABrokenCharacterStillCounts)
+{
+    const std::string body = "cName=%C0%EE%CB%C4&NickName=x";
+    CByteArray form;
+    form.SetSize(static_cast<INT_PTR>(body.size()));
+    memcpy(form.GetData(), body.data(), body.size());
+    int runs = 0;
+    for (const sim::StrayByte& where : sim::StrayBytes()) {
+        const int reads = CountCode(2);
+        SCOPED_TRACE(where.name);
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        sim.SetFault("", kUpdateInfo, sim::AroundTexts({"<b>恭喜您!您的个人资料修改成功了！</b>"}, where, seen));
+        const size_t from = AccountLog().size();
+        account.StartUpdateProfile(form, 0);
+        WaitForCode(3, ++runs);
+        sim.ClearFaults();
+        EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+        auto log = AccountLog();
+        log.erase(log.begin(), log.begin() + static_cast<long>(from));
+        EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+        EXPECT_EQ(log.back(), "[个人档案]读取结束.") << "read again as after an update";
+        EXPECT_EQ(CountCode(2), reads + 1);
+    }
 }
 
 } // namespace

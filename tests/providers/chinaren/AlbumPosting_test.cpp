@@ -8,10 +8,14 @@
 #include "platform/base/Path.h"
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/site.h"
+#include "tests/sim/StrayBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 
@@ -471,6 +475,61 @@ TEST_F(ChinaRenAlbumPosting, DeleteFailures)
     EXPECT_EQ(sim.Count(kDeletePath), 0u);
     EXPECT_TRUE(Stored("5").m_id.IsEmpty());
     EXPECT_EQ(Posted(), std::vector<int>{8});
+}
+
+// The album's answers are judged by the site's own texts, found by their
+// bytes: with a broken double-byte character before the refusal a comment
+// is still refused, its text kept and no details read as after a success,
+// and a photo the album kept is still reported.
+TEST_F(ChinaRenAlbumPosting, EveryAnswerIsJudgedByTheBytesOfTheSitesText)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        const char* path;
+        std::string text;
+        std::function<void()> arrange;
+        std::function<void()> act;
+        std::function<void(const std::vector<std::string>&)> verify;
+    } cases[] = {
+        {"a comment refused for its code", tavrin::chinaren::kAlbumHost, kCommentPath,
+         "<script>alert('请输入正确的认证信息');history.go(-1)</script>",
+         [&] {
+             store->SetAuthCode("ZZZZ", "");
+             store->SetCurrentCustoId(Stored("5").m_custoId);
+         },
+         [&] { Comment("被拒的评论"); },
+         [&](const std::vector<std::string>& log) {
+             EXPECT_TRUE(Has(log, "[照片]认证信息错误."));
+             EXPECT_TRUE(Has(log, "[照片]发送评论失败."));
+             EXPECT_FALSE(Has(log, "[照片]发送评论成功."));
+             EXPECT_EQ(store->GetComposeContent(), CString("被拒的评论"));
+             EXPECT_FALSE(Has(log, "[照片]开始读取1/1..."));
+             EXPECT_EQ(Posted(), (std::vector<int>{15, 11}));
+         }},
+        {"a photo the album keeps", tavrin::chinaren::kAlbumDataHost, "/album/pl.js", "pl[\"5\"]",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             Update(1);
+         },
+         [&] { Delete({"5"}); },
+         [&](const std::vector<std::string>& log) { EXPECT_TRUE(Has(log, "[照片]删除失败, 编号5.")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const sim::StrayByte& where : sim::StrayBytes()) {
+            SCOPED_TRACE(where.name);
+            c.arrange();
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            sim.SetFault(c.host, c.path, sim::AroundTexts({c.text}, where, seen));
+            sim.ClearLog();
+            Mark();
+            c.act();
+            sim.ClearFaults();
+            EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+            c.verify(NewLog());
+        }
+    }
 }
 
 } // namespace

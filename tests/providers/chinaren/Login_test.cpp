@@ -7,11 +7,14 @@
 #include "core/model/MessageStore.h"
 #include "providers/chinaren/SignIn.h"
 #include "providers/chinaren/site.h"
+#include "tests/sim/StrayBytes.h"
 #include "tests/sim/chinaren/SiteChinaRen.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace tavrin::test {
@@ -40,6 +43,11 @@ TEST(ChinaRenSignIn, SignedOutAnswers)
         {"the page asked for", 200, "", board, "<title>留言板</title>", false},
         {"the passport's form in its place", 200, "", board, "<title>请登录</title>" + form, true},
         {"a page titled please sign in", 200, "", board, "<html><head><title>请先登录</title></head></html>", true},
+        // A broken double-byte character before the title's text hides nothing.
+        {"the title after a stray lead byte", 200, "", board, "<html><head><title>\x81请先登录</title></head></html>",
+         true},
+        {"the title after a stray lead byte and Chinese text", 200, "", board,
+         "<html><head><title>\x81第一请先登录</title></head></html>", true},
         {"please sign in in a member's text", 200, "", board, "<title>留言板</title>doStr('<title>请先登录</title>')",
          false},
         {"the album host's form in its place", 200, "", "http://alumni.chinaren.com/album/index.jsp", form, true},
@@ -210,6 +218,40 @@ TEST_F(ChinaRenLogin, FailuresKeepTheStoredCookie)
         EXPECT_EQ(account.GetCookie(), CString("crclass=kept; "));
         EXPECT_EQ(account.GetCookieTime().GetTime(), kNow - 3600);
         sim.ClearFaults();
+    }
+}
+
+// The passport's answer is judged by its texts' bytes: a broken double-byte
+// character before them neither fails a sign-in that went through nor hides
+// why one was refused.
+TEST_F(ChinaRenLogin, TheAnswersTextsAfterABrokenCharacterStillCount)
+{
+    SeedUser();
+    struct Case {
+        const char* name;
+        const char* password;
+        const char* text;
+        int result;
+        const char* line;
+    } cases[] = {
+        {"signed in", "pw", "登录成功,转入系统,请稍候......", 1, "[登录]登录结束."},
+        {"refused", "wrong", "登录失败,请您重新输入通行证和密码:", 0, "[登录]用户名密码错误, 登录失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const sim::StrayByte& where : sim::StrayBytes()) {
+            SCOPED_TRACE(where.name);
+            account.SetUserNameAndPassword("Tom", c.password);
+            account.SetCookie("");
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            sim.SetFault("", kLogin, sim::AroundTexts({c.text}, where, seen));
+            CHttpClient client;
+            Aim(client);
+            EXPECT_EQ(account.Login(&client, nullptr), c.result);
+            sim.ClearFaults();
+            EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+            EXPECT_EQ(AccountLog().back(), c.line);
+        }
     }
 }
 

@@ -7,10 +7,13 @@
 #include "providers/chinaren/ContactStoreChinaRen.h"
 #include "providers/chinaren/PrivateStoreChinaRen.h"
 #include "providers/chinaren/site.h"
+#include "tests/sim/StrayBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <functional>
 
 namespace tavrin::test {
@@ -378,6 +381,25 @@ TEST_F(ChinaRenNotes, LengthLimitsAndAMissingMarker)
     Send("lost?", "tom");
     EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始发送...", "[小纸条]发送失败."}));
     EXPECT_EQ(schoolClass->GetContactStore()->GetComposeContent(), CString("kept"));
+}
+
+// The site's success text is found by its bytes: a broken double-byte
+// character before it does not turn a note that went into a failure.
+TEST_F(ChinaRenNotes, TheSuccessTextAfterABrokenCharacterStillCounts)
+{
+    for (const sim::StrayByte& where : sim::StrayBytes()) {
+        SCOPED_TRACE(where.name);
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        sim.SetFault(tavrin::chinaren::kClassHost, kSendPath,
+                     sim::AroundTexts({"<SCRIPT>alert('发送成功');</SCRIPT>"}, where, seen));
+        schoolClass->GetContactStore()->SetComposeContent("纸条");
+        const size_t from = ClassLog(schoolClass).size();
+        Send("纸条", "tom");
+        sim.ClearFaults();
+        EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+        EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始发送...", "[小纸条]发送成功.", "[小纸条]发送完成."}));
+        EXPECT_TRUE(schoolClass->GetContactStore()->GetComposeContent().IsEmpty());
+    }
 }
 
 TEST_F(ChinaRenNotes, DeleteByTheRequestOrTheHistory)

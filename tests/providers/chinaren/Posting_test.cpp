@@ -9,10 +9,13 @@
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
 #include "providers/chinaren/site.h"
+#include "tests/sim/StrayBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace tavrin::test {
 namespace {
@@ -600,6 +603,107 @@ TEST_F(ChinaRenPosting, DeleteSendsNothingForUnknownItemsAndStopsAtAFailedSignIn
                                                       "[留言]登录失败, 无法删除留言.", "[留言]删除完成."}));
     EXPECT_TRUE(sim.Requests(kPostPath).empty());
     EXPECT_EQ(BoardIds(), (std::vector<std::string>{"13", "12", "11"}));
+}
+
+// The board's answers are judged by the site's own texts, found by their
+// bytes: a broken double-byte character before the text (or further up, with
+// Chinese text between) neither passes a refused post for sent, emptying the
+// compose text and reading the board as after a success, nor takes a vote or
+// a deletion the site confirmed for failed.
+TEST_F(ChinaRenPosting, EveryAnswerIsJudgedByTheBytesOfTheSitesText)
+{
+    const auto has = [](const std::vector<std::string>& log, const char* line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string text;
+        std::function<void()> arrange;
+        std::function<void()> act;
+        std::function<void(const std::vector<std::string>&)> verify;
+        // Answers the first request of the path with an error status.
+        bool firstFails = false;
+    } cases[] = {
+        {"a message refused for its code", kPostPath, "请输入正确的认证信息",
+         [&] { store->SetAuthCode("ZZZZ", ""); }, [&] { Send("被拒的留言"); },
+         [&](const std::vector<std::string>& log) {
+             EXPECT_TRUE(has(log, "[留言]认证信息错误."));
+             EXPECT_TRUE(has(log, "[留言]发送失败."));
+             EXPECT_FALSE(has(log, "[留言]发送成功."));
+             EXPECT_EQ(store->GetComposeContent(), CString("被拒的留言"));
+             EXPECT_FALSE(BoardRead());
+         }},
+        {"a reply refused for its code", kPostPath, "请输入正确的认证信息",
+         [&] { store->SetAuthCode("ZZZZ", ""); }, [&] { Reply("被拒的回复"); },
+         [&](const std::vector<std::string>& log) {
+             EXPECT_TRUE(has(log, "[留言]认证信息错误."));
+             EXPECT_TRUE(has(log, "[留言]回复失败."));
+             EXPECT_FALSE(has(log, "[留言]回复成功."));
+             EXPECT_EQ(store->GetComposeContent(), CString("被拒的回复"));
+             EXPECT_FALSE(BoardRead());
+         }},
+        {"a vote taken", "/class/class_vote.jsp",
+         "<script language=\"JavaScript\">window.location.href='class_vote.jsp?classuuid=",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->vote = sim::chinaren::VoteForm::Ballot; });
+             window.RunOnWorker([&] { store->Update(1, 0); });
+         },
+         [&] {
+             const std::string ballot = "voteitem=2&classuuid=301";
+             CByteArray form;
+             form.SetSize(static_cast<INT_PTR>(ballot.size()));
+             std::copy(ballot.begin(), ballot.end(), form.GetData());
+             window.RunOnWorker([&] { store->Vote(form, 0); });
+             Await([&] { return store->IsUpdating(); });
+         },
+         [&](const std::vector<std::string>& log) {
+             EXPECT_TRUE(has(log, "[留言]投票成功."));
+             EXPECT_TRUE(has(log, "[留言]投票完成."));
+         }},
+        // The site deleted the message but its answer was an error: the
+        // message's page says it is gone.
+        {"a delete the check confirms", kPostPath, "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>",
+         [&] { window.RunOnWorker([&] { store->Update(1, 1); }); },
+         [&] { Delete({CustoIdOf("12")}); },
+         [&](const std::vector<std::string>& log) {
+             EXPECT_TRUE(has(log, "[留言]成功删除留言, 编号12."));
+             EXPECT_FALSE(has(log, "[留言]删除留言失败, 编号12."));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const sim::StrayByte& where : sim::StrayBytes()) {
+            SCOPED_TRACE(where.name);
+            site.Edit([](sim::chinaren::Data& d) {
+                d.FindClass("301")->board = {Row("13", "张三", "2005-05-31 09:00:00", "第三条"),
+                                             Row("12", "李四", "2005-05-30 09:00:00", "第二条"),
+                                             Row("11", "王五", "2005-05-29 09:00:00", "第一条")};
+            });
+            c.arrange();
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            sim::Fault stray = sim::AroundTexts({c.text}, where, seen);
+            if (c.firstFails) {
+                auto first = std::make_shared<std::atomic<bool>>(true);
+                stray = sim::Fault::Rewritten([first, rewrite = stray.rewrite](const sim::Request& request,
+                                                                               sim::Response& response) {
+                    if (first->exchange(false))
+                        response.status = 500;
+                    else
+                        rewrite(request, response);
+                });
+            }
+            sim.SetFault(tavrin::chinaren::kClassHost, c.path, stray);
+            sim.ClearLog();
+            const size_t from = ClassLog(schoolClass).size();
+            c.act();
+            sim.ClearFaults();
+            EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+            c.verify(NewLog(from));
+            UseDrawnCode();
+        }
+    }
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 
 #include "core/model/ModelEvents.h"
 #include "providers/chinaren/site.h"
+#include "tests/sim/StrayBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <filesystem>
 #include <thread>
 
@@ -216,6 +220,31 @@ TEST_F(ChinaRenProfile, RejectedUpdatesStartNoRead)
         EXPECT_EQ(requests[0].method, "POST");
         EXPECT_NE(ProfilePage().find("个人档案更新失败."), std::string::npos);
         sim.ClearFaults();
+    }
+}
+
+// The refusal is found by its bytes: with a broken double-byte character
+// before it the update is still refused and no read starts as after one.
+TEST_F(ChinaRenProfile, ARefusalAfterABrokenCharacterIsStillARefusal)
+{
+    AddClass("301");
+    for (const sim::StrayByte& where : sim::StrayBytes()) {
+        SCOPED_TRACE(where.name);
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        sim.SetFault("", kRegister,
+                     sim::AroundTexts({"<script>alert('请输入正确的认证信息');history.go(-1)</script>"}, where, seen));
+        sim.ClearLog();
+        const size_t from = AccountLog().size();
+        Update("realname=x&tm=1&ark=0000");
+        WaitForRead();
+        sim.ClearFaults();
+        EXPECT_EQ(seen->load(), 1) << "the site's text in its answer";
+        auto log = AccountLog();
+        log.erase(log.begin(), log.begin() + static_cast<long>(from));
+        EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]验证码错误, 更新失败."), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+        EXPECT_EQ(sim.Requests(kRegister).size(), 1u) << "no read after the refusal";
+        EXPECT_NE(ProfilePage().find("个人档案更新失败."), std::string::npos);
     }
 }
 
