@@ -297,6 +297,14 @@ void CMainFrame::OnServerDeleteEnded(CSchoolClass* pClass, int nPage, BOOL bShow
         (wasRefused ? denied : failed).push_back(key);
     }
     const CString word = RecordWord(pClass, nPage);
+    // The status bar keeps it in sight after the box is gone.
+    CString status;
+    if (!denied.empty())
+        status.Format("网站拒绝删除%d条%s，%s仍然保留", static_cast<int>(denied.size()), word.GetString(),
+                      word.GetString());
+    else
+        status.Format("%d条%s没能从网站上删除，仍然保留", static_cast<int>(failed.size()), word.GetString());
+    SetMessageText(status);
     CString text;
     if (!denied.empty())
         text = "网站拒绝删除下列" + word + "，它们仍然保留：" + TitleLines(store, nPage, denied);

@@ -1066,6 +1066,7 @@ TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold
         if (c.told) {
             EXPECT_EQ(boxes[0].caption, "错误");
             EXPECT_EQ(boxes[0].text, "网站拒绝删除下列留言，它们仍然保留：\n“t8”");
+            EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "网站拒绝删除1条留言，留言仍然保留");
         }
         Take();
         AwaitSaved();
