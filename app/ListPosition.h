@@ -4,6 +4,7 @@
 // screen and the selected records selected.
 #pragma once
 
+#include "core/model/StoreItem.h"
 #include "platform/base/String.h"
 
 #include <vector>
@@ -13,13 +14,8 @@ class CStoreItem;
 
 namespace tavrin::app {
 
-// A record as the list showed it: its custo_id, and its own id on the site
-// (the first piece of a message's id joined with its replies' ids), by
-// which an update that stored it again under a new custo_id still finds it.
-struct RecordKey {
-    CString custoId;
-    CString ownId;
-};
+// A record as the list showed it, by what survives a renumbering.
+using tavrin::RecordKey;
 
 struct ListPosition {
     bool atTop = true;
@@ -29,12 +25,11 @@ struct ListPosition {
 };
 
 // The keys of these custo_ids as the store holds them now; a custo_id that
-// names no record gets no own id.
+// names no record gets a key that finds nothing.
 std::vector<RecordKey> KeysOf(CClassStore* store, const std::vector<CString>& custoIds);
 
-// The rows of the records in the store now, -1 for a record that is gone:
-// its custo_id while that still names the same record (a read-all run
-// numbers the board anew), else its own id.
+// The rows of the records in the store now, -1 for a record that is gone or
+// cannot be told from another row for certain (CClassStore::FindRecords).
 std::vector<int> RowsOf(CClassStore* store, const std::vector<RecordKey>& keys);
 
 // The top row that keeps the rows in view where they were on the screen:

@@ -27,6 +27,9 @@ class CClassStore;
 struct CreateBarControlInfo;
 class CSchoolClass;
 class CAccount;
+namespace tavrin {
+struct RecordKey;
+}
 
 class CMainFrame : public CXTPCommandBarsFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -257,7 +260,12 @@ protected:
     void MarkAllRead(int nPage);
     // Asks how, then deletes the records selected when the command came.
     void AskAndDelete(int nPage);
-    void DeleteSelected(int nPage, BOOL bLocalOnly, CSchoolClass* pClass, const std::vector<CString>& custoIds);
+    // The records are those the keys name now; one that cannot be found
+    // again for certain is not deleted, and the user is told.
+    void DeleteSelected(int nPage, BOOL bLocalOnly, CSchoolClass* pClass, const std::vector<tavrin::RecordKey>& records);
+    // A server delete of the page's store has ended: what the site kept is
+    // told, and stays selected.
+    void OnServerDeleteEnded(CSchoolClass* pClass, int nPage, BOOL bShown);
     void UpdateMarkSelectedRead(CCmdUI* pCmdUI, int nPage);
     // The title of one list from the class's store.
     void SetListTitle(CSchoolClass* pClass, int nTab);

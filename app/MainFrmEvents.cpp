@@ -184,6 +184,8 @@ LRESULT CMainFrame::OnClassEvent(WPARAM wParam, LPARAM lParam)
             // Any class's new or removed items change its bold state.
             m_pTreeView->UpdateBoldStates();
         }
+        if (code == 5 || code == 6 || code == 8)
+            OnServerDeleteEnded(schoolClass, code == 5 ? kMessagePage : code == 8 ? kPicturePage : kNotePage, shown);
         break;
     case kSaveFailedEvent: {
         // What an update or the user's change brought lives only in memory

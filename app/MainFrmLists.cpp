@@ -9,6 +9,7 @@
 #include "app/MsgListView.h"
 #include "app/TavrinView.h"
 #include "app/dialogs/DeleteConfirmDlg.h"
+#include "core/model/Account.h"
 #include "core/model/ContactStore.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
@@ -16,6 +17,7 @@
 #include "core/model/SchoolClass.h"
 #include "platform/win/MessageBox.h"
 
+#include <algorithm>
 #include <vector>
 
 using tavrin::app::kContactPage;
@@ -161,33 +163,157 @@ void CMainFrame::OnUpdateMarkAllDataRead(CCmdUI* pCmdUI)
                          HasUnread(PageStore(c, kNotePage))));
 }
 
+namespace {
+
+// The word the user knows the page's records by.
+CString RecordWord(CSchoolClass* pClass, int nPage)
+{
+    switch (nPage) {
+    case kPicturePage: return "照片";
+    case kContactPage: return "通讯录";
+    case kNotePage: {
+        CAccount* account = pClass ? pClass->GetAccount() : nullptr;
+        return account ? account->GetPrivateFeatureName() : CString("在线消息");
+    }
+    default: return "留言";
+    }
+}
+
+// The records by the titles their rows show, one a line.
+CString TitleLines(CClassStore* store, int nPage, const std::vector<tavrin::RecordKey>& records)
+{
+    CString lines;
+    CClassStore::ItemsLock lock = store->LockItems();
+    const std::vector<int> rows = store->FindRecords(records);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const CStoreItem* item = rows[k] >= 0 ? store->GetItem(rows[k]) : nullptr;
+        lines += "\n“" + (item ? tavrin::app::CellText(nPage, *item, 1) : CString()) + "”";
+    }
+    return lines;
+}
+
+} // namespace
+
 void CMainFrame::DeleteSelected(int nPage, BOOL bLocalOnly, CSchoolClass* pClass,
-                                const std::vector<CString>& custoIds)
+                                const std::vector<tavrin::RecordKey>& records)
 {
     // The records were chosen in this class's list.
     CSchoolClass* c = CurrentClass(m_pTreeView);
     CClassStore* store = PageStore(c, nPage);
     if (!store || !m_pListView || c != pClass)
         return;
-    CStringArray ids;
-    for (const CString& id : custoIds)
-        ids.Add(id);
-    const int before = store->GetItemCount();
-    switch (nPage) {
-    case kMessagePage: c->GetMessageStore()->DeleteItems(ids, bLocalOnly, 0); break;
-    case kPicturePage: c->GetPictureStore()->DeleteItems(ids, bLocalOnly, 0); break;
-    case kNotePage: c->GetPrivateStore()->DeleteItems(ids, bLocalOnly, 0); break;
-    case kContactPage: c->GetContactStore()->DeleteItems(ids, TRUE); break;
+    std::vector<tavrin::RecordKey> found;
+    std::vector<CString> custoIds;
+    int before = 0;
+    size_t lost = 0;
+    {
+        // Held from finding the records to the local delete: a load of the
+        // list between them would number the records anew.
+        CClassStore::ItemsLock lock = store->LockItems();
+        const std::vector<int> rows = store->FindRecords(records);
+        CStringArray ids;
+        for (size_t k = 0; k < records.size(); ++k) {
+            CString id;
+            if (rows[k] >= 0 && store->GetCustoIdAt(rows[k], id)) {
+                found.push_back(records[k]);
+                custoIds.push_back(id);
+                ids.Add(id);
+            }
+        }
+        lost = records.size() - found.size();
+        before = store->GetItemCount();
+        if (!found.empty() && bLocalOnly) {
+            switch (nPage) {
+            case kMessagePage: c->GetMessageStore()->DeleteItems(ids, TRUE, 0); break;
+            case kPicturePage: c->GetPictureStore()->DeleteItems(ids, TRUE, 0); break;
+            case kNotePage: c->GetPrivateStore()->DeleteItems(ids, TRUE, 0); break;
+            case kContactPage: c->GetContactStore()->DeleteItems(ids, TRUE); break;
+            }
+        } else if (!found.empty()) {
+            // The server delete finds them again by these keys when it runs.
+            store->SetAskedRecords(found);
+        }
     }
-    // Only a local delete took the records out now; a server delete takes
-    // them out as the site confirms each, and its end refreshes the list.
-    const bool removed = bLocalOnly && store->GetItemCount() == before - static_cast<int>(custoIds.size());
-    if (bLocalOnly && !removed) {
-        // The store refused or changed meanwhile: the rows are read again.
-        m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+    if (!found.empty() && !bLocalOnly) {
+        CStringArray ids;
+        for (const CString& id : custoIds)
+            ids.Add(id);
+        switch (nPage) {
+        case kMessagePage: c->GetMessageStore()->DeleteItems(ids, FALSE, 0); break;
+        case kPicturePage: c->GetPictureStore()->DeleteItems(ids, FALSE, 0); break;
+        case kNotePage: c->GetPrivateStore()->DeleteItems(ids, FALSE, 0); break;
+        default: break;
+        }
+        // A delete that was posted took the keys; the rows stay as they are
+        // until the site has answered.
+        if (!store->HasAskedRecords())
+            m_pListView->OnServerDeleteAsked(nPage, store, found);
+        store->SetAskedRecords({});
     }
-    m_pListView->OnItemsDeleted(nPage, custoIds, removed);
+    std::vector<tavrin::RecordKey> kept;
+    if (bLocalOnly && !found.empty()) {
+        const std::vector<int> after = store->FindRecords(found);
+        std::vector<tavrin::RecordKey> deleted;
+        for (size_t k = 0; k < found.size(); ++k)
+            (after[k] >= 0 ? kept : deleted).push_back(found[k]);
+        const bool removed = store->GetItemCount() == before - static_cast<int>(deleted.size());
+        if (!removed) {
+            // The store changed meanwhile: the rows are read again.
+            m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        }
+        m_pListView->OnItemsDeleted(nPage, deleted, removed);
+    }
     m_pTreeView->UpdateItemStates();
+    if (lost == 0 && kept.empty())
+        return;
+    // Never another record in its place: what cannot be found for certain stays.
+    const CString word = RecordWord(c, nPage);
+    CString text;
+    if (lost > 0) {
+        text.Format("%d条%s已经不在，或者无法和别的%s区分开，没有删除。", static_cast<int>(lost), word.GetString(),
+                    word.GetString());
+    }
+    if (!kept.empty()) {
+        if (!text.IsEmpty())
+            text += "\n";
+        text += "下列" + word + "没有删除，仍然保留：" + TitleLines(store, nPage, kept);
+    }
+    ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
+}
+
+void CMainFrame::OnServerDeleteEnded(CSchoolClass* pClass, int nPage, BOOL bShown)
+{
+    CClassStore* store = PageStore(pClass, nPage);
+    if (!store || !m_pListView)
+        return;
+    const std::vector<CString> refused = store->TakeRefusedDeletes();
+    const std::vector<tavrin::RecordKey> kept = m_pListView->OnServerDeleteEnded(nPage, store, bShown);
+    if (kept.empty())
+        return;
+    std::vector<tavrin::RecordKey> denied, failed;
+    for (const tavrin::RecordKey& key : kept) {
+        const bool wasRefused =
+            !key.ownId.IsEmpty() && std::find(refused.begin(), refused.end(), key.ownId) != refused.end();
+        (wasRefused ? denied : failed).push_back(key);
+    }
+    const CString word = RecordWord(pClass, nPage);
+    // The status bar keeps it in sight after the box is gone.
+    CString status;
+    if (!denied.empty())
+        status.Format("网站拒绝删除%d条%s，%s仍然保留", static_cast<int>(denied.size()), word.GetString(),
+                      word.GetString());
+    else
+        status.Format("%d条%s没能从网站上删除，仍然保留", static_cast<int>(failed.size()), word.GetString());
+    SetMessageText(status);
+    CString text;
+    if (!denied.empty())
+        text = "网站拒绝删除下列" + word + "，它们仍然保留：" + TitleLines(store, nPage, denied);
+    if (!failed.empty()) {
+        if (!text.IsEmpty())
+            text += "\n";
+        text += "下列" + word + "没能从网站上删除，仍然保留：" + TitleLines(store, nPage, failed);
+    }
+    ::MessageBox(m_hWnd, text, "错误", MB_OK | MB_ICONERROR);
 }
 
 namespace {
@@ -205,11 +331,13 @@ int AskDeleteChoice()
 
 void CMainFrame::AskAndDelete(int nPage)
 {
-    // What the user selected before the question: an update while it is
-    // open may move the rows, never the records deleted.
+    // What the user selected before the question, by what names each record
+    // across a renumbering: a read-all run that ends while the question is
+    // open numbers the records anew, and a custo_id taken before may then
+    // name another record.
     CSchoolClass* c = CurrentClass(m_pTreeView);
-    const std::vector<CString> ids = m_pListView ? m_pListView->GetSelectedCustoIds(nPage) : std::vector<CString>();
-    const std::vector<tavrin::app::RecordKey> records = tavrin::app::KeysOf(PageStore(c, nPage), ids);
+    const std::vector<tavrin::RecordKey> records =
+        m_pListView ? m_pListView->GetSelectedRecords(nPage) : std::vector<tavrin::RecordKey>();
     int choice = 0;
     if (nPage == kContactPage) {
         if (::MessageBox(m_hWnd, "确定要删除选中的通讯录吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
@@ -217,24 +345,10 @@ void CMainFrame::AskAndDelete(int nPage)
     } else if ((choice = AskDeleteChoice()) < 0) {
         return;
     }
-    if (CurrentClass(m_pTreeView) != c)
-        return;
-    // Found again by their own ids: a read-all run that ended while the
-    // question was open numbers the records anew, and a custo_id taken
-    // before may now name another record.
-    std::vector<CString> current;
-    if (CClassStore* store = PageStore(c, nPage)) {
-        CClassStore::ItemsLock lock = store->LockItems();
-        for (int row : tavrin::app::RowsOf(store, records)) {
-            CString id;
-            if (row >= 0 && store->GetCustoIdAt(row, id))
-                current.push_back(id);
-        }
-    }
-    if (current.empty())
+    if (CurrentClass(m_pTreeView) != c || records.empty())
         return;
     // Members are only ever deleted here, never on the server.
-    DeleteSelected(nPage, nPage == kContactPage || choice == 0, c, current);
+    DeleteSelected(nPage, nPage == kContactPage || choice == 0, c, records);
 }
 
 void CMainFrame::OnDeleteMessages() { AskAndDelete(kMessagePage); }

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace tavrin::app;
@@ -59,6 +60,35 @@ const UINT kPageMenus[kListPageCount] = {IDR_MESSAGE_LIST_MENU, IDR_PICTURE_LIST
 const int kHeaderOfPage[kListPageCount] = {0, 2, 1, 3};
 const int kTimerOfPage[kListPageCount] = {CMsgListView::kMessageTimer, CMsgListView::kPictureTimer, -1,
                                           CMsgListView::kNoteTimer};
+
+// The rows among the shown keys of the wanted records, -1 for one not
+// shown: by own id, else by what the row shows; rows alike by the custo_id.
+std::vector<int> MatchingRows(const std::vector<RecordKey>& shown, const std::vector<RecordKey>& wanted)
+{
+    std::unordered_map<CString, std::vector<int>> byOwn, byFields;
+    for (size_t row = 0; row < shown.size(); ++row) {
+        const RecordKey& key = shown[row];
+        if (key.custoId.IsEmpty())
+            continue;
+        (key.ownId.IsEmpty() ? byFields[key.fields] : byOwn[key.ownId]).push_back(static_cast<int>(row));
+    }
+    std::vector<int> rows;
+    for (const RecordKey& key : wanted) {
+        const auto& index = key.ownId.IsEmpty() ? byFields : byOwn;
+        const auto found = index.find(key.ownId.IsEmpty() ? key.fields : key.ownId);
+        int row = -1;
+        if (found != index.end() && found->second.size() == 1) {
+            row = found->second.front();
+        } else if (found != index.end()) {
+            for (int candidate : found->second) {
+                if (shown[static_cast<size_t>(candidate)].custoId == key.custoId)
+                    row = candidate;
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // The read delay of key 17 in milliseconds; a negative value reads as 0.
 UINT ReadDelayMs()
@@ -494,48 +524,41 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
     }
 }
 
-std::vector<CString> CMsgListView::ShownCustoIds(int page, const std::vector<int>& rows)
+std::vector<RecordKey> CMsgListView::ShownKeys(int page, const std::vector<int>& rows)
 {
-    std::vector<CString> ids;
+    std::vector<RecordKey> keys;
     CXTListCtrl& list = GetList(page);
     CClassStore* store = PageStore(GetCurrentClass(), page);
     const ShownRows& shown = m_shown[page];
     const int count = list.m_hWnd ? list.GetItemCount() : 0;
-    const bool counted = store && shown.store == store && static_cast<int>(shown.custoIds.size()) == count;
+    const bool counted = store && shown.store == store && static_cast<int>(shown.keys.size()) == count;
+    std::optional<CClassStore::ItemsLock> lock;
+    if (!counted && store)
+        lock.emplace(store->LockItems());
     for (int row : rows) {
-        CString id;
-        if (counted && row >= 0 && row < count)
-            id = shown.custoIds[static_cast<size_t>(row)];
-        else if (!counted && store)
-            store->GetCustoIdAt(row, id);
-        ids.push_back(id);
+        RecordKey key;
+        if (counted && row >= 0 && row < count) {
+            key = shown.keys[static_cast<size_t>(row)];
+        } else if (!counted && store) {
+            if (const CStoreItem* item = store->GetItem(row))
+                key = store->KeyOf(*item);
+        }
+        keys.push_back(key);
     }
-    return ids;
-}
-
-int CMsgListView::ShownRowOf(int page, const CString& custoId)
-{
-    CXTListCtrl& list = GetList(page);
-    const int count = list.m_hWnd ? list.GetItemCount() : 0;
-    std::vector<int> rows(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row)
-        rows[static_cast<size_t>(row)] = row;
-    const std::vector<CString> ids = ShownCustoIds(page, rows);
-    const auto found = std::find(ids.begin(), ids.end(), custoId);
-    return custoId.IsEmpty() || found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+    return keys;
 }
 
 void CMsgListView::TakeShownRows(int page, CClassStore* store)
 {
     ShownRows& shown = m_shown[page];
     shown.store = store;
-    shown.custoIds.clear();
+    shown.keys.clear();
     CClassStore::ItemsLock lock = store->LockItems();
     const int count = std::min(store->GetItemCount(), GetList(page).GetItemCount());
-    shown.custoIds.reserve(static_cast<size_t>(count));
+    shown.keys.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
         const CStoreItem* item = store->GetItem(row);
-        shown.custoIds.push_back(item ? item->m_custoId : CString());
+        shown.keys.push_back(item ? store->KeyOf(*item) : RecordKey());
     }
 }
 
@@ -553,9 +576,10 @@ std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* st
     const size_t inView = rows.size();
     for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
         rows.push_back(row);
-    std::vector<CString> ids = ShownCustoIds(page, rows);
-    ids.push_back(store->GetCurrentCustoId());
-    const std::vector<RecordKey> keys = KeysOf(store, ids);
+    // The rows' records as they were counted: the store may have numbered
+    // them anew since.
+    std::vector<RecordKey> keys = ShownKeys(page, rows);
+    keys.push_back(KeysOf(store, {store->GetCurrentCustoId()}).front());
     ListPosition seen;
     seen.atTop = top == 0;
     seen.inView.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(inView));
@@ -574,15 +598,19 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
     keys.push_back(seen.current);
     const std::vector<int> rows = RowsOf(store, keys);
     const size_t inView = seen.inView.size();
-    // The current record stored again under a new custo_id (a message whose
-    // replies an update read anew) is still the one the user chose.
+    // The current record is the one the user had, wherever the store lists
+    // it now (stored again with its replies, or the board numbered anew):
+    // its old custo_id may name another record. One that is gone or cannot
+    // be told apart for certain leaves no current record.
     const int found = rows.back();
-    if (currentRow < 0 && found >= 0 && !seen.current.custoId.IsEmpty() &&
-        seen.current.custoId == store->GetCurrentCustoId()) {
+    if (!seen.current.custoId.IsEmpty()) {
         CString custoId;
-        if (store->GetCustoIdAt(found, custoId)) {
+        if (found >= 0 && store->GetCustoIdAt(found, custoId)) {
             store->SetCurrentCustoId(custoId);
             currentRow = found;
+        } else if (store->GetCurrentCustoId() == seen.current.custoId) {
+            store->SetCurrentCustoId(CString());
+            currentRow = -1;
         }
     }
     const std::vector<int> inViewRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(inView));
@@ -610,7 +638,7 @@ void CMsgListView::ScrollToRow(CXTListCtrl& list, int top)
     list.Scroll(CSize(0, (top - now) * row.Height()));
 }
 
-std::vector<CString> CMsgListView::GetSelectedCustoIds(int page)
+std::vector<RecordKey> CMsgListView::GetSelectedRecords(int page)
 {
     CXTListCtrl& list = GetList(page);
     std::vector<int> rows;
@@ -618,49 +646,53 @@ std::vector<CString> CMsgListView::GetSelectedCustoIds(int page)
         for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
             rows.push_back(row);
     }
-    std::vector<CString> ids = ShownCustoIds(page, rows);
-    ids.erase(std::remove_if(ids.begin(), ids.end(), [](const CString& id) { return id.IsEmpty(); }), ids.end());
-    return ids;
+    std::vector<RecordKey> keys = ShownKeys(page, rows);
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const RecordKey& key) { return key.custoId.IsEmpty(); }),
+               keys.end());
+    return keys;
 }
 
-void CMsgListView::OnItemsDeleted(int page, const std::vector<CString>& custoIds, BOOL bRemoved)
+void CMsgListView::OnItemsDeleted(int page, const std::vector<RecordKey>& records, BOOL bRemoved)
 {
     CClassStore* store = PageStore(GetCurrentClass(), page);
     CXTListCtrl& list = GetList(page);
-    if (!store || !list.m_hWnd || custoIds.empty())
+    if (!store || !list.m_hWnd || records.empty())
         return;
-    const std::unordered_set<CString> deleted(custoIds.begin(), custoIds.end());
     const int count = list.GetItemCount();
     std::vector<int> all(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row)
         all[static_cast<size_t>(row)] = row;
-    const std::vector<CString> shown = ShownCustoIds(page, all);
+    const std::vector<RecordKey> shown = ShownKeys(page, all);
     std::vector<int> gone;
-    for (int row = 0; row < count; ++row) {
-        if (deleted.count(shown[static_cast<size_t>(row)]))
+    for (int row : MatchingRows(shown, records)) {
+        if (row >= 0)
             gone.push_back(row);
     }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
     if (gone.empty())
         return;
+    const std::unordered_set<int> deleted(gone.begin(), gone.end());
     // The record after the first deleted one takes its place, as in a mail reader.
-    CString next;
-    for (int row = gone.front() + 1; row < count && next.IsEmpty(); ++row) {
-        if (!deleted.count(shown[static_cast<size_t>(row)]))
-            next = shown[static_cast<size_t>(row)];
+    int nextRow = -1;
+    for (int row = gone.front() + 1; row < count && nextRow < 0; ++row) {
+        if (!deleted.count(row))
+            nextRow = row;
     }
-    for (int row = gone.front() - 1; row >= 0 && next.IsEmpty(); --row) {
-        if (!deleted.count(shown[static_cast<size_t>(row)]))
-            next = shown[static_cast<size_t>(row)];
+    for (int row = gone.front() - 1; row >= 0 && nextRow < 0; --row) {
+        if (!deleted.count(row))
+            nextRow = row;
     }
+    const RecordKey next = nextRow >= 0 ? shown[static_cast<size_t>(nextRow)] : RecordKey();
     if (bRemoved) {
         const std::optional<ListPosition> seen = SeenPosition(page, store);
         ShownRows& rows = m_shown[page];
-        const bool counted = rows.store == store && static_cast<int>(rows.custoIds.size()) == count;
+        const bool counted = rows.store == store && static_cast<int>(rows.keys.size()) == count;
         // From the last row up, so that the others keep their index.
         for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
             list.DeleteItem(*it);
             if (counted)
-                rows.custoIds.erase(rows.custoIds.begin() + *it);
+                rows.keys.erase(rows.keys.begin() + *it);
         }
         if (seen) {
             const int top = KeptTopRow(*seen, RowsOf(store, seen->inView));
@@ -669,14 +701,78 @@ void CMsgListView::OnItemsDeleted(int page, const std::vector<CString>& custoIds
         }
     }
     ClearSelection(list);
-    store->SetCurrentCustoId(next);
+    const int row = next.custoId.IsEmpty() ? -1 : RowsOf(store, {next}).front();
+    CString custoId;
+    if (row >= 0)
+        store->GetCustoIdAt(row, custoId);
+    store->SetCurrentCustoId(custoId);
     if (page != GetCurrentPage())
         return;
-    const int row = ShownRowOf(page, next);
-    if (row >= 0)
+    if (row >= 0 && row < list.GetItemCount())
         SelectRow(list, row);
     else
         ShowEmptyPage();
+}
+
+void CMsgListView::OnServerDeleteAsked(int page, CClassStore* store, const std::vector<RecordKey>& records)
+{
+    PendingDelete& pending = m_pendingDelete[page];
+    pending = {store, records, RecordKey()};
+    CXTListCtrl& list = GetList(page);
+    const int count = list.m_hWnd ? list.GetItemCount() : 0;
+    std::vector<int> all(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        all[static_cast<size_t>(row)] = row;
+    const std::vector<int> asked = MatchingRows(ShownKeys(page, all), records);
+    const std::unordered_set<int> askedRows(asked.begin(), asked.end());
+    const int first = asked.empty() ? -1 : *std::min_element(asked.begin(), asked.end(), [](int a, int b) {
+        return b < 0 || (a >= 0 && a < b);
+    });
+    if (first < 0)
+        return;
+    // As a local delete would choose it: after the first asked row, else before.
+    int next = -1;
+    for (int row = first + 1; row < count && next < 0; ++row) {
+        if (!askedRows.count(row))
+            next = row;
+    }
+    for (int row = first - 1; row >= 0 && next < 0; --row) {
+        if (!askedRows.count(row))
+            next = row;
+    }
+    if (next >= 0)
+        pending.next = ShownKeys(page, {next}).front();
+}
+
+std::vector<RecordKey> CMsgListView::OnServerDeleteEnded(int page, CClassStore* store, BOOL bShown)
+{
+    PendingDelete pending = std::move(m_pendingDelete[page]);
+    m_pendingDelete[page] = {};
+    std::vector<RecordKey> kept;
+    if (!store || pending.store != store)
+        return kept;
+    const std::vector<int> rows = RowsOf(store, pending.asked);
+    int firstKept = -1;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] < 0)
+            continue;
+        kept.push_back(pending.asked[k]);
+        if (firstKept < 0)
+            firstKept = rows[k];
+    }
+    // The current record still stored stays current, as the refresh left it.
+    if (!bShown || PageStore(GetCurrentClass(), page) != store || CurrentItemRow(store) >= 0)
+        return kept;
+    const int target = firstKept >= 0 ? firstKept : RowsOf(store, {pending.next}).front();
+    CXTListCtrl& list = GetList(page);
+    if (target < 0 || !list.m_hWnd || target >= list.GetItemCount())
+        return kept;
+    CString custoId;
+    if (store->GetCustoIdAt(target, custoId))
+        store->SetCurrentCustoId(custoId);
+    if (page == GetCurrentPage())
+        SelectRow(list, target);
+    return kept;
 }
 
 void CMsgListView::OnHeaderItemClick(int page, const NMHEADERA* pHeader)

@@ -45,14 +45,22 @@ public:
     // Selects a row of the photo list for the photo viewer and restarts its
     // read timer.
     void SelectItem(int nRow);
-    // The custo_ids of the page's selected rows as the list shows them,
+    // The records of the page's selected rows as the list shows them,
     // whatever the store has done since the rows were last counted.
-    std::vector<CString> GetSelectedCustoIds(int page);
+    std::vector<tavrin::app::RecordKey> GetSelectedRecords(int page);
     // After the user deleted these records: a local delete's rows leave the
     // list (the rows in view keep their places), and the record after the
     // first deleted one, or else the last before it, is selected and shown;
     // with none left the display pane shows the empty page.
-    void OnItemsDeleted(int page, const std::vector<CString>& custoIds, BOOL bRemoved);
+    void OnItemsDeleted(int page, const std::vector<tavrin::app::RecordKey>& records, BOOL bRemoved);
+    // A server delete of these records was posted: the rows and the
+    // selection stay until the site has answered.
+    void OnServerDeleteAsked(int page, CClassStore* store, const std::vector<tavrin::app::RecordKey>& records);
+    // The store's server delete has ended: when the current record went, the
+    // first asked record the site kept, else the record after the first
+    // asked one, becomes current (shown when the page is). Returns the asked
+    // records still stored.
+    std::vector<tavrin::app::RecordKey> OnServerDeleteEnded(int page, CClassStore* store, BOOL bShown);
 
     // The display pane's list links: the first contact of that real name,
     // the photo of that id or small id, the previous or next page of the
@@ -139,9 +147,8 @@ protected:
     // What the user sees of a page's list; none while it shows no rows of
     // this store.
     std::optional<tavrin::app::ListPosition> SeenPosition(int page, CClassStore* store);
-    // The custo_ids of the list's rows, as it shows them.
-    std::vector<CString> ShownCustoIds(int page, const std::vector<int>& rows);
-    int ShownRowOf(int page, const CString& custoId);
+    // The records of the list's rows, as it counted them.
+    std::vector<tavrin::app::RecordKey> ShownKeys(int page, const std::vector<int>& rows);
     // Counts the rows the list shows now.
     void TakeShownRows(int page, CClassStore* store);
     // Puts the rows in view back in their places and selects the records
@@ -157,11 +164,11 @@ protected:
     bool m_bSorting = false;
     // Set while rows are selected again after a refresh: no page, no timer.
     bool m_bRestoring = false;
-    // The custo_ids of the rows each list shows, counted at its last
+    // The records of the rows each list shows, counted at its last
     // refresh: the row numbers the user acts on mean these records.
     struct ShownRows {
         CClassStore* store = nullptr;
-        std::vector<CString> custoIds;
+        std::vector<tavrin::app::RecordKey> keys;
     };
     ShownRows m_shown[tavrin::app::kListPageCount];
     // What a list showed before an update emptied it, for its refill.
@@ -170,6 +177,13 @@ protected:
         std::optional<tavrin::app::ListPosition> position;
     };
     KeptPosition m_kept[tavrin::app::kListPageCount];
+    // A server delete waiting for the site, per page.
+    struct PendingDelete {
+        CClassStore* store = nullptr;
+        std::vector<tavrin::app::RecordKey> asked;
+        tavrin::app::RecordKey next;  // the record after the first asked one
+    };
+    PendingDelete m_pendingDelete[tavrin::app::kListPageCount];
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 #include "core/model/ClassStore.h"
 
 #include "core/model/Account.h"
+#include "core/model/MessageStore.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/Config.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -657,6 +659,7 @@ BOOL CClassStore::BeginItemsLoad(CXmlCursor& cursor, BOOL reload)
 {
     EnsureLoaded();
     RemoveAllItems();
+    ++m_listing;
     // A counting copy lists the document its store has just saved.
     if (reload && !m_countedDocument) {
         m_xml.Clear();
@@ -793,6 +796,158 @@ bool CClassStore::ClaimFor(std::atomic<int>& flag, CHttpClient& client)
     return true;
 }
 
+tavrin::RecordKey CClassStore::KeyOf(const CStoreItem& item)
+{
+    return {item.m_custoId, FirstPiece(item.m_id), item.GetShownFields(), m_listing.load()};
+}
+
+std::vector<tavrin::RecordKey> CClassStore::KeysOf(const std::vector<CString>& custoIds)
+{
+    std::vector<tavrin::RecordKey> keys;
+    ItemsLock lock = LockItems();
+    std::unordered_map<CString, const CStoreItem*> byCusto;
+    for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+        if (m_items[i])
+            byCusto.emplace(m_items[i]->m_custoId, m_items[i]);
+    }
+    for (const CString& custoId : custoIds) {
+        const auto found = custoId.IsEmpty() ? byCusto.end() : byCusto.find(custoId);
+        if (found != byCusto.end()) {
+            keys.push_back(KeyOf(*found->second));
+        } else {
+            tavrin::RecordKey none;
+            none.custoId = custoId;
+            none.listing = m_listing.load();
+            keys.push_back(none);
+        }
+    }
+    return keys;
+}
+
+std::vector<int> CClassStore::FindRecords(const std::vector<tavrin::RecordKey>& keys)
+{
+    std::vector<int> rows(keys.size(), -1);
+    if (keys.empty())
+        return rows;
+    ItemsLock lock = LockItems();
+    // The rows by own id, and the rows without one by what they show.
+    std::unordered_map<CString, std::vector<int>> byOwn;
+    std::unordered_map<CString, std::vector<int>> byFields;
+    for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+        const CStoreItem* item = m_items[i];
+        if (!item)
+            continue;
+        const CString own = FirstPiece(item->m_id);
+        if (!own.IsEmpty())
+            byOwn[own].push_back(static_cast<int>(i));
+        else
+            byFields[item->GetShownFields()].push_back(static_cast<int>(i));
+    }
+    const unsigned listing = m_listing.load();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const tavrin::RecordKey& key = keys[k];
+        if (key.ownId.IsEmpty() && key.fields.IsEmpty())
+            continue;
+        const auto& index = key.ownId.IsEmpty() ? byFields : byOwn;
+        const auto found = index.find(key.ownId.IsEmpty() ? key.fields : key.ownId);
+        if (found == index.end())
+            continue;
+        const std::vector<int>& candidates = found->second;
+        if (candidates.size() == 1) {
+            rows[k] = candidates.front();
+            continue;
+        }
+        // Rows alike: the custo_id tells them apart only while nothing was
+        // numbered anew since the key was taken.
+        if (key.listing != listing)
+            continue;
+        for (int row : candidates) {
+            if (m_items[row]->m_custoId == key.custoId)
+                rows[k] = row;
+        }
+    }
+    return rows;
+}
+
+int CClassStore::FindRecord(const tavrin::RecordKey& key) { return FindRecords({key}).front(); }
+
+void CClassStore::SetAskedRecords(std::vector<tavrin::RecordKey> keys) { m_askedKeys = std::move(keys); }
+
+std::vector<tavrin::RecordKey> CClassStore::TakeAskedRecords(const CStringArray& custoIds)
+{
+    std::vector<tavrin::RecordKey> keys;
+    keys.swap(m_askedKeys);
+    if (!keys.empty())
+        return keys;
+    std::vector<CString> ids;
+    for (INT_PTR n = 0; n < custoIds.GetSize(); ++n)
+        ids.push_back(custoIds[n]);
+    return KeysOf(ids);
+}
+
+CClassStore::DeleteKeysScope::DeleteKeysScope(CClassStore& store, std::vector<tavrin::RecordKey> keys)
+    : m_store(store)
+{
+    ItemsLock lock = m_store.LockItems();
+    m_store.m_deleteKeys = std::move(keys);
+    m_store.m_haveDeleteKeys = true;
+}
+
+CClassStore::DeleteKeysScope::~DeleteKeysScope()
+{
+    ItemsLock lock = m_store.LockItems();
+    m_store.m_deleteKeys.clear();
+    m_store.m_haveDeleteKeys = false;
+}
+
+void CClassStore::FindDeleteTargets(CStringArray& custoIds)
+{
+    ItemsLock lock = LockItems();
+    if (!m_haveDeleteKeys)
+        return;
+    custoIds.RemoveAll();
+    for (int row : FindRecords(m_deleteKeys)) {
+        if (row >= 0)
+            custoIds.Add(m_items[row]->m_custoId);
+    }
+}
+
+void CClassStore::NoteRefusedDelete(const CString& ownId)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_refusedDeletes.push_back(ownId);
+}
+
+std::vector<CString> CClassStore::TakeRefusedDeletes()
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    std::vector<CString> ids;
+    ids.swap(m_refusedDeletes);
+    return ids;
+}
+
+CClassStore::CurrentRecordKeeper::CurrentRecordKeeper(CClassStore& store) : m_store(store)
+{
+    const CString current = m_store.GetCurrentCustoId();
+    if (current.IsEmpty() || m_store.IsCountingCopy())
+        return;
+    if (const CStoreItem* item = m_store.LookupItem(CString(), current, nullptr)) {
+        m_key = m_store.KeyOf(*item);
+        m_kept = true;
+    }
+}
+
+CClassStore::CurrentRecordKeeper::~CurrentRecordKeeper()
+{
+    if (!m_kept || m_store.GetCurrentCustoId() != m_key.custoId)
+        return;
+    const int row = m_store.FindRecord(m_key);
+    CString custoId;
+    if (row >= 0)
+        m_store.GetCustoIdAt(row, custoId);
+    m_store.SetCurrentCustoId(custoId);
+}
+
 void CClassStore::DeleteLocally(const CStringArray& custoIds)
 {
     EnsureLoaded();
@@ -801,6 +956,7 @@ void CClassStore::DeleteLocally(const CStringArray& custoIds)
     CXmlCursor cursor(m_xml);
     m_xml.ResetPos(cursor.GetId());
     BOOL haveRoot = cursor.FindChildElem(GetRootName(), FALSE);
+    const CXmlNode root = haveRoot ? cursor.GetNode() : CXmlNode();
     bool removed = false;
     for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
         const CString& custoId = custoIds[n];
@@ -813,8 +969,34 @@ void CClassStore::DeleteLocally(const CStringArray& custoIds)
         }
         if (index < 0)
             continue;
-        if (haveRoot)
-            cursor.RemoveChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId));
+        const CXmlNode& element = m_items[index]->m_element;
+        if (element.GetTree() == nullptr) {
+            // Listed from no element: the document's by its number.
+            if (haveRoot)
+                cursor.RemoveChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId));
+        } else if (!element.IsEmpty()) {
+            // The very element it was listed from, whatever number the
+            // document gives it now; one listed from elsewhere (the class
+            // vote) only leaves the list.
+            if (haveRoot && element.GetParent() == root)
+                m_xml.RemoveNode(element);
+        } else {
+            // Written anew since the listing: only its own id finds it.
+            const CString own = FirstPiece(m_items[index]->m_id);
+            CXmlNode found;
+            int matches = 0;
+            if (haveRoot && !own.IsEmpty() && cursor.FindChildElem("item", FALSE)) {
+                do {
+                    if (FirstPiece(cursor.GetAttrib("id")) == own) {
+                        found = cursor.GetNode();
+                        ++matches;
+                    }
+                } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+                m_xml.OutOfElem(cursor.GetId());
+            }
+            if (matches != 1 || !m_xml.RemoveNode(found))
+                continue;
+        }
         delete m_items[index];
         m_items.RemoveAt(index);
         removed = true;

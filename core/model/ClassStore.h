@@ -40,6 +40,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 class CHttpClient;
 class CSchoolClass;
@@ -165,6 +166,49 @@ public:
     BOOL GetCustoIdAt(int index, CString& custoId);
     void PrepareHttpClient(CHttpClient* client);
 
+    // Records by what survives a renumbering (see RecordKey). Each load of
+    // the list from the document is a new listing; a key taken from an
+    // earlier one no longer trusts its custo_id.
+    unsigned GetListing() const { return m_listing.load(); }
+    tavrin::RecordKey KeyOf(const CStoreItem& item);
+    // The keys of the records these custo_ids name now; a custo_id that
+    // names none gets a key that finds nothing.
+    std::vector<tavrin::RecordKey> KeysOf(const std::vector<CString>& custoIds);
+    // The rows of the records the keys name, -1 for one that is gone or
+    // cannot be told from another row for certain: by its own id, else by
+    // what its row shows; rows alike in that are told apart by the custo_id
+    // only within the listing the key was taken from.
+    std::vector<int> FindRecords(const std::vector<tavrin::RecordKey>& keys);
+    int FindRecord(const tavrin::RecordKey& key);
+
+    // The records the user asks the next delete about, taken before the
+    // question (window thread): a server delete finds them again when it
+    // runs (FindDeleteTargets), whatever numbering the store has by then.
+    void SetAskedRecords(std::vector<tavrin::RecordKey> keys);
+    // Keys set and not yet taken by a posted delete.
+    BOOL HasAskedRecords() const { return !m_askedKeys.empty(); }
+    // A provider's delete calls this under the items lock before it reads
+    // the custo_ids: they become those of the asked records now; a record
+    // not found for certain is left out.
+    void FindDeleteTargets(CStringArray& custoIds);
+    // A site that refused to delete a record (its own id) says so here; the
+    // window takes the ids when the delete has ended.
+    void NoteRefusedDelete(const CString& ownId);
+    std::vector<CString> TakeRefusedDeletes();
+
+    // The delete task holds the asked records' keys while the provider's
+    // delete runs.
+    class DeleteKeysScope {
+    public:
+        DeleteKeysScope(CClassStore& store, std::vector<tavrin::RecordKey> keys);
+        ~DeleteKeysScope();
+        DeleteKeysScope(const DeleteKeysScope&) = delete;
+        DeleteKeysScope& operator=(const DeleteKeysScope&) = delete;
+
+    private:
+        CClassStore& m_store;
+    };
+
 protected:
     // The document; every use by the kinds and providers reads a deferred
     // file first.
@@ -208,9 +252,30 @@ protected:
     template <typename Compare>
     void QuickSortRange(int lo, int hi, int column, BOOL ascending, Compare compare);
 
-    // Removes the records with these custo_ids from the list and their item
-    // elements from the document (local deletion).
+    // Removes the records with these custo_ids from the list and the
+    // elements they were listed from from the document (local deletion). A
+    // record whose element the document no longer holds (written anew since
+    // the listing) goes only when its own id finds its element; else it stays.
     void DeleteLocally(const CStringArray& custoIds);
+
+    // A kind's load of the list keeps the current record current: it is
+    // found again in the new listing by its key, or there is none.
+    class CurrentRecordKeeper {
+    public:
+        explicit CurrentRecordKeeper(CClassStore& store);
+        ~CurrentRecordKeeper();
+        CurrentRecordKeeper(const CurrentRecordKeeper&) = delete;
+        CurrentRecordKeeper& operator=(const CurrentRecordKeeper&) = delete;
+
+    private:
+        CClassStore& m_store;
+        bool m_kept = false;
+        tavrin::RecordKey m_key;
+    };
+
+    // The keys for a posted delete: those the window set for these
+    // custo_ids, else taken now.
+    std::vector<tavrin::RecordKey> TakeAskedRecords(const CStringArray& custoIds);
 
     // Claims flag for an operation that runs on client. The client's stop is
     // cleared here, not when the operation readies it: a stop given while the
@@ -275,6 +340,11 @@ private:
     CSchoolClass* m_schoolClass = nullptr;
 
     std::recursive_mutex m_itemsLock;  // guards the records and the sort
+    std::atomic<unsigned> m_listing{0};
+    std::vector<tavrin::RecordKey> m_askedKeys;   // window thread
+    bool m_haveDeleteKeys = false;                // items lock
+    std::vector<tavrin::RecordKey> m_deleteKeys;  // items lock
+    std::vector<CString> m_refusedDeletes;        // m_textLock
     int m_sortAscending = 0;
     int m_sortColumn = 1;
     CArray<CStoreItem*, CStoreItem*> m_items;

@@ -138,6 +138,7 @@ void CContactStore::LoadItems(BOOL reload)
     // The whole rebuild under the items lock: readers see the old list or the
     // new one, never a half-built one.
     ItemsLock lock = LockItems();
+    CurrentRecordKeeper current(*this);
     CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
@@ -155,4 +156,9 @@ void CContactStore::LoadItems(BOOL reload)
         AddItem(item);
     } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
+}
+
+CString CContactItem::GetShownFields() const
+{
+    return tavrin::JoinShownFields({m_realName, m_userName, m_membership});
 }

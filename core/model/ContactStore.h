@@ -18,6 +18,8 @@ public:
     static void ReadXml(CContactItem* item, CXmlCursor* cursor);
     static void WriteXml(CContactItem* item, CXmlCursor* cursor);
 
+    CString GetShownFields() const override;
+
     CString m_realName;
     CString m_userName;
     CString m_membership;  // tags stripped when the list is loaded

@@ -190,7 +190,7 @@ void CMessageStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
         return;
     if (!localOnly) {
         if (ClaimFor(m_deleteBusy, m_deleteClient))
-            m_state.Post(m_pool, new CMessageDeleteTask(this, &m_state, &m_deleteBusy, custoIds, param));
+            m_state.Post(m_pool, new CMessageDeleteTask(this, &m_state, &m_deleteBusy, custoIds, TakeAskedRecords(custoIds), param));
         return;
     }
     DeleteLocally(custoIds);
@@ -244,6 +244,7 @@ void CMessageStore::LoadItems(BOOL reload)
     // The whole rebuild under the items lock: readers see the old list or the
     // new one, never a half-built one.
     ItemsLock lock = LockItems();
+    CurrentRecordKeeper current(*this);
     CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
@@ -319,4 +320,9 @@ void CMessageStore::LoadItems(BOOL reload)
         }
     }
     NoteListedDocument();
+}
+
+CString CMessageItem::GetShownFields() const
+{
+    return tavrin::JoinShownFields({m_title, m_user, m_time});
 }

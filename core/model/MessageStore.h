@@ -22,6 +22,8 @@ public:
     // A new element gets the children title, time, user in this order.
     static void WriteXml(CMessageItem* item, CXmlCursor* cursor);
 
+    CString GetShownFields() const override;
+
     CString m_title;
     CString m_user;
     CString m_time;
@@ -163,8 +165,11 @@ public:
 class CMessageDeleteTask : public tavrin::ClaimedCall {
 public:
     CMessageDeleteTask(CMessageStore* store, tavrin::OwnerState* state, std::atomic<int>* busy,
-                       const CStringArray& custoIds, int param)
-        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), param] { store->Delete(*ids, param); })
+                       const CStringArray& custoIds, std::vector<tavrin::RecordKey> keys, int param)
+        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), keys = std::move(keys), param] {
+              CClassStore::DeleteKeysScope scope(*store, keys);
+              store->Delete(*ids, param);
+          })
     {
     }
 };

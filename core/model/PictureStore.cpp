@@ -125,7 +125,7 @@ void CPictureStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
         return;
     if (!localOnly) {
         if (ClaimFor(m_deleteBusy, m_deleteClient))
-            m_state.Post(m_pool, new CPictureDeleteTask(this, &m_state, &m_deleteBusy, custoIds, param));
+            m_state.Post(m_pool, new CPictureDeleteTask(this, &m_state, &m_deleteBusy, custoIds, TakeAskedRecords(custoIds), param));
         return;
     }
     DeleteLocally(custoIds);
@@ -207,6 +207,7 @@ void CPictureStore::LoadItems(BOOL reload)
         tavrin::MakeMissingThumbnails(folder + "\\pictures");
 
     ItemsLock lock = LockItems();
+    CurrentRecordKeeper current(*this);
     CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
@@ -227,4 +228,9 @@ void CPictureStore::LoadItems(BOOL reload)
         AddItem(item);
     } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
+}
+
+CString CPictureItem::GetShownFields() const
+{
+    return tavrin::JoinShownFields({m_tile, m_uploadUser, m_uploadTime, m_smallId});
 }

@@ -24,6 +24,8 @@ public:
     // upload_user in this order, then the attributes small_id and status.
     static void WriteXml(CPictureItem* item, CXmlCursor* cursor);
 
+    CString GetShownFields() const override;
+
     CString m_tile;  // the title; the element is named "tile"
     CString m_uploadUser;
     CString m_uploadTime;
@@ -159,8 +161,11 @@ public:
 class CPictureDeleteTask : public tavrin::ClaimedCall {
 public:
     CPictureDeleteTask(CPictureStore* store, tavrin::OwnerState* state, std::atomic<int>* busy,
-                       const CStringArray& custoIds, int param)
-        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), param] { store->Delete(*ids, param); })
+                       const CStringArray& custoIds, std::vector<tavrin::RecordKey> keys, int param)
+        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), keys = std::move(keys), param] {
+              CClassStore::DeleteKeysScope scope(*store, keys);
+              store->Delete(*ids, param);
+          })
     {
     }
 };

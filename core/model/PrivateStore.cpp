@@ -100,7 +100,7 @@ void CPrivateStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
         return;
     if (!localOnly) {
         if (ClaimFor(m_deleting, m_deleteClient))
-            m_state.Post(m_pool, new CPrivateDeleteTask(this, &m_state, &m_deleting, custoIds, param));
+            m_state.Post(m_pool, new CPrivateDeleteTask(this, &m_state, &m_deleting, custoIds, TakeAskedRecords(custoIds), param));
         return;
     }
     DeleteLocally(custoIds);
@@ -137,6 +137,7 @@ void CPrivateStore::SortRange(int lo, int hi, int column, BOOL ascending)
 void CPrivateStore::LoadItems(BOOL reload)
 {
     ItemsLock lock = LockItems();
+    CurrentRecordKeeper current(*this);
     CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;
@@ -159,4 +160,9 @@ void CPrivateStore::LoadItems(BOOL reload)
         AddItem(item);
     } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     SortItems(GetSortColumn(), GetSortAscending());
+}
+
+CString CPrivateItem::GetShownFields() const
+{
+    return tavrin::JoinShownFields({m_title, m_realName, m_userName, m_userId, m_time});
 }

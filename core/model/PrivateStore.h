@@ -17,6 +17,8 @@ public:
     static void ReadXml(CPrivateItem* item, CXmlCursor* cursor);
     static void WriteXml(CPrivateItem* item, CXmlCursor* cursor);
 
+    CString GetShownFields() const override;
+
     CString m_title;
     CString m_userName;
     CString m_userId;
@@ -117,8 +119,11 @@ public:
 class CPrivateDeleteTask : public tavrin::ClaimedCall {
 public:
     CPrivateDeleteTask(CPrivateStore* store, tavrin::OwnerState* state, std::atomic<int>* busy,
-                       const CStringArray& custoIds, int param)
-        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), param] { store->Delete(*ids, param); })
+                       const CStringArray& custoIds, std::vector<tavrin::RecordKey> keys, int param)
+        : ClaimedCall(state, busy, [store, ids = tavrin::CopyForTask(custoIds), keys = std::move(keys), param] {
+              CClassStore::DeleteKeysScope scope(*store, keys);
+              store->Delete(*ids, param);
+          })
     {
     }
 };

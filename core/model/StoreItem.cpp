@@ -18,3 +18,13 @@ void CStoreItem::WriteXml(CStoreItem* item, CXmlCursor* cursor)
     cursor->SetAttrib("custo_id", item->m_custoId);
     cursor->SetAttrib("id", item->m_id);
 }
+
+CString tavrin::JoinShownFields(std::initializer_list<CString> fields)
+{
+    CString joined;
+    for (const CString& field : fields) {
+        joined += field;
+        joined += '\x1F';
+    }
+    return joined;
+}

@@ -727,6 +727,22 @@ BOOL CXmlFile::SetNodeAttrib(const CXmlNode& node, const char* name, const char*
     return SetAttribute(n, name, value);
 }
 
+BOOL CXmlFile::RemoveNode(const CXmlNode& node)
+{
+    std::lock_guard lock(m_lock);
+    XmlNodeStruct* n = node.Get();
+    if (!n || node.GetTree() != m_document.GetTree() || n->type != XmlElement)
+        return FALSE;
+    XmlNodeStruct* parent = n->parent;
+    if (!parent || parent == n)
+        return FALSE;
+    for (uint32_t i = 0; i < parent->childCount; ++i) {
+        if (tavrin::XmlChildAt(parent, i) == n)
+            return RemoveAt(parent, static_cast<int>(i));
+    }
+    return FALSE;
+}
+
 BOOL CXmlFile::AddChildElem(const char* name, const char* value, int c)
 {
     std::lock_guard lock(m_lock);

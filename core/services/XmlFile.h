@@ -90,6 +90,9 @@ public:
     // Sets an attribute of the element a record keeps a handle on; FALSE when
     // that element is no longer in this document.
     BOOL SetNodeAttrib(const CXmlNode& node, const char* name, const char* value);
+    // Removes the element a record keeps a handle on, with its subtree;
+    // FALSE when that element is no longer in this document.
+    BOOL RemoveNode(const CXmlNode& node);
     BOOL AddChildElem(const char* name, const char* value, int c = -1);
     BOOL CreateChildElem(const char* name, int c = -1);
     BOOL InsertElemBefore(const char* name, int c = -1);

@@ -337,8 +337,13 @@ void CMessageStore5460::Update(int count, int mode)
 
 bool CMessageStore5460::StoreReadMessages(std::vector<CMessageItem5460>& messages, int base, bool rebuild)
 {
-    StoreMessages(messages, base, rebuild);
-    LoadItems(FALSE);
+    {
+        // The document's numbering and the list change together: whoever
+        // holds the items lock finds a record under one number in both.
+        ItemsLock lock = LockItems();
+        StoreMessages(messages, base, rebuild);
+        LoadItems(FALSE);
+    }
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.
     return !Xml().IsModified() || SaveDocument();

@@ -290,6 +290,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
     std::vector<Target> targets;
     {
         ItemsLock lock = LockItems();
+        FindDeleteTargets(custoIds);
         CXmlCursor cursor(Xml());
         for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
             const CString& custoId = custoIds[n];
@@ -332,6 +333,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         if (answered && tavrin::HoldsText(reply, kNoRight)) {
             line.Format("[留言]无权删除该留言, 编号%s...", id);
             Log(line);
+            NoteRefusedDelete(id);
             continue;
         }
         // Whatever the delete answered, the message's own page tells whether

@@ -217,6 +217,7 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
     std::vector<Target> targets;
     {
         ItemsLock lock = LockItems();
+        FindDeleteTargets(custoIds);
         CXmlCursor cursor(Xml());
         for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
             const CString& custoId = custoIds[n];

@@ -574,8 +574,13 @@ void CMessageStoreChinaRen::Update(int count, int mode)
     // Only a run that read the board to its end or its page limit rebuilds;
     // any other merges, so that no stored message is lost.
     const bool rebuild = mode == 1 && pagesRead > 0 && (ending == Ending::Exhausted || ending == Ending::Limit);
-    Write(run, cursor, vote, rebuild);
-    LoadItems(FALSE);
+    {
+        // The document's numbering and the list change together: whoever
+        // holds the items lock finds a record under one number in both.
+        ItemsLock lock = LockItems();
+        Write(run, cursor, vote, rebuild);
+        LoadItems(FALSE);
+    }
     const bool saved = !Xml().IsModified() || SaveDocument();
     // A failed save has logged its own line, and the items wait in memory:
     // the run is not done.

@@ -57,10 +57,13 @@ void ShowSignInFailure(CClassStore& store)
         account->ShowSignInFailure();
 }
 
-std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, const CStringArray& custoIds)
+std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, const CStringArray& asked)
 {
     std::vector<CString> ids;
     CClassStore::ItemsLock lock = store.LockItems();
+    CStringArray custoIds;
+    custoIds.Copy(asked);
+    store.FindDeleteTargets(custoIds);
     CXmlFile& xml = *store.GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());

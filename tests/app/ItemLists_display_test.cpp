@@ -271,8 +271,9 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
             m.title = "新留言" + std::to_string(i);
             m.time = "2006-06-10 08:0" + std::to_string(i);
             m.content = "新内容";
-            m.user = "李明";
-            m.userId = "100001";
+            // The first is another member's: the site refuses the user its delete.
+            m.user = i == 1 ? "王芳" : "李明";
+            m.userId = i == 1 ? "100002" : "100001";
             c->messages.push_back(m);
         }
     });
@@ -385,6 +386,53 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
         << TempDir::Read(page);
     int w = 0, h = 0;
     m_x.CapturePainted(window, w, h, "lists-kept-next-shown");
+
+    // "新留言1" is another member's: deleted on the site too, the site
+    // refuses. The message stays, selected and shown; a box and the status
+    // bar say so.
+    for (int i = 0; i < 8; ++i)
+        m_x.Click(window, nx + 10, ny + 6, 4);
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(rowAt("新留言1", "lists-refused-before", fx, fy));
+    m_x.Click(window, fx + 10, fy + 6);
+    ASSERT_TRUE(Eventually([&] { return TempDir::Read(page).find("新留言1") != std::string::npos; }, 10));
+    ASSERT_TRUE(rowAt("新留言1", "lists-refused-selected", fx, fy));
+    ASSERT_TRUE(PopupItem(window, fx + 10, fy + 6, 3, 0, "删除", "lists-refused-row-menu", true));
+    const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(ClickDialogText(m_x, ask, "同时删除服务器上的数据"));
+    m_x.Key("Return");
+    const unsigned long told = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 20000);
+    ASSERT_NE(told, 0u) << run.Output();
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(told, bw, bh, "lists-refused-box");
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+            int tx = 0, ty = 0;
+            return !shot.empty() &&
+                   FindText(shot, w, h, "网站拒绝删除1条留言，留言仍然保留", ::GetStockObject(DEFAULT_GUI_FONT),
+                            ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE), &tx, &ty) &&
+                   ty > h - 30;
+        },
+        10))
+        << "the status bar tells it";
+    m_x.CapturePainted(window, w, h, "lists-refused-told");
+    m_x.Close(told);
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    // Kept where it was, still selected and shown, stored and on the site.
+    int kx = 0, ky = 0;
+    EXPECT_TRUE(Eventually([&] { return rowAt("新留言1", "lists-refused-kept", kx, ky) && ky == fy; }, 20));
+    EXPECT_TRUE(RowSelected(m_x, window, kx, ky));
+    EXPECT_NE(TempDir::Read(page).find("新留言1"), std::string::npos);
+    EXPECT_NE(TempDir::Read(file).find("新留言1"), std::string::npos);
+    bool onSite = false;
+    m_sim.Edit([&](tavrin::sim::Scenario& s) {
+        for (const tavrin::sim::Message& m : s.FindClass("20001")->messages)
+            onSite = onSite || m.id == "2001";
+    });
+    EXPECT_TRUE(onSite);
+    m_x.CapturePainted(window, w, h, "lists-refused-kept");
     EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, false), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }

@@ -112,9 +112,36 @@ public:
     {
         Record(Name() + " messages " + std::to_string(count) + " " + std::to_string(mode));
     }
-    void Delete(CStringArray& ids, int) override { Record(Name() + " delete messages " + Ids(ids)); }
+    void Delete(CStringArray& ids, int) override
+    {
+        if (beforeDelete)
+            beforeDelete();
+        if (actsAsSite) {
+            // As the providers' deletes do: the asked records found again
+            // under the items lock, the refused ones kept and told.
+            CStringArray gone;
+            {
+                ItemsLock lock = LockItems();
+                FindDeleteTargets(ids);
+                for (INT_PTR n = 0; n < ids.GetSize(); ++n) {
+                    const CStoreItem* item = FindItem(CString(), ids[n]);
+                    const CString own = item ? FirstPiece(item->m_id) : CString();
+                    if (refused.count(own.GetString()))
+                        NoteRefusedDelete(own);
+                    else
+                        gone.Add(ids[n]);
+                }
+                DeleteLocally(gone);
+            }
+        }
+        Record(Name() + " delete messages " + Ids(ids));
+    }
     void SetBusy(bool busy) { m_updateBusy.store(busy); }
     void SetDeleting(bool busy) { m_deleteBusy.store(busy); }
+    // Runs on the worker before the delete finds its records.
+    std::function<void()> beforeDelete;
+    bool actsAsSite = false;
+    std::set<std::string> refused;  // own ids the site does not delete
     // Every worker waits at the gate and a hundred tasks wait behind them:
     // the next start waits for a slot until the gate opens.
     void Jam(const std::shared_ptr<Gate>& gate)
@@ -729,6 +756,7 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
         // A mark on row 9 shows which rows remain and where.
         MessageList().SetItemState(9, LVIS_CUT, LVIS_CUT);
         SelectRows(m_a, kMessagePage, {2, 5, 7});
+        const std::string currentBefore = m_a->messages->GetCurrentCustoId().GetString();
         std::string at2 = CustoAt(2), at3 = CustoAt(3), at5 = CustoAt(5), at7 = CustoAt(7);
         const std::string id2 = IdAt(2), id3 = IdAt(3), id5 = IdAt(5), id7 = IdAt(7);
         test::DialogDriver driver;
@@ -793,11 +821,12 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
             EXPECT_EQ(m_a->messages->GetItemCount(), 10);
             EXPECT_EQ(MessageList().GetItemCount(), 10);
         }
-        if (c.press == IDOK) {
+        if (c.press == IDOK && c.local) {
             EXPECT_EQ(std::string(m_a->messages->GetCurrentCustoId().GetString()), at3);
-            if (!c.local) {
-                EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{3})) << "the rows stay till the site confirms";
-            }
+        } else if (c.press == IDOK) {
+            // Nothing moves before the site has answered.
+            EXPECT_EQ(std::string(m_a->messages->GetCurrentCustoId().GetString()), currentBefore);
+            EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{2, 5, 7})) << "the rows stay till the site confirms";
         } else {
             EXPECT_EQ(Selected(kMessagePage), (std::vector<int>{2, 5, 7}));
         }
@@ -806,6 +835,243 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
             expected = {"a delete messages [" + at2 + "," + at5 + "," + at7 + "]"};
         EXPECT_EQ(Take(), expected);
     }
+}
+
+// Ten messages t1..t10 of one author, with ids m1..m10 or none (as a
+// ChinaRen board stores what the user may not delete), message i under the
+// custo_id custo(i); written and read as a read-all run stores and lists it.
+class RenumberTest : public ListCommandsTest {
+protected:
+    void StoreBoard(bool ids, const std::function<int(int)>& custo)
+    {
+        std::string xml = "<message>\n";
+        for (int i = 10; i >= 1; --i) {
+            xml += "<item custo_id=\"" + std::to_string(custo(i)) + "\"" +
+                   (ids ? " id=\"m" + std::to_string(i) + "\"" : std::string()) + "><title>t" + std::to_string(i) +
+                   "</title><user>u</user><time>2005-06-01 10:" + (i < 10 ? "0" : "") + std::to_string(i) +
+                   "</time></item>\n";
+        }
+        xml += "</message>\n";
+        const fs::path folder = m_dir.Path() / "cls";
+        fs::create_directories(folder);
+        std::ofstream(folder / "message.xml", std::ios::binary) << xml;
+        m_a->messages->SetClassFolder(AppDir() + "\\cls");
+        m_a->messages->LoadItems(TRUE);
+    }
+    static int Same(int i) { return i; }
+    static int Reversed(int i) { return 11 - i; }
+    std::string TitleAt(int row)
+    {
+        CClassStore::ItemsLock lock = m_a->messages->LockItems();
+        CMessageItem* item = m_a->messages->GetItem(row);
+        return item ? item->m_title.GetString() : "";
+    }
+    int RowOfTitle(const std::string& title)
+    {
+        for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
+            if (TitleAt(row) == title)
+                return row;
+        return -1;
+    }
+    std::string CurrentTitle()
+    {
+        int row = -1;
+        m_a->messages->LookupItem(CString(), m_a->messages->GetCurrentCustoId(), &row);
+        return row < 0 ? "" : TitleAt(row);
+    }
+    std::set<std::string> SelectedTitles()
+    {
+        std::set<std::string> titles;
+        for (int row : Selected(kMessagePage))
+            titles.insert(TitleAt(row));
+        return titles;
+    }
+    // The delete's write of the file is done before the next case writes it anew.
+    void AwaitSaved()
+    {
+        for (int i = 0; i < 1000 && m_a->messages->GetXmlFile()->IsModified(); ++i)
+            usleep(10000);
+    }
+    std::set<std::string> StoredTitles()
+    {
+        std::set<std::string> titles;
+        for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
+            titles.insert(TitleAt(row));
+        return titles;
+    }
+    // Starts from the board numbered 1..10 with these rows selected, the last
+    // one clicked last: the current record.
+    void SelectTitles(bool ids, const std::vector<std::string>& titles)
+    {
+        // Shown, so that the store's events refresh the list.
+        m_frame->ShowWindow(SW_SHOW);
+        StoreBoard(ids, Same);
+        Tree().SelectClass(m_a);
+        m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+        CXTListCtrl& list = MessageList();
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        for (const std::string& title : titles)
+            list.SetItemState(RowOfTitle(title), LVIS_SELECTED, LVIS_SELECTED);
+        // These pages render nothing: the record is made current as a shown page makes it.
+        CString custoId;
+        m_a->messages->GetCustoIdAt(RowOfTitle(titles.back()), custoId);
+        m_a->messages->SetCurrentCustoId(custoId);
+        ASSERT_EQ(CurrentTitle(), titles.back());
+    }
+};
+
+// A read-all run that reaches the end numbers the board anew; the refresh
+// its events bring keeps the records the user had: the current one and
+// exactly those selected, by their own ids or, without, by what their rows
+// show.
+TEST_F(RenumberTest, ARefreshAfterTheBoardIsNumberedAnewKeepsTheCurrentAndTheSelectedRecords)
+{
+    struct Case {
+        const char* what;
+        bool ids;
+        bool emptied;  // the run's page events empty the list first
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {
+        {"one row, ids, by the end event alone", true, false, {"t8"}},
+        {"one row, ids, emptied while the run read", true, true, {"t8"}},
+        {"one row without ids", false, true, {"t8"}},
+        {"three rows, ids", true, true, {"t2", "t5", "t8"}},
+        {"three rows without ids", false, false, {"t2", "t5", "t8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectTitles(c.ids, c.selected);
+        if (c.emptied)
+            m_frame->m_pListView->UpdateTabTitles(TRUE, FALSE, FALSE, FALSE);
+        StoreBoard(c.ids, Reversed);
+        m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+        EXPECT_EQ(CurrentTitle(), "t8") << "the display pane and the read timer keep their record";
+        EXPECT_EQ(SelectedTitles(), std::set<std::string>(c.selected.begin(), c.selected.end()));
+        EXPECT_EQ(Selected(kMessagePage).size(), c.selected.size());
+    }
+}
+
+// The board numbered anew while the delete's question is open, or after
+// the server delete was posted and before it ran: exactly the asked records
+// go, one row is selected after a local delete, and no other record is ever
+// deleted in the place of one.
+TEST_F(RenumberTest, ADeleteTakesExactlyTheAskedRecordsWhateverTheBoardIsNumberedMeanwhile)
+{
+    struct Case {
+        const char* what;
+        bool ids;
+        bool local;
+        bool whileAsked;    // numbered anew while the question is open
+        bool beforeRun;     // numbered anew after the server delete was posted
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"ids, here only", true, true, true, false, {"t8"}},
+        {"no ids, here only", false, true, true, false, {"t8"}},
+        {"no ids, two rows, here only", false, true, true, false, {"t2", "t8"}},
+        {"ids, on the site", true, false, true, false, {"t8"}},
+        {"no ids, on the site", false, false, true, false, {"t2", "t8"}},
+        {"ids, on the site, numbered anew before it ran", true, false, false, true, {"t8"}},
+        {"no ids, on the site, numbered anew before it ran", false, false, false, true, {"t2", "t8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectTitles(c.ids, c.asked);
+        m_a->messages->actsAsSite = true;
+        m_a->messages->refused.clear();
+        m_a->messages->beforeDelete = nullptr;
+        if (c.beforeRun)
+            m_a->messages->beforeDelete = [&] { StoreBoard(c.ids, Reversed); };
+        test::DialogDriver driver;
+        driver.Then("警告", [&](HWND dlg) {
+            if (c.whileAsked) {
+                StoreBoard(c.ids, Reversed);
+                m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+            }
+            ::SendMessageA(::GetDlgItem(dlg, c.local ? IDC_DELETE_LOCAL : IDC_DELETE_SERVER), BM_CLICK, 0, 0);
+            test::DialogDriver::Press(dlg, IDOK);
+        });
+        m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
+        Settle();
+        EXPECT_EQ(driver.Pending(), 0u);
+        if (!c.local)
+            m_frame->SendMessage(WM_CLASS_EVENT, 5, reinterpret_cast<LPARAM>(static_cast<CSchoolClass*>(m_a)));
+        Pump();
+        std::set<std::string> left;
+        for (int i = 1; i <= 10; ++i)
+            left.insert("t" + std::to_string(i));
+        for (const std::string& title : c.asked)
+            left.erase(title);
+        EXPECT_EQ(StoredTitles(), left);
+        EXPECT_EQ(Selected(kMessagePage).size(), 1u);
+        EXPECT_EQ(SelectedTitles().count(CurrentTitle()), 1u) << "the one selected row is the current record";
+        EXPECT_TRUE(win::TakeMessageBoxLog().empty()) << "every asked record was found and deleted";
+        Take();
+        AwaitSaved();
+    }
+    m_a->messages->actsAsSite = false;
+    m_a->messages->beforeDelete = nullptr;
+}
+
+// The site refuses a message that is not the user's own: it stays here,
+// stays selected and shown, and the user is told in a box; the message the
+// site deleted goes.
+TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> asked;
+        std::set<std::string> refused;
+        std::set<std::string> selected;  // afterwards
+        std::string current;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the refused one alone", {"t8"}, {"m8"}, {"t8"}, "t8", true},
+        {"a refused one beside one deleted", {"t5", "t8"}, {"m8"}, {"t8"}, "t8", true},
+        {"the current one deleted beside a refused one", {"t8", "t5"}, {"m8"}, {"t8"}, "t8", true},
+        {"both deleted: the next one takes their place", {"t5", "t8"}, {}, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectTitles(true, c.asked);
+        const std::string next = TitleAt(std::min(RowOfTitle(c.asked[0]), RowOfTitle(c.asked[1 % c.asked.size()])) + 1);
+        m_a->messages->actsAsSite = true;
+        m_a->messages->refused = c.refused;
+        test::DialogDriver driver;
+        driver.Then("警告", [&](HWND dlg) {
+            ::SendMessageA(::GetDlgItem(dlg, IDC_DELETE_SERVER), BM_CLICK, 0, 0);
+            test::DialogDriver::Press(dlg, IDOK);
+        });
+        m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
+        Settle();
+        win::QueueMessageBoxAnswer(IDOK);
+        m_frame->SendMessage(WM_CLASS_EVENT, 5, reinterpret_cast<LPARAM>(static_cast<CSchoolClass*>(m_a)));
+        Pump();
+        win::ClearMessageBoxAnswers();
+        for (const std::string& title : c.asked)
+            EXPECT_EQ(StoredTitles().count(title), c.refused.count("m" + title.substr(1))) << title;
+        if (c.told) {
+            EXPECT_EQ(SelectedTitles(), c.selected);
+            EXPECT_EQ(CurrentTitle(), c.current);
+        } else {
+            EXPECT_EQ(SelectedTitles(), std::set<std::string>{next});
+            EXPECT_EQ(CurrentTitle(), next);
+        }
+        const auto boxes = win::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes[0].caption, "错误");
+            EXPECT_EQ(boxes[0].text, "网站拒绝删除下列留言，它们仍然保留：\n“t8”");
+            EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "网站拒绝删除1条留言，留言仍然保留");
+        }
+        Take();
+        AwaitSaved();
+    }
+    m_a->messages->actsAsSite = false;
 }
 
 TEST_F(ListCommandsTest, ContactsAreDeletedHereOnly)

@@ -274,6 +274,39 @@ TEST_F(MessageStoreTest, LocalDeleteIsWrittenAtOnceAndRenumberedAtTheEnd)
     EXPECT_NE(saved.find("custo_id=\"5\" id=\"m4\""), std::string::npos);
 }
 
+// An update writes the document anew before it lists the records again: in
+// between, a custo_id of the listing names another element. A local delete
+// takes the element its record was listed from, and no other.
+TEST_F(MessageStoreTest, ALocalDeleteTakesTheElementItsRecordWasListedFrom)
+{
+    UseFixture();
+    CMessageStore store;
+    Load(store);
+    const int count = store.GetItemCount();
+    {
+        CClassStore::ItemsLock lock = store.LockItems();
+        CMessageItem* five = store.FindItem("", "5");
+        CMessageItem* four = store.FindItem("", "4");
+        ASSERT_TRUE(five && four);
+        // The document numbers m5 and m4 the other way round now.
+        CXmlCursor cursor(*store.GetXmlFile());
+        ASSERT_TRUE(cursor.SetNodeAttrib(five->m_element, "custo_id", "4"));
+        ASSERT_TRUE(cursor.SetNodeAttrib(four->m_element, "custo_id", "5"));
+    }
+    CStringArray ids;
+    ids.Add("5");
+    store.DeleteItems(ids, TRUE, 0);
+    EXPECT_EQ(store.GetItemCount(), count - 1);
+    CXmlCursor cursor(*store.GetXmlFile());
+    store.GetXmlFile()->ResetPos(cursor.GetId());
+    ASSERT_TRUE(cursor.FindChildElem("message"));
+    EXPECT_FALSE(cursor.FindChildElemWithAttrib("item", "id", "m5")) << "the record listed as 5 went";
+    store.GetXmlFile()->ResetPos(cursor.GetId());
+    ASSERT_TRUE(cursor.FindChildElem("message"));
+    EXPECT_TRUE(cursor.FindChildElemWithAttrib("item", "id", "m4")) << "the one the document numbers 5 now stays";
+    ASSERT_TRUE(WaitUntil([&] { return !store.GetXmlFile()->IsModified(); }));
+}
+
 TEST_F(MessageStoreTest, StartsPostOnlyWhenTheOperationIsFree)
 {
     UseFixture();
