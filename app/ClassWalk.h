@@ -4,6 +4,7 @@
 #include "app/TavrinView.h"
 #include "core/model/Account.h"
 #include "core/model/AccountList.h"
+#include "core/model/SchoolClass.h"
 
 #include <vector>
 
