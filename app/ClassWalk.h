@@ -4,6 +4,7 @@
 #include "app/TavrinView.h"
 #include "core/model/Account.h"
 #include "core/model/AccountList.h"
+#include "core/model/SchoolClass.h"
 
 #include <vector>
 
@@ -24,13 +25,20 @@ inline std::vector<CSchoolClass*> ClassesOf(CAccount* account)
 }
 
 // f runs with no lock held, on each class the account still has when its
-// turn comes (one a class-list update took out meanwhile is skipped).
+// turn comes (one a class-list update took out meanwhile is skipped). The
+// class is held for its turn: a class-list update that retires it meanwhile
+// closes its work but keeps its stores until f returns.
 template <typename F>
 void ForEachClass(CAccount* account, F f)
 {
     for (CSchoolClass* c : ClassesOf(account)) {
-        if (account->HasClass(c))
-            f(c);
+        if (!account->HoldClass(c))
+            continue;
+        struct LetGo {
+            CSchoolClass* c;
+            ~LetGo() { c->LetGo(); }
+        } letGo{c};
+        f(c);
     }
 }
 

@@ -203,6 +203,17 @@ void CAccount::ExchangeClasses(CArray<CSchoolClass*, CSchoolClass*>& classes)
     classes.Copy(old);
 }
 
+BOOL CAccount::HoldClass(CSchoolClass* schoolClass)
+{
+    // Under the lock: a class-list update takes a class out of the array
+    // under it before the teardown, which then sees the hold.
+    ClassesLock lock(m_classesLock);
+    if (!HasClass(schoolClass))
+        return FALSE;
+    schoolClass->Hold();
+    return TRUE;
+}
+
 BOOL CAccount::HasClass(const CSchoolClass* schoolClass)
 {
     ClassesLock lock(m_classesLock);

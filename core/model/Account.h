@@ -80,6 +80,9 @@ public:
     // Whether the class is in the array now. An event that carries a class
     // the account no longer has is to be ignored.
     BOOL HasClass(const CSchoolClass* schoolClass);
+    // When the class is in the array now, holds it for a walk
+    // (CSchoolClass::Hold) and returns TRUE; the caller lets it go.
+    BOOL HoldClass(CSchoolClass* schoolClass);
     int GetUnreadMessageCount();
     int GetUnreadPrivateCount();
     int GetUnreadPictureCount();

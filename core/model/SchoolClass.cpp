@@ -9,6 +9,8 @@
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlText.h"
 
+#include <algorithm>
+
 CSchoolClass::CSchoolClass()
 {
 }
@@ -21,6 +23,7 @@ CSchoolClass::~CSchoolClass()
 void CSchoolClass::TearDown()
 {
     Close();
+    WaitForWalks();
     CClassStore* stores[4];
     int count = GetStores(stores);
     m_privateStore = nullptr;
@@ -29,6 +32,30 @@ void CSchoolClass::TearDown()
     m_contactStore = nullptr;
     for (int i = 0; i < count; ++i)
         delete stores[i];
+}
+
+void CSchoolClass::Hold()
+{
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    m_holders.push_back(std::this_thread::get_id());
+}
+
+void CSchoolClass::LetGo()
+{
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    auto it = std::find(m_holders.begin(), m_holders.end(), std::this_thread::get_id());
+    if (it != m_holders.end())
+        m_holders.erase(it);
+    m_letGo.notify_all();
+}
+
+void CSchoolClass::WaitForWalks()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_holdLock);
+    m_letGo.wait(lock, [&] {
+        return std::all_of(m_holders.begin(), m_holders.end(), [&](std::thread::id id) { return id == self; });
+    });
 }
 
 int CSchoolClass::GetStores(CClassStore* stores[4]) const

@@ -13,7 +13,10 @@
 #include "platform/base/String.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class CAccount;
 class CClassStore;
@@ -72,8 +75,14 @@ public:
     void Close();
     // Close, then frees the stores, which save their files; the object stays
     // valid. The destructor starts with it; a class leaving its account is
-    // torn down early, before another object loads its folder.
+    // torn down early, before another object loads its folder. The stores
+    // go only once the walks of other threads that hold the class let go.
     void TearDown();
+    // A walk over the account's classes holds a class while it works on it
+    // (CAccount::HoldClass), so the stores it takes stay. Teardown closes
+    // the class first, which lets a start the walk waits in go, then waits.
+    void Hold();
+    void LetGo();
     BOOL IsClosing() const { return m_state.IsClosing(); }
     // Aborts the requests of the class and its stores.
     void AbortTree();
@@ -94,6 +103,9 @@ protected:
 private:
     // The stores in teardown order: private, picture, message, contact.
     int GetStores(CClassStore* stores[4]) const;
+    // Until only this thread's walks (if any) hold the class: a teardown in
+    // a walk's own thread cannot wait for it.
+    void WaitForWalks();
 
     std::mutex m_logLock;
     CStringArray m_logLines;
@@ -108,6 +120,10 @@ private:
 
     CAccount* m_account = nullptr;
     std::atomic<bool> m_closed{false};
+
+    std::mutex m_holdLock;
+    std::condition_variable m_letGo;
+    std::vector<std::thread::id> m_holders; // one entry per hold
 };
 
 class CClassInfoTask : public tavrin::ClaimedCall {

@@ -1556,10 +1556,15 @@ void SpeakTheProgramsLanguage()
     if (!probe)
         return;
     freelocale(probe);
-    // LC_ALL would hide the messages' own category: its value moves to LANG.
+    // LC_ALL would hide the messages' own category. It goes, and every other
+    // category is named with its value, so that one the user set beside it
+    // (a German LC_NUMERIC, say) stays hidden as LC_ALL kept it.
     if (const char* all = g_getenv("LC_ALL"); all && *all) {
         const std::string value = all;
-        win::SetOwnEnvironment("LANG", value.c_str());
+        for (const char* category : {"LANG", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
+                                     "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                                     "LC_IDENTIFICATION"})
+            win::SetOwnEnvironment(category, value.c_str());
         win::SetOwnEnvironment("LC_ALL", nullptr);
     }
     win::SetOwnEnvironment("LC_MESSAGES", kChinese);

@@ -4,6 +4,7 @@
 // reach the pools; busy flags are set directly to stand for running updates.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/ClassWalk.h"
 #include "app/ItemListRules.h"
 #include "app/MsgDispView.h"
 #include "app/MsgListView.h"
@@ -24,6 +25,7 @@
 #include "platform/controls/Static.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ResourceImage.h"
+#include "providers/common/ClassSwap.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -52,6 +54,14 @@ namespace {
 // What the workers were asked, as "<class> <kind> <arguments>".
 std::mutex g_lock;
 std::vector<std::string> g_calls;
+// The stores freed so far (under g_lock).
+std::set<const void*> g_freed;
+
+bool Freed(const void* store)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_freed.count(store) != 0;
+}
 
 void Record(const std::string& call)
 {
@@ -102,7 +112,12 @@ private:
 template <class Base>
 class CRecStore : public Base {
 public:
-    ~CRecStore() override { this->Close(); }
+    ~CRecStore() override
+    {
+        this->Close();
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_freed.insert(this);
+    }
     std::string Name() const { return this->GetSchoolClass()->GetId().GetString(); }
 };
 
@@ -275,6 +290,7 @@ protected:
         FrameFixture::TearDown();
         std::lock_guard<std::mutex> lock(g_lock);
         g_calls.clear();
+        g_freed.clear();
     }
 
     CRecAccount* AddRecAccount(const char* name)
@@ -1276,6 +1292,139 @@ TEST_F(UpdateTimerTest, APassWaitingForAFullPoolHoldsNoAccountLock)
     for (const Jammed& c : cases)
         EXPECT_TRUE(c.lockFree) << c.jammed->GetId().GetString() << ": its account's classes stayed locked";
     EXPECT_EQ(pass, Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"}));
+}
+
+// A class-list update of the first account on a thread of its own, as its
+// worker runs one: the listed classes stay, leaving is retired.
+std::thread RetireOnAWorker(CAccount* account, CSchoolClass* leaving, RetiredClasses& retired,
+                            std::atomic<bool>& done)
+{
+    std::vector<ListedClass> listed;
+    for (int i = 0; i < account->GetClassCount(); ++i) {
+        CSchoolClass* c = account->GetClassAt(i);
+        if (c != leaving)
+            listed.push_back(ListedClass{c->GetId(), [] { return static_cast<CSchoolClass*>(nullptr); }, nullptr});
+    }
+    return std::thread([account, &retired, &done, listed] {
+        ReplaceClasses(*account, retired, listed, true);
+        done.store(true, std::memory_order_relaxed);
+    });
+}
+
+// Waits without taking anything from the waited-for thread, so that the
+// sanitizers judge what the walk does next on its own.
+bool WaitUntil(const std::atomic<bool>& flag, int ms)
+{
+    for (int i = 0; i < ms && !flag.load(std::memory_order_relaxed); ++i)
+        usleep(1000);
+    return flag.load(std::memory_order_relaxed);
+}
+
+// A class-list update retires a class while a walk of the classes is at work
+// in it (a start waiting for a pool slot, say): the walk may use the stores
+// it took until it lets go of the class, and the retirement ends then. A
+// class retired in an earlier class's turn is skipped, and its retirement
+// does not wait for the walk.
+TEST_F(UpdateTimerTest, AClassRetiredUnderAWalkKeepsItsStoresUntilTheWalkLetsGo)
+{
+    Rebuild();
+    Take();
+    struct Case {
+        const char* what;
+        CRecClass* turn;    // the class whose turn it is
+        CRecClass* leaving; // the class retired meanwhile
+    };
+    const Case cases[] = {
+        {"retired in an earlier class's turn", m_a, m_b},
+        {"retired in its own turn", m_a, m_a},
+    };
+    RetiredClasses retired;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecMessageStore* leavingStore = c.leaving->messages;
+        m_classes.erase(std::find(m_classes.begin(), m_classes.end(), c.leaving));
+        std::atomic<bool> done{false};
+        std::thread retirer;
+        bool retiredInTurn = false, storeKept = false, freedInTurn = false;
+        std::vector<CSchoolClass*> walked;
+        ForEveryClass(&Tree(), [&](CSchoolClass* sc) {
+            walked.push_back(sc);
+            if (sc != c.turn)
+                return;
+            CMessageStore* store = sc->GetMessageStore();
+            retirer = RetireOnAWorker(m_first, c.leaving, retired, done);
+            if (sc != c.leaving) {
+                retiredInTurn = WaitUntil(done, 20000);
+                return;
+            }
+            // Under way: the class closes first; then it has a second to end.
+            for (int i = 0; i < 20000 && !sc->IsClosing(); ++i)
+                usleep(1000);
+            retiredInTurn = WaitUntil(done, 1000);
+            // What a pass does with the store it took.
+            if (!store->IsUpdating())
+                store->StartUpdate(0, 0);
+            storeKept = sc->GetMessageStore() == store;
+            freedInTurn = Freed(store);
+        });
+        retirer.join();
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), c.leaving), c.leaving == c.turn ? 1 : 0);
+        if (c.leaving == c.turn) {
+            EXPECT_FALSE(retiredInTurn) << "the retirement ended under the walk";
+            EXPECT_TRUE(storeKept);
+            EXPECT_FALSE(freedInTurn);
+        } else {
+            EXPECT_TRUE(retiredInTurn) << "the retirement waited for a walk that did not hold its class";
+        }
+        EXPECT_TRUE(Freed(leavingStore)) << "the retirement ends once the walk lets go";
+        EXPECT_EQ(c.leaving->GetMessageStore(), nullptr);
+        EXPECT_FALSE(m_first->HasClass(c.leaving));
+        // The tree lets go of it too, as at the end of a class-list update.
+        m_frame->SendMessage(WM_ACCOUNT_EVENT, 1, reinterpret_cast<LPARAM>(m_first));
+        Settle();
+        for (const std::string& call : Take())
+            EXPECT_NE(call.rfind(c.leaving->GetId().GetString() + std::string(" "), 0), 0u) << call;
+    }
+}
+
+// A pass waits for a pool slot of a class that a class-list update retires
+// meanwhile: the retirement stops the class's work, which lets the waiting
+// start go, and both end. The retired class gets no more starts.
+TEST_F(UpdateTimerTest, APassWaitingInAClassThatRetiresMeanwhileEndsAndSoDoesTheRetirement)
+{
+    Rebuild();
+    Take();
+    auto gate = std::make_shared<Gate>();
+    m_a->messages->Jam(gate);
+    m_classes.erase(std::find(m_classes.begin(), m_classes.end(), m_a));
+    RetiredClasses retired;
+    std::atomic<bool> done{false};
+    bool closing = false;
+    std::thread worker([&] {
+        // The pass has claimed the store: its start is waiting for a slot.
+        std::time_t deadline = std::time(nullptr) + 20;
+        while (!m_a->messages->IsUpdating() && std::time(nullptr) < deadline)
+            std::this_thread::yield();
+        std::thread retirer = RetireOnAWorker(m_first, m_a, retired, done);
+        deadline = std::time(nullptr) + 20;
+        while (!m_a->messages->IsClosing() && std::time(nullptr) < deadline)
+            std::this_thread::yield();
+        closing = m_a->messages->IsClosing();
+        // The queue drains, as a closing store's tasks return at once.
+        gate->Open();
+        retirer.join();
+    });
+    const Calls pass = After(1000);
+    worker.join();
+    EXPECT_TRUE(closing);
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(m_a->GetMessageStore(), nullptr);
+    Calls expected = Everywhere({"messages 0 0", "photos [] 2", "contacts [] 1", "notes 1", "info 0"});
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](const std::string& call) { return call[0] == 'a'; }),
+                   expected.end());
+    EXPECT_EQ(pass, expected);
+    m_frame->SendMessage(WM_ACCOUNT_EVENT, 1, reinterpret_cast<LPARAM>(m_first));
+    Settle();
 }
 
 // A timed pass ends as a store's does: the photo update begins and ends, and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <time.h>
+#include <unistd.h>
 
 using namespace tavrin::test;
 
@@ -209,6 +210,47 @@ TEST(SchoolClass, DeletesStoresInOrder)
     account.DeleteClass("1");
     EXPECT_EQ((std::vector<std::string>{"delete private", "delete picture", "delete message", "delete contact"}),
               log.Entries());
+}
+
+// A walk over the classes holds a class while it works on it: a teardown on
+// another thread (a class-list update retiring it) keeps the stores until
+// the walk lets go; one on the walk's own thread cannot wait for itself and
+// goes on.
+TEST(SchoolClass, TeardownKeepsTheStoresForTheHoldsOfOtherThreads)
+{
+    for (const bool otherThread : {true, false}) {
+        SCOPED_TRACE(otherThread ? "torn down on another thread" : "torn down on the holding thread");
+        CallLog log;
+        CTestAccount account(&log);
+        CTestSchoolClass* schoolClass = AddClass(account, "1", &log);
+        ASSERT_TRUE(account.HoldClass(schoolClass));
+        CArray<CSchoolClass*, CSchoolClass*> none;
+        account.ExchangeClasses(none);
+        EXPECT_FALSE(account.HoldClass(schoolClass)) << "a class the account no longer has is not held";
+        std::atomic<bool> done{false};
+        std::thread other;
+        if (otherThread) {
+            other = std::thread([&] {
+                schoolClass->TearDown();
+                done = true;
+            });
+            usleep(300000);
+            EXPECT_FALSE(done.load()) << "the stores went under the walk";
+            EXPECT_EQ(0, log.Count("delete message"));
+            EXPECT_NE(nullptr, schoolClass->GetMessageStore());
+            EXPECT_TRUE(schoolClass->IsClosing());
+        } else {
+            schoolClass->TearDown();
+            done = true;
+        }
+        schoolClass->LetGo();
+        if (other.joinable())
+            other.join();
+        EXPECT_TRUE(done.load());
+        EXPECT_EQ(1, log.Count("delete message"));
+        EXPECT_EQ(nullptr, schoolClass->GetMessageStore());
+        delete schoolClass;
+    }
 }
 
 TEST(Account, DestructorAbortsAStalledRequestQuickly)

@@ -34,6 +34,9 @@ using namespace tavrin;
 namespace {
 
 const char kChildMarker[] = "TAVRIN_LOCALE_CHILD";
+// The value of the categories the user set beside LC_ALL, which it hides.
+const char kMaskedMarker[] = "TAVRIN_LOCALE_MASKED";
+const char* const kMaskedCategories[] = {"LC_NUMERIC", "LC_CTYPE"};
 const char kLocale[] = "zh_CN.UTF-8";
 
 display::GtkPresenter* g_presenter = nullptr;
@@ -78,9 +81,10 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// The part run under the user's locale (userLocale): the toolkit's words
-// are Chinese whatever it is, the other categories stay the user's.
-void CheckUnderTheLocale(const std::string& userLocale)
+// The part run under the user's locale (userLocale, LC_ALL's): the
+// toolkit's words are Chinese whatever it is, the other categories stay what
+// LC_ALL made them, even those set to masked beside it.
+void CheckUnderTheLocale(const std::string& userLocale, const std::string& masked)
 {
     g_presenter = display::StartGtkPresenter();
     ASSERT_TRUE(g_presenter);
@@ -128,6 +132,12 @@ void CheckUnderTheLocale(const std::string& userLocale)
     EXPECT_NE(env.find("\nLC_ALL=" + userLocale + "\n"), std::string::npos) << env;
     EXPECT_NE(env.find("\nLANGUAGE=en\n"), std::string::npos) << env;
     EXPECT_EQ(env.find("LC_MESSAGES="), std::string::npos) << env;
+    for (const char* category : kMaskedCategories) {
+        if (masked.empty())
+            EXPECT_EQ(env.find(std::string("\n") + category + "="), std::string::npos) << env;
+        else
+            EXPECT_NE(env.find(std::string("\n") + category + "=" + masked + "\n"), std::string::npos) << env;
+    }
     EXPECT_EQ(env.find("GSETTINGS_BACKEND=memory"), std::string::npos) << env;
 
     g_wanted = g_dgettext("gtk30", "Other Locations");
@@ -155,7 +165,8 @@ void CheckUnderTheLocale(const std::string& userLocale)
 TEST(LocaleDisplay, FileChooserAndBrowserSpeakTheProgramsLanguageUnderAnyLocale)
 {
     if (const char* user = std::getenv(kChildMarker)) {
-        CheckUnderTheLocale(user);
+        const char* masked = std::getenv(kMaskedMarker);
+        CheckUnderTheLocale(user, masked ? masked : "");
         return;
     }
     if (!std::getenv("DISPLAY"))
@@ -166,9 +177,15 @@ TEST(LocaleDisplay, FileChooserAndBrowserSpeakTheProgramsLanguageUnderAnyLocale)
 
     char folder[] = "/tmp/tavrin-locale-XXXXXX";
     ASSERT_TRUE(mkdtemp(folder));
-    for (const char* user : {kLocale, "C.UTF-8"}) {
-        SCOPED_TRACE(user);
-        const std::string dump = std::string(folder) + "/env-" + user;
+    struct Case {
+        const char* user;   // LANG and LC_ALL
+        const char* masked; // LC_NUMERIC and LC_CTYPE beside them, or none
+    };
+    const Case cases[] = {{kLocale, nullptr}, {"C.UTF-8", nullptr}, {"C.UTF-8", kLocale}};
+    for (const Case& c : cases) {
+        const char* user = c.user;
+        SCOPED_TRACE(std::string(user) + (c.masked ? std::string(" hiding ") + c.masked : std::string()));
+        const std::string dump = std::string(folder) + "/env-" + user + (c.masked ? "-masked" : "");
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_", 3) && std::strncmp(*e, "LANGUAGE=", 9) &&
@@ -177,6 +194,11 @@ TEST(LocaleDisplay, FileChooserAndBrowserSpeakTheProgramsLanguageUnderAnyLocale)
         env.push_back(std::string("LANG=") + user);
         env.push_back(std::string("LC_ALL=") + user);
         env.push_back("LANGUAGE=en");
+        if (c.masked) {
+            for (const char* category : kMaskedCategories)
+                env.push_back(std::string(category) + "=" + c.masked);
+            env.push_back(std::string(kMaskedMarker) + "=" + c.masked);
+        }
         env.push_back(std::string(kChildMarker) + "=" + user);
         env.push_back("TAVRIN_LOCALE_DUMP=" + dump);
         std::vector<char*> envp;
