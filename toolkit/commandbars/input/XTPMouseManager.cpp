@@ -204,7 +204,7 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
         // A press on a toolbar whose drop-down is open closes it as a press
         // anywhere else does (unless a popup over the bar takes it): only
         // the menu bar opens another menu by a press.
-        if (bPress && pBar->GetPosition() != xtpBarPopup && pBar->GetType() != xtpBarTypeMenuBar) {
+        if (bPress && pBar->GetType() == xtpBarTypeNormal && pBar->GetPosition() <= xtpBarFloating) {
             HWND hWndUnder = ::WindowFromPoint(point);
             if (hWndUnder && ::IsChild(hWnd, hWndUnder))
                 return 0;
