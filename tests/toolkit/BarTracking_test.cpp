@@ -281,24 +281,22 @@ TEST_F(BarTrackingTest, TheClickThatEndsTrackingGoesNoFurtherUnlessOnTheMenuBar)
     enum Target { kOtherButton, kSiteClient, kOwnButton };
     struct Case {
         const char* name;
-        int tracking; // the tracked bar's mode, 0 for none
-        int barType;  // the tracked bar's type
+        int tracking; // the menu bar's mode, 0 for none
         Target target;
         std::vector<UINT> commands;
         int siteClicks; // presses and releases the site gets
     };
     const Case cases[] = {
-        {"nothing tracks: the button runs", 0, xtpBarTypeMenuBar, kOtherButton, {2000}, 0},
-        {"nothing tracks: the window gets the click", 0, xtpBarTypeMenuBar, kSiteClient, {}, 1},
-        {"a menu is open: the click closes it, the button does nothing", 2, xtpBarTypeMenuBar, kOtherButton, {}, 0},
-        {"a menu is open: the window gets neither press nor release", 2, xtpBarTypeMenuBar, kSiteClient, {}, 0},
-        {"the menu bar has the keyboard: the button does nothing", 1, xtpBarTypeMenuBar, kOtherButton, {}, 0},
-        {"a toolbar's drop-down is open: its other button does nothing", 2, xtpBarTypeNormal, kOwnButton, {}, 0},
-        {"a menu is open: a click on the menu bar is the menu bar's", 2, xtpBarTypeMenuBar, kOwnButton, {1001}, 0},
+        {"nothing tracks: the button runs", 0, kOtherButton, {2000}, 0},
+        {"nothing tracks: the window gets the click", 0, kSiteClient, {}, 1},
+        {"a menu is open: the click closes it, the button does nothing", 2, kOtherButton, {}, 0},
+        {"a menu is open: the window gets neither press nor release", 2, kSiteClient, {}, 0},
+        {"the menu bar has the keyboard: the button does nothing", 1, kOtherButton, {}, 0},
+        {"a menu is open: a click on the menu bar is the menu bar's", 2, kOwnButton, {1001}, 0},
     };
+    m_pBar->m_barType = xtpBarTypeMenuBar;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_pBar->m_barType = c.barType;
         ClickCounter counter;
         XTPHookManager()->SetHook(m_site->m_hWnd, &counter);
         m_site->Clear();

@@ -187,7 +187,6 @@ BOOL CXTPMouseManager::IsTrustedPoint(POINT point) const
 
 int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
 {
-    const bool bPress = PressedButton(nMessage) != 0;
     for (CXTPCommandBar* pBar : m_arrTracked) {
         HWND hWnd = pBar->GetSafeHwnd();
         if (!hWnd)
@@ -195,22 +194,11 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
         int nInside = pBar->IsPointInside(point);
         if (nInside == -2)
             continue;
-        if (!nInside) {
-            HWND hWndUnder = ::WindowFromPoint(point);
-            if (hWndUnder && ::IsChild(hWnd, hWndUnder))
-                return 0;
-            continue;
-        }
-        // A press on a toolbar whose drop-down is open closes it as a press
-        // anywhere else does (unless a popup over the bar takes it): only
-        // the menu bar opens another menu by a press.
-        if (bPress && pBar->GetType() == xtpBarTypeNormal && pBar->GetPosition() <= xtpBarFloating) {
-            HWND hWndUnder = ::WindowFromPoint(point);
-            if (hWndUnder && ::IsChild(hWnd, hWndUnder))
-                return 0;
-            continue;
-        }
-        return 0;
+        if (nInside)
+            return 0;
+        HWND hWndUnder = ::WindowFromPoint(point);
+        if (hWndUnder && ::IsChild(hWnd, hWndUnder))
+            return 0;
     }
     CXTPCommandBars* pCommandBars = m_arrTracked.empty() ? nullptr : m_arrTracked.front()->GetCommandBars();
     if (pCommandBars && pCommandBars->IsCustomizeMode() && IsTrustedPoint(point))
