@@ -2,6 +2,8 @@
 
 #include "app/UpdateRules.h"
 #include "core/services/Config.h"
+#include "platform/mfc/res/FrameworkIds.h"
+#include "res/resource.h"
 
 #include <cstdlib>
 
@@ -31,6 +33,34 @@ UpdateTimerPlan PlanUpdateTimer()
     else if (minutes != 0 && UpdatePeriodMs(minutes, plan.elapse))
         plan.action = UpdateTimerPlan::Set;
     return plan;
+}
+
+BOOL OpensModalWindow(UINT nID)
+{
+    switch (nID) {
+    case ID_OPTIONS:
+    case ID_ADD_ACCOUNT:
+    case ID_ACCOUNT_PROPERTIES:
+    case ID_DELETE_ACCOUNT:
+    case ID_DELETE_CLASS:
+    case ID_READ_ALL_MESSAGES:
+    case ID_READ_ALL_ONLINE_INFO:    // the members-first question
+    case ID_READ_NEWEST_ONLINE_INFO:
+    case ID_READ_VISIT_INFO:
+    case ID_DELETE_MESSAGES:
+    case ID_DELETE_CONTACTS:
+    case ID_DELETE_ONLINE_INFO:
+    case ID_DELETE_PHOTOS:
+    case ID_EXPORT_DATA:
+    case ID_MESSAGE_STATISTICS:
+    case ID_ONLINE_UPGRADE:          // its failure is told in a box
+    case IDC_SEND:                   // the code dialog and the boxes of a send
+    case ID_APP_ABOUT:
+    case ID_APP_EXIT:
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 } // namespace tavrin::app

@@ -21,4 +21,10 @@ struct UpdateTimerPlan {
 };
 UpdateTimerPlan PlanUpdateTimer();
 
+// Commands that open a dialog or a box of their own (or end the program,
+// which asks while an update runs and takes every window with it). While a
+// modal window of the frame runs, such a command from the tray's menu or a
+// key brings that window forward instead of opening a second one over it.
+BOOL OpensModalWindow(UINT nID);
+
 } // namespace tavrin::app

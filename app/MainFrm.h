@@ -145,6 +145,13 @@ public:
     void OnVisitGuestBook();
     void OnReadAllMessages();
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // Menus and keys reach the frame also while a dialog or box of it runs
+    // modally (the tray's menu, a modeless window's keys): a command that
+    // would open another such window brings the running one forward instead.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Shows the frame from the tray or the taskbar and activates the dialog
+    // or box whose modal loop holds it.
+    void BringModalForward();
     // The updater's one parameter: the prefix and the program folder.
     static CString UpdaterParameters(const char* prefix);
     // Reports of the current class (in MainFrmReports.cpp).

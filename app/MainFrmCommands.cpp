@@ -27,10 +27,12 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Shell.h"
 #include "platform/win/UserFolder.h"
+#include "platform/win/WindowQuery.h"
 #include "res/resource.h"
 #include "toolkit/commandbars/bars/XTPCommandBars.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +51,45 @@ void OpenInBrowser(HWND frame, const char* address, const char* what)
     tavrin::win::ShellExecuteTold(frame, "open", address, nullptr, nullptr, SW_SHOWNORMAL, [frame, text](HINSTANCE result) {
         ::MessageBox(frame, tavrin::LaunchFailureText(text, result), "错误", MB_OK | MB_ICONERROR);
     });
+}
+
+struct OwnedModalSearch {
+    HWND owner;
+    HWND found;
+};
+
+// A dialog of the owner in its modal loop, or a shown box (a dialog the
+// framework does not wrap); a modeless dialog of it is none.
+BOOL CALLBACK FindOwnedModal(HWND hWnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OwnedModalSearch*>(lParam);
+    char cls[16] = {};
+    if (::GetWindow(hWnd, GW_OWNER) != search->owner || !::GetClassNameA(hWnd, cls, sizeof cls) ||
+        std::strcmp(cls, "#32770") != 0)
+        return TRUE;
+    // A dialog of the framework may run its loop before it is first shown.
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    if (pWnd ? !(pWnd->m_nFlags & WF_MODALLOOP) : !::IsWindowVisible(hWnd))
+        return TRUE;
+    search->found = hWnd;
+    return FALSE;
+}
+
+// The window whose modal loop holds the frame: its modal dialog or box, or
+// the box over that dialog when one disabled it in turn; null when the
+// desktop shows it.
+HWND FindModalWindow(HWND hFrame)
+{
+    HWND hModal = nullptr;
+    for (HWND hOwner = hFrame; hOwner;) {
+        OwnedModalSearch search{hOwner, nullptr};
+        ::EnumWindows(&FindOwnedModal, reinterpret_cast<LPARAM>(&search));
+        if (!search.found)
+            break;
+        hModal = search.found;
+        hOwner = ::IsWindowEnabled(hModal) ? nullptr : hModal;
+    }
+    return hModal;
 }
 
 } // namespace
@@ -301,3 +342,31 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     return 1;
 }
 
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // The frame is disabled exactly while a modal window of it runs; a
+    // modeless one leaves it enabled and its commands as they are.
+    if (lParam == 0 && m_hWnd && !IsWindowEnabled() && tavrin::app::OpensModalWindow(LOWORD(wParam))) {
+        BringModalForward();
+        return TRUE;
+    }
+    return CXTPCommandBarsFrame::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::BringModalForward()
+{
+    // The dialog comes back with the frame from the tray or the taskbar.
+    if (!IsWindowVisible())
+        OnShowMainWindow();
+    else if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    HWND hModal = FindModalWindow(m_hWnd);
+    if (!hModal) {
+        // A box the desktop shows for us comes forward with its owner.
+        ::SetForegroundWindow(m_hWnd);
+        return;
+    }
+    if (::IsIconic(hModal))
+        ::ShowWindow(hModal, SW_RESTORE);
+    ::SetForegroundWindow(hModal);
+}

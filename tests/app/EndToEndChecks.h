@@ -238,6 +238,8 @@ inline int CountPixels(const std::vector<unsigned>& shot, int cw, int x0, int y0
 // The standard toolbar's refresh button (every update of the selected class)
 // and its stop button, in the frame on the test's 1280x1024 screen.
 constexpr int kRefreshX = 91, kStopX = 132, kButtonY = 41;
+// Its 写留言 button, which shows or hides the compose pane.
+constexpr int kComposeX = 212;
 
 // The stop button's icon is red while it is enabled, grey otherwise.
 inline bool StopEnabled(const std::vector<unsigned>& shot, int cw, int ch)

@@ -212,6 +212,38 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
         10))
         << "the dialog is drawn again";
     m_x.CapturePainted(options, dw, dh, "options-back-from-tray");
+
+    // Into the tray once more, the main window minimised this time. The
+    // icon's menu item 选项 opens no second dialog: the main window comes
+    // back with this one over it, taking the keys.
+    m_x.Iconify(window);
+    ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "the main window in the tray again";
+    ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks again\n" << run.Output();
+    const unsigned long again = m_x.EmbedDockedIcon(1200, 900);
+    ASSERT_NE(again, 0u);
+    m_x.CapturePainted(again, dw, dh);
+    const unsigned long root = m_x.Root();
+    int sw = 0, sh = 0, ix = 0, iy = 0;
+    m_x.ClickForMenu(again, 16, 16, 3);
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const std::vector<unsigned> menu = m_x.Capture(root, sw, sh);
+            return ShowsTextIn(menu, sw, sh, "显示主窗口", true) && ShowsTextIn(menu, sw, sh, "选项", false, &ix, &iy);
+        },
+        10))
+        << "the icon's menu opens";
+    m_x.Capture(root, sw, sh, "options-tray-menu");
+    m_x.Click(root, ix + 6, iy + 6);
+    EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the main window is back";
+    EXPECT_TRUE(m_x.WaitForWmState(options, 1)) << "and the dialog with it";
+    EXPECT_TRUE(m_x.WaitForFocus(options)) << "the running dialog has the keys";
+    // The command that moved the focus is the one that would have opened a
+    // second dialog.
+    int shown = 0;
+    for (unsigned long found : m_x.FindWindows(tavrin::GbkToUtf8("参数设置")))
+        shown += m_x.IsShown(found);
+    EXPECT_EQ(shown, 1) << "one options dialog";
+    m_x.CapturePainted(options, dw, dh, "options-forward-from-tray-menu");
     m_x.StopTray();
 
     // The focus starts on the first box: nine boxes on, the interval, whose
@@ -268,6 +300,31 @@ TEST_F(OptionsEndToEnd, TheMenuOpensTheOptionsAndAnIntervalBeyondTheTimerIsRefus
     m_x.CapturePainted(about, dw, dh, "about-back");
     m_x.Key("Escape");
     EXPECT_TRUE(Eventually([&] { return !m_x.IsShown(about); }, 10)) << "the about box closes";
+
+    // A menu open over the bars: a click on the toolbar's 写留言 button only
+    // closes the menu, and the compose pane stays; with no menu open the
+    // same click hides the pane.
+    auto shows = [&](const char* text) {
+        int w = 0, h = 0;
+        const std::vector<unsigned> now = m_x.Capture(window, w, h);
+        return !now.empty() && ShowsTextIn(now, w, h, text, false);
+    };
+    ASSERT_TRUE(Eventually([&] { return shows("字数"); }, 10)) << "the compose pane shows";
+    int fw = 0, fh = 0, tx = 0, ty = 0;
+    const std::vector<unsigned> bars = m_x.CapturePainted(window, fw, fh);
+    ASSERT_TRUE(ShowsText(bars, fw, fh, "文件", false, 0, PanesTop(bars, fw, fh), &tx, &ty));
+    ASSERT_TRUE(PopupItem(window, tx + 6, ty + 6, 1, ty + 12, "退出", "menu-over-the-toolbar", false))
+        << "the menu opens";
+    m_x.Click(window, kComposeX, kButtonY);
+    EXPECT_TRUE(Eventually([&] { return !shows("退出"); }, 10)) << "the click closes the menu";
+    // The menu bar answering F10 and Esc shows the click behind them handled.
+    EXPECT_TRUE(MenuKey(window, "F10"));
+    EXPECT_TRUE(MenuKey(window, "Escape"));
+    m_x.CapturePainted(window, fw, fh, "menu-closed-by-the-toolbar");
+    EXPECT_TRUE(shows("字数")) << "the button did nothing";
+    m_x.Click(window, kComposeX, kButtonY);
+    EXPECT_TRUE(Eventually([&] { return !shows("字数"); }, 10)) << "with no menu open the click hides the pane";
+    m_x.CapturePainted(window, fw, fh, "compose-hidden-by-the-toolbar");
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();

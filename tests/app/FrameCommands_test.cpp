@@ -18,7 +18,9 @@
 #include "platform/win/UserFolder.h"
 #include "res/resource.h"
 
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -474,6 +476,97 @@ TEST_F(FrameCommandsTest, TheUploadPageIsWrittenAndShownOnThePhotoTab)
     EXPECT_EQ(m_frame->m_pListView->GetCurrentPage(), 1);
     EXPECT_NE(std::string(m_frame->m_pDispView->GetLocationURL().GetString()).find("empty.htm"), std::string::npos)
         << m_frame->m_pDispView->GetLocationURL().GetString();
+}
+
+namespace {
+
+// A window of the test's own: runs the steps posted to it in turn, as the
+// desktop's events would come while a dialog runs.
+class StepWindow {
+public:
+    StepWindow()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = "TavrinTestSteps";
+        ::RegisterClassA(&wc);
+        m_hwnd = ::CreateWindowExA(0, "TavrinTestSteps", "steps", WS_POPUP | WS_VISIBLE, 600, 500, 40, 40, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ::SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~StepWindow() { ::DestroyWindow(m_hwnd); }
+    void Post(std::function<void()> step)
+    {
+        m_steps.push_back(std::move(step));
+        ::PostMessageA(m_hwnd, WM_APP, 0, 0);
+    }
+    HWND m_hwnd = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<StepWindow*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (message != WM_APP || !self || self->m_steps.empty())
+            return ::DefWindowProcA(hwnd, message, wParam, lParam);
+        auto step = std::move(self->m_steps.front());
+        self->m_steps.pop_front();
+        step();
+        return 0;
+    }
+    std::deque<std::function<void()>> m_steps;
+};
+
+} // namespace
+
+TEST_F(FrameCommandsTest, WhileADialogRunsACommandForAnotherBringsItForward)
+{
+    CAccount* account = AddAccount("u1");
+    CSchoolClass* schoolClass = AddClass(account, "c1", "甲班");
+    RebuildTree();
+    Tree().SelectClass(schoolClass);
+    StepWindow steps;
+    // Each would open a dialog of its own, as the tray's menu and the keys send them.
+    const UINT commands[] = {ID_OPTIONS, ID_ADD_ACCOUNT, ID_READ_ALL_MESSAGES};
+    HWND hOptions = nullptr, hActive = nullptr;
+    bool frameShown = false;
+    std::vector<std::string> seen;
+    {
+        DialogDriver driver;
+        driver.Then("参数设置", [&](HWND dlg) {
+            hOptions = dlg;
+            // The frame goes to the tray and another window takes the keys.
+            steps.Post([&] {
+                ::ShowWindow(m_hwnd, SW_HIDE);
+                ::SetActiveWindow(steps.m_hwnd);
+            });
+            for (UINT id : commands)
+                steps.Post([this, id] { ::SendMessageA(m_hwnd, WM_COMMAND, id, 0); });
+            steps.Post([&] {
+                hActive = ::GetActiveWindow();
+                frameShown = ::IsWindowVisible(m_hwnd) != FALSE;
+                DialogDriver::Press(hOptions, IDCANCEL);
+            });
+        });
+        // A second dialog is closed at once, so a faulty run ends.
+        for (const char* title : {"参数设置", "添加新帐号", "读取全部"})
+            driver.Then(title, [](HWND dlg) { DialogDriver::Press(dlg, IDCANCEL); });
+        m_frame->OnOptions();
+        seen = driver.seen;
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"参数设置"}) << "no second dialog";
+    EXPECT_TRUE(frameShown) << "the frame is back from the tray";
+    EXPECT_EQ(hActive, hOptions) << "the running dialog has the keys";
+    EXPECT_TRUE(::IsWindowEnabled(m_hwnd));
+
+    // A modeless window of the frame leaves it enabled: its commands act.
+    HWND hModeless = ::CreateWindowExA(0, "TavrinTestSteps", "modeless", WS_POPUP | WS_VISIBLE, 100, 100, 40, 40,
+                                       m_hwnd, nullptr, nullptr, nullptr);
+    ::SetActiveWindow(hModeless);
+    DialogDriver again;
+    again.Then("参数设置", [](HWND dlg) { DialogDriver::Press(dlg, IDCANCEL); });
+    ::SendMessageA(m_hwnd, WM_COMMAND, ID_OPTIONS, 0);
+    EXPECT_EQ(again.seen, std::vector<std::string>{"参数设置"});
+    ::DestroyWindow(hModeless);
 }
 
 TEST_F(FrameCommandsTest, ReadAllStartsNothingOnCancelAndTheEnablingRules)

@@ -241,6 +241,88 @@ TEST_F(BarTrackingTest, APressOutsideEndsTrackingAReleaseOverTheBarDoesNot)
     }
 }
 
+// Counts the presses and releases of the left button a window gets.
+class ClickCounter : public CXTPHookSink {
+public:
+    int m_nPresses = 0, m_nReleases = 0;
+    int OnHookMessage(HWND, UINT nMessage, WPARAM&, LPARAM&, LRESULT&) override
+    {
+        m_nPresses += nMessage == WM_LBUTTONDOWN;
+        m_nReleases += nMessage == WM_LBUTTONUP;
+        return 0;
+    }
+};
+
+TEST_F(BarTrackingTest, TheClickThatEndsTrackingGoesNoFurtherUnlessOnTheMenuBar)
+{
+    MakeBar({"a", "b"});
+    // A toolbar under the tracked bar, as under an open menu.
+    auto* pOther = new TestBar;
+    pOther->m_barPosition = xtpBarTop;
+    for (int i = 0; i < 2; ++i)
+        pOther->GetControls()->Add(xtpControlButton, 2000 + i)->SetCaption("x");
+    ASSERT_TRUE(pOther->CreateIn(m_site.get(), CRect(0, 40, 380, 66)));
+    pOther->OnRecalcLayout();
+    CRect rcClient;
+    m_site->GetClientRect(&rcClient);
+    m_site->ClientToScreen(&rcClient);
+    const CPoint client(rcClient.left + 200, rcClient.top + 150);
+    auto middle = [](CXTPCommandBar* pBar, int nIndex) {
+        CPoint pt = pBar->GetControl(nIndex)->GetRect().CenterPoint();
+        pBar->ClientToScreen(&pt);
+        return pt;
+    };
+    auto click = [](CPoint pt) {
+        InjectMouseMove(pt.x, pt.y);
+        InjectMouseButton(MouseButton::Left, true);
+        InjectMouseButton(MouseButton::Left, false);
+        PumpMessages();
+    };
+    enum Target { kOtherButton, kSiteClient, kOwnButton };
+    struct Case {
+        const char* name;
+        int tracking; // the menu bar's mode, 0 for none
+        Target target;
+        std::vector<UINT> commands;
+        int siteClicks; // presses and releases the site gets
+    };
+    const Case cases[] = {
+        {"nothing tracks: the button runs", 0, kOtherButton, {2000}, 0},
+        {"nothing tracks: the window gets the click", 0, kSiteClient, {}, 1},
+        {"a menu is open: the click closes it, the button does nothing", 2, kOtherButton, {}, 0},
+        {"a menu is open: the window gets neither press nor release", 2, kSiteClient, {}, 0},
+        {"the menu bar has the keyboard: the button does nothing", 1, kOtherButton, {}, 0},
+        {"a menu is open: a click on the menu bar is the menu bar's", 2, kOwnButton, {1001}, 0},
+    };
+    m_pBar->m_barType = xtpBarTypeMenuBar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickCounter counter;
+        XTPHookManager()->SetHook(m_site->m_hWnd, &counter);
+        m_site->Clear();
+        if (c.tracking)
+            m_pBar->SetTrackingMode(c.tracking, FALSE, FALSE);
+        click(c.target == kSiteClient ? client : c.target == kOtherButton ? middle(pOther, 0) : middle(m_pBar, 1));
+        EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(counter.m_nPresses, c.siteClicks);
+        EXPECT_EQ(counter.m_nReleases, c.siteClicks);
+        if (c.tracking && c.commands.empty())
+            EXPECT_EQ(XTPMouseManager()->GetTrackedCount(), 0) << "the click closed the menus";
+        if (m_pBar->GetTrackingMode())
+            m_pBar->SetTrackingMode(0, TRUE, FALSE);
+        // The next click is the window's again.
+        counter.m_nPresses = counter.m_nReleases = 0;
+        click(client);
+        EXPECT_EQ(counter.m_nPresses, 1);
+        EXPECT_EQ(counter.m_nReleases, 1);
+        XTPHookManager()->RemoveAll(&counter);
+        m_site->SetActiveWindow();
+        InjectMouseMove(1200, 900);
+        PumpMessages();
+    }
+    pOther->InternalRelease();
+}
+
 TEST_F(BarTrackingTest, RepeatedMovesAtOnePointAreDroppedWhileTracking)
 {
     MakeBar({"a", "b"});

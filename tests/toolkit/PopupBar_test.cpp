@@ -264,7 +264,7 @@ TEST_F(PopupBarTest, TrackPopupMenuNoNotifyRunsNoUpdateHandler)
     }
 }
 
-TEST_F(PopupBarTest, TrackPopupMenuKeepsTheQuitAndTheClosingMessage)
+TEST_F(PopupBarTest, TrackPopupMenuKeepsTheQuitAndTakesTheClosingClick)
 {
     ThreeItems menu;
     // WM_QUIT posted while the menu is open ends the loop and stays queued.
@@ -278,21 +278,38 @@ TEST_F(PopupBarTest, TrackPopupMenuKeepsTheQuitAndTheClosingMessage)
     ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is still queued";
     EXPECT_EQ(msg.wParam, 7u);
 
-    // A press outside closes the menu; the press itself still reaches the
-    // window beneath.
-    m_site->Clear();
-    During([&] {
-        CPoint pt(300, 250);
-        InjectMouseMove(pt.x, pt.y);
-        InjectMouseButton(MouseButton::Left, true);
-    });
-    EXPECT_EQ(CXTPCommandBars::TrackPopupMenu(&menu, TPM_RETURNCMD, 20, 20, m_site.get(), nullptr, nullptr, m_pBars),
-              0u);
-    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE))
-        << "the press is posted again, not lost";
-    EXPECT_EQ(msg.hwnd, m_site->m_hWnd);
-    InjectMouseButton(MouseButton::Left, false);
-    PumpMessages();
+    // A press outside closes the menu, and the click is the menu's: neither
+    // the press nor its release reaches the window beneath, of either
+    // button; the next click is the window's again.
+    const CPoint outside(300, 250);
+    auto buttonMessages = [] {
+        std::vector<UINT> got;
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)
+                got.push_back(m.message);
+        return got;
+    };
+    for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+        SCOPED_TRACE(button == MouseButton::Left ? "left" : "right");
+        m_site->Clear();
+        During([&] {
+            InjectMouseMove(outside.x, outside.y);
+            InjectMouseButton(button, true);
+        });
+        EXPECT_EQ(CXTPCommandBars::TrackPopupMenu(&menu, TPM_RETURNCMD, 20, 20, m_site.get(), nullptr, nullptr,
+                                                  m_pBars),
+                  0u);
+        EXPECT_EQ(XTPMouseManager()->GetTrackedCount(), 0);
+        InjectMouseButton(button, false);
+        EXPECT_EQ(buttonMessages(), std::vector<UINT>{}) << "neither press nor release";
+        InjectMouseButton(button, true);
+        InjectMouseButton(button, false);
+        const std::vector<UINT> next = button == MouseButton::Left ? std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}
+                                                                   : std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP};
+        EXPECT_EQ(buttonMessages(), next);
+        PumpMessages();
+    }
 }
 
 TEST_F(PopupBarTest, ShortenedMenus)

@@ -445,7 +445,9 @@ UINT CXTPCommandBars::TrackPopupBar(CXTPPopupBar* pPopup, UINT nFlags, int x, in
             break;
         }
         if (!pPopup->GetTrackingMode()) {
-            // The message that closed the popup belongs to the window beneath.
+            // The popup closed while the message was fetched (the activation
+            // went): the message belongs to the window beneath. A click that
+            // closes it never comes here; the mouse hook keeps it.
             ::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
             break;
         }

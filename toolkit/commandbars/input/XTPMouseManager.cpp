@@ -16,6 +16,33 @@ namespace {
 // The last mouse position the hook saw, for all threads.
 POINT g_ptLastMouse = {-1, -1};
 
+// The button of a press or release: 1 left, 2 right, 3 middle, 0 none.
+int PressedButton(UINT nMessage)
+{
+    switch (nMessage) {
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: return 1;
+    case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN: return 2;
+    case WM_MBUTTONDOWN:
+    case WM_NCMBUTTONDOWN: return 3;
+    default: return 0;
+    }
+}
+
+int ReleasedButton(UINT nMessage)
+{
+    switch (nMessage) {
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: return 1;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: return 2;
+    case WM_MBUTTONUP:
+    case WM_NCMBUTTONUP: return 3;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 CXTPMouseManager* XTPMouseManager()
@@ -179,6 +206,7 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
 
     // Ending the root's tracking ends its popups too: walk a copy.
     const std::vector<CXTPCommandBar*> snapshot = m_arrTracked;
+    bool bEnded = false;
     for (CXTPCommandBar* pBar : snapshot) {
         if (!IsTracked(pBar))
             continue;
@@ -198,17 +226,22 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
         case WM_NCRBUTTONDOWN:
         case WM_NCMBUTTONDOWN:
             pBar->SetTrackingMode(0, TRUE, FALSE);
+            bEnded = true;
             break;
         case WM_LBUTTONUP:
         case WM_NCLBUTTONUP:
-            if (!IsTrackingLocked())
+            if (!IsTrackingLocked()) {
                 pBar->SetTrackingMode(0, TRUE, FALSE);
+                bEnded = true;
+            }
             break;
         default:
             break;
         }
     }
-    return 0;
+    // The click that closes the menus is theirs, as a system menu's is: the
+    // window beneath never sees it.
+    return bEnded ? 1 : 0;
 }
 
 LRESULT CALLBACK CXTPMouseManager::MouseProc(int nCode, WPARAM wParam, LPARAM lParam)
@@ -226,6 +259,14 @@ LRESULT CALLBACK CXTPMouseManager::MouseProc(int nCode, WPARAM wParam, LPARAM lP
         pManager->m_bIgnoreRelease = FALSE;
         return TRUE;
     }
+    // The release of a press that closed the menus goes with it.
+    const int nPressed = PressedButton(nMessage);
+    if (nPressed && nPressed == pManager->m_nSwallowRelease) {
+        pManager->m_nSwallowRelease = 0;
+    } else if (const int nReleased = ReleasedButton(nMessage); nReleased && nReleased == pManager->m_nSwallowRelease) {
+        pManager->m_nSwallowRelease = 0;
+        return TRUE;
+    }
 
     const POINT pt = pInfo->pt;
     const bool bSamePoint = pt.x == g_ptLastMouse.x && pt.y == g_ptLastMouse.y;
@@ -235,7 +276,10 @@ LRESULT CALLBACK CXTPMouseManager::MouseProc(int nCode, WPARAM wParam, LPARAM lP
     // Mouse-move storms at one point do not hit-test the menus again.
     if ((nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE) && bSamePoint)
         return TRUE;
-    if (pManager->ProcessHook(nMessage, pt))
+    if (pManager->ProcessHook(nMessage, pt)) {
+        if (nPressed)
+            pManager->m_nSwallowRelease = nPressed;
         return TRUE;
+    }
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
 }

@@ -59,8 +59,9 @@ public:
 private:
     static LRESULT CALLBACK MouseProc(int nCode, WPARAM wParam, LPARAM lParam);
     static void CALLBACK MouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
-    // Tells the tracked bars about a mouse message outside all of them;
-    // always 0: the bars only watch.
+    // Tells the tracked bars about a mouse message outside all of them; 1
+    // when it ended their tracking by a press or release, which is then
+    // theirs alone.
     int ProcessHook(UINT nMessage, POINT point);
     BOOL IsTrustedPoint(POINT point) const;
     // The first tracked popup holds the desktop's pointer and keyboard, as
@@ -77,6 +78,8 @@ private:
     BOOL m_bForceExpanded = FALSE;
     std::vector<HWND> m_arrTrusted;
     BOOL m_bIgnoreRelease = FALSE;
+    // The button whose press closed the menus: its release is dropped too.
+    int m_nSwallowRelease = 0;
 };
 
 // The calling thread's mouse manager, made on first use.
