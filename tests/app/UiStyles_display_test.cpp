@@ -205,18 +205,26 @@ protected:
     {
         return run.Start(m_folder) ? m_x.WaitForWindow("Tavrin", run.Pid()) : 0;
     }
-    // The window once the splash is gone (the lists' white where it stood).
+    // The window once it has settled: the splash gone (the lists' white
+    // where it stood) and both browser panes showing their empty pages. The
+    // engine draws a page seconds after its pane is laid out on a loaded
+    // machine, and until then the pane shows the form's grey below it.
+    // The frame saved is the one returned, so the picture is what was compared.
     std::vector<unsigned> Painted(unsigned long window, int& w, int& h, const std::string& name)
     {
-        std::vector<unsigned> shot;
+        auto white = [&](const std::vector<unsigned>& shot, int x, int y) {
+            return !shot.empty() && At(shot, w, x, y) == 0xFFFFFF;
+        };
         for (int i = 0; i < 100; ++i) {
-            shot = m_x.CapturePainted(window, w, h);
-            if (!shot.empty() && shot[static_cast<size_t>(h / 2 - 110) * w + w / 2 - 190] == 0xFFFFFF)
+            const std::vector<unsigned> shot = m_x.CapturePainted(window, w, h);
+            // The list where the splash stood; the other-information page
+            // below the tree; the display page below the list.
+            if (white(shot, w / 2 - 190, h / 2 - 110) && white(shot, w / 8, h * 4 / 5) &&
+                white(shot, w * 5 / 8, h * 3 / 5))
                 break;
             usleep(100000);
         }
-        m_x.Capture(window, w, h, name);
-        return shot;
+        return m_x.Capture(window, w, h, name);
     }
     // The left edges of the menu bar's titles: runs of dark ink in the top rows.
     std::vector<int> MenuTitles(const std::vector<unsigned>& shot, int w)
