@@ -306,8 +306,9 @@ TEST_F(BarTrackingTest, TheClickThatEndsTrackingGoesNoFurtherUnlessOnTheMenuBar)
         EXPECT_EQ(Commands(), c.commands);
         EXPECT_EQ(counter.m_nPresses, c.siteClicks);
         EXPECT_EQ(counter.m_nReleases, c.siteClicks);
-        if (c.tracking && c.commands.empty())
+        if (c.tracking && c.commands.empty()) {
             EXPECT_EQ(XTPMouseManager()->GetTrackedCount(), 0) << "the click closed the menus";
+        }
         if (m_pBar->GetTrackingMode())
             m_pBar->SetTrackingMode(0, TRUE, FALSE);
         // The next click is the window's again.
