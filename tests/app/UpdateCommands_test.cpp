@@ -631,6 +631,15 @@ TEST_F(UpdateCommandsTest, SplitButtonsActAsTheirCommands)
 // The list commands over the message page of class a.
 class ListCommandsTest : public UpdateCommandsTest {
 protected:
+    // The class's message file as given, read as the store reads it.
+    void StoreAndLoad(const std::string& xml)
+    {
+        const fs::path folder = m_dir.Path() / "cls";
+        fs::create_directories(folder);
+        std::ofstream(folder / "message.xml", std::ios::binary) << xml;
+        m_a->messages->SetClassFolder(AppDir() + "\\cls");
+        m_a->messages->LoadItems(TRUE);
+    }
     // Messages from a stored file, so the read marks reach a document.
     void LoadMessages(int count, std::initializer_list<int> read)
     {
@@ -642,11 +651,7 @@ protected:
                    "</title><time>2005-06-01 10:" + (i < 10 ? "0" : "") + std::to_string(i) + "</time></item>\n";
         }
         xml += "</message>\n";
-        const fs::path folder = m_dir.Path() / "cls";
-        fs::create_directories(folder);
-        std::ofstream(folder / "message.xml", std::ios::binary) << xml;
-        m_a->messages->SetClassFolder(AppDir() + "\\cls");
-        m_a->messages->LoadItems(TRUE);
+        StoreAndLoad(xml);
         Tree().SelectClass(m_a);
         m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
         Pump();
@@ -868,11 +873,7 @@ protected:
                    "</time></item>\n";
         }
         xml += "</message>\n";
-        const fs::path folder = m_dir.Path() / "cls";
-        fs::create_directories(folder);
-        std::ofstream(folder / "message.xml", std::ios::binary) << xml;
-        m_a->messages->SetClassFolder(AppDir() + "\\cls");
-        m_a->messages->LoadItems(TRUE);
+        StoreAndLoad(xml);
     }
     static int Same(int i) { return i; }
     static int Reversed(int i) { return 11 - i; }

@@ -13,7 +13,20 @@ namespace {
 
 const char kLogin[] = "/gy5460/jsp/login/login.jsp";
 
-using Account5460Test = Provider5460Test;
+class Account5460Test : public Provider5460Test {
+protected:
+    // A user the site locks out after too many wrong passwords.
+    void SeedLockedUser()
+    {
+        sim.Edit([](sim::Scenario& s) {
+            sim::User u;
+            u.name = "locked";
+            u.password = "pw";
+            u.locked = true;
+            s.users.push_back(u);
+        });
+    }
+};
 
 TEST_F(Account5460Test, FeatureFlags)
 {
@@ -107,13 +120,7 @@ TEST_F(Account5460Test, SecondWebHostForItsProviderType)
 TEST_F(Account5460Test, RefusalsKeepTheStoredCookie)
 {
     SeedUser();
-    sim.Edit([](sim::Scenario& s) {
-        sim::User u;
-        u.name = "locked";
-        u.password = "pw";
-        u.locked = true;
-        s.users.push_back(u);
-    });
+    SeedLockedUser();
     struct Case {
         const char* user;
         const char* password;
@@ -149,13 +156,7 @@ TEST_F(Account5460Test, RefusalsKeepTheStoredCookie)
 TEST_F(Account5460Test, TheAnswersTextsAfterABrokenCharacterStillCount)
 {
     SeedUser();
-    sim.Edit([](sim::Scenario& s) {
-        sim::User u;
-        u.name = "locked";
-        u.password = "pw";
-        u.locked = true;
-        s.users.push_back(u);
-    });
+    SeedLockedUser();
     struct Case {
         const char* user;
         const char* password;
