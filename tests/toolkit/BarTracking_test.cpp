@@ -291,7 +291,8 @@ TEST_F(BarTrackingTest, TheClickThatEndsTrackingGoesNoFurtherUnlessOnTheMenuBar)
         {"nothing tracks: the window gets the click", 0, kSiteClient, {}, 1},
         {"a menu is open: the click closes it, the button does nothing", 2, kOtherButton, {}, 0},
         {"a menu is open: the window gets neither press nor release", 2, kSiteClient, {}, 0},
-        {"the menu bar has the keyboard: the button does nothing", 1, kOtherButton, {}, 0},
+        {"the menu bar has the keyboard: it lets go, the button runs", 1, kOtherButton, {2000}, 0},
+        {"the menu bar has the keyboard: it lets go, the window gets the click", 1, kSiteClient, {}, 1},
         {"a menu is open: a click on the menu bar is the menu bar's", 2, kOwnButton, {1001}, 0},
     };
     m_pBar->m_barType = xtpBarTypeMenuBar;

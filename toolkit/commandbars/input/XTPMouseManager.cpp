@@ -206,6 +206,12 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
 
     // Ending the root's tracking ends its popups too: walk a copy.
     const std::vector<CXTPCommandBar*> snapshot = m_arrTracked;
+    // Only a click that closes an open menu is the menus' own; a menu bar
+    // that merely has the keyboard (F10, or Esc out of its menu) lets go and
+    // the click goes on to where it was aimed.
+    const bool bMenuOpen = std::any_of(snapshot.begin(), snapshot.end(), [](CXTPCommandBar* pBar) {
+        return pBar->GetType() == xtpBarTypePopup || pBar->GetTrackingMode() == 2;
+    });
     bool bEnded = false;
     for (CXTPCommandBar* pBar : snapshot) {
         if (!IsTracked(pBar))
@@ -241,7 +247,7 @@ int CXTPMouseManager::ProcessHook(UINT nMessage, POINT point)
     }
     // The click that closes the menus is theirs, as a system menu's is: the
     // window beneath never sees it.
-    return bEnded ? 1 : 0;
+    return bEnded && bMenuOpen ? 1 : 0;
 }
 
 LRESULT CALLBACK CXTPMouseManager::MouseProc(int nCode, WPARAM wParam, LPARAM lParam)
