@@ -448,6 +448,21 @@ TEST_F(ChinaRenPosting, AnErrorAnswerKeepsTheText)
     EXPECT_EQ(Posted().back(), 9);
 }
 
+// An empty answer holds no refusal, and shows no post either: the site
+// took nothing, and the typed text stays.
+TEST_F(ChinaRenPosting, AnEmptyAnswerKeepsTheText)
+{
+    sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty());
+    const size_t from = ClassLog(schoolClass).size();
+    Send("hello");
+    auto log = NewLog(from);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "[留言]发送成功."), 0);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"[留言]发送失败.", "[留言]为避免重复, 请先更新后再重试."}));
+    EXPECT_EQ(store->GetComposeContent(), CString("hello"));
+    EXPECT_EQ(Posted().back(), 9);
+}
+
 TEST_F(ChinaRenPosting, AnAnsweredPostStoresTheCookie)
 {
     site.Edit([](sim::chinaren::Data& d) { d.postCookie = "fresh"; });
