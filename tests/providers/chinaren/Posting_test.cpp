@@ -572,6 +572,37 @@ TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
     }
 }
 
+// The document numbers the messages anew before the list is read again: in
+// between, a custo_id of the list names another element. The delete asks
+// the site about the message the user chose, and takes that one alone.
+TEST_F(ChinaRenPosting, DeleteTakesTheElementTheMessageWasListedFrom)
+{
+    site.Edit([](sim::chinaren::Data& d) {
+        d.FindClass("301")->board = {Row("13", "张三", "2005-05-31 09:00:00", "第三条"),
+                                     Row("12", "李四", "2005-05-30 09:00:00", "第二条"),
+                                     Row("11", "王五", "2005-05-29 09:00:00", "第一条")};
+    });
+    window.RunOnWorker([&] { store->Update(1, 1); });
+    const std::string c13 = CustoIdOf("13"), c12 = CustoIdOf("12");
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CStoreItem* m13 = store->LookupItem(CString(), c13.c_str(), nullptr);
+        CStoreItem* m12 = store->LookupItem(CString(), c12.c_str(), nullptr);
+        ASSERT_TRUE(m13 && m12);
+        CXmlCursor cursor(*store->GetXmlFile());
+        ASSERT_TRUE(cursor.SetNodeAttrib(m13->m_element, "custo_id", c12.c_str()));
+        ASSERT_TRUE(cursor.SetNodeAttrib(m12->m_element, "custo_id", c13.c_str()));
+    }
+    sim.ClearLog();
+    Delete({c13});
+    const auto asked = sim.Requests(kPostPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].query.find("wordid=13&"), std::string::npos) << asked[0].query;
+    EXPECT_EQ(BoardIds(), (std::vector<std::string>{"12", "11"}));
+    EXPECT_TRUE(CustoIdOf("13").empty());
+    EXPECT_FALSE(CustoIdOf("12").empty()) << "the message the document numbered as the chosen one stays";
+}
+
 TEST_F(ChinaRenPosting, DeleteSettledByTheCheckWhenTheMessageIsGone)
 {
     const std::string custoId = CustoIdOf("12");
