@@ -953,57 +953,75 @@ void CClassStore::DeleteLocally(const CStringArray& custoIds)
     EnsureLoaded();
     // One lock over the whole delete, so the list and the document agree.
     ItemsLock lock(m_itemsLock);
-    CXmlCursor cursor(m_xml);
-    m_xml.ResetPos(cursor.GetId());
-    BOOL haveRoot = cursor.FindChildElem(GetRootName(), FALSE);
-    const CXmlNode root = haveRoot ? cursor.GetNode() : CXmlNode();
     bool removed = false;
     for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
         const CString& custoId = custoIds[n];
-        int index = -1;
         for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
             if (m_items[i] && m_items[i]->m_custoId == custoId) {
-                index = static_cast<int>(i);
+                removed = RemoveListedRecord(static_cast<int>(i)) || removed;
                 break;
             }
         }
-        if (index < 0)
-            continue;
-        const CXmlNode& element = m_items[index]->m_element;
-        if (element.GetTree() == nullptr) {
-            // Listed from no element: the document's by its number.
-            if (haveRoot)
-                cursor.RemoveChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId));
-        } else if (!element.IsEmpty()) {
-            // The very element it was listed from, whatever number the
-            // document gives it now; one listed from elsewhere (the class
-            // vote) only leaves the list.
-            if (haveRoot && element.GetParent() == root)
-                m_xml.RemoveNode(element);
-        } else {
-            // Written anew since the listing: only its own id finds it.
-            const CString own = FirstPiece(m_items[index]->m_id);
-            CXmlNode found;
-            int matches = 0;
-            if (haveRoot && !own.IsEmpty() && cursor.FindChildElem("item", FALSE)) {
-                do {
-                    if (FirstPiece(cursor.GetAttrib("id")) == own) {
-                        found = cursor.GetNode();
-                        ++matches;
-                    }
-                } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
-                m_xml.OutOfElem(cursor.GetId());
-            }
-            if (matches != 1 || !m_xml.RemoveNode(found))
-                continue;
-        }
-        delete m_items[index];
-        m_items.RemoveAt(index);
-        removed = true;
     }
     // A delete is written at once: the user expects it gone for good.
     if (removed)
         SaveSoon(TRUE);
+}
+
+BOOL CClassStore::RemoveListedRecord(int index, CString* id)
+{
+    EnsureLoaded();
+    ItemsLock lock(m_itemsLock);
+    if (index < 0 || index >= m_items.GetSize() || !m_items[index])
+        return FALSE;
+    CStoreItem* item = m_items[index];
+    // The element's attribute is read straight from its node.
+    auto document = m_xml.Lock();
+    CXmlCursor cursor(m_xml);
+    m_xml.ResetPos(cursor.GetId());
+    const BOOL haveRoot = cursor.FindChildElem(GetRootName(), FALSE);
+    const CXmlNode root = haveRoot ? cursor.GetNode() : CXmlNode();
+    CString elementId;
+    const CXmlNode& element = item->m_element;
+    if (element.GetTree() == nullptr) {
+        // Listed from no element: the document's by its number.
+        const CString key = XmlEscapeString(item->m_custoId);
+        if (haveRoot && cursor.FindChildElemWithAttrib("item", "custo_id", key)) {
+            elementId = cursor.GetAttrib("id");
+            m_xml.OutOfElem(cursor.GetId());
+            cursor.RemoveChildElemWithAttrib("item", "custo_id", key);
+        }
+    } else if (!element.IsEmpty()) {
+        // The very element it was listed from, whatever number the
+        // document gives it now; one listed from elsewhere (the class
+        // vote) only leaves the list.
+        if (haveRoot && element.GetParent() == root) {
+            elementId = XmlUnescapeString(element.FindAttribute("id").GetValue());
+            m_xml.RemoveNode(element);
+        }
+    } else {
+        // Written anew since the listing: only its own id finds it.
+        const CString own = FirstPiece(item->m_id);
+        CXmlNode found;
+        int matches = 0;
+        if (haveRoot && !own.IsEmpty() && cursor.FindChildElem("item", FALSE)) {
+            do {
+                if (FirstPiece(cursor.GetAttrib("id")) == own) {
+                    found = cursor.GetNode();
+                    elementId = cursor.GetAttrib("id");
+                    ++matches;
+                }
+            } while (m_xml.FindNextElem(TRUE, cursor.GetId()));
+            m_xml.OutOfElem(cursor.GetId());
+        }
+        if (matches != 1 || !m_xml.RemoveNode(found))
+            return FALSE;
+    }
+    if (id)
+        *id = elementId;
+    delete item;
+    m_items.RemoveAt(index);
+    return TRUE;
 }
 
 void CClassStore::RenumberCustoIds()

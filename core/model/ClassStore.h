@@ -196,6 +196,12 @@ public:
     void NoteRefusedDelete(const CString& ownId);
     std::vector<CString> TakeRefusedDeletes();
 
+    // Takes the record at this row out of the list, and out of the document
+    // the element it was listed from (as DeleteLocally does); FALSE, the
+    // record kept, when that element cannot be found for certain. id gets
+    // the element's id attribute.
+    BOOL RemoveListedRecord(int index, CString* id = nullptr);
+
     // The delete task holds the asked records' keys while the provider's
     // delete runs.
     class DeleteKeysScope {

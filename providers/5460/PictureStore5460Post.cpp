@@ -16,6 +16,7 @@
 #include "providers/5460/PhotoText.h"
 #include "providers/5460/PhotoUpload.h"
 #include "providers/5460/PostedText.h"
+#include "providers/5460/SignIn.h"
 #include "providers/5460/site.h"
 
 #include <string>
@@ -261,7 +262,11 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                     break;
                 continue;
             }
-            if (tavrin::HoldsText(reply, url.View())) {
+            // Only the album's own answer can confirm: an error page, an
+            // empty answer or the sign-in page says nothing of the photo.
+            const int status = m_deleteClient.GetStatusCode();
+            if (status < 200 || status >= 300 || reply.GetSize() == 0 ||
+                tavrin::p5460::IsSignInPage(tavrin::PageText(reply)) || tavrin::HoldsText(reply, url.View())) {
                 Log("[照片]删除失败");
             } else {
                 Log("[照片]成功删除.");

@@ -102,7 +102,8 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
     client.SetAcceptCookies(TRUE);
     CByteArray reply;
     const BOOL ok = client.Request(ClassUrl(kWordsPath), body, reply, "");
-    if (!Answered(client, ok)) {
+    // An empty answer shows nothing of the post: the text stays.
+    if (!Answered(client, ok) || reply.GetSize() == 0) {
         line.Format("[留言]%s失败.", verb);
         Log(line);
         Log("[留言]为避免重复, 请先更新后再重试.");

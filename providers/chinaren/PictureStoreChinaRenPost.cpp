@@ -79,7 +79,9 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
             Log("[照片]发送评论失败.");
         } else if (!tavrin::chinaren::Answered(
                        m_commentClient,
-                       m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""))) {
+                       m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, "")) ||
+                   reply.GetSize() == 0) {
+            // An empty answer shows nothing of the comment: the text stays.
             Log("[照片]发送评论失败.");
             Log("[照片]为避免重复, 请先更新再重试.");
         } else if (tavrin::HoldsText(reply, kRejected)) {

@@ -57,36 +57,24 @@ void ShowSignInFailure(CClassStore& store)
         account->ShowSignInFailure();
 }
 
-std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, const CStringArray& asked)
+std::vector<CString> RemoveListedItems(CClassStore& store, const char* /*the store's own root*/, const CStringArray& asked)
 {
     std::vector<CString> ids;
     CClassStore::ItemsLock lock = store.LockItems();
     CStringArray custoIds;
     custoIds.Copy(asked);
     store.FindDeleteTargets(custoIds);
-    CXmlFile& xml = *store.GetXmlFile();
-    CXmlCursor cursor(xml);
-    xml.ResetPos(cursor.GetId());
-    const BOOL haveRoot = cursor.FindChildElem(root);
     for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
         const CString& custoId = custoIds[n];
         int index = -1;
         for (int i = 0; i < store.GetItemCount() && index < 0; ++i)
             if (store.GetItem(i)->m_custoId == custoId)
                 index = i;
-        if (index < 0)
-            continue;
-        if (haveRoot) {
-            const CString key = XmlEscapeString(custoId, TRUE);
-            if (cursor.FindChildElemWithAttrib("item", "custo_id", key)) {
-                ids.push_back(cursor.GetAttrib("id"));
-                xml.OutOfElem(cursor.GetId());
-            }
-            cursor.RemoveChildElemWithAttrib("item", "custo_id", key);
-        }
-        CStoreItem* item = store.GetItem(index);
-        store.RemoveItem(index);
-        delete item;
+        // The element the record was listed from, whatever number the
+        // document gives it now: its id is what the site is asked about.
+        CString id;
+        if (index >= 0 && store.RemoveListedRecord(index, &id))
+            ids.push_back(id);
     }
     return ids;
 }

@@ -473,5 +473,35 @@ TEST_F(PhotoDeleteTest, FailedRequestsAndSignIn)
     EXPECT_EQ(store->GetItemCount(), 4);
 }
 
+
+// An answer that is not the album's own page confirms nothing: the photo
+// the album kept stays here too.
+TEST_F(PhotoDeleteTest, AnAnswerThatIsNotTheAlbumsKeepsThePhoto)
+{
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+    };
+    const Case cases[] = {
+        {"an error page", sim::Fault::WithStatus(500)},
+        {"an empty answer", sim::Fault::Empty()},
+        {"the sign-in page", sim::Fault::ExpiredSession()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.SetFault("", kManager, c.fault);
+        const size_t mark = ClassLog(schoolClass).size();
+        Delete({"4"});
+        sim.ClearFaults();
+        auto log = ClassLog(schoolClass);
+        log.erase(log.begin(), log.begin() + static_cast<long>(mark));
+        EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]成功删除."), 0);
+        EXPECT_EQ(log.back(), "[照片]删除完成.");
+        EXPECT_EQ(sim.Edit([](sim::Scenario& s) { return s.Class("301").photos.size(); }), 4u);
+        EXPECT_EQ(StoredIds(), (std::vector<std::string>{"4", "3", "2", "1"}));
+        EXPECT_NE(store->FindItem("4", CString()), nullptr);
+    }
+}
+
 } // namespace
 } // namespace tavrin::test

@@ -65,8 +65,12 @@ protected:
     {
         for (;;) {
             window.Pump();
-            if (CountCode(code) >= count && !account.IsReadingProfile() && !account.IsUpdatingProfile())
+            if (CountCode(code) >= count && !account.IsReadingProfile() && !account.IsUpdatingProfile()) {
+                // An operation posts its events before it drops its flag:
+                // those posted after the last pump are counted too.
+                window.Pump();
                 return;
+            }
             std::this_thread::yield();
         }
     }

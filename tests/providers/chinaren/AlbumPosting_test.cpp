@@ -297,6 +297,22 @@ TEST_F(ChinaRenAlbumPosting, AnErrorAnswerKeepsTheText)
     EXPECT_EQ(sim.Count("/album/classpic_index.jsp"), 0u);
 }
 
+// An empty answer holds no refusal, and shows no comment either: the text
+// stays and no details are read as after a success.
+TEST_F(ChinaRenAlbumPosting, AnEmptyAnswerKeepsTheText)
+{
+    sim.SetFault(tavrin::chinaren::kAlbumHost, kCommentPath, sim::Fault::Empty());
+    store->SetAuthCode("1234", "");
+    Comment("好");
+    const auto log = NewLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]发送评论成功."), 0);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"[照片]发送评论失败.", "[照片]为避免重复, 请先更新再重试."}));
+    EXPECT_EQ(store->GetComposeContent(), CString("好"));
+    EXPECT_EQ(Posted(), std::vector<int>{11});
+    EXPECT_EQ(sim.Count("/album/classpic_index.jsp"), 0u);
+}
+
 TEST_F(ChinaRenAlbumPosting, QueuedUploadsGoInOrderEachAfterASignIn)
 {
     const std::string jpeg = JpegBytes(32, 24);

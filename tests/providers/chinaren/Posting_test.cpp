@@ -448,6 +448,21 @@ TEST_F(ChinaRenPosting, AnErrorAnswerKeepsTheText)
     EXPECT_EQ(Posted().back(), 9);
 }
 
+// An empty answer holds no refusal, and shows no post either: the site
+// took nothing, and the typed text stays.
+TEST_F(ChinaRenPosting, AnEmptyAnswerKeepsTheText)
+{
+    sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty());
+    const size_t from = ClassLog(schoolClass).size();
+    Send("hello");
+    auto log = NewLog(from);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "[留言]发送成功."), 0);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"[留言]发送失败.", "[留言]为避免重复, 请先更新后再重试."}));
+    EXPECT_EQ(store->GetComposeContent(), CString("hello"));
+    EXPECT_EQ(Posted().back(), 9);
+}
+
 TEST_F(ChinaRenPosting, AnAnsweredPostStoresTheCookie)
 {
     site.Edit([](sim::chinaren::Data& d) { d.postCookie = "fresh"; });
@@ -555,6 +570,37 @@ TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
         EXPECT_EQ(std::find(listed.begin(), listed.end(), custoId), listed.end());
         EXPECT_EQ(Posted().back(), 5);
     }
+}
+
+// The document numbers the messages anew before the list is read again: in
+// between, a custo_id of the list names another element. The delete asks
+// the site about the message the user chose, and takes that one alone.
+TEST_F(ChinaRenPosting, DeleteTakesTheElementTheMessageWasListedFrom)
+{
+    site.Edit([](sim::chinaren::Data& d) {
+        d.FindClass("301")->board = {Row("13", "张三", "2005-05-31 09:00:00", "第三条"),
+                                     Row("12", "李四", "2005-05-30 09:00:00", "第二条"),
+                                     Row("11", "王五", "2005-05-29 09:00:00", "第一条")};
+    });
+    window.RunOnWorker([&] { store->Update(1, 1); });
+    const std::string c13 = CustoIdOf("13"), c12 = CustoIdOf("12");
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CStoreItem* m13 = store->LookupItem(CString(), c13.c_str(), nullptr);
+        CStoreItem* m12 = store->LookupItem(CString(), c12.c_str(), nullptr);
+        ASSERT_TRUE(m13 && m12);
+        CXmlCursor cursor(*store->GetXmlFile());
+        ASSERT_TRUE(cursor.SetNodeAttrib(m13->m_element, "custo_id", c12.c_str()));
+        ASSERT_TRUE(cursor.SetNodeAttrib(m12->m_element, "custo_id", c13.c_str()));
+    }
+    sim.ClearLog();
+    Delete({c13});
+    const auto asked = sim.Requests(kPostPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].query.find("wordid=13&"), std::string::npos) << asked[0].query;
+    EXPECT_EQ(BoardIds(), (std::vector<std::string>{"12", "11"}));
+    EXPECT_TRUE(CustoIdOf("13").empty());
+    EXPECT_FALSE(CustoIdOf("12").empty()) << "the message the document numbered as the chosen one stays";
 }
 
 TEST_F(ChinaRenPosting, DeleteSettledByTheCheckWhenTheMessageIsGone)
