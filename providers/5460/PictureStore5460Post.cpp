@@ -210,12 +210,13 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
     Log("[照片]开始删除...");
     // A photo the album knows goes when the album confirms its deletion: a
     // refused or failed one stays in the album, so it stays here too. One
-    // without a comment page number goes at once.
+    // without a comment page number cannot be asked about, and stays.
     struct Target {
         CString custoId;
         CString commentId;
     };
     std::vector<Target> targets;
+    int unnumbered = 0;
     {
         ItemsLock lock = LockItems();
         FindDeleteTargets(custoIds);
@@ -231,11 +232,13 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                 cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
                 commentId = cursor.GetChildData("comment_id");
             if (commentId.IsEmpty())
-                RemoveStoredPhoto(custoId, CString());
+                ++unnumbered;
             else
                 targets.push_back({custoId, commentId});
         }
     }
+    for (int n = 0; n < unnumbered; ++n)
+        Log("[照片]照片没有编号, 无法从网站上删除.");
 
     // The delete task holds the busy flag for the whole run.
     PrepareHttpClient(&m_deleteClient);

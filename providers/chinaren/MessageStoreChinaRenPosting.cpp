@@ -15,6 +15,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/WriteAnswer.h"
 
 #include <vector>
 
@@ -207,21 +208,27 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
 void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[留言]开始删除...");
-    // The chosen messages leave the list and the document first; the site
-    // is asked afterwards.
-    const std::vector<CString> ids = tavrin::RemoveListedItems(*this, "message", custoIds);
+    // The chosen messages stay until the board shows them gone: after each
+    // delete the message's edit page is asked, and only "装入留言失败" there
+    // takes a message out. A message the board answered for and still holds
+    // was refused; one without a number of the board cannot be asked about.
+    const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
     // The task that runs this holds the delete busy flag.
     PrepareHttpClient(&m_deleteClient);
     CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const CString classId = tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString());
     CString line;
     CString path;
-    for (size_t n = 0; n < ids.size() && !m_deleteClient.IsStopped(); ++n) {
-        if (ids[n].IsEmpty())
+    for (size_t n = 0; n < targets.size() && !m_deleteClient.IsStopped(); ++n) {
+        const CString& ownId = targets[n].id;
+        if (ownId.IsEmpty()) {
+            Log("[留言]留言没有编号, 无法从网站上删除.");
             continue;
-        const CString id = tavrin::EscapeUrl(ids[n]);
-        line.Format("[留言]开始删除留言, 编号%s...", ids[n]);
+        }
+        const CString id = tavrin::EscapeUrl(ownId);
+        line.Format("[留言]开始删除留言, 编号%s...", ownId);
         Log(line);
         if (!tavrin::SignInFor(*this, &m_deleteClient)) {
             Log("[留言]登录失败, 无法删除留言.");
@@ -230,21 +237,31 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
         }
         CByteArray reply;
         path.Format(kDeletePath, id, classId);
-        if (Answered(m_deleteClient, m_deleteClient.Request(ClassUrl(path), "", reply, ""))) {
-            line.Format("[留言]成功删除留言, 编号%s...", ids[n]);
-            Log(line);
-            continue;
-        }
-        // The message's edit page tells whether it is gone.
+        const BOOL sent = m_deleteClient.Request(ClassUrl(path), "", reply, "");
+        const bool asked = !tavrin::IsNonAnswer(m_deleteClient, sent, reply, account);
+        bool checked = false;
         bool gone = false;
-        if (tavrin::SignInFor(*this, &m_deleteClient)) {
+        if (!m_deleteClient.IsStopped() && tavrin::SignInFor(*this, &m_deleteClient)) {
             CByteArray check;
             path.Format(kCheckPath, id, classId);
-            gone = Answered(m_deleteClient, m_deleteClient.Request(ClassUrl(path), "", check, "")) &&
-                   tavrin::HoldsText(check, kGone);
+            const BOOL read = m_deleteClient.Request(ClassUrl(path), "", check, "");
+            checked = !tavrin::IsNonAnswer(m_deleteClient, read, check, account);
+            gone = tavrin::JudgeWrite(m_deleteClient, read, check, account, {},
+                                      tavrin::HoldsText(check, kGone) ? tavrin::DoneSign::Shown
+                                                                      : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done;
         }
-        line.Format(gone ? "[留言]成功删除留言, 编号%s." : "[留言]删除留言失败, 编号%s.", ids[n]);
+        if (!gone)
+            line.Format("[留言]删除留言失败, 编号%s.", ownId);
+        else if (asked)
+            line.Format("[留言]成功删除留言, 编号%s...", ownId);
+        else
+            line.Format("[留言]成功删除留言, 编号%s.", ownId);
         Log(line);
+        if (gone)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
+        else if (asked && checked)
+            NoteRefusedDelete(targets[n].key.ownId);
     }
     Log("[留言]删除完成.");
     PostEvent(5);

@@ -411,12 +411,75 @@ TEST_F(ChinaRenAlbumPosting, DeleteSendsTheIdsAndConfirms)
     EXPECT_EQ(store->GetItemCount(), 2);
     EXPECT_TRUE(Stored("12").m_id.IsEmpty());
 
-    // The album keeps the photo: reported, and gone here all the same.
+    // The album keeps the photo: reported, and kept here too.
     site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
     Mark();
     Delete({"5"});
     EXPECT_TRUE(Has(NewLog(), "[照片]删除失败, 编号5."));
-    EXPECT_EQ(store->GetItemCount(), 1);
+    EXPECT_EQ(store->GetItemCount(), 2);
+}
+
+// A photo leaves here only when the album's data script, read after the
+// delete, no longer holds it; one the album answered for and still holds was
+// refused and is noted so. The timer's next update (newest photos) agrees.
+TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsThePhoto)
+{
+    const char* kKept = "[照片]删除失败, 编号5.";
+    const char* kUnknown = "[照片]无法确认是否成功删除.";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* line; // nullptr: none between the delete's lines
+        std::vector<std::string> album;
+        bool kept;
+        bool refused;
+    } cases[] = {
+        {"the script without the photo", [] {}, nullptr, {"3", "12", "123"}, false, false},
+        {"the album keeps the photo",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; }); }, kKept,
+         {"3", "5", "12", "123"}, true, true},
+        {"the delete answered empty",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::Empty()); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        {"an error status",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::WithStatus(500)); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        {"the sign-in page of a lost session",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::ExpiredSession()); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        // Gone from the album, but nothing read says so.
+        {"the data script answered empty",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::Empty()); }, kUnknown,
+         {"3", "12", "123"}, true, false},
+        {"the index is the sign-in page",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, "/album/classpic_index.jsp", sim::Fault::ExpiredSession()); },
+         kUnknown, {"3", "12", "123"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAlbum({Photo("3"), Photo("5"), Photo("12"), Photo("123")});
+        site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = false; });
+        Update(1);
+        ASSERT_FALSE(Stored("5").m_id.IsEmpty());
+        store->TakeRefusedDeletes();
+        c.arrange();
+        Mark();
+        Delete({"5"});
+        sim.ClearFaults();
+        std::vector<std::string> expected = {"[照片]开始删除...", "[照片]开始执行删除..."};
+        if (c.line)
+            expected.push_back(c.line);
+        expected.push_back("[照片]删除完成.");
+        EXPECT_EQ(NewLog(), expected);
+        EXPECT_EQ(AlbumIds(), c.album);
+        EXPECT_EQ(!Stored("5").m_id.IsEmpty(), c.kept);
+        EXPECT_EQ(store->TakeRefusedDeletes(), c.refused ? std::vector<CString>{"5"} : std::vector<CString>{});
+        // The timer's next update: a photo the album keeps is listed.
+        Update(0);
+        if (std::find(c.album.begin(), c.album.end(), "5") != c.album.end()) {
+            EXPECT_FALSE(Stored("5").m_id.IsEmpty());
+        }
+    }
 }
 
 // The index page names the album's data scripts. One on a host that is not
@@ -480,7 +543,7 @@ TEST_F(ChinaRenAlbumPosting, DeleteFailures)
                                                   "[照片]无法确认是否成功删除.", "[照片]删除完成."}));
     EXPECT_EQ(sim.Count("/album/pl.js"), 0u);
 
-    // A failed sign-in posts nothing; the photo is gone locally.
+    // A failed sign-in posts nothing; the photo stays.
     sim.ClearFaults();
     sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
     account.SetCookie("");
@@ -489,7 +552,7 @@ TEST_F(ChinaRenAlbumPosting, DeleteFailures)
     Delete({"5"});
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始删除...", "[照片]登录失败, 无法删除.", "[照片]删除完成."}));
     EXPECT_EQ(sim.Count(kDeletePath), 0u);
-    EXPECT_TRUE(Stored("5").m_id.IsEmpty());
+    EXPECT_FALSE(Stored("5").m_id.IsEmpty());
     EXPECT_EQ(Posted(), std::vector<int>{8});
 }
 

@@ -527,20 +527,51 @@ TEST_F(ChinaRenPosting, VoteRemovesTheButtonAndPostsTheBallot)
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 13), 3);
 }
 
-TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
+// A message leaves the list only when the board's edit page, asked after
+// the delete, says "装入留言失败"; one the board answered for and still
+// holds was refused and is noted so. The timer's next update agrees.
+TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
 {
+    const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
     struct Case {
         const char* name;
-        sim::Fault::Kind fault; // Status with 0: none
-        int status;
+        std::function<void()> arrange;
         const char* line;
         std::vector<std::string> board;
+        bool refused;
     } cases[] = {
-        {"first request", sim::Fault::Status, 0, "[留言]成功删除留言, 编号13...", {"12", "11"}},
-        // Every attempt of the first request dropped; the check finds the message.
-        {"dropped, still there", sim::Fault::Drop, 0, "[留言]删除留言失败, 编号13.", {"13", "12", "11"}},
+        {"the board's sign", [] {}, "[留言]成功删除留言, 编号13...", {"12", "11"}, false},
+        {"the board keeps a message the user may not delete",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; }); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, true},
+        {"the delete answered empty, the message kept",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().Times(1)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        // Done on the site all the same: the edit page tells it.
+        {"the delete answered empty, the message gone",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Rewritten(emptied).Times(1)); },
+         "[留言]成功删除留言, 编号13.", {"12", "11"}, false},
+        {"dropped, still there",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().Times(6)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
         // 500 is not retried by the client.
-        {"error status, still there", sim::Fault::Status, 500, "[留言]删除留言失败, 编号13.", {"13", "12", "11"}},
+        {"error status, still there",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500).Times(1)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        {"the sign-in page of a lost session",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::ExpiredSession()); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        // The board took it, but the edit page answered nothing: not confirmed.
+        {"the check answered empty",
+         [&] {
+             auto first = std::make_shared<std::atomic<bool>>(true);
+             sim.SetFault(tavrin::chinaren::kClassHost, kPostPath,
+                          sim::Fault::Rewritten([first](const sim::Request&, sim::Response& response) {
+                              if (!first->exchange(false))
+                                  response.body.clear();
+                          }).Times(2));
+         },
+         "[留言]删除留言失败, 编号13.", {"12", "11"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,23 +583,26 @@ TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
         window.RunOnWorker([&] { store->Update(1, 1); });
         const std::string custoId = CustoIdOf("13");
         ASSERT_FALSE(custoId.empty());
+        store->TakeRefusedDeletes();
+        c.arrange();
         sim.ClearLog();
-        if (c.fault == sim::Fault::Drop)
-            sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().Times(6));
-        else if (c.status)
-            sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(c.status).Times(1));
         const size_t from = ClassLog(schoolClass).size();
         Delete({custoId});
         sim.ClearFaults();
-        auto log = NewLog(from);
-        EXPECT_EQ(log, (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...", c.line,
-                                                 "[留言]删除完成."}));
+        EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...", c.line,
+                                                          "[留言]删除完成."}));
         EXPECT_EQ(BoardIds(), c.board);
-        // Gone here whatever the site did.
-        EXPECT_TRUE(CustoIdOf("13").empty());
+        const bool kept = std::string(c.line).find("失败") != std::string::npos;
+        EXPECT_EQ(!CustoIdOf("13").empty(), kept);
         auto listed = Listed();
-        EXPECT_EQ(std::find(listed.begin(), listed.end(), custoId), listed.end());
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), custoId) != listed.end(), kept);
+        EXPECT_EQ(store->TakeRefusedDeletes(), c.refused ? std::vector<CString>{"13"} : std::vector<CString>{});
         EXPECT_EQ(Posted().back(), 5);
+        // The timer's next update: what the board holds is listed.
+        window.RunOnWorker([&] { store->Update(0, 0); });
+        if (c.board.front() == "13") {
+            EXPECT_FALSE(CustoIdOf("13").empty());
+        }
     }
 }
 
@@ -596,7 +630,7 @@ TEST_F(ChinaRenPosting, DeleteTakesTheElementTheMessageWasListedFrom)
     sim.ClearLog();
     Delete({c13});
     const auto asked = sim.Requests(kPostPath);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].query.find("wordid=13&"), std::string::npos) << asked[0].query;
     EXPECT_EQ(BoardIds(), (std::vector<std::string>{"12", "11"}));
     EXPECT_TRUE(CustoIdOf("13").empty());
@@ -632,18 +666,21 @@ TEST_F(ChinaRenPosting, DeleteSendsNothingForUnknownItemsAndStopsAtAFailedSignIn
         ASSERT_TRUE(cursor.FindChildElem("message") && cursor.FindChildElemWithAttrib("item", "id", "11"));
         cursor.SetAttrib("id", "");
     }
+    size_t from = ClassLog(schoolClass).size();
     Delete({"999", noId});
     EXPECT_TRUE(sim.Requests(kPostPath).empty());
+    // The board cannot be asked about it: it stays, and the log says why.
     auto listed = Listed();
-    EXPECT_EQ(std::find(listed.begin(), listed.end(), noId), listed.end());
-    EXPECT_EQ(ClassLog(schoolClass).back(), "[留言]删除完成.");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), noId), listed.end());
+    EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]留言没有编号, 无法从网站上删除.",
+                                                      "[留言]删除完成."}));
 
     // A sign-in that fails ends the server phase.
     const std::string a = CustoIdOf("13");
     const std::string b = CustoIdOf("12");
     account.SetCookie("");
     site.Edit([](sim::chinaren::Data& d) { d.users[0].password = "changed"; });
-    const size_t from = ClassLog(schoolClass).size();
+    from = ClassLog(schoolClass).size();
     Delete({a, b});
     EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...",
                                                       "[留言]登录失败, 无法删除留言.", "[留言]删除完成."}));
