@@ -147,12 +147,11 @@ void CMessageStoreChinaRen::Reply(CString, CString text, CString, int)
 {
     Log("[留言]开始回复...");
     // The site has no threads: a reply is a message addressed to the author.
-    const CString current = GetCurrentCustoId();
-    if (!current.IsEmpty()) {
-        CMessageItemChinaRen item;
-        ReadStoredItem(current, item);
+    CString current;
+    CMessageItemChinaRen item;
+    ReadCurrentItem(current, item);
+    if (!current.IsEmpty())
         text = "To " + item.m_user + ": " + text;
-    }
     // The task that runs this holds the reply busy flag.
     const bool sent = MayPost(text) && PostWords(m_replyClient, text, "回复", current, 16, 32);
     PostEvent(10);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tavrin::test {
 namespace {
@@ -310,6 +311,37 @@ TEST_F(ChinaRenPosting, ReplyAddressesTheAuthor)
     Reply("plain");
     ASSERT_EQ(Posts().size(), 1u);
     EXPECT_NE(Posts()[0].find("&words=plain"), std::string::npos);
+}
+
+// A read-all numbers the board anew under the items lock: the document
+// first, then the current record follows its message. A reply started in
+// between names the author of the message the user chose, not the one the
+// old number names in the new document.
+TEST_F(ChinaRenPosting, AReplyNamesTheChosenAuthorWhileTheBoardIsNumberedAnew)
+{
+    const std::string c13 = CustoIdOf("13"), c12 = CustoIdOf("12");
+    ASSERT_FALSE(c13.empty() || c12.empty());
+    store->SetCurrentCustoId(c13.c_str());
+    store->SetComposeMode(1);
+    store->SetComposeContent("好");
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CStoreItem* m13 = store->LookupItem(CString(), c13.c_str(), nullptr);
+        CStoreItem* m12 = store->LookupItem(CString(), c12.c_str(), nullptr);
+        ASSERT_TRUE(m13 && m12);
+        CXmlCursor cursor(*store->GetXmlFile());
+        ASSERT_TRUE(cursor.SetNodeAttrib(m13->m_element, "custo_id", c12.c_str()));
+        ASSERT_TRUE(cursor.SetNodeAttrib(m12->m_element, "custo_id", c13.c_str()));
+        store->StartReply("", "好", "", 0);
+        // Time for a reply that does not wait for the renumbering to end
+        // to read the pair and post.
+        for (int waited = 0; sim.Count(kPostPath) == 0 && waited < 100; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        store->SetCurrentCustoId(c12.c_str());
+    }
+    Await([&] { return store->IsReplying() || store->IsUpdating(); });
+    ASSERT_EQ(Posts().size(), 1u);
+    EXPECT_NE(Posts()[0].find("&words=" + UrlEncode("To 张三: 好").Str()), std::string::npos) << Posts()[0];
 }
 
 TEST_F(ChinaRenPosting, RejectedCodeRefreshesThePictureAndTheResubmissionGoes)
