@@ -39,13 +39,11 @@ bool HasIllegalText(const CString& text)
 }
 
 // Whether the request reached the board and was answered with a page of it:
-// a page that asks to sign in means the session was gone and nothing was
-// done.
-bool Answered(CHttpClient& client, BOOL ok, const CByteArray& bytes)
+// an empty answer, an error or a page that asks to sign in means nothing.
+bool Answered(CClassStore& store, CHttpClient& client, BOOL ok, const CByteArray& bytes)
 {
-    const int status = client.GetStatusCode();
-    return ok && !client.IsStopped() && status >= 200 && status < 300 &&
-           !tavrin::p5460::IsSignInPage(tavrin::PageText(bytes));
+    CSchoolClass* schoolClass = store.GetSchoolClass();
+    return !tavrin::IsNonAnswer(client, ok, bytes, schoolClass ? schoolClass->GetAccount() : nullptr);
 }
 
 } // namespace
@@ -87,7 +85,7 @@ bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, c
         path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(targetId), classId);
     CByteArray bytes;
     BOOL ok = client.Request("http://" + WebHost() + path, "", bytes, "");
-    if (!Answered(client, ok, bytes))
+    if (!Answered(*this, client, ok, bytes))
         return false;
     const CString page = tavrin::PageText(bytes);
     const std::string typed = ShownText(text);
@@ -176,7 +174,7 @@ void CMessageStore5460::Send(CString subject, CString text, int)
         }
         CByteArray reply;
         BOOL ok = m_sendClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/input.jsp", body, reply, "");
-        if (!Answered(m_sendClient, ok, reply) || !IsOnBoard(m_sendClient, subject, text, CString())) {
+        if (!Answered(*this, m_sendClient, ok, reply) || !IsOnBoard(m_sendClient, subject, text, CString())) {
             Log("[留言]发送失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;
@@ -222,7 +220,7 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
         CByteArray reply;
         BOOL ok =
             m_replyClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/inputCritique.jsp", body, reply, "");
-        if (!Answered(m_replyClient, ok, reply) || !IsOnBoard(m_replyClient, CString(), text, targetId)) {
+        if (!Answered(*this, m_replyClient, ok, reply) || !IsOnBoard(m_replyClient, CString(), text, targetId)) {
             Log("[留言]回复失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;

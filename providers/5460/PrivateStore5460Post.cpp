@@ -58,9 +58,13 @@ CPrivateStore5460::PostResult CPrivateStore5460::PostNote(CHttpClient& client, c
     if (!Login(client))
         return PostResult::NotSignedIn;
     CByteArray reply;
-    if (!client.Request(SubmitUrl(), form, reply, "") || client.IsStopped())
-        return PostResult::Failed;
-    return tavrin::HoldsText(reply, kSentText) ? PostResult::Sent : PostResult::Failed;
+    const BOOL ok = client.Request(SubmitUrl(), form, reply, "");
+    return tavrin::JudgeWrite(client, ok, reply, schoolClass ? schoolClass->GetAccount() : nullptr, {},
+                              tavrin::HoldsText(reply, kSentText) ? tavrin::DoneSign::Shown
+                                                                  : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done
+               ? PostResult::Sent
+               : PostResult::Failed;
 }
 
 void CPrivateStore5460::Send(CString subject, CString content, CString realName, CString, CString receiverId, int)

@@ -31,13 +31,6 @@ const char kVoted[] = "<script language=\"JavaScript\">window.location.href='cla
 const char kGone[] = "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>";
 const int kMaxCharacters = 1000;
 
-// Whether a request reached the site and was answered with a page: an error
-// status is no answer of the board.
-bool Answered(CHttpClient& client, BOOL ok)
-{
-    return ok && !client.IsStopped() && client.GetStatusCode() < 400;
-}
-
 CString ClassUrl(const CString& pathAndQuery)
 {
     return CString("http://") + tavrin::chinaren::kClassHost + pathAndQuery;
@@ -103,8 +96,11 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
     client.SetAcceptCookies(TRUE);
     CByteArray reply;
     const BOOL ok = client.Request(ClassUrl(kWordsPath), body, reply, "");
-    // An empty answer shows nothing of the post: the text stays.
-    if (!Answered(client, ok) || reply.GetSize() == 0) {
+    // The board shows no text of its own for a post taken: only what is no
+    // answer at all (an empty one, an error, the sign-in page) keeps the
+    // text as unsent.
+    const tavrin::WriteOutcome outcome = tavrin::JudgeWrite(client, ok, reply, account, {kRejected});
+    if (outcome == tavrin::WriteOutcome::Unconfirmed) {
         line.Format("[留言]%s失败.", verb);
         Log(line);
         Log("[留言]为避免重复, 请先更新后再重试.");
@@ -118,7 +114,7 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
         account->SetCookieTime(CTime::GetCurrentTime());
     }
     client.SetAcceptCookies(FALSE);
-    if (tavrin::HoldsText(reply, kRejected)) {
+    if (outcome == tavrin::WriteOutcome::Refused) {
         if (tavrin::chinaren::RefreshRejectedCode(&client, this, tavrin::chinaren::kMessageAuthKind, currentId))
             PostEvent(rejectEvent);
         Log("[留言]认证信息错误.");
@@ -176,6 +172,8 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     }
     // The task that runs this holds the vote busy flag.
     PrepareHttpClient(&m_voteClient);
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const int size = static_cast<int>(form.GetSize());
     int length = 0;
     while (length < size && form[length] != 0)
@@ -188,9 +186,12 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     } else {
         CByteArray reply;
         const BOOL ok = m_voteClient.Request(ClassUrl(kVotePath), body, reply, "");
-        if (!Answered(m_voteClient, ok))
+        if (tavrin::IsNonAnswer(m_voteClient, ok, reply, account))
             Log("[留言]投票失败.");
-        else if (tavrin::HoldsText(reply, kVoted)) {
+        else if (tavrin::JudgeWrite(m_voteClient, ok, reply, account, {},
+                                    tavrin::HoldsText(reply, kVoted) ? tavrin::DoneSign::Shown
+                                                                     : tavrin::DoneSign::Missing) ==
+                 tavrin::WriteOutcome::Done) {
             Log("[留言]投票成功.");
             voted = true;
         } else

@@ -57,6 +57,7 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         PrepareHttpClient(&m_commentClient);
         m_commentClient.SetRetryCount(1);
         CByteArray reply;
+        tavrin::WriteOutcome outcome = tavrin::WriteOutcome::Unconfirmed;
         using tavrin::chinaren::CodeForPost;
         const bool signedIn = tavrin::SignInFor(*this, &m_commentClient);
         // A code typed for an older picture is asked for again, not sent;
@@ -78,14 +79,15 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         } else if (check == CodeForPost::NoPicture) {
             Log("[照片]读取验证码失败.");
             Log("[照片]发送评论失败.");
-        } else if (!tavrin::chinaren::Answered(
-                       m_commentClient,
-                       m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, "")) ||
-                   reply.GetSize() == 0) {
-            // An empty answer shows nothing of the comment: the text stays.
+        } else if ((outcome = tavrin::JudgeWrite(
+                        m_commentClient,
+                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""),
+                        reply, account, {kRejected})) == tavrin::WriteOutcome::Unconfirmed) {
+            // The album shows no text of its own for a comment taken: only
+            // what is no answer at all keeps the text as unsent.
             Log("[照片]发送评论失败.");
             Log("[照片]为避免重复, 请先更新再重试.");
-        } else if (tavrin::HoldsText(reply, kRejected)) {
+        } else if (outcome == tavrin::WriteOutcome::Refused) {
             if (tavrin::chinaren::RefreshRejectedCode(&m_commentClient, this, tavrin::chinaren::kPhotoAuthKind,
                                                       current))
                 tavrin::PostClassEvent(*this, 15);
@@ -161,11 +163,15 @@ bool CPictureStoreChinaRen::UploadOne(const CString& entry)
         return false;
     }
     CByteArray reply;
-    if (!m_uploadClient.RequestWithRetry(url, tavrin::UploadBytes(body), reply, CString(upload.boundary.c_str())) ||
-        m_uploadClient.IsStopped()) {
+    const BOOL ok =
+        m_uploadClient.RequestWithRetry(url, tavrin::UploadBytes(body), reply, CString(upload.boundary.c_str()));
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    if (!ok || m_uploadClient.IsStopped() || (m_uploadClient.GetStatusCode() == 200 && reply.GetSize() == 0)) {
         // The photo may have reached the album all the same.
         Log("[照片]上传完成, 无法确认结果.");
-    } else if (m_uploadClient.GetStatusCode() == 200) {
+    } else if (m_uploadClient.GetStatusCode() == 200 &&
+               tavrin::JudgeWrite(m_uploadClient, ok, reply, account) == tavrin::WriteOutcome::Done) {
         Log("[照片]上传成功.");
         return true;
     } else {

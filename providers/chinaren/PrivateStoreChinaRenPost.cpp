@@ -92,9 +92,12 @@ CPrivateStoreChinaRen::PostResult CPrivateStoreChinaRen::PostNote(CHttpClient& c
     if (!tavrin::SignInFor(*this, &client))
         return PostResult::NotSignedIn;
     CByteArray reply;
-    if (!Answered(client, client.Request(url, body, reply, "")) || !tavrin::HoldsText(reply, kSent))
-        return PostResult::Failed;
-    return PostResult::Sent;
+    const BOOL ok = client.Request(url, body, reply, "");
+    return tavrin::JudgeWrite(client, ok, reply, schoolClass ? schoolClass->GetAccount() : nullptr, {},
+                              tavrin::HoldsText(reply, kSent) ? tavrin::DoneSign::Shown : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done
+               ? PostResult::Sent
+               : PostResult::Failed;
 }
 
 void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString userName, CString, int)

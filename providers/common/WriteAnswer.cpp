@@ -10,7 +10,11 @@ bool IsNonAnswer(CHttpClient& client, BOOL ok, const CByteArray& reply, SessionK
     if (!ok || client.IsStopped())
         return true;
     const int status = client.GetStatusCode();
-    if (status < 100 || status >= 400 || reply.GetSize() == 0)
+    if (status < 100 || status >= 400)
+        return true;
+    // A redirect answers by where it leads; any other answer by its page.
+    const bool redirect = status >= 300 && !client.GetLocation().IsEmpty();
+    if (!redirect && reply.GetSize() == 0)
         return true;
     return keeper && keeper->IsSignedOutAnswer(client, reply);
 }

@@ -23,9 +23,10 @@ enum class WriteOutcome { Done, Refused, Unconfirmed };
 enum class DoneSign { None, Shown, Missing };
 
 // Whether the answer just received on client says nothing of the write: the
-// request failed or was stopped, an error status, an empty answer, or the
-// site's answer to a request without a session (judged by keeper, the
-// account; none, no such judgement).
+// request failed or was stopped, an error status, an empty answer (a
+// redirect answers by its Location), or the site's answer to a request
+// without a session (judged by keeper, the account; none, no such
+// judgement).
 bool IsNonAnswer(CHttpClient& client, BOOL ok, const CByteArray& reply, SessionKeeper* keeper);
 
 // A non-answer is Unconfirmed; an answer holding one of the refusal texts

@@ -131,6 +131,11 @@ TEST_F(MessagePosting5460Test, AFailedSendKeepsTheComposeText)
         {"not found", sim::Fault::WithStatus(404)},
         {"signed out", sim::Fault::ExpiredSession()},
         {"dropped", sim::Fault::DropConnection()},
+        {"empty answer", sim::Fault::Empty()},
+        // Nothing is a sign of a post, even when the board took it: the user
+        // is asked to update before trying again.
+        {"empty answer, the post taken",
+         sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) { response.body.clear(); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

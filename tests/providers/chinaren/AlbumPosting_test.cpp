@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 
@@ -373,24 +374,29 @@ TEST_F(ChinaRenAlbumPosting, UploadFailures)
     struct Case {
         const char* name;
         std::string entry;
-        bool fault;
+        std::optional<sim::Fault> fault;
         const char* line;
         size_t sent;
     } cases[] = {
-        {"missing file", Entry("缺", path + ".gone", ""), false, "[照片]文件错误, 上传失败.", 0},
-        {"no description", Entry("", path, jpeg, false), false, "[照片]未知错误, 上传失败.", 0},
-        {"error status", Entry("错", path, jpeg), true, "[照片]网络错误, 上传失败.", 1},
+        {"missing file", Entry("缺", path + ".gone", ""), std::nullopt, "[照片]文件错误, 上传失败.", 0},
+        {"no description", Entry("", path, jpeg, false), std::nullopt, "[照片]未知错误, 上传失败.", 0},
+        {"error status", Entry("错", path, jpeg), sim::Fault::WithStatus(500), "[照片]网络错误, 上传失败.", 1},
+        // The album may have the photo all the same.
+        {"empty answer", Entry("空", path, jpeg), sim::Fault::Empty(), "[照片]上传完成, 无法确认结果.", 1},
+        {"the sign-in page of a lost session", Entry("登", path, jpeg), sim::Fault::ExpiredSession(),
+         "[照片]网络错误, 上传失败.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearLog();
         sim.ClearFaults();
         if (c.fault)
-            sim.SetFault(tavrin::chinaren::kAlbumHost, kUploadPath, sim::Fault::WithStatus(500));
+            sim.SetFault(tavrin::chinaren::kAlbumHost, kUploadPath, *c.fault);
         Mark();
         StartUpload(c.entry);
         AwaitUploads(1, false);
         const auto log = NewLog();
+        EXPECT_FALSE(Has(log, "[照片]上传成功."));
         EXPECT_TRUE(Has(log, c.line));
         EXPECT_EQ(log.back(), "[照片]全部照片上传完毕.");
         EXPECT_EQ(sim.Count(kUploadPath), c.sent);

@@ -638,6 +638,61 @@ TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
     }
 }
 
+// What is no answer at all (an empty page, an error status, the sign-in
+// page of a session the site forgot) never counts as a post, a reply or a
+// vote taken: the typed text stays and the board is not read as after one.
+TEST_F(ChinaRenPosting, NoAnswerIsEverAWriteDone)
+{
+    const std::string ballot = "voteitem=2&classuuid=301";
+    struct Write {
+        const char* name;
+        const char* path;
+        std::function<void()> act;
+        const char* done;
+        const char* failed;
+    } writes[] = {
+        {"post", kPostPath, [&] { Send("一条留言"); }, "[留言]发送成功.", "[留言]发送失败."},
+        {"reply", kPostPath, [&] { Reply("一条回复"); }, "[留言]回复成功.", "[留言]回复失败."},
+        {"vote", "/class/class_vote.jsp",
+         [&] {
+             CByteArray form;
+             form.SetSize(static_cast<INT_PTR>(ballot.size()));
+             std::copy(ballot.begin(), ballot.end(), form.GetData());
+             window.RunOnWorker([&] { store->Vote(form, 0); });
+         },
+         "[留言]投票成功.", "[留言]投票失败."},
+    };
+    struct Answer {
+        const char* name;
+        sim::Fault fault;
+    } answers[] = {
+        {"an empty answer", sim::Fault::Empty()},
+        {"an error status", sim::Fault::WithStatus(500)},
+        {"the sign-in page of a lost session", sim::Fault::ExpiredSession()},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(a.name);
+            site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->vote = sim::chinaren::VoteForm::Ballot; });
+            window.RunOnWorker([&] { store->Update(1, 0); });
+            UseDrawnCode();
+            sim.SetFault(tavrin::chinaren::kClassHost, w.path, a.fault);
+            sim.ClearLog();
+            const size_t from = ClassLog(schoolClass).size();
+            w.act();
+            sim.ClearFaults();
+            const auto log = NewLog(from);
+            EXPECT_EQ(std::count(log.begin(), log.end(), w.done), 0);
+            EXPECT_EQ(std::count(log.begin(), log.end(), w.failed), 1);
+            if (std::string(w.name) != "vote") {
+                EXPECT_FALSE(store->GetComposeContent().IsEmpty());
+                EXPECT_FALSE(BoardRead());
+            }
+        }
+    }
+}
+
 // The document numbers the messages anew before the list is read again: in
 // between, a custo_id of the list names another element. The delete asks
 // the site about the message the user chose, and takes that one alone.
