@@ -488,6 +488,28 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
     }
 }
 
+// A photo the album gave no number cannot be asked about: it stays, and the
+// log says so; nothing goes to the album.
+TEST_F(ChinaRenAlbumPosting, APhotoWithoutANumberStays)
+{
+    const CString custoId = Stored("5").m_custoId;
+    {
+        CXmlCursor cursor(*store->GetXmlFile());
+        store->GetXmlFile()->ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("picture") && cursor.FindChildElemWithAttrib("item", "id", "5"));
+        cursor.SetAttrib("id", "");
+    }
+    CStringArray custoIds;
+    custoIds.Add(custoId);
+    store->DeleteItems(custoIds, FALSE, 0);
+    Await([&] { return store->IsDeleting(); });
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始删除...", "[照片]照片没有编号, 无法从网站上删除.",
+                                                  "[照片]删除完成."}));
+    EXPECT_EQ(sim.Count(kDeletePath), 0u);
+    const std::vector<std::string> listed = Listed();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), custoId.Str()), listed.end());
+}
+
 // The index page names the album's data scripts. One on a host that is not
 // the provider's never gets the session cookie: not for the update, not for
 // the check after a delete.

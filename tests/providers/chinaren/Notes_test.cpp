@@ -445,6 +445,27 @@ TEST_F(ChinaRenNotes, DeleteByTheRequestOrTheHistory)
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 6), 4);
 }
 
+// A note the site gave no number cannot be asked about: it stays, and the
+// log says so.
+TEST_F(ChinaRenNotes, ANoteWithoutANumberStays)
+{
+    SetNotes({MakeNote("14", "tom", "d")});
+    Update(0);
+    {
+        CXmlCursor cursor(*store->GetXmlFile());
+        store->GetXmlFile()->ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("private") && cursor.FindChildElemWithAttrib("item", "id", "14"));
+        cursor.SetAttrib("id", "");
+    }
+    sim.ClearLog();
+    const size_t from = ClassLog(schoolClass).size();
+    Delete({"1"});
+    EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始删除...", "[小纸条]小纸条没有编号, 无法从网站上删除.",
+                                                    "[小纸条]删除完成."}));
+    EXPECT_EQ(sim.Requests(kHistoryPath).size(), 0u);
+    EXPECT_EQ(store->GetItemCount(), 1);
+}
+
 // The answer to a delete is the history page: a note leaves here only when a
 // real history page no longer lists it; one the site answered for and still
 // lists was refused and is noted so. The timer's next update agrees.
