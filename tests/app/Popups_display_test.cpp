@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -237,9 +238,15 @@ TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
 // Hidden in the tray until the site answers: the docked icon animates on
 // new messages; with key 25 "0" no popup comes (the icon still animates),
 // with "1" a click on the popup brings the frame back maximised on its class.
+// A tall panel leaves a work area lower than two popups, as on a small
+// screen: the second one comes out beside the first, inside it.
 void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
 {
     m_folder.WriteConfig({{"update", "new_info_popup", popups ? "1" : "0"}});
+    int sw = 0, sh = 0;
+    m_x.ScreenSize(sw, sh);
+    if (popups)
+        m_x.PlayBottomPanel(sh - 220);
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
     m_x.PlayTray();
@@ -266,21 +273,30 @@ void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
         return;
     }
-    const unsigned long popup = WaitForPopup(run, kFirstText);
-    ASSERT_NE(popup, 0u) << run.Output();
+    Stack stack;
+    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
+    const unsigned long popup = stack.first;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    ASSERT_EQ(wh, 220) << "the panel's work area";
+    for (const auto& [x, y] : {std::pair{stack.fx, stack.fy}, std::pair{stack.sx, stack.sy}})
+        EXPECT_TRUE(x >= wx && y >= wy && x + 180 <= wx + ww && y + 117 <= wy + wh)
+            << "a popup at " << x << "," << y << " leaves the work area";
+    EXPECT_TRUE(stack.fx + 180 <= stack.sx || stack.sx + 180 <= stack.fx || stack.fy + 117 <= stack.sy ||
+                stack.sy + 117 <= stack.fy)
+        << "one over the other";
+    int rw = 0, rh = 0;
+    m_x.Capture(m_x.Root(), rw, rh, "app-popup-small-work-area");
     EXPECT_GT(IconPictures(icon), 1u) << "animated";
     int iw = 0, ih = 0;
     m_x.Capture(icon, iw, ih, "app-popup-tray-animated");
-    int px = 0, py = 0;
-    ASSERT_TRUE(WaitOut(popup, px, py));
     int pw = 0, ph = 0;
     m_x.CapturePainted(popup, pw, ph, "app-popup-from-tray");
     m_x.Click(popup, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText); })) << "the click closes it";
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
     EXPECT_TRUE(m_x.IsShown(window));
-    int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    int fx = 0, fy = 0, fw = 0, fh = 0;
     EXPECT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw >= ww - 16; }))
         << "maximised: " << fw << " of " << ww;
     EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京市第一中学 - 高三(2)班"); }));

@@ -1048,6 +1048,9 @@ unsigned long XSession::EmbedDockedIcon(int x, int y)
         m_dockHolder = XCreateWindow(m_display, DefaultRootWindow(m_display), x, y, 32, 32, 0, CopyFromParent,
                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(m_display, m_dockHolder);
+    } else {
+        XMoveWindow(m_display, m_dockHolder, x, y);
+        XRaiseWindow(m_display, m_dockHolder);
     }
     XReparentWindow(m_display, m_docked, m_dockHolder, 0, 0);
     XResizeWindow(m_display, m_docked, 32, 32);

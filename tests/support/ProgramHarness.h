@@ -178,8 +178,9 @@ public:
     // Waits for an icon's request to dock; false when none came.
     bool WaitForDockRequest(int timeoutMs = 10000);
     // Embeds the icon of the last dock request in a 32x32 window at this
-    // place of the screen (its top left unless given), so that its pixels
-    // can be captured and clicked; its window.
+    // place of the screen (its top left unless given; a later icon moves the
+    // window there), so that its pixels can be captured and clicked; its
+    // window.
     unsigned long EmbedDockedIcon(int x = 0, int y = 0);
     // The screen's root window, to capture the whole screen.
     unsigned long Root();
