@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <unistd.h>
 
 using namespace tavrin::test;
@@ -238,15 +237,19 @@ TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
 // Hidden in the tray until the site answers: the docked icon animates on
 // new messages; with key 25 "0" no popup comes (the icon still animates),
 // with "1" a click on the popup brings the frame back maximised on its class.
-// A tall panel leaves a work area lower than two popups, as on a small
-// screen: the second one comes out beside the first, inside it.
+// Panels at the top and the bottom leave a work area lower than two popups,
+// as on a small screen: the second one comes out beside the first, both
+// inside it.
 void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
 {
     m_folder.WriteConfig({{"update", "new_info_popup", popups ? "1" : "0"}});
+    constexpr int kTopPanel = 300, kLow = 224;
     int sw = 0, sh = 0;
     m_x.ScreenSize(sw, sh);
-    if (popups)
-        m_x.PlayBottomPanel(sh - 220);
+    if (popups) {
+        m_x.PlayTopPanel(kTopPanel);
+        m_x.PlayBottomPanel(sh - kTopPanel - kLow);
+    }
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
     m_x.PlayTray();
@@ -273,17 +276,29 @@ void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
         EXPECT_FALSE(run.SanitizerReported()) << run.Output();
         return;
     }
-    Stack stack;
-    ASSERT_TRUE(WaitForStack(run, stack)) << run.Output();
-    const unsigned long popup = stack.first;
+    const unsigned long popup = WaitForPopup(run, kFirstText);
+    const unsigned long other = WaitForPopup(run, kSecondText);
+    ASSERT_NE(popup, 0u) << run.Output();
+    ASSERT_NE(other, 0u) << run.Output();
     int wx = 0, wy = 0, ww = 0, wh = 0;
     ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
-    ASSERT_EQ(wh, 220) << "the panel's work area";
-    for (const auto& [x, y] : {std::pair{stack.fx, stack.fy}, std::pair{stack.sx, stack.sy}})
-        EXPECT_TRUE(x >= wx && y >= wy && x + 180 <= wx + ww && y + 117 <= wy + wh)
-            << "a popup at " << x << "," << y << " leaves the work area";
-    EXPECT_TRUE(stack.fx + 180 <= stack.sx || stack.sx + 180 <= stack.fx || stack.fy + 117 <= stack.sy ||
-                stack.sy + 117 <= stack.fy)
+    ASSERT_EQ(wy, kTopPanel) << "the panels' work area";
+    ASSERT_EQ(wh, kLow) << "the panels' work area";
+    // From the top edge a popup slides down at its full size: it is out
+    // once it stands wholly inside the work area.
+    RECT places[2]{};
+    auto inside = [&](unsigned long w, RECT& place) {
+        int x = 0, y = 0, pw = 0, ph = 0;
+        if (!m_x.Geometry(w, x, y, pw, ph) || pw != 180 || ph != 117)
+            return false;
+        place = RECT{x, y, x + pw, y + ph};
+        return x >= wx && y >= wy && x + pw <= wx + ww && y + ph <= wy + wh;
+    };
+    EXPECT_TRUE(Eventually([&] { return inside(popup, places[0]) && inside(other, places[1]); }, 10))
+        << "out inside the work area: " << places[0].left << "," << places[0].top << " and " << places[1].left
+        << "," << places[1].top;
+    EXPECT_TRUE(places[0].right <= places[1].left || places[1].right <= places[0].left ||
+                places[0].bottom <= places[1].top || places[1].bottom <= places[0].top)
         << "one over the other";
     int rw = 0, rh = 0;
     m_x.Capture(m_x.Root(), rw, rh, "app-popup-small-work-area");

@@ -197,6 +197,8 @@ public:
     // Plays a desktop panel of this height along the bottom edge (a dock
     // window with a strut); the window manager shrinks the work area.
     void PlayBottomPanel(int height);
+    // The same along the top edge.
+    void PlayTopPanel(int height);
 
     // Whether the window, or a window inside it, is the topmost at that
     // point of it (no other window, nor a popup of its own, covers it).
@@ -205,10 +207,11 @@ public:
 private:
     void WaitUntilShownAt(unsigned long window, int x, int y);
     void WaitForClickDelivered();
+    void PlayPanel(bool top, int height);
 
     ::_XDisplay* m_display = nullptr;
     unsigned long m_tray = 0;
-    unsigned long m_panel = 0;
+    std::vector<unsigned long> m_panels;
     unsigned long m_docked = 0;
     unsigned long m_dockHolder = 0;
 };
