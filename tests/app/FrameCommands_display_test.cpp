@@ -1327,8 +1327,9 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 } // namespace
 
 // Hidden in the tray: a left click on the docked icon does nothing, a right
-// click opens menu 157 left of the pointer, and "显示主窗口" brings the frame
-// back maximised, the icon gone.
+// click opens menu 157 left of the pointer (right of it where the screen's
+// left edge leaves no room; wholly on the screen at either edge), and
+// "显示主窗口" brings the frame back maximised, the icon gone.
 // Esc or a click elsewhere closes the menu. Once the tray has gone a
 // minimised frame stays iconic; a tray started later takes the icon again.
 // A frame hidden behind the icon comes back when the tray goes, and goes

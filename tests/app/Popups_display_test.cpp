@@ -3,9 +3,10 @@
 // a popup rises from the bottom right of the work area, a second one stacks
 // above it, the close box only closes it, a click elsewhere selects its class
 // and the messages tab, also bringing the frame back from the tray, and the
-// docked tray icon animates while the frame is hidden. A stack of popups
-// that went by themselves leaves the display pane below painted. Screenshots
-// are saved under the build tree.
+// docked tray icon animates while the frame is hidden. On a work area lower
+// than two popups they come out side by side, both inside it. A stack of
+// popups that went by themselves leaves the display pane below painted.
+// Screenshots are saved under the build tree.
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
