@@ -63,4 +63,10 @@ BOOL OpensModalWindow(UINT nID)
     }
 }
 
+int TrayMenuLeft(int pointerX, int workLeft)
+{
+    const int left = pointerX - 168;
+    return left >= workLeft ? left : pointerX;
+}
+
 } // namespace tavrin::app

@@ -27,4 +27,9 @@ UpdateTimerPlan PlanUpdateTimer();
 // key brings that window forward instead of opening a second one over it.
 BOOL OpensModalWindow(UINT nID);
 
+// Where the tray icon's menu opens: its left edge 168 pixels left of the
+// pointer, or at the pointer (opening to its right) where that would leave
+// the work area, as with the notification area at the left edge.
+int TrayMenuLeft(int pointerX, int workLeft);
+
 } // namespace tavrin::app

@@ -30,6 +30,7 @@
 #include "platform/win/WindowQuery.h"
 #include "res/resource.h"
 #include "toolkit/commandbars/bars/XTPCommandBars.h"
+#include "toolkit/controls/common/XTMultiMonitor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -337,7 +338,8 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     POINT pt{};
     ::GetCursorPos(&pt);
     SetForegroundWindow();
-    CXTPCommandBars::TrackPopupMenu(pPopup, 0, pt.x - 168, pt.y, this);
+    const int x = tavrin::app::TrayMenuLeft(pt.x, XTGetWorkAreaAtCursor().left);
+    CXTPCommandBars::TrackPopupMenu(pPopup, 0, x, pt.y, this);
     PostMessage(WM_NULL, 0, 0);
     return 1;
 }

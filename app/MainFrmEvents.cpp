@@ -245,6 +245,7 @@ void CMainFrame::ShowNewInfoPopup(const CString& strText, CSchoolClass* pClass, 
         notifier->m_pClass = pClass;
         notifier->m_nTab = nTab;
         notifier->Show(strText, 500, 5000, 500, 1);
+        CTaskbarNotifier::HideCovered(m_arrNotifiers, notifier);
     }
     if (!IsWindowVisible() && nTab != kContactPage)
         m_wndTrayIcon.StartAnimation(500);

@@ -134,33 +134,13 @@ void CTaskbarNotifier::Show(LPCTSTR lpszText, DWORD dwAppear, DWORD dwStay, DWOR
 
     CRect work;
     ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-    const int W = m_nSkinWidth;
-    const int H = m_nSkinHeight;
-    const int i = m_nStackIndex;
-    int steps = 0;
-    if (work.Width() < screenWidth && work.left == 0) {
-        m_nDirection = kLeft; // the taskbar on the right
-        steps = W / kStep;
-        m_nAnchorX = work.right - i * W;
-        m_nAnchorY = work.bottom - H;
-    } else if (work.Width() < screenWidth) {
-        m_nDirection = kRight; // on the left
-        steps = W / kStep;
-        m_nAnchorX = work.left + (i - 1) * W;
-        m_nAnchorY = work.bottom - H;
-    } else if (work.Height() < screenHeight && work.top != 0) {
-        m_nDirection = kDown; // at the top
-        steps = H / kStep;
-        m_nAnchorX = work.right - W;
-        m_nAnchorY = work.top + (i - 1) * H;
-    } else {
-        m_nDirection = kUp; // at the bottom, or hiding itself
-        steps = H / kStep;
-        m_nAnchorX = work.right - W;
-        m_nAnchorY = work.bottom - i * H;
-    }
+    const SIZE screen{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const Placement place = PlaceOnWorkArea(work, screen, SIZE{m_nSkinWidth, m_nSkinHeight}, m_nStackIndex);
+    m_nDirection = place.direction;
+    m_nAnchorX = place.anchor.x;
+    m_nAnchorY = place.anchor.y;
+    m_rcOut = place.out;
+    const int steps = (m_nDirection == kLeft || m_nDirection == kRight ? m_nSkinWidth : m_nSkinHeight) / kStep;
     m_dwAppearInterval = dwAppear / static_cast<DWORD>(steps);
     m_dwDisappearInterval = dwDisappear / static_cast<DWORD>(steps);
     m_nCurrentX = m_nAnchorX;
@@ -171,6 +151,62 @@ void CTaskbarNotifier::Show(LPCTSTR lpszText, DWORD dwAppear, DWORD dwStay, DWOR
     KillTimer(kDisappearTimer);
     SetTimer(kAppearTimer, m_dwAppearInterval, nullptr);
     m_nAnimState = kAppearing;
+}
+
+CTaskbarNotifier::Placement CTaskbarNotifier::PlaceOnWorkArea(const RECT& work, SIZE screen, SIZE skin, int index)
+{
+    const int W = skin.cx;
+    const int H = skin.cy;
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    // Places along the edge and places across it; one at least, even where
+    // a single popup is larger than the work area.
+    const int across = std::max(1, workWidth / std::max(1, W));
+    const int down = std::max(1, workHeight / std::max(1, H));
+    const int i = std::max(0, index);
+    Placement place;
+    if (workWidth < screen.cx) {
+        // The taskbar on the right or on the left: a row along the bottom.
+        const int c = i % across;
+        const int r = (i / across) % down;
+        const LONG y = work.bottom - H - r * H;
+        if (work.left == 0) {
+            place.direction = kLeft;
+            place.anchor = POINT{work.right - c * W, y};
+            place.out = RECT{place.anchor.x - W, y, place.anchor.x, y + H};
+        } else {
+            place.direction = kRight;
+            place.anchor = POINT{work.left + (c - 1) * W, y};
+            place.out = RECT{place.anchor.x + W, y, place.anchor.x + 2 * W, y + H};
+        }
+        return place;
+    }
+    // At the top or at the bottom (also hiding itself): a column at the right.
+    const int r = i % down;
+    const int c = (i / down) % across;
+    const LONG x = work.right - W - c * W;
+    if (workHeight < screen.cy && work.top != 0) {
+        place.direction = kDown;
+        place.anchor = POINT{x, work.top + (r - 1) * H};
+        place.out = RECT{x, place.anchor.y + H, x + W, place.anchor.y + 2 * H};
+    } else {
+        place.direction = kUp;
+        place.anchor = POINT{x, work.bottom - r * H};
+        place.out = RECT{x, place.anchor.y - H, x + W, place.anchor.y};
+    }
+    return place;
+}
+
+void CTaskbarNotifier::HideCovered(const std::vector<CTaskbarNotifier*>& popups, const CTaskbarNotifier* shown)
+{
+    if (!shown)
+        return;
+    const CRect out = shown->GetOutRect();
+    for (CTaskbarNotifier* other : popups) {
+        CRect common;
+        if (other != shown && other && common.IntersectRect(out, other->GetOutRect()))
+            other->Hide();
+    }
 }
 
 void CTaskbarNotifier::Hide()

@@ -8,6 +8,8 @@
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/Wnd.h"
 
+#include <vector>
+
 class CSchoolClass;
 
 // wParam the CSchoolClass, lParam the list tab; posted by a popup.
@@ -23,6 +25,21 @@ public:
     enum { kAppearTimer = 1, kStayTimer = 2, kDisappearTimer = 3 };
     // The close box of the skin, in client coordinates (right and bottom excluded).
     static constexpr RECT kCloseBox = {166, 11, 175, 20};
+
+    // Where a popup of the skin's size slides out for a stacking index on a
+    // work area: its direction, its anchor and the rectangle it fills once
+    // fully out. The stack runs along the taskbar's edge of the work area
+    // and goes on in a further column (or row) where it would leave it;
+    // with every place taken it starts again at the first.
+    struct Placement {
+        int direction = kUp;
+        POINT anchor{};
+        RECT out{};
+    };
+    static Placement PlaceOnWorkArea(const RECT& work, SIZE screen, SIZE skin, int index);
+    // Hides every other popup that is out where `shown` comes out: a stack
+    // fuller than the work area holds lets the earlier popup go.
+    static void HideCovered(const std::vector<CTaskbarNotifier*>& popups, const CTaskbarNotifier* shown);
 
     CTaskbarNotifier();
     ~CTaskbarNotifier() override;
@@ -43,6 +60,8 @@ public:
 
     int GetAnimState() const { return m_nAnimState; }
     int GetDirection() const { return m_nDirection; }
+    // Where it stands once fully out; empty while hidden.
+    CRect GetOutRect() const { return m_nAnimState == kHidden ? CRect() : m_rcOut; }
     const CString& GetText() const { return m_strText; }
     BOOL IsHovering() const { return m_bHover; }
     COLORREF GetCurrentTextColor() const { return m_bHover ? m_crHover : m_crNormal; }
@@ -93,6 +112,7 @@ protected:
     int m_nCurrentX = 0;
     int m_nCurrentY = 0;
     int m_nDirection = kUp;
+    CRect m_rcOut;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -153,13 +153,15 @@ RECT WorkAreaAt(POINT pt)
 }
 
 // Keeps a popup of size s on the work area: it flips to the other side of
-// the point it hangs from when it does not fit, else it is pushed in.
+// the point it hangs from when it does not fit, at either edge, where it
+// fits there; else it is pushed in.
 POINT Place(SIZE s, int left, int top, int flipLeft, int flipTop, const RECT& work)
 {
-    if (left + s.cx > work.right)
-        left = flipLeft >= work.left ? flipLeft : work.right - s.cx;
-    if (top + s.cy > work.bottom)
-        top = flipTop >= work.top ? flipTop : work.bottom - s.cy;
+    auto fits = [](int at, int size, LONG low, LONG high) { return at >= low && at + size <= high; };
+    if (!fits(left, s.cx, work.left, work.right) && fits(flipLeft, s.cx, work.left, work.right))
+        left = flipLeft;
+    if (!fits(top, s.cy, work.top, work.bottom) && fits(flipTop, s.cy, work.top, work.bottom))
+        top = flipTop;
     left = std::max<int>(std::min<int>(left, work.right - s.cx), work.left);
     top = std::max<int>(std::min<int>(top, work.bottom - s.cy), work.top);
     return POINT{left, top};
@@ -232,7 +234,8 @@ bool OpenLevel(Tracker& t, HMENU menu, int x, int y, int parentIndex)
         int left = (f & TPM_RIGHTALIGN) ? x - s.cx : (f & TPM_CENTERALIGN) ? x - s.cx / 2 : x;
         int top = (f & TPM_BOTTOMALIGN) ? y - s.cy : (f & TPM_VCENTERALIGN) ? y - s.cy / 2 : y;
         const RECT work = WorkAreaAt(POINT{x, y});
-        at = Place(s, left, top, x - s.cx, y - s.cy, work);
+        // A right- or bottom-aligned menu flips to start at the point.
+        at = Place(s, left, top, (f & TPM_RIGHTALIGN) ? x : x - s.cx, (f & TPM_BOTTOMALIGN) ? y : y - s.cy, work);
         // Beside the exclusion rectangle rather than over it.
         RECT mine{at.x, at.y, at.x + s.cx, at.y + s.cy}, overlap;
         if (!IsRectEmpty(&t.exclude) && IntersectRect(&overlap, &mine, &t.exclude)) {

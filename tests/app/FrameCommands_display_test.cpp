@@ -1327,8 +1327,9 @@ int ChangedTop(const std::vector<unsigned>& before, const std::vector<unsigned>&
 } // namespace
 
 // Hidden in the tray: a left click on the docked icon does nothing, a right
-// click opens menu 157 left of the pointer, and "显示主窗口" brings the frame
-// back maximised, the icon gone.
+// click opens menu 157 left of the pointer (right of it where the screen's
+// left edge leaves no room; wholly on the screen at either edge), and
+// "显示主窗口" brings the frame back maximised, the icon gone.
 // Esc or a click elsewhere closes the menu. Once the tray has gone a
 // minimised frame stays iconic; a tray started later takes the icon again.
 // A frame hidden behind the icon comes back when the tray goes, and goes
@@ -1387,13 +1388,46 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
         m_x.Capture(root, sw, sh, name);
         return opened;
     };
+    // Anywhere on the screen: the menu's first item shows.
+    auto openMenuAt = [&](unsigned long at, const std::string& name) {
+        m_x.ClickForMenu(at, 16, 16, 3);
+        const bool opened = Eventually(
+            [&] {
+                shot = m_x.Capture(root, sw, sh);
+                return ShowsTextIn(shot, sw, sh, "显示主窗口", true);
+            },
+            10);
+        m_x.Capture(root, sw, sh, name);
+        return opened;
+    };
     auto menuGone = [&] {
         return Eventually(
             [&] { return !ChangedLeft(before, m_x.Capture(root, sw, sh), sw, band0, band1, kIconX, left); }, 10);
     };
+    // The menu's window, found by its first item in the screen's shot.
+    auto menuRect = [&](RECT& menu) {
+        int tx = 0, ty = 0;
+        if (!ShowsTextIn(shot, sw, sh, "显示主窗口", true, &tx, &ty))
+            return false;
+        for (unsigned long popup : m_x.Popups()) {
+            int px = 0, py = 0, pw = 0, ph = 0;
+            if (m_x.Geometry(popup, px, py, pw, ph) && tx >= px && tx < px + pw && ty >= py && ty < py + ph) {
+                menu = RECT{px, py, px + pw, py + ph};
+                return true;
+            }
+        }
+        return false;
+    };
+    // Wholly on the screen.
+    auto onScreen = [&](const RECT& menu) {
+        return menu.left >= 0 && menu.top >= 0 && menu.right <= sw && menu.bottom <= sh;
+    };
     ASSERT_TRUE(openMenu(icon, "tray-menu")) << "the menu opens\n" << run.Output();
     EXPECT_EQ(left, kIconX + 16 - 168);
     EXPECT_EQ(ChangedTop(before, shot, sw, sh, left + 2), kIconY + 16) << "its top at the pointer";
+    RECT menu{};
+    ASSERT_TRUE(menuRect(menu));
+    EXPECT_EQ(menu.left, kIconX + 16 - 168);
 
     // Esc closes it, and so does a click elsewhere on the desktop; the frame
     // stays in the tray.
@@ -1438,9 +1472,16 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.Iconify(window);
     ASSERT_TRUE(m_x.WaitForWmState(window, 0)) << "hidden behind the icon of the new tray";
     EXPECT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the new tray";
-    const unsigned long again = m_x.EmbedDockedIcon(kIconX, kIconY);
+    // This tray sits at the left end of a bottom panel: no room left of
+    // the pointer, so the menu opens to its right, and upwards.
+    const unsigned long again = m_x.EmbedDockedIcon(0, sh - 32);
     ASSERT_NE(again, 0u);
-    ASSERT_TRUE(openMenu(again, "tray-menu-new-tray"));
+    ASSERT_TRUE(openMenuAt(again, "tray-menu-left-edge"));
+    ASSERT_TRUE(menuRect(menu));
+    EXPECT_TRUE(onScreen(menu)) << "menu at " << menu.left << "," << menu.top << " to " << menu.right << ","
+                                << menu.bottom;
+    EXPECT_EQ(menu.left, 16) << "at the pointer, opening to its right";
+    EXPECT_LE(menu.bottom, sh - 16) << "above the pointer";
     ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
     m_x.Click(root, ix + 6, iy + 6);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the new tray";
@@ -1457,9 +1498,15 @@ TEST_F(ClassCommandsEndToEnd, TheTrayIconsMenuOpensLeftOfThePointerAndShowsTheFr
     m_x.PlayTray();
     EXPECT_TRUE(m_x.WaitForWmState(window, 0)) << "behind the icon of the returned tray";
     ASSERT_TRUE(m_x.WaitForDockRequest()) << "the icon docks in the returned tray";
-    const unsigned long third = m_x.EmbedDockedIcon(kIconX, kIconY);
+    // This one at the right end of a top panel: left of the pointer, below it.
+    const unsigned long third = m_x.EmbedDockedIcon(sw - 32, 0);
     ASSERT_NE(third, 0u);
-    ASSERT_TRUE(openMenu(third, "tray-menu-returned-tray"));
+    ASSERT_TRUE(openMenuAt(third, "tray-menu-right-edge"));
+    ASSERT_TRUE(menuRect(menu));
+    EXPECT_TRUE(onScreen(menu)) << "menu at " << menu.left << "," << menu.top << " to " << menu.right << ","
+                                << menu.bottom;
+    EXPECT_EQ(menu.left, sw - 16 - 168);
+    EXPECT_EQ(menu.top, 16);
     ASSERT_TRUE(ShowsTextIn(shot, sw, sh, "显示主窗口", true, &ix, &iy));
     m_x.Click(root, ix + 6, iy + 6);
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back from the returned tray";

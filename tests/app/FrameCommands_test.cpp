@@ -108,6 +108,28 @@ TEST(FrameCommandRulesTest, OnlyAFolderDirectlyUnderAccountsIsTheAccountsOwn)
     EXPECT_FALSE(app::IsOwnAccountFolder("\\accounts\\u1", ""));
 }
 
+// The tray icon's menu opens left of the pointer where the work area has
+// room there, else at the pointer, to its right.
+TEST(FrameCommandRulesTest, TheTrayMenuOpensLeftOfThePointerWhereThereIsRoom)
+{
+    struct Case {
+        const char* where;
+        int pointerX, workLeft, left;
+    };
+    const Case cases[] = {
+        {"tray at the right", 1264, 0, 1096},
+        {"middle", 656, 0, 488},
+        {"just room", 168, 0, 0},
+        {"tray at the left", 16, 0, 16},
+        {"one pixel short", 167, 0, 167},
+        {"second monitor on the left", -1008, -1024, -1008},
+        {"right of a left panel", 240, 64, 72},
+        {"beside a left panel", 100, 64, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::TrayMenuLeft(c.pointerX, c.workLeft), c.left) << c.where;
+}
+
 TEST_F(FrameCommandsTest, TheUpdateTimerFollowsTheKindsAndThePeriod)
 {
     struct Case {

@@ -3,9 +3,10 @@
 // a popup rises from the bottom right of the work area, a second one stacks
 // above it, the close box only closes it, a click elsewhere selects its class
 // and the messages tab, also bringing the frame back from the tray, and the
-// docked tray icon animates while the frame is hidden. A stack of popups
-// that went by themselves leaves the display pane below painted. Screenshots
-// are saved under the build tree.
+// docked tray icon animates while the frame is hidden. On a work area lower
+// than two popups they come out side by side, both inside it. A stack of
+// popups that went by themselves leaves the display pane below painted.
+// Screenshots are saved under the build tree.
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemProfile.h"
@@ -237,9 +238,19 @@ TEST_F(PopupsEndToEnd, AStackGoneByItselfLeavesTheDisplayPanePainted)
 // Hidden in the tray until the site answers: the docked icon animates on
 // new messages; with key 25 "0" no popup comes (the icon still animates),
 // with "1" a click on the popup brings the frame back maximised on its class.
+// Panels at the top and the bottom leave a work area lower than two popups,
+// as on a small screen: the second one comes out beside the first, both
+// inside it.
 void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
 {
     m_folder.WriteConfig({{"update", "new_info_popup", popups ? "1" : "0"}});
+    constexpr int kTopPanel = 300, kLow = 224;
+    int sw = 0, sh = 0;
+    m_x.ScreenSize(sw, sh);
+    if (popups) {
+        m_x.PlayTopPanel(kTopPanel);
+        m_x.PlayBottomPanel(sh - kTopPanel - kLow);
+    }
     auto gate = std::make_shared<tavrin::sim::Gate>();
     m_sim.SetFault("", std::string(tavrin::p5460::kBasePath) + "liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
     m_x.PlayTray();
@@ -267,20 +278,41 @@ void PopupsEndToEnd::RunHiddenInTheTray(bool popups)
         return;
     }
     const unsigned long popup = WaitForPopup(run, kFirstText);
+    const unsigned long other = WaitForPopup(run, kSecondText);
     ASSERT_NE(popup, 0u) << run.Output();
+    ASSERT_NE(other, 0u) << run.Output();
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    ASSERT_EQ(wy, kTopPanel) << "the panels' work area";
+    ASSERT_EQ(wh, kLow) << "the panels' work area";
+    // From the top edge a popup slides down at its full size: it is out
+    // once it stands wholly inside the work area.
+    RECT places[2]{};
+    auto inside = [&](unsigned long w, RECT& place) {
+        int x = 0, y = 0, pw = 0, ph = 0;
+        if (!m_x.Geometry(w, x, y, pw, ph) || pw != 180 || ph != 117)
+            return false;
+        place = RECT{x, y, x + pw, y + ph};
+        return x >= wx && y >= wy && x + pw <= wx + ww && y + ph <= wy + wh;
+    };
+    EXPECT_TRUE(Eventually([&] { return inside(popup, places[0]) && inside(other, places[1]); }, 10))
+        << "out inside the work area: " << places[0].left << "," << places[0].top << " and " << places[1].left
+        << "," << places[1].top;
+    EXPECT_TRUE(places[0].right <= places[1].left || places[1].right <= places[0].left ||
+                places[0].bottom <= places[1].top || places[1].bottom <= places[0].top)
+        << "one over the other";
+    int rw = 0, rh = 0;
+    m_x.Capture(m_x.Root(), rw, rh, "app-popup-small-work-area");
     EXPECT_GT(IconPictures(icon), 1u) << "animated";
     int iw = 0, ih = 0;
     m_x.Capture(icon, iw, ih, "app-popup-tray-animated");
-    int px = 0, py = 0;
-    ASSERT_TRUE(WaitOut(popup, px, py));
     int pw = 0, ph = 0;
     m_x.CapturePainted(popup, pw, ph, "app-popup-from-tray");
     m_x.Click(popup, 90, 70);
     EXPECT_TRUE(Eventually([&] { return !PopupShown(kFirstText); })) << "the click closes it";
     EXPECT_TRUE(m_x.WaitForWmState(window, 1)) << "the frame is back";
     EXPECT_TRUE(m_x.IsShown(window));
-    int wx = 0, wy = 0, ww = 0, wh = 0, fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(m_x.WorkArea(wx, wy, ww, wh));
+    int fx = 0, fy = 0, fw = 0, fh = 0;
     EXPECT_TRUE(Eventually([&] { return m_x.Geometry(window, fx, fy, fw, fh) && fw >= ww - 16; }))
         << "maximised: " << fw << " of " << ww;
     EXPECT_TRUE(Eventually([&] { return CaptionShows(window, "北京市第一中学 - 高三(2)班"); }));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,79 @@ TEST_F(TaskbarNotifierTest, EachTaskbarEdgeAndStackingIndex)
         EXPECT_FALSE(popup.IsWindowVisible()) << c.edge;
         EXPECT_EQ(WindowRect(popup).Size(), CSize(0, 0)) << c.edge;
     }
+}
+
+// Many popups at once on small and large screens: every one inside the
+// work area and none over another; where the edge is full the stack goes on
+// in a further column (or row) beside the first.
+TEST_F(TaskbarNotifierTest, AStackStaysInsideTheWorkAreaWithoutOverlapping)
+{
+    struct Case {
+        const char* name;
+        SIZE screen;
+        RECT work;
+        int count;
+        int index;    // one popup whose place is given
+        CRect placed; // where it stands fully out
+    };
+    const Case cases[] = {
+        {"1024x600, panel at the bottom", {1024, 600}, {0, 0, 1024, 568}, 6, 4, {664, 451, 844, 568}},
+        {"1024x600, panel at the top", {1024, 600}, {0, 32, 1024, 600}, 6, 5, {664, 149, 844, 266}},
+        {"1024x600, panel on the right", {1024, 600}, {0, 0, 960, 600}, 7, 5, {780, 366, 960, 483}},
+        {"1024x600, panel on the left", {1024, 600}, {64, 0, 1024, 600}, 7, 5, {64, 366, 244, 483}},
+        {"1400x900, panel at the bottom", {1400, 900}, {0, 0, 1400, 864}, 9, 7, {1040, 747, 1220, 864}},
+        {"a work area lower than two popups", {1280, 1024}, {0, 0, 1280, 200}, 3, 2, {740, 83, 920, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::SetScreenSize(c.screen.cx, c.screen.cy);
+        win::SetWorkArea(c.work);
+        std::vector<std::unique_ptr<CTaskbarNotifier>> popups;
+        for (int i = 0; i < c.count; ++i) {
+            popups.push_back(std::make_unique<CTaskbarNotifier>());
+            Make(*popups.back(), i);
+            popups.back()->Show("text", 500, 5000, 500, 1);
+        }
+        TicksWhile(*popups.back(), CTaskbarNotifier::kAppearing);
+        const CRect work(c.work);
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_EQ(popups[i]->GetAnimState(), CTaskbarNotifier::kShown) << i;
+            const CRect out = WindowRect(*popups[i]);
+            EXPECT_EQ(out.Size(), CSize(180, 117)) << i;
+            CRect inside;
+            inside.IntersectRect(out, work);
+            EXPECT_EQ(inside, out) << "popup " << i << " leaves the work area";
+            for (int j = 0; j < i; ++j) {
+                CRect common;
+                EXPECT_FALSE(common.IntersectRect(out, WindowRect(*popups[j]))) << i << " over " << j;
+            }
+        }
+        EXPECT_EQ(WindowRect(*popups[c.index]), c.placed);
+    }
+}
+
+// More popups than the work area holds: a further one comes out where the
+// first did, and the first goes; the rest stay.
+TEST_F(TaskbarNotifierTest, AStackFullerThanTheWorkAreaLetsTheEarlierPopupGo)
+{
+    win::SetScreenSize(400, 250);
+    win::SetWorkArea({0, 0, 400, 250}); // two columns of two
+    std::vector<std::unique_ptr<CTaskbarNotifier>> owned;
+    std::vector<CTaskbarNotifier*> popups;
+    for (int i = 0; i < 5; ++i) {
+        owned.push_back(std::make_unique<CTaskbarNotifier>());
+        Make(*owned.back(), i);
+        popups.push_back(owned.back().get());
+        popups.back()->Show("text", 500, 5000, 500, 1);
+        CTaskbarNotifier::HideCovered(popups, popups.back());
+        TicksWhile(*popups.back(), CTaskbarNotifier::kAppearing);
+    }
+    EXPECT_EQ(popups[0]->GetAnimState(), CTaskbarNotifier::kHidden);
+    EXPECT_FALSE(popups[0]->IsWindowVisible());
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(popups[i]->GetAnimState(), CTaskbarNotifier::kShown) << i;
+    EXPECT_EQ(WindowRect(*popups[4]), CRect(220, 133, 400, 250));
+    EXPECT_EQ(WindowRect(*popups[3]), CRect(40, 16, 220, 133));
 }
 
 // The frame's times with the 180x117 skin at the bottom: 58 steps of 8 ms

@@ -371,8 +371,9 @@ XSession::~XSession()
 {
     if (m_display && m_tray)
         XDestroyWindow(m_display, m_tray);
-    if (m_display && m_panel)
-        XDestroyWindow(m_display, m_panel);
+    for (unsigned long panel : m_panels)
+        if (m_display)
+            XDestroyWindow(m_display, panel);
     if (m_display && m_dockHolder)
         XDestroyWindow(m_display, m_dockHolder);
     if (m_display)
@@ -1048,6 +1049,9 @@ unsigned long XSession::EmbedDockedIcon(int x, int y)
         m_dockHolder = XCreateWindow(m_display, DefaultRootWindow(m_display), x, y, 32, 32, 0, CopyFromParent,
                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(m_display, m_dockHolder);
+    } else {
+        XMoveWindow(m_display, m_dockHolder, x, y);
+        XRaiseWindow(m_display, m_dockHolder);
     }
     XReparentWindow(m_display, m_docked, m_dockHolder, 0, 0);
     XResizeWindow(m_display, m_docked, 32, 32);
@@ -1081,30 +1085,42 @@ bool XSession::WorkArea(int& x, int& y, int& width, int& height)
     return true;
 }
 
-void XSession::PlayBottomPanel(int height)
+void XSession::PlayBottomPanel(int height) { PlayPanel(false, height); }
+
+void XSession::PlayTopPanel(int height) { PlayPanel(true, height); }
+
+void XSession::PlayPanel(bool top, int height)
 {
     int sw = 0, sh = 0;
     ScreenSize(sw, sh);
     Window root = DefaultRootWindow(m_display);
-    m_panel = XCreateSimpleWindow(m_display, root, 0, sh - height, sw, height, 0, 0, 0x808080);
+    const Window panel =
+        XCreateSimpleWindow(m_display, root, 0, top ? 0 : sh - height, sw, height, 0, 0, 0x808080);
+    m_panels.push_back(panel);
     const Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
     Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(m_display, m_panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dock),
-                    1);
-    long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, sw - 1};
-    XChangeProperty(m_display, m_panel, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+    XChangeProperty(m_display, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+    // Where it asks to be, not where the window manager would put it.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = 0;
+    hints.y = top ? 0 : sh - height;
+    XSetWMNormalHints(m_display, panel, &hints);
+    // Left, right, top, bottom, then the start and end of each strut.
+    long strut[12] = {};
+    strut[top ? 2 : 3] = height;
+    strut[top ? 9 : 11] = sw - 1;
+    XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
-    long simple[4] = {0, 0, 0, height};
-    XChangeProperty(m_display, m_panel, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(simple), 4);
-    XMapWindow(m_display, m_panel);
+    XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+    XMapWindow(m_display, panel);
     XFlush(m_display);
     // The work area follows once the window manager has taken the strut.
     const long long end = NowMs() + 5000;
     while (NowMs() < end) {
         const std::vector<long> area = LongProperty(m_display, root, "_NET_WORKAREA", XA_CARDINAL, 4);
-        const long h = area.size() >= 4 ? area[3] : 0;
-        if (h == sh - height)
+        if (area.size() >= 4 && (top ? area[1] == height : area[1] + area[3] == sh - height))
             return;
         Sleep(20);
     }

@@ -178,8 +178,9 @@ public:
     // Waits for an icon's request to dock; false when none came.
     bool WaitForDockRequest(int timeoutMs = 10000);
     // Embeds the icon of the last dock request in a 32x32 window at this
-    // place of the screen (its top left unless given), so that its pixels
-    // can be captured and clicked; its window.
+    // place of the screen (its top left unless given; a later icon moves the
+    // window there), so that its pixels can be captured and clicked; its
+    // window.
     unsigned long EmbedDockedIcon(int x = 0, int y = 0);
     // The screen's root window, to capture the whole screen.
     unsigned long Root();
@@ -196,6 +197,8 @@ public:
     // Plays a desktop panel of this height along the bottom edge (a dock
     // window with a strut); the window manager shrinks the work area.
     void PlayBottomPanel(int height);
+    // The same along the top edge.
+    void PlayTopPanel(int height);
 
     // Whether the window, or a window inside it, is the topmost at that
     // point of it (no other window, nor a popup of its own, covers it).
@@ -204,10 +207,11 @@ public:
 private:
     void WaitUntilShownAt(unsigned long window, int x, int y);
     void WaitForClickDelivered();
+    void PlayPanel(bool top, int height);
 
     ::_XDisplay* m_display = nullptr;
     unsigned long m_tray = 0;
-    unsigned long m_panel = 0;
+    std::vector<unsigned long> m_panels;
     unsigned long m_docked = 0;
     unsigned long m_dockHolder = 0;
 };

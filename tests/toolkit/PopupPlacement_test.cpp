@@ -48,6 +48,8 @@ TEST(PopupPlacement, Table)
         {"right-aligned at a point", {300, 100}, {150, 100}, {}, xtpPopupLeft, {150, 100, 300, 200}, xtpPopupLeft,
          FALSE},
         {"right-aligned past the left edge", {50, 100}, {150, 100}, {}, xtpPopupLeft, {0, 100, 150, 200}, 0, FALSE},
+        {"a point left of the work area moves onto it", {-152, 100}, {156, 100}, {}, 0, {0, 100, 156, 200}, 0,
+         FALSE},
         {"taller than the work area scrolls", {100, 50}, {150, 1000}, {}, 0, {100, 0, 250, 595}, 0, TRUE},
         {"tall submenu scrolls from the top", {300, 100}, {150, 1000}, {150, 100, 300, 120}, 0,
          {300, 0, 450, 595}, 0, TRUE},
@@ -62,6 +64,8 @@ TEST(PopupPlacement, Table)
         EXPECT_EQ(loc.dwFlags, c.expectedFlags);
         EXPECT_EQ(loc.bScroll, c.scroll);
         EXPECT_LE(loc.pt.y + loc.size.cy, kWork.bottom - XTP_POPUP_BOTTOM_MARGIN);
+        if (c.pt.x <= kWork.right)
+            EXPECT_GE(loc.pt.x, kWork.left) << "on the work area";
     }
 }
 

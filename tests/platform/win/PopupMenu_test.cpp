@@ -278,6 +278,15 @@ TEST_F(PopupMenuTest, KeptOnTheWorkArea)
           700, 500);
     EXPECT_EQ(shown.right, 700);
     EXPECT_EQ(shown.bottom, 500);
+    // Aligned to end at a point near the top left corner, it flips to
+    // start there.
+    Track(TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {[&] {
+              GetWindowRect(FindWindowA(POPUPMENU_CLASS, nullptr), &shown);
+              Keys({VK_ESCAPE});
+          }},
+          30, 40);
+    EXPECT_EQ(shown.left, 30);
+    EXPECT_EQ(shown.top, 40);
     // A submenu that would leave the screen opens on the other side.
     RECT parent{}, child{};
     HWND owner = m_owner;

@@ -92,7 +92,9 @@ XTPPopupLocation XTPCalcPopupLocation(const CRect& rcWork, CPoint pt, CSize sz, 
         if (!atPoint) {
             x = (dwFlags & xtpPopupDown) ? rcWork.left : rcExclude.right;
             dwFlags &= ~xtpPopupLeft;
-        } else if (dwFlags & xtpPopupLeft) {
+        } else {
+            // A point opening to the right moves onto the work area too: a
+            // caller's point left of it would leave the menu off the screen.
             x = rcWork.left;
             dwFlags &= ~xtpPopupLeft;
         }
