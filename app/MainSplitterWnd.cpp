@@ -104,26 +104,69 @@ void CMainSplitterWnd::SetRowTrackMinimum(int row, int cyMin)
         m_cyTrackMin[row] = std::max(cyMin, 0);
 }
 
+template <typename F> void CMainSplitterWnd::ForEachInnerSplitter(F f)
+{
+    for (int row = 0; row < m_nRows; ++row)
+        for (int col = 0; col < m_nCols; ++col)
+            if (CWnd* pane = GetPane(row, col))
+                if (auto* inner = DYNAMIC_DOWNCAST(CMainSplitterWnd, CWnd::FromHandlePermanent(pane->m_hWnd)))
+                    f(inner, row, col);
+}
+
+void CMainSplitterWnd::TakeShownSizes(bool bRows, int nReference)
+{
+    CRowColInfo* info = bRows ? m_pRowInfo : m_pColInfo;
+    const int count = bRows ? m_nRows : m_nCols;
+    for (int i = 0; info && i < count - 1; ++i)
+        info[i].nIdealSize = info[i].nCurSize;
+    (bRows ? m_cyReference : m_cxReference) = nReference;
+}
+
 void CMainSplitterWnd::TrackRowSize(int y, int row)
 {
     CXTSplitterWnd::TrackRowSize(y, row);
-    for (int i = 0; i < m_nRows - 1; ++i)
-        if (i != row)
-            m_pRowInfo[i].nIdealSize = m_pRowInfo[i].nCurSize;
+    if (row < 0 || row >= m_nRows)
+        return;
+    const int dragged = m_pRowInfo[row].nIdealSize;
     CRect inside;
     GetInsideRect(inside);
-    m_cyReference = inside.Height();
+    TakeShownSizes(true, inside.Height());
+    m_pRowInfo[row].nIdealSize = dragged;
+    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int r, int) {
+        if (r == row || r == row + 1)
+            inner->TakeShownSizes(true, -1);
+    });
 }
 
 void CMainSplitterWnd::TrackColumnSize(int x, int col)
 {
     CXTSplitterWnd::TrackColumnSize(x, col);
-    for (int i = 0; i < m_nCols - 1; ++i)
-        if (i != col)
-            m_pColInfo[i].nIdealSize = m_pColInfo[i].nCurSize;
+    if (col < 0 || col >= m_nCols)
+        return;
+    const int dragged = m_pColInfo[col].nIdealSize;
     CRect inside;
     GetInsideRect(inside);
-    m_cxReference = inside.Width();
+    TakeShownSizes(false, inside.Width());
+    m_pColInfo[col].nIdealSize = dragged;
+    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int, int c) {
+        if (c == col || c == col + 1)
+            inner->TakeShownSizes(false, -1);
+    });
+}
+
+void CMainSplitterWnd::StopTracking(BOOL bAccept)
+{
+    CXTSplitterWnd::StopTracking(bAccept);
+    // The splitters the drag resized have been laid out in their new extent:
+    // that is the one their sizes are given in now.
+    ForEachInnerSplitter([](CMainSplitterWnd* inner, int, int) {
+        CRect inside;
+        inner->GetInsideRect(inside);
+        if (inner->m_cxReference < 0)
+            inner->m_cxReference = inside.Width();
+        if (inner->m_cyReference < 0)
+            inner->m_cyReference = inside.Height();
+    });
 }
 
 void CMainSplitterWnd::TrackLimits(const CRowColInfo* pInfo, int nCount, int k, int nExtent, int nBorder, int nBar,

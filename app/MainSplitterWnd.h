@@ -49,9 +49,15 @@ public:
 
 protected:
     // A drag gives the sizes the user sees now as the ideal ones, in the
-    // extent of now.
+    // extent of now; a splitter in a pane the drag resizes keeps the sizes
+    // it shows, its last pane taking what the drag gave or took.
     void TrackRowSize(int y, int row) override;
     void TrackColumnSize(int x, int col) override;
+    void StopTracking(BOOL bAccept) override;
+    // The sizes shown become the given ones, for the extent of the next
+    // layout (nReference -1) or the one given.
+    void TakeShownSizes(bool bRows, int nReference);
+    template <typename F> void ForEachInnerSplitter(F f);
 
     // The inside extents the ideal sizes were given in; 0 until the first
     // resize of the shown splitter (the layout the user first saw) or a drag.

@@ -65,14 +65,11 @@ TEST(MainSplitterLayout, ASmallerWindowScalesTheGivenSizesAndKeepsThem)
         std::vector<Info> panes = c.panes;
         const int count = static_cast<int>(panes.size());
         CMainSplitterWnd::LayoutRowColMin(panes.data(), count, c.size, 7, 2, c.reference);
-        for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(panes[static_cast<size_t>(i)].nCurSize, c.expected[static_cast<size_t>(i)])
-                << c.what << ", pane " << i;
-            if (i < count - 1)
-                EXPECT_EQ(panes[static_cast<size_t>(i)].nIdealSize,
-                          std::max(c.panes[static_cast<size_t>(i)].nIdealSize, c.panes[static_cast<size_t>(i)].nMinSize))
-                    << c.what << ": the given size stays, pane " << i;
-        }
+        for (size_t i = 0; i < panes.size(); ++i)
+            EXPECT_EQ(panes[i].nCurSize, c.expected[i]) << c.what << ", pane " << i;
+        for (size_t i = 0; i + 1 < panes.size(); ++i)
+            EXPECT_EQ(panes[i].nIdealSize, std::max(c.panes[i].nIdealSize, c.panes[i].nMinSize))
+                << c.what << ": the given size stays, pane " << i;
     }
 }
 

@@ -640,6 +640,27 @@ TEST_F(MainWindowEndToEnd, DraggingABarStopsAtThePanesMinimum)
     const int lower = lowerPane(shot);
     EXPECT_GE(lower, 18) << "the pane keeps its minimum";
     EXPECT_LE(lower, 18 + 6) << "and no more than its edges besides";
+
+    // The bar above the compose pane dragged up: the compose pane grows
+    // into the display pane, the list above keeps its height.
+    const unsigned face = shot[static_cast<size_t>(ch - 4) * cw + cw / 2];
+    const int right = cw * 5 / 8;
+    const std::vector<int> edges = EdgesAlong(shot, cw, ch, true, right, face);
+    ASSERT_GE(edges.size(), 4u);
+    const int composeTop = edges[edges.size() - 2];
+    const int displayTop = edges[edges.size() - 3];
+    ASSERT_GT(composeTop - displayTop, 200);
+    m_x.Drag(window, right, composeTop - 3, right, composeTop - 3 - 150);
+    std::vector<int> moved;
+    for (int i = 0; i < 50 && (moved.size() != edges.size() || moved[moved.size() - 2] == composeTop); ++i) {
+        usleep(100000);
+        shot = m_x.Capture(window, cw, ch);
+        moved = EdgesAlong(shot, cw, ch, true, right, face);
+    }
+    m_x.CapturePainted(window, cw, ch, "app-main-window-compose-bar-dragged-up");
+    ASSERT_EQ(moved.size(), edges.size());
+    EXPECT_NEAR(moved[moved.size() - 2], composeTop - 150, 4) << "the compose pane's top follows the bar";
+    EXPECT_EQ(moved[moved.size() - 3], displayTop) << "the list keeps its height";
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
     EXPECT_GT(std::stoi(m_folder.ConfigValue("pane_1_1_h")), ch / 2 + 100);
