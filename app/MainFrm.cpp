@@ -253,10 +253,14 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
     m_wndSplitterMain.SetColumnInfo(0, orDefault(ConfigNumber(CFG_PLACEMENT_PANE_1_W), w / 4), 18);
     m_wndSplitterLeft.SetRowInfo(0, orDefault(ConfigNumber(CFG_PLACEMENT_PANE_1_1_H), h / 2), 18);
     m_wndSplitterLeft.SetRowInfo(1, 0, 18);
-    m_wndSplitterItems.SetRowInfo(0, orDefault(ConfigNumber(CFG_PLACEMENT_PANE_2_2_H), 2 * h / 3), 18);
-    m_wndSplitterItems.SetRowInfo(1, 0, 19);
     m_wndSplitterListDisp.SetRowInfo(0, orDefault(ConfigNumber(CFG_PLACEMENT_PANE_2_1_1_H), h / 3), 18);
     m_wndSplitterListDisp.SetRowInfo(1, 0, 18);
+    // The lists-and-display row holds the list and the display pane at their
+    // minimums, so a small window shows both rather than pushing the
+    // compose pane out.
+    m_wndSplitterItems.SetRowInfo(0, orDefault(ConfigNumber(CFG_PLACEMENT_PANE_2_2_H), 2 * h / 3),
+                                  m_wndSplitterListDisp.GetMinimumHeight());
+    m_wndSplitterItems.SetRowInfo(1, 0, 19);
     // Bars are dragged as a tracker; the caption's bar is flat and fixed.
     for (CXTSplitterWnd* splitter : {static_cast<CXTSplitterWnd*>(&m_wndSplitterMain),
                                      static_cast<CXTSplitterWnd*>(&m_wndSplitterLeft),
@@ -383,25 +387,21 @@ void CMainFrame::OnClose()
         ::MessageBox(m_hWnd, "正在更新数据，确定要退出吗？", "警告", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
     if (IsWindowVisible()) {
-        int cur = 0, min = 0;
-        m_wndSplitterMain.GetColumnInfo(0, cur, min);
-        SetConfigInt(CFG_PLACEMENT_PANE_1_W, cur);
+        // The sizes the user gave, not what a window made small shows now.
+        SetConfigInt(CFG_PLACEMENT_PANE_1_W, m_wndSplitterMain.GetColumnIdeal(0));
         if (m_wndSplitterLeft.GetHiddenRowIndex() < 0) {
-            m_wndSplitterLeft.GetRowInfo(0, cur, min);
-            SetConfigInt(CFG_PLACEMENT_PANE_1_1_H, cur);
+            SetConfigInt(CFG_PLACEMENT_PANE_1_1_H, m_wndSplitterLeft.GetRowIdeal(0));
             SetConfigInt(CFG_PLACEMENT_PANE_1_2_VISIBLE, 1);
         } else {
             SetConfigInt(CFG_PLACEMENT_PANE_1_2_VISIBLE, 0);
         }
         if (m_wndSplitterItems.GetHiddenRowIndex() < 0) {
-            m_wndSplitterItems.GetRowInfo(0, cur, min);
-            SetConfigInt(CFG_PLACEMENT_PANE_2_2_H, cur);
+            SetConfigInt(CFG_PLACEMENT_PANE_2_2_H, m_wndSplitterItems.GetRowIdeal(0));
             SetConfigInt(CFG_PLACEMENT_PANE_2_2_VISIBLE, 1);
         } else {
             SetConfigInt(CFG_PLACEMENT_PANE_2_2_VISIBLE, 0);
         }
-        m_wndSplitterListDisp.GetRowInfo(0, cur, min);
-        SetConfigInt(CFG_PLACEMENT_PANE_2_1_1_H, cur);
+        SetConfigInt(CFG_PLACEMENT_PANE_2_1_1_H, m_wndSplitterListDisp.GetRowIdeal(0));
     }
     DestroyNotifiers();
     m_wndTrayIcon.HideIcon();
@@ -428,9 +428,9 @@ void CMainFrame::SetListRowMinHeight(const CRect& rect)
 {
     if (m_wndSplitterItems.GetHiddenRowIndex() >= 0)
         return;
-    int cur = 0, min = 0;
-    m_wndSplitterItems.GetRowInfo(0, cur, min);
-    m_wndSplitterItems.SetRowInfo(0, cur, rect.Height() + 23);
+    // Only a dragged bar keeps to it: were it the row's minimum, the list's
+    // height would hold the row when the window shrinks.
+    m_wndSplitterItems.SetRowTrackMinimum(0, rect.Height() + 23);
 }
 
 void CMainFrame::SetCaption(LPCTSTR lpszText, HICON hIcon)

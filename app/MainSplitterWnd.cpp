@@ -11,14 +11,23 @@ BEGIN_MESSAGE_MAP(CMainSplitterWnd, CXTSplitterWnd)
 END_MESSAGE_MAP()
 
 void CMainSplitterWnd::LayoutRowColMin(CRowColInfo* pInfo, int nCount, int nSize, int nSizeSplitter,
-                                       int nBorderAdjust)
+                                       int nBorderAdjust, int nReference)
 {
     if (nCount < 1)
         return;
     nSize = std::max(nSize, 0);
+    // In less room than the ideal sizes were given in, the panes share it
+    // in their given proportions (the bars keep their width).
+    const long long bars = static_cast<long long>(nCount - 1) * std::max(nSizeSplitter, 0);
+    const bool scale = nReference > nSize && nReference > bars;
+    const long long room = std::max<long long>(nSize - bars, 0);
+    const long long span = nReference - bars;
     for (int i = 0; i < nCount - 1; ++i) {
         pInfo[i].nIdealSize = std::max(pInfo[i].nIdealSize, pInfo[i].nMinSize);
-        pInfo[i].nCurSize = pInfo[i].nIdealSize;
+        long long size = pInfo[i].nIdealSize;
+        if (scale)
+            size = (size * room + span / 2) / span;
+        pInfo[i].nCurSize = std::max(static_cast<int>(size), pInfo[i].nMinSize);
     }
     pInfo[nCount - 1].nCurSize = INT_MAX;
     for (int i = 0; i < nCount; ++i) {
@@ -26,6 +35,7 @@ void CMainSplitterWnd::LayoutRowColMin(CRowColInfo* pInfo, int nCount, int nSize
         if (nSize == 0 || (nSize < info.nMinSize && i != 0)) {
             // Too little room: the pane takes what it lacks from the panes
             // already laid out, the nearest first, each down to its minimum.
+            // Their ideal sizes stay: the room comes back with the window.
             info.nCurSize = nSize;
             int missing = info.nMinSize - nSize;
             for (int j = i - 1; j >= 0 && missing > 0; --j) {
@@ -34,7 +44,6 @@ void CMainSplitterWnd::LayoutRowColMin(CRowColInfo* pInfo, int nCount, int nSize
                     continue;
                 const int take = std::min(spare, missing);
                 pInfo[j].nCurSize -= take;
-                pInfo[j].nIdealSize -= take;
                 info.nCurSize += take;
                 missing -= take;
             }
@@ -67,9 +76,97 @@ void CMainSplitterWnd::RecalcLayout()
         return;
     CRect inside;
     GetInsideRect(inside);
-    LayoutRowColMin(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap, c_cxBorderAdjust);
-    LayoutRowColMin(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap, c_cyBorderAdjust);
+    LayoutRowColMin(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap, c_cxBorderAdjust, m_cxReference);
+    LayoutRowColMin(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap, c_cyBorderAdjust, m_cyReference);
     LayoutPanes();
+}
+
+int CMainSplitterWnd::GetRowIdeal(int row) const
+{
+    return m_pRowInfo && row >= 0 && row < m_nMaxRows ? std::max(m_pRowInfo[row].nIdealSize, m_pRowInfo[row].nMinSize)
+                                                      : 0;
+}
+
+int CMainSplitterWnd::GetColumnIdeal(int col) const
+{
+    return m_pColInfo && col >= 0 && col < m_nMaxCols ? std::max(m_pColInfo[col].nIdealSize, m_pColInfo[col].nMinSize)
+                                                      : 0;
+}
+
+int CMainSplitterWnd::GetMinimumHeight() const
+{
+    return m_pRowInfo ? MinimumExtent(m_pRowInfo, m_nRows, m_cyBorder, m_cySplitterGap) : 0;
+}
+
+void CMainSplitterWnd::SetRowTrackMinimum(int row, int cyMin)
+{
+    if (row >= 0 && row < 16)
+        m_cyTrackMin[row] = std::max(cyMin, 0);
+}
+
+template <typename F> void CMainSplitterWnd::ForEachInnerSplitter(F f)
+{
+    for (int row = 0; row < m_nRows; ++row)
+        for (int col = 0; col < m_nCols; ++col)
+            if (CWnd* pane = GetPane(row, col))
+                if (auto* inner = DYNAMIC_DOWNCAST(CMainSplitterWnd, CWnd::FromHandlePermanent(pane->m_hWnd)))
+                    f(inner, row, col);
+}
+
+void CMainSplitterWnd::TakeShownSizes(bool bRows, int nReference)
+{
+    CRowColInfo* info = bRows ? m_pRowInfo : m_pColInfo;
+    const int count = bRows ? m_nRows : m_nCols;
+    for (int i = 0; info && i < count - 1; ++i)
+        info[i].nIdealSize = info[i].nCurSize;
+    (bRows ? m_cyReference : m_cxReference) = nReference;
+}
+
+void CMainSplitterWnd::TrackRowSize(int y, int row)
+{
+    CXTSplitterWnd::TrackRowSize(y, row);
+    if (row < 0 || row >= m_nRows)
+        return;
+    const int dragged = m_pRowInfo[row].nIdealSize;
+    CRect inside;
+    GetInsideRect(inside);
+    TakeShownSizes(true, inside.Height());
+    m_pRowInfo[row].nIdealSize = dragged;
+    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int r, int) {
+        if (r == row || r == row + 1)
+            inner->TakeShownSizes(true, -1);
+    });
+}
+
+void CMainSplitterWnd::TrackColumnSize(int x, int col)
+{
+    CXTSplitterWnd::TrackColumnSize(x, col);
+    if (col < 0 || col >= m_nCols)
+        return;
+    const int dragged = m_pColInfo[col].nIdealSize;
+    CRect inside;
+    GetInsideRect(inside);
+    TakeShownSizes(false, inside.Width());
+    m_pColInfo[col].nIdealSize = dragged;
+    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int, int c) {
+        if (c == col || c == col + 1)
+            inner->TakeShownSizes(false, -1);
+    });
+}
+
+void CMainSplitterWnd::StopTracking(BOOL bAccept)
+{
+    CXTSplitterWnd::StopTracking(bAccept);
+    // The splitters the drag resized have been laid out in their new extent:
+    // that is the one their sizes are given in now.
+    ForEachInnerSplitter([](CMainSplitterWnd* inner, int, int) {
+        CRect inside;
+        inner->GetInsideRect(inside);
+        if (inner->m_cxReference < 0)
+            inner->m_cxReference = inside.Width();
+        if (inner->m_cyReference < 0)
+            inner->m_cyReference = inside.Height();
+    });
 }
 
 void CMainSplitterWnd::TrackLimits(const CRowColInfo* pInfo, int nCount, int k, int nExtent, int nBorder, int nBar,
@@ -111,7 +208,12 @@ void CMainSplitterWnd::OnMouseMove(UINT nFlags, CPoint pt)
         int low = 0, high = 0;
         if (rowBar || both) {
             const int k = both ? (m_htTrack - splitterIntersection1) / 15 : m_htTrack - vSplitterBar1;
-            TrackLimits(m_pRowInfo, m_nRows, k, client.Height(), m_cyBorder, m_cySplitter, &low, &high);
+            CRowColInfo rows[16];
+            for (int i = 0; i < m_nRows && i < 16; ++i) {
+                rows[i] = m_pRowInfo[i];
+                rows[i].nMinSize = std::max(rows[i].nMinSize, m_cyTrackMin[i]);
+            }
+            TrackLimits(rows, std::min(m_nRows, 16), k, client.Height(), m_cyBorder, m_cySplitter, &low, &high);
             tracked.y = std::max<LONG>(std::min<LONG>(tracked.y, high), low);
         }
         if (colBar || both) {
@@ -131,6 +233,16 @@ void CMainSplitterWnd::OnWindowPosChanging(WINDOWPOS* lpwndpos)
         GetWindowRect(&current);
         if (CWnd* parent = GetParent())
             parent->ScreenToClient(&current);
+        // The first resize the user sees: the layout before it is the one
+        // the ideal sizes were given for.
+        if (IsWindowVisible() && (lpwndpos->cx != current.Width() || lpwndpos->cy != current.Height())) {
+            CRect inside;
+            GetInsideRect(inside);
+            if (!m_cxReference)
+                m_cxReference = inside.Width();
+            if (!m_cyReference)
+                m_cyReference = inside.Height();
+        }
         const int minWidth = MinimumExtent(m_pColInfo, m_nCols, m_cxBorder, m_cxSplitterGap);
         if (lpwndpos->cx < minWidth) {
             // Narrowed from the left: the right edge stays where it was asked to be.

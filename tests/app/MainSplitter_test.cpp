@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -38,11 +39,56 @@ TEST(MainSplitterLayout, NoPaneEndsBelowItsMinimum)
     }
 }
 
-TEST(MainSplitterLayout, TakingRoomFromAPaneLowersItsIdealSize)
+// The sizes given (ideal) at an extent (reference): a smaller extent scales
+// them, the ideal sizes stay, and the old extent gives the old layout back.
+TEST(MainSplitterLayout, ASmallerWindowScalesTheGivenSizesAndKeepsThem)
 {
-    std::vector<Info> panes = {{18, 390, 0}, {18, 0, 0}};
-    CMainSplitterWnd::LayoutRowColMin(panes.data(), 2, 400, 7, 2);
-    EXPECT_EQ(panes[0].nIdealSize, 375);
+    struct ScaleCase {
+        const char* what;
+        std::vector<Info> panes; // min, ideal (cur ignored)
+        int size;
+        int reference;
+        std::vector<int> expected;
+    };
+    const ScaleCase cases[] = {
+        {"no reference yet: the ideal size", {{18, 340, 0}, {18, 0, 0}}, 470, 0, {340, 123}},
+        {"in the extent given: the ideal size", {{18, 340, 0}, {18, 0, 0}}, 1380, 1380, {340, 1033}},
+        {"larger: the ideal size, the last takes the rest", {{18, 340, 0}, {18, 0, 0}}, 1600, 1380, {340, 1253}},
+        // 340 * (470 - 7) / (1380 - 7), rounded
+        {"a third of the width: a third of each", {{18, 340, 0}, {18, 0, 0}}, 470, 1380, {115, 348}},
+        {"too small to scale: the minimum first", {{18, 340, 0}, {18, 0, 0}}, 50, 1380, {18, 25}},
+        {"smaller than both minimums: both shown at them", {{18, 340, 0}, {18, 0, 0}}, 40, 1380, {18, 18}},
+        {"three rows share alike", {{18, 200, 0}, {19, 100, 0}, {18, 0, 0}}, 214, 414, {100, 50, 50}},
+        {"a row scaled below its minimum keeps it", {{18, 30, 0}, {18, 300, 0}, {18, 0, 0}}, 214, 414, {18, 150, 32}},
+    };
+    for (const ScaleCase& c : cases) {
+        std::vector<Info> panes = c.panes;
+        const int count = static_cast<int>(panes.size());
+        CMainSplitterWnd::LayoutRowColMin(panes.data(), count, c.size, 7, 2, c.reference);
+        for (size_t i = 0; i < panes.size(); ++i)
+            EXPECT_EQ(panes[i].nCurSize, c.expected[i]) << c.what << ", pane " << i;
+        for (size_t i = 0; i + 1 < panes.size(); ++i)
+            EXPECT_EQ(panes[i].nIdealSize, std::max(c.panes[i].nIdealSize, c.panes[i].nMinSize))
+                << c.what << ": the given size stays, pane " << i;
+    }
+}
+
+TEST(MainSplitterLayout, ShrinkingAndGrowingBackGivesTheOldLayout)
+{
+    for (int reference : {0, 400}) {
+        std::vector<Info> panes = {{18, 390, 0}, {19, 0, 0}};
+        CMainSplitterWnd::LayoutRowColMin(panes.data(), 2, 400, 7, 2, reference);
+        const std::vector<int> before = {panes[0].nCurSize, panes[1].nCurSize};
+        for (int size : {200, 30, 0, 45, 399}) {
+            CMainSplitterWnd::LayoutRowColMin(panes.data(), 2, size, 7, 2, reference);
+            EXPECT_GE(panes[0].nCurSize, 18) << size;
+            EXPECT_GE(panes[1].nCurSize, 19) << size;
+        }
+        CMainSplitterWnd::LayoutRowColMin(panes.data(), 2, 400, 7, 2, reference);
+        EXPECT_EQ(panes[0].nCurSize, before[0]) << reference;
+        EXPECT_EQ(panes[1].nCurSize, before[1]) << reference;
+        EXPECT_EQ(panes[0].nIdealSize, 390) << "what the user gave is kept";
+    }
 }
 
 TEST(MainSplitterDrag, BarsStopWherePanesKeepTheirMinimum)

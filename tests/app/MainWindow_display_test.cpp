@@ -38,6 +38,38 @@ int BarBelowTree(const std::vector<unsigned>& shot, int cw, int ch, int top)
     return y;
 }
 
+// The status bar's idle prompt shows in the bottom rows: the frame has laid
+// itself out in the window's size.
+bool StatusBarAtTheBottom(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    int tx = 0, ty = 0;
+    return static_cast<int>(shot.size()) == cw * ch &&
+           FindText(shot, cw, ch, "就绪", ::GetStockObject(DEFAULT_GUI_FONT), ::GetSysColor(COLOR_BTNTEXT),
+                    ::GetSysColor(COLOR_BTNFACE), &tx, &ty) &&
+           ty > ch - 30;
+}
+
+// Where panes begin along a line of a screenshot (down at x, or across at
+// y): the dark line of a sunken edge right after a bar's face colour.
+std::vector<int> EdgesAlong(const std::vector<unsigned>& shot, int cw, int ch, bool down, int at, unsigned face)
+{
+    auto px = [&](int i) { return down ? shot[static_cast<size_t>(i) * cw + at] : shot[static_cast<size_t>(at) * cw + i]; };
+    std::vector<int> edges;
+    for (int i = 4; i < (down ? ch : cw); ++i)
+        if (px(i) == 0x808080 && px(i - 1) == face && px(i - 2) == face && px(i - 3) == face && px(i - 4) == face)
+            edges.push_back(i);
+    return edges;
+}
+
+// The status bar's top: the run of the bottom row's colour up the middle.
+int StatusBarTop(const std::vector<unsigned>& shot, int cw, int ch)
+{
+    auto at = [&](int y) { return shot[static_cast<size_t>(y) * cw + cw / 2]; };
+    int y = ch - 1;
+    while (y > 0 && at(y - 1) == at(ch - 1))
+        --y;
+    return y;
+}
 
 class MainWindowEndToEnd : public ProgramEndToEnd {
 protected:
@@ -253,6 +285,79 @@ TEST_F(MainWindowEndToEnd, AFreshFolderOpensTheFrameOverTheScreenAndCloseStoresT
     EXPECT_GT(ty, ch - 30) << "at the bottom";
     EXPECT_FALSE(FindText(shot, cw, ch, "退出", ::GetStockObject(DEFAULT_GUI_FONT), ::GetSysColor(COLOR_BTNTEXT),
                           ::GetSysColor(COLOR_BTNFACE)));
+
+    // Made small and grown back, as a user drags the frame's corner: while
+    // small every pane shows, each in its share of the room; back at the
+    // old size the old layout comes back. The panes' edges are read down the
+    // left column, down the right one and across the tree.
+    const int right = cw * 5 / 8;
+    const int across = top + 100;
+    const std::vector<int> leftEdges = EdgesAlong(shot, cw, ch, true, 20, face);
+    const std::vector<int> rightEdges = EdgesAlong(shot, cw, ch, true, right, face);
+    const std::vector<int> columnEdges = EdgesAlong(shot, cw, ch, false, across, face);
+    ASSERT_EQ(leftEdges.size(), 2u) << "the other-information pane and its inside";
+    ASSERT_GE(rightEdges.size(), 4u) << "the caption, the lists' tabs, the display and compose panes";
+    ASSERT_FALSE(columnEdges.empty());
+    const int statusTop = StatusBarTop(shot, cw, ch);
+    auto layoutShown = [&](std::vector<unsigned>& pixels, int& pw, int& ph) {
+        return Eventually(
+            [&] {
+                pixels = m_x.CapturePainted(window, pw, ph);
+                return StatusBarAtTheBottom(pixels, pw, ph);
+            },
+            20);
+    };
+    int sw2 = 0, sh2 = 0;
+    std::vector<unsigned> small;
+    ASSERT_TRUE(m_x.Resize(window, 480, 360));
+    ASSERT_TRUE(layoutShown(small, sw2, sh2)) << "laid out in the small window";
+    small = m_x.CapturePainted(window, sw2, sh2, "app-main-window-small");
+    {
+        const std::vector<int> smallLeft = EdgesAlong(small, sw2, sh2, true, 20, face);
+        const std::vector<int> smallRight = EdgesAlong(small, sw2, sh2, true, sw2 * 5 / 8, face);
+        const std::vector<int> smallColumns = EdgesAlong(small, sw2, sh2, false, across, face);
+        const int smallStatus = StatusBarTop(small, sw2, sh2);
+        EXPECT_EQ(smallLeft.size(), leftEdges.size()) << "the other-information pane shows";
+        EXPECT_EQ(smallRight.size(), rightEdges.size()) << "the display and compose panes show";
+        ASSERT_FALSE(smallColumns.empty());
+        // The tree's column keeps its share of the width.
+        EXPECT_NEAR(smallColumns.front(), columnEdges.front() * sw2 / cw, 8);
+        // Each pane down the right column at least 18 pixels high, the
+        // compose pane's inside on the screen above the status bar.
+        for (size_t i = 1; i < smallRight.size(); ++i)
+            EXPECT_GE(smallRight[i] - smallRight[i - 1], 18) << i;
+        if (!smallRight.empty()) {
+            EXPECT_LT(smallRight.back() + 18, smallStatus);
+        }
+        if (!smallLeft.empty()) {
+            EXPECT_LT(smallLeft.back() + 18, smallStatus);
+        }
+        // The display and compose panes' tops keep their shares of the
+        // panes' height (the caption and the list's tabs and header, near
+        // the top, keep theirs in pixels, as does the compose pane's inside).
+        if (smallRight.size() == rightEdges.size()) {
+            const int from = rightEdges.front();
+            for (size_t i = 1; i + 1 < rightEdges.size(); ++i) {
+                if (rightEdges[i] - from < 100)
+                    continue;
+                const double share = double(rightEdges[i] - from) / (statusTop - from);
+                EXPECT_NEAR(smallRight[i] - from, share * (smallStatus - from), 20) << i;
+            }
+        }
+    }
+    ASSERT_TRUE(m_x.Resize(window, w, h));
+    std::vector<unsigned> back;
+    int bw = 0, bh = 0;
+    ASSERT_TRUE(layoutShown(back, bw, bh)) << "laid out in the old size";
+    back = m_x.CapturePainted(window, bw, bh, "app-main-window-grown-back");
+    ASSERT_EQ(bw, cw);
+    ASSERT_EQ(bh, ch);
+    EXPECT_EQ(EdgesAlong(back, bw, bh, true, 20, face), leftEdges) << "the left column as before";
+    EXPECT_EQ(EdgesAlong(back, bw, bh, true, right, face), rightEdges) << "the right column as before";
+    EXPECT_EQ(EdgesAlong(back, bw, bh, false, across, face), columnEdges) << "the columns as before";
+    // Closed while small: the sizes stored are the ones of the full window.
+    ASSERT_TRUE(m_x.Resize(window, 480, 360));
+    ASSERT_TRUE(layoutShown(small, sw2, sh2));
 
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
@@ -535,6 +640,27 @@ TEST_F(MainWindowEndToEnd, DraggingABarStopsAtThePanesMinimum)
     const int lower = lowerPane(shot);
     EXPECT_GE(lower, 18) << "the pane keeps its minimum";
     EXPECT_LE(lower, 18 + 6) << "and no more than its edges besides";
+
+    // The bar above the compose pane dragged up: the compose pane grows
+    // into the display pane, the list above keeps its height.
+    const unsigned face = shot[static_cast<size_t>(ch - 4) * cw + cw / 2];
+    const int right = cw * 5 / 8;
+    const std::vector<int> edges = EdgesAlong(shot, cw, ch, true, right, face);
+    ASSERT_GE(edges.size(), 4u);
+    const int composeTop = edges[edges.size() - 2];
+    const int displayTop = edges[edges.size() - 3];
+    ASSERT_GT(composeTop - displayTop, 200);
+    m_x.Drag(window, right, composeTop - 3, right, composeTop - 3 - 150);
+    std::vector<int> moved;
+    for (int i = 0; i < 50 && (moved.size() != edges.size() || moved[moved.size() - 2] == composeTop); ++i) {
+        usleep(100000);
+        shot = m_x.Capture(window, cw, ch);
+        moved = EdgesAlong(shot, cw, ch, true, right, face);
+    }
+    m_x.CapturePainted(window, cw, ch, "app-main-window-compose-bar-dragged-up");
+    ASSERT_EQ(moved.size(), edges.size());
+    EXPECT_NEAR(moved[moved.size() - 2], composeTop - 150, 4) << "the compose pane's top follows the bar";
+    EXPECT_EQ(moved[moved.size() - 3], displayTop) << "the list keeps its height";
     EXPECT_EQ(CloseAndWait(run, window), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
     EXPECT_GT(std::stoi(m_folder.ConfigValue("pane_1_1_h")), ch / 2 + 100);

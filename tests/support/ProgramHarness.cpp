@@ -939,6 +939,19 @@ void XSession::Iconify(unsigned long window)
     XFlush(m_display);
 }
 
+bool XSession::Resize(unsigned long window, int width, int height, int timeoutMs)
+{
+    XResizeWindow(m_display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(m_display);
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (Geometry(window, x, y, w, h) && w == width && h == height)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
 void XSession::Activate(unsigned long window)
 {
     XEvent e{};

@@ -164,6 +164,9 @@ public:
     // Waits until the WM_STATE is the given one.
     bool WaitForWmState(unsigned long window, int state, int timeoutMs = 10000);
     void Iconify(unsigned long window);
+    // Asks the window manager for a new size of the window's own area, as a
+    // user's drag of its border ends there; true once the window has it.
+    bool Resize(unsigned long window, int width, int height, int timeoutMs = 10000);
     // Asks the window manager to activate the window (raise and focus it),
     // as a task switcher does.
     void Activate(unsigned long window);
