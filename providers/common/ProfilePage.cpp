@@ -12,6 +12,9 @@
 #include "providers/common/PageTemplate.h"
 #include "providers/common/Session.h"
 
+#include <string>
+#include <string_view>
+
 namespace tavrin {
 
 bool WriteProfileStatus(const CString& dataFolder, const char* status)
