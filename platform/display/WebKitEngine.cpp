@@ -103,7 +103,9 @@ public:
     }
     bool Raise(BeforeNavigate& event) { return RaiseBeforeNavigate(event); }
     void Load(const std::string& uri);
-    bool LoadWaits() const { return m_loadSource != 0; }
+    bool LoadWaits() const { return m_loadSource != 0 || m_clearing; }
+    // The memory cache is empty: the load asked for last starts.
+    void StartClearedLoad();
     bool HostMenu(POINT screen) const { return HostShowsContextMenu(screen); }
     void NoteFormInput(bool given) { SetFormInput(given); }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
@@ -131,6 +133,7 @@ private:
     std::deque<Pending> m_pending;
     std::string m_waitingUri; // the load asked for last, not started yet
     guint m_loadSource = 0;
+    bool m_clearing = false; // the engine's memory cache is being emptied before a load
     int m_pressesOwed = 0;                // presses given, not yet seen in the page
     std::deque<GdkEvent*> m_keysAfterPress;
     guint m_pressWait = 0;                // lets the keys go if the page never tells
@@ -521,22 +524,46 @@ void WebKitEngine::Load(const std::string& uri)
     // The page being left takes what the user gave it along.
     NoteFormInput(false);
     m_waitingUri = uri;
-    if (!m_loadSource)
+    if (!m_loadSource && !m_clearing)
         m_loadSource = g_idle_add(StartLoad, this);
+}
+
+void OnCacheCleared(GObject* manager, GAsyncResult* result, gpointer data)
+{
+    webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+    auto* view = static_cast<WebKitWebView*>(data);
+    // The engine may have gone meanwhile; the view it had is still ours.
+    if (WebKitEngine* self = EngineOf(view))
+        self->StartClearedLoad();
+    g_object_unref(view);
 }
 
 gboolean WebKitEngine::StartLoad(gpointer data)
 {
     auto* self = static_cast<WebKitEngine*>(data);
     self->m_loadSource = 0;
-    self->m_programLoad = true;
-    webkit_web_view_load_uri(self->m_view, self->m_waitingUri.c_str());
+    // The engine keeps what it loaded in memory, and a local file never
+    // expires there: a picture or page the program wrote anew under a name
+    // shown before (a new verification picture, a photo that arrived) would
+    // show as it was. Every pane shares that memory, so it is emptied
+    // before each load the program asks for.
+    self->m_clearing = true;
+    g_object_ref(self->m_view);
+    webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(self->m_view),
+                                      WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, OnCacheCleared, self->m_view);
     return G_SOURCE_REMOVE;
+}
+
+void WebKitEngine::StartClearedLoad()
+{
+    m_clearing = false;
+    m_programLoad = true;
+    webkit_web_view_load_uri(m_view, m_waitingUri.c_str());
 }
 
 std::string WebKitEngine::GetLocationURL() const
 {
-    if (m_loadSource)
+    if (LoadWaits())
         return ProgramUrl(m_waitingUri);
     const char* uri = webkit_web_view_get_uri(m_view);
     return uri ? ProgramUrl(uri) : std::string();

@@ -4,6 +4,7 @@
 #include "providers/5460/Account5460.h"
 
 #include "core/services/FolderUtil.h"
+#include "core/services/HttpClient.h"
 #include "core/services/TextUtil.h"
 #include "providers/5460/ClassList5460.h"
 #include "providers/common/PageScrape.h"
@@ -12,6 +13,7 @@
 #include "providers/common/Session.h"
 #include "providers/common/ProfilePage.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -49,6 +51,32 @@ const char* const kProfilePatterns[] = {
 };
 const char kMale[] = "<input name=\"sex\" type=\"radio\" value=\"男\" checked>";
 const char kUpdated[] = "<b>恭喜您!您的个人资料修改成功了！</b>";
+
+// The form's fields by the template values they fill (the reading time
+// first, not in the form).
+constexpr size_t kValueCount = 26;
+const tavrin::TypedField kTypedFields[] = {
+    {1, "cName", tavrin::FieldKind::Text},          {2, "NickName", tavrin::FieldKind::Text},
+    {3, "sex", tavrin::FieldKind::Text},            {4, "passwd1", tavrin::FieldKind::Text},
+    {5, "year", tavrin::FieldKind::Text},           {6, "month", tavrin::FieldKind::Text},
+    {7, "day", tavrin::FieldKind::Text},            {8, "question", tavrin::FieldKind::Text},
+    {9, "answer", tavrin::FieldKind::Text},         {10, "Address", tavrin::FieldKind::Text},
+    {11, "addPm", tavrin::FieldKind::Check},        {12, "company", tavrin::FieldKind::Text},
+    {13, "comPm", tavrin::FieldKind::Check},        {14, "Tele", tavrin::FieldKind::Text},
+    {15, "telePm", tavrin::FieldKind::Check},       {16, "mobileCode", tavrin::FieldKind::Text},
+    {17, "mobileCodePm", tavrin::FieldKind::Check}, {18, "Email", tavrin::FieldKind::Text},
+    {19, "emailPm", tavrin::FieldKind::Check},      {20, "Icq", tavrin::FieldKind::Text},
+    {21, "icqPm", tavrin::FieldKind::Check},        {22, "homePage", tavrin::FieldKind::Text},
+    {23, "homePagePm", tavrin::FieldKind::Check},   {24, "iconIndex", tavrin::FieldKind::Text},
+    {25, "Info", tavrin::FieldKind::Text},
+};
+
+// Only the site's own text says the profile was taken; no answer (an error
+// status, an empty page, the sign-in page) ever does.
+bool IsUpdated(CAccount& account, CHttpClient& client, const CByteArray& reply)
+{
+    return !client.IsStopped() && !tavrin::IsNonAnswer(account, client, reply) && tavrin::HoldsText(reply, kUpdated);
+}
 
 CString ProfileTemplatePath()
 {
@@ -99,22 +127,33 @@ void CAccount5460::UpdateProfile(CByteArray* form, int)
     tavrin::BeginProfileRun(*this, m_profileUpdateClient, "[个人档案]开始更新...", "个人档案正在更新...");
     const CString url = tavrin::p5460::PageUrl(GetProvider(), "/gy5460/jsp/register/updateInfo.jsp");
 
-    bool updated = false;
+    const char* failure = nullptr;
     CString signInPage;
     CByteArray reply;
-    CByteArray empty;
     if (!Login(&m_profileUpdateClient, &signInPage)) {
-        Log("[个人档案]登录失败, 无法更新.");
+        failure = "[个人档案]登录失败, 无法更新.";
         ShowSignInFailure();
-    } else if (!m_profileUpdateClient.RequestWithRetry(url, form ? *form : empty, reply, "") ||
-               m_profileUpdateClient.IsStopped()) {
-        Log("[个人档案]更新失败.");
-    } else if (tavrin::HoldsText(reply, kUpdated)) {
-        Log("[个人档案]更新完成.");
-        StartReadProfile(0);
-        updated = true;
     } else {
-        Log("[个人档案]未知错误, 更新失败.");
+        // Posted as the form sent it; a session the site forgot is signed
+        // in again and the form sent once more.
+        const CString body = form ? CString(reinterpret_cast<const char*>(form->GetData()),
+                                            static_cast<int>(form->GetSize()))
+                                  : CString();
+        if (!m_profileUpdateClient.Request(url, body, reply, "") || m_profileUpdateClient.IsStopped()) {
+            failure = "[个人档案]更新失败.";
+        } else if (IsUpdated(*this, m_profileUpdateClient, reply)) {
+            Log("[个人档案]更新完成.");
+            StartReadProfile(0);
+            tavrin::EndProfileUpdate(*this, true);
+            return;
+        } else {
+            failure = "[个人档案]未知错误, 更新失败.";
+        }
     }
-    tavrin::EndProfileUpdate(*this, updated);
+    Log(failure);
+
+    // The form comes back with what the user typed, for a new try.
+    std::vector<CString> values(kValueCount);
+    tavrin::PutTypedValues(values, tavrin::ParseFormBody(form), kTypedFields, std::size(kTypedFields));
+    tavrin::EndProfileUpdate(*this, false, tavrin::FailedUpdatePage(ProfileTemplatePath(), values, failure));
 }

@@ -5,6 +5,7 @@
 
 #include "core/model/SchoolClass.h"
 #include "core/services/FolderUtil.h"
+#include "core/services/HttpClient.h"
 #include "platform/base/AtomicWrite.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/PageScrape.h"
@@ -12,6 +13,7 @@
 #include "providers/common/ProfilePage.h"
 #include "providers/common/Session.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -49,8 +51,25 @@ const char kMale[] = "<input name=isman type=radio value=1 CHECKED>";
 const char kWrongCode[] = "<script>alert('请输入正确的认证信息');history.go(-1)</script>";
 
 // Positions in the values handed to the template.
-enum { kIspublic = 10, kMemo = 23, kTm = 24 };
+enum { kClassId = 1, kIspublic = 10, kMemo = 23, kTm = 24, kValueCount = 25 };
 const int kOptionLists[] = {8, 9, 11, 12, 13, 14};
+
+// The form's fields by the template values they fill. The verification
+// code is not among them: a failed update never shows it again.
+const tavrin::TypedField kTypedFields[] = {
+    {2, "realname", tavrin::FieldKind::Text},       {3, "isman", tavrin::FieldKind::MaleIfOne},
+    {4, "mail", tavrin::FieldKind::Text},           {5, "mobile", tavrin::FieldKind::Text},
+    {6, "soq", tavrin::FieldKind::Text},            {7, "b_year", tavrin::FieldKind::Text},
+    {8, "b_mon", tavrin::FieldKind::List},          {9, "b_day", tavrin::FieldKind::List},
+    {10, "ispublic", tavrin::FieldKind::Check},     {11, "edu", tavrin::FieldKind::List},
+    {12, "job", tavrin::FieldKind::List},           {13, "revnew", tavrin::FieldKind::List},
+    {14, "locate", tavrin::FieldKind::List},        {15, "company", tavrin::FieldKind::Text},
+    {16, "officeaddress", tavrin::FieldKind::Text}, {17, "homeaddress", tavrin::FieldKind::Text},
+    {18, "zipcode", tavrin::FieldKind::Text},       {19, "phone", tavrin::FieldKind::Text},
+    {20, "homepage", tavrin::FieldKind::Text},      {21, "oicq", tavrin::FieldKind::Text},
+    {22, "icq", tavrin::FieldKind::Text},           {23, "memo", tavrin::FieldKind::Text},
+    {24, "tm", tavrin::FieldKind::Text},
+};
 
 CString ProfileUrl(const CString& classId)
 {
@@ -88,6 +107,51 @@ std::vector<CString> ProfileValues(const CString& page, const CString& classId)
     return values;
 }
 
+// Reads the site's form into the profile's values and the picture of its
+// stamp into "reg.gif"; false when the form's page could not be had. A read
+// gets the picture whatever the answer holds; a form given back after a
+// failed update takes only a form with its stamp, so that the picture shown
+// is always the one of the stamp sent.
+bool FetchProfileForm(CAccount& account, CHttpClient& client, const CString& classId, bool formOnly,
+                      std::vector<CString>& values)
+{
+    CByteArray reply;
+    if (classId.IsEmpty() || !client.Request(ProfileUrl(classId), "", reply, "") || client.IsStopped())
+        return false;
+    if (formOnly && client.GetStatusCode() >= 400)
+        return false;
+    const CString page(reinterpret_cast<const char*>(reply.GetData()), static_cast<int>(reply.GetSize()));
+    values = ProfileValues(page, classId);
+    if (formOnly && values[kTm].IsEmpty())
+        return false;
+
+    CString pictureUrl;
+    pictureUrl.Format("http://%s/verifyimg?creg%s", tavrin::chinaren::kVerifyHost, values[kTm]);
+    CByteArray picture;
+    if (client.Request(pictureUrl, "", picture, "") && !client.IsStopped()) {
+        CreateDirectoryPath(account.GetDataFolder());
+        tavrin::WriteFileAtomic(account.GetDataFolder() + "\\reg.gif", picture.GetData(),
+                                static_cast<size_t>(picture.GetSize()));
+    }
+    return true;
+}
+
+enum class UpdateAnswer { Done, WrongCode, Failed, Unconfirmed };
+
+// The site's answer to a posted profile. The only refusal it gives is the
+// wrong code; anything else that answers is taken, but no answer (an error
+// status, an empty page, the sign-in page) is the site's sign of done.
+UpdateAnswer JudgeUpdate(CAccount& account, CHttpClient& client, bool requested, const CByteArray& reply)
+{
+    if (!requested || client.IsStopped() || client.GetStatusCode() >= 400)
+        return UpdateAnswer::Failed;
+    if (tavrin::HoldsText(reply, kWrongCode))
+        return UpdateAnswer::WrongCode;
+    if (tavrin::IsNonAnswer(account, client, reply))
+        return UpdateAnswer::Unconfirmed;
+    return UpdateAnswer::Done;
+}
+
 } // namespace
 
 CString CAccountChinaRen::FirstClassId()
@@ -105,33 +169,18 @@ void CAccountChinaRen::ReadProfile(int)
 
     bool read = false;
     CString signInPage;
-    CByteArray reply;
+    std::vector<CString> values;
     if (!Login(&m_profileReadClient, &signInPage)) {
         Log("[个人档案]登录失败, 无法读取.");
         ShowSignInFailure();
-    } else if (classId.IsEmpty() || !m_profileReadClient.Request(ProfileUrl(classId), "", reply, "") ||
-               m_profileReadClient.IsStopped()) {
+    } else if (!FetchProfileForm(*this, m_profileReadClient, classId, false, values)) {
         Log("[个人档案]网络错误, 读取失败.");
     } else {
-        const CString page(reinterpret_cast<const char*>(reply.GetData()), static_cast<int>(reply.GetSize()));
         CString templ;
         tavrin::ReadTemplateFile(ProfileTemplatePath(), templ);
-        const std::vector<CString> values = ProfileValues(page, classId);
-        const CString& tm = values[kTm];
-
-        // The picture of the form's stamp, whatever the answer holds.
-        CString pictureUrl;
-        pictureUrl.Format("http://%s/verifyimg?creg%s", tavrin::chinaren::kVerifyHost, tm);
-        CByteArray picture;
-        if (m_profileReadClient.Request(pictureUrl, "", picture, "") && !m_profileReadClient.IsStopped()) {
-            CreateDirectoryPath(GetDataFolder());
-            tavrin::WriteFileAtomic(GetDataFolder() + "\\reg.gif", picture.GetData(),
-                                    static_cast<size_t>(picture.GetSize()));
-        }
-
         // Every value is escaped for the script string that holds it.
         tavrin::FillScriptDataBlock(templ, "个人资料", values);
-        read = tavrin::WriteReadProfile(*this, !tm.IsEmpty(), templ);
+        read = tavrin::WriteReadProfile(*this, !values[kTm].IsEmpty(), templ);
     }
     tavrin::EndProfileRead(*this, read);
 }
@@ -141,24 +190,54 @@ void CAccountChinaRen::UpdateProfile(CByteArray* form, int)
     tavrin::BeginProfileRun(*this, m_profileUpdateClient, "[个人档案]开始更新...", "个人档案正在更新...");
     const CString classId = FirstClassId();
 
-    bool updated = false;
+    bool signedIn = false;
+    const char* failure = nullptr;
     CString signInPage;
     CByteArray reply;
-    CByteArray empty;
     if (!Login(&m_profileUpdateClient, &signInPage)) {
-        Log("[个人档案]登录失败, 无法更新.");
+        failure = "[个人档案]登录失败, 无法更新.";
         ShowSignInFailure();
-    } else if (classId.IsEmpty() ||
-               !m_profileUpdateClient.RequestWithRetry(ProfileUrl(classId), form ? *form : empty, reply, "") ||
-               m_profileUpdateClient.IsStopped() || m_profileUpdateClient.GetStatusCode() >= 400) {
-        // An error answer is no success: the site kept the old profile.
-        Log("[个人档案]网络错误, 更新失败.");
-    } else if (tavrin::HoldsText(reply, kWrongCode)) {
-        Log("[个人档案]验证码错误, 更新失败.");
     } else {
-        Log("[个人档案]更新完成.");
-        StartReadProfile(0);
-        updated = true;
+        signedIn = true;
+        // Posted as the form sent it; a session the site forgot is signed
+        // in again and the form sent once more.
+        const CString body = form ? CString(reinterpret_cast<const char*>(form->GetData()),
+                                            static_cast<int>(form->GetSize()))
+                                  : CString();
+        const bool requested =
+            !classId.IsEmpty() && m_profileUpdateClient.Request(ProfileUrl(classId), body, reply, "");
+        switch (JudgeUpdate(*this, m_profileUpdateClient, requested, reply)) {
+        case UpdateAnswer::Done:
+            Log("[个人档案]更新完成.");
+            StartReadProfile(0);
+            tavrin::EndProfileUpdate(*this, true);
+            return;
+        case UpdateAnswer::WrongCode:
+            failure = "[个人档案]验证码错误, 更新失败.";
+            break;
+        case UpdateAnswer::Failed:
+            failure = "[个人档案]网络错误, 更新失败.";
+            break;
+        case UpdateAnswer::Unconfirmed:
+            failure = "[个人档案]未知错误, 更新失败.";
+            break;
+        }
     }
-    tavrin::EndProfileUpdate(*this, updated);
+    Log(failure);
+
+    // The form comes back with what the user typed, for a new try: with the
+    // site's lists and a new stamp and picture when the form can be read
+    // again (a refused code asks for a new one), else as it was sent.
+    std::vector<CString> values(kValueCount);
+    if (!signedIn || m_profileUpdateClient.IsStopped() ||
+        !FetchProfileForm(*this, m_profileUpdateClient, classId, true, values)) {
+        values.assign(kValueCount, CString());
+        values[kClassId] = classId;
+        tavrin::PutTypedValues(values, tavrin::ParseFormBody(form), kTypedFields, std::size(kTypedFields));
+    } else {
+        const CString tm = values[kTm];
+        tavrin::PutTypedValues(values, tavrin::ParseFormBody(form), kTypedFields, std::size(kTypedFields));
+        values[kTm] = tm;
+    }
+    tavrin::EndProfileUpdate(*this, false, tavrin::FailedUpdatePage(ProfileTemplatePath(), values, failure));
 }

@@ -460,7 +460,79 @@ protected:
     {
         return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/crdemo/8801/misc.htm");
     }
+    std::string ProfilePage() const
+    {
+        return TempDir::Read(std::filesystem::path(m_folder.Path()) / "accounts/crdemo/profile.htm");
+    }
 
+    // The query of the profile's verification picture the site handed out
+    // last, and its code.
+    std::string LastProfilePicture()
+    {
+        std::string query;
+        for (const tavrin::sim::Request& request : m_sim.Requests("/verifyimg"))
+            if (request.query.rfind("creg", 0) == 0)
+                query = request.query;
+        return query;
+    }
+
+    // The code the profile page shows in its picture, read off the screen
+    // once it is the expected one, or after about ten seconds; the picture's
+    // top left goes to *at.
+    std::string ShownCode(unsigned long window, const std::string& expected, const std::string& shotName,
+                          POINT* at = nullptr)
+    {
+        std::string code;
+        for (int i = 0; i < 100; ++i) {
+            int cw = 0, ch = 0;
+            std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+            // The picture is at the form's end: a click beside the form's
+            // title box and the End key scroll there.
+            RECT title{};
+            if (i % 10 == 0 && ColourBounds(shot, cw, ch, 0xF4FAEF, title) && title.left > cw / 4) {
+                m_x.Click(window, title.right - 20, title.bottom + 30);
+                m_x.Key("End");
+                usleep(300000);
+                shot = m_x.Capture(window, cw, ch);
+            }
+            RECT ink{};
+            if (ColourBounds(shot, cw, ch, tavrin::sim::chinaren::kCodeInk, ink)) {
+                // Every digit inks its top row and the first its left column.
+                const int left = ink.left - 4, top = ink.top - 4;
+                code = tavrin::sim::chinaren::ReadCode(4, [&](int x, int y) {
+                    const int sx = left + x, sy = top + y;
+                    return sx >= 0 && sy >= 0 && sx < cw && sy < ch &&
+                           (shot[static_cast<size_t>(sy) * cw + sx] & 0xFFFFFF) == tavrin::sim::chinaren::kCodeInk;
+                });
+                if (at)
+                    *at = POINT{left, top};
+                if (code == expected)
+                    break;
+            }
+            usleep(100000);
+        }
+        int cw = 0, ch = 0;
+        m_x.Capture(window, cw, ch, shotName);
+        return code;
+    }
+
+    // Types text into the code box left of the picture and sends the form
+    // with the Return key.
+    void SendCode(unsigned long window, POINT picture, const std::string& text)
+    {
+        m_x.Click(window, picture.x - 15, picture.y + 10);
+        usleep(200000);
+        m_x.Type(text);
+        m_x.Key("Return");
+    }
+
+    size_t ProfilePosts()
+    {
+        size_t posts = 0;
+        for (const tavrin::sim::Request& request : m_sim.Requests("/class/class_register.jsp"))
+            posts += request.method == "POST";
+        return posts;
+    }
 };
 
 TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHiddenUnderIt)
@@ -512,6 +584,43 @@ TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHidde
             changes += at(x, y) != at(x, y - 1);
         EXPECT_EQ(changes, 0) << "column " << x << " of the pane's left edge";
     }
+
+    // The profile's verification picture on screen is always the one the
+    // site handed out last, though each is written to the same file: after
+    // a read, after a code the site refused (the form comes back with a new
+    // one), and after a read again. The code as shown is then taken.
+    ASSERT_TRUE(ClickClass(window, "crdemo"));
+    ASSERT_TRUE(WaitForTreeSelection(window, "crdemo"));
+    ASSERT_TRUE(ClickMenuItem(window, "帐号", "读取个人档案", "app-panes-chinaren-profile-menu"));
+    ASSERT_TRUE(Eventually([&] { return ProfilePage().find("var tm = \"") != std::string::npos; })) << run.Output();
+    std::string picture = LastProfilePicture();
+    POINT corner{};
+    EXPECT_EQ(ShownCode(window, m_chinaRen->CodeFor(picture), "app-panes-chinaren-profile", &corner),
+              m_chinaRen->CodeFor(picture));
+    SendCode(window, corner, "abcd");
+    ASSERT_TRUE(Eventually([&] { return ProfilePosts() == 1 && LastProfilePicture() != picture; })) << run.Output();
+    ASSERT_TRUE(Eventually([&] { return ProfilePage().find("个人档案更新失败.") != std::string::npos; }));
+    picture = LastProfilePicture();
+    EXPECT_EQ(ShownCode(window, m_chinaRen->CodeFor(picture), "app-panes-chinaren-profile-refused", &corner),
+              m_chinaRen->CodeFor(picture))
+        << "the refused form's new picture";
+    ASSERT_TRUE(ClickMenuItem(window, "帐号", "读取个人档案", "app-panes-chinaren-profile-menu-again"));
+    ASSERT_TRUE(Eventually([&] { return LastProfilePicture() != picture; }));
+    picture = LastProfilePicture();
+    const std::string shown = ShownCode(window, m_chinaRen->CodeFor(picture), "app-panes-chinaren-profile-again", &corner);
+    EXPECT_EQ(shown, m_chinaRen->CodeFor(picture)) << "read again";
+    SendCode(window, corner, shown);
+    ASSERT_TRUE(Eventually([&] { return ProfilePosts() == 2; })) << run.Output();
+    const std::vector<tavrin::sim::Request> posts = m_sim.Requests("/class/class_register.jsp");
+    const auto sent = std::find_if(posts.rbegin(), posts.rend(), [](const auto& r) { return r.method == "POST"; });
+    EXPECT_EQ(sent->Field("ark"), shown);
+    EXPECT_EQ("creg" + sent->Field("tm"), picture);
+    // Taken: the profile is read anew, without the failure.
+    EXPECT_TRUE(Eventually([&] {
+        const std::string page = ProfilePage();
+        return LastProfilePicture() != picture && page.find("var tm = \"") != std::string::npos &&
+               page.find("个人档案更新失败.") == std::string::npos;
+    })) << run.Output();
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

@@ -1,11 +1,14 @@
 #include "tests/providers/5460/ProviderFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/TextUtil.h"
 #include "tests/sim/5460/Site5460.h"
 #include "tests/sim/StrayBytes.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,8 +66,14 @@ protected:
     // the profile operations are over.
     void WaitForCode(int code, int count)
     {
+        // A safety limit only: an operation that works ends long before.
+        const std::time_t limit = std::time(nullptr) + 30;
         for (;;) {
             window.Pump();
+            if (std::time(nullptr) > limit) {
+                ADD_FAILURE() << "event " << code << " not posted " << count << " times";
+                return;
+            }
             if (CountCode(code) >= count && !account.IsReadingProfile() && !account.IsUpdatingProfile()) {
                 // An operation posts its events before it drops its flag:
                 // those posted after the last pump are counted too.
@@ -218,18 +227,96 @@ TEST_F(ProfileTest, UpdateSendsTheFormAndReadsAgain)
     EXPECT_EQ(CountCode(3), 1);
 }
 
-TEST_F(ProfileTest, AFailedUpdateDoesNotReadAgain)
+// Only the site's text is done. Every other answer fails the update, starts
+// no read, and gives the form back with what the user typed; a session the
+// site forgot is signed in again and the form sent once more.
+TEST_F(ProfileTest, AnUpdateIsDoneOnlyOnTheSitesTextAndAFailureGivesTheTypedFormBack)
 {
-    const std::string body = "cName=&NickName=x";
-    CByteArray form;
-    form.SetSize(static_cast<INT_PTR>(body.size()));
-    memcpy(form.GetData(), body.data(), body.size());
-    account.StartUpdateProfile(form, 0);
-    WaitForCode(3, 1);
-    EXPECT_EQ(AccountLog().back(), "[个人档案]未知错误, 更新失败.");
-    EXPECT_NE(Profile().find("个人档案更新失败."), std::string::npos);
-    EXPECT_EQ(AccountCodes(), (std::vector<int>{4, 4, 3}));
-    EXPECT_EQ(sim.Count(kUpdate), 0u);
+    const char kLogin[] = "/gy5460/jsp/login/login.jsp";
+    // A quote, a line break and a closing tag in the text the user typed.
+    const std::string info = UrlEncode("我说\"好\"\r\n</script><script>x()</script>").Str();
+    auto body = [&](const std::string& name) {
+        return "cName=" + name + "&NickName=" + UrlEncode("新").Str() + "&sex=" + UrlEncode("女").Str() +
+               "&passwd1=pw&year=1981&addPm=" + UrlEncode("保密").Str() + "&Tele=010-2&Info=" + info +
+               "&iconIndex=4";
+    };
+    enum class Site { Takes, Refuses, Empty, Error, SessionLost, SessionLostNoSignIn };
+    struct Case {
+        const char* name;
+        Site site;
+        const char* line; // nullptr: done
+    } cases[] = {
+        {"the site's text", Site::Takes, nullptr},
+        {"a refusal", Site::Refuses, "[个人档案]未知错误, 更新失败."},
+        {"an empty answer", Site::Empty, "[个人档案]未知错误, 更新失败."},
+        {"status 500", Site::Error, "[个人档案]未知错误, 更新失败."},
+        {"a forgotten session signed in again", Site::SessionLost, nullptr},
+        {"a forgotten session, no new sign-in", Site::SessionLostNoSignIn, "[个人档案]更新失败."},
+    };
+    int updates = 0;
+    for (auto answer : {sim::Simulator::SignedOut::Page, sim::Simulator::SignedOut::Redirect}) {
+        sim.SetSignedOutAnswer("5460", answer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (answer == sim::Simulator::SignedOut::Page ? ", page" : ", redirect"));
+            sim.Edit([](sim::Scenario& s) { s.users[0].profile["NickName"] = "小李"; });
+            // Signed in, the cookie fresh.
+            const int reads = CountCode(2);
+            account.StartReadProfile(0);
+            WaitForCode(2, reads + 1);
+            switch (c.site) {
+            case Site::Empty: sim.SetFault("", kUpdateInfo, sim::Fault::Empty()); break;
+            case Site::Error: sim.SetFault("", kUpdateInfo, sim::Fault::WithStatus(500)); break;
+            case Site::SessionLostNoSignIn: sim.SetFault("", kLogin, sim::Fault::WithStatus(500)); [[fallthrough]];
+            case Site::SessionLost: sim.ExpireSessions(); break;
+            default: break;
+            }
+            sim.ClearLog();
+            const size_t from = AccountLog().size();
+            const size_t events = AccountCodes().size();
+            const std::string bytes = body(c.site == Site::Refuses ? "" : UrlEncode("李四").Str());
+            CByteArray form;
+            form.SetSize(static_cast<INT_PTR>(bytes.size()));
+            memcpy(form.GetData(), bytes.data(), bytes.size());
+            account.StartUpdateProfile(form, 0);
+            WaitForCode(3, ++updates);
+            if (!c.line)
+                WaitForCode(2, reads + 2);
+            sim.ClearFaults();
+            auto log = AccountLog();
+            log.erase(log.begin(), log.begin() + static_cast<long>(from));
+            const std::string kept = sim.Edit([](sim::Scenario& s) { return s.users[0].profile["NickName"]; });
+            std::vector<int> codes = AccountCodes();
+            codes.erase(codes.begin(), codes.begin() + static_cast<long>(events));
+            const std::string page = Profile();
+            EXPECT_GE(sim.Count(kUpdateInfo), 1u);
+            if (!c.line) {
+                EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+                EXPECT_EQ(log.back(), "[个人档案]读取结束.");
+                EXPECT_EQ(kept, "新");
+                EXPECT_NE(page.find("var nick_name = \"新\";"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(log.back(), c.line);
+            EXPECT_EQ(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+            EXPECT_EQ(kept, "小李") << "the site kept the old profile";
+            // A refused new sign-in is shown (5).
+            const std::vector<int> expected =
+                c.site == Site::SessionLostNoSignIn ? std::vector<int>{4, 5, 4, 3} : std::vector<int>{4, 4, 3};
+            EXPECT_EQ(codes, expected) << "no read started";
+            EXPECT_EQ(sim.Count(kUpdate), 0u);
+            // The failure told, and the form with what was typed.
+            EXPECT_NE(page.find("个人档案更新失败."), std::string::npos) << page;
+            EXPECT_NE(page.find(std::string(c.line).substr(std::strlen("[个人档案]"))), std::string::npos);
+            for (const char* line : {"var nick_name = \"新\";", "var sex = \"女\";", "var passwd = \"pw\";",
+                                     "var birth_year = \"1981\";", "var address_pm = \"checked\";",
+                                     "var company_pm = \"\";", "var tele = \"010-2\";", "var icon_index = \"4\";",
+                                     "var info = \"我说\\\"好\\\"\\r\\n\\x3C/script\\x3E\\x3Cscript\\x3Ex()\\x3C/script\\x3E\";"})
+                EXPECT_NE(page.find(line), std::string::npos) << line << "\n" << page;
+            EXPECT_EQ(page.find("</script><script>x()"), std::string::npos);
+            EXPECT_NE(page.find(c.site == Site::Refuses ? "var c_name = \"\";" : "var c_name = \"李四\";"),
+                      std::string::npos);
+        }
+    }
 }
 
 // The site's success text is found by its bytes: a broken double-byte

@@ -2,12 +2,14 @@
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/TextUtil.h"
 #include "providers/chinaren/site.h"
 #include "tests/sim/StrayBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -192,34 +194,110 @@ TEST_F(ChinaRenProfile, UpdateWithTheRightCodeReadsAgain)
     EXPECT_NE(ProfilePage().find("var sex = \"女\";"), std::string::npos);
 }
 
-TEST_F(ChinaRenProfile, RejectedUpdatesStartNoRead)
+// Every answer that is not the site's: the update fails, no read starts as
+// after one, and the form comes back with what the user typed (the code
+// left out), with a new stamp and picture when the form can be read again.
+// A session the site forgot is signed in again and the form sent once more.
+TEST_F(ChinaRenProfile, AnUpdateIsDoneOnlyWhenTheSiteTookItAndAFailureGivesTheTypedFormBack)
 {
     AddClass("301");
+    SignIn();
+    const std::string name = UrlEncode("李雷").Str();
+    // A quote, a line break and a closing tag in the text the user typed.
+    const std::string memo = UrlEncode("他说\"好\"\r\n</script><script>x()</script>").Str();
+    auto body = [&](const std::string& tm, const std::string& code) {
+        return "classid=301&tm=" + tm + "&realname=" + name + "&isman=0&mail=a%40b&b_mon=11&edu=" +
+               UrlEncode("硕士").Str() + "&memo=" + memo + "&ark=" + code;
+    };
+    enum class Site { Takes, WrongCode, Empty, Error, ErrorAlsoOnRead, SessionLost, SessionLostNoSignIn };
     struct Case {
         const char* name;
-        bool serverError;
-        const char* line;
+        Site site;
+        const char* line; // nullptr: done
+        bool readAgain;   // the failed form read anew (a new stamp)
     } cases[] = {
-        {"wrong code", false, "[个人档案]验证码错误, 更新失败."},
-        {"status 500", true, "[个人档案]网络错误, 更新失败."},
+        {"the site's answer", Site::Takes, nullptr, false},
+        {"wrong code", Site::WrongCode, "[个人档案]验证码错误, 更新失败.", true},
+        {"an empty answer", Site::Empty, "[个人档案]未知错误, 更新失败.", true},
+        {"status 500", Site::Error, "[个人档案]网络错误, 更新失败.", true},
+        {"status 500, the form's page too", Site::ErrorAlsoOnRead, "[个人档案]网络错误, 更新失败.", false},
+        {"a forgotten session signed in again", Site::SessionLost, nullptr, false},
+        {"a forgotten session, no new sign-in", Site::SessionLostNoSignIn, "[个人档案]网络错误, 更新失败.", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.serverError)
-            sim.SetFault("", kRegister, sim::Fault::WithStatus(500));
-        sim.ClearLog();
-        const size_t before = Events().size();
-        Update("realname=x&tm=1&ark=0000");
-        std::vector<int> events = Events();
-        events.erase(events.begin(), events.begin() + static_cast<long>(before));
-        EXPECT_EQ(events, (std::vector<int>{4, 4, 3}));
-        EXPECT_EQ(AccountLog().back(), c.line);
-        EXPECT_FALSE(account.IsReadingProfile());
-        auto requests = sim.Requests(kRegister);
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].method, "POST");
-        EXPECT_NE(ProfilePage().find("个人档案更新失败."), std::string::npos);
-        sim.ClearFaults();
+    for (auto answer : {sim::Simulator::SignedOut::Page, sim::Simulator::SignedOut::Redirect}) {
+        sim.SetSignedOutAnswer("chinaren", answer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (answer == sim::Simulator::SignedOut::Page ? ", page" : ", redirect"));
+            site.Edit([](sim::chinaren::Data& d) { d.users[0].profile["realname"] = "汤姆"; });
+            Read();
+            const std::string tm = Tm();
+            const std::string code = c.site == Site::WrongCode ? "x" : site.CodeFor("creg" + tm);
+            switch (c.site) {
+            case Site::Empty: sim.SetFault("", kRegister, sim::Fault::Empty().Times(1)); break;
+            case Site::Error: sim.SetFault("", kRegister, sim::Fault::WithStatus(500).Times(1)); break;
+            case Site::ErrorAlsoOnRead: sim.SetFault("", kRegister, sim::Fault::WithStatus(500)); break;
+            case Site::SessionLostNoSignIn:
+                sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
+                [[fallthrough]];
+            case Site::SessionLost: sim.ExpireSessions(); break;
+            default: break;
+            }
+            sim.ClearLog();
+            window.Pump();
+            const size_t events = Events().size();
+            const size_t from = AccountLog().size();
+            Update(body(tm, code));
+            WaitForRead();
+            sim.ClearFaults();
+            auto log = AccountLog();
+            log.erase(log.begin(), log.begin() + static_cast<long>(from));
+            const std::string kept =
+                site.Edit([](sim::chinaren::Data& d) { return d.users[0].profile["realname"]; });
+            std::vector<int> codes = Events();
+            codes.erase(codes.begin(), codes.begin() + static_cast<long>(events));
+            const std::string page = ProfilePage();
+            const bool posted = !sim.Requests(kRegister).empty() && sim.Requests(kRegister)[0].method == "POST";
+            EXPECT_TRUE(posted);
+            if (!c.line) {
+                EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+                EXPECT_EQ(log.back(), "[个人档案]读取结束.");
+                EXPECT_EQ(kept, "李雷");
+                EXPECT_EQ(codes, (std::vector<int>{4, 3, 4, 2}));
+                EXPECT_NE(page.find("var realname = \"李雷\";"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(log.back(), c.line);
+            EXPECT_EQ(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+            EXPECT_EQ(kept, "汤姆") << "the site kept the old profile";
+            // A refused new sign-in is shown (5).
+            const std::vector<int> expected =
+                c.site == Site::SessionLostNoSignIn ? std::vector<int>{4, 5, 4, 3} : std::vector<int>{4, 4, 3};
+            EXPECT_EQ(codes, expected) << "no read started";
+            // The failure told, and the form with what was typed.
+            EXPECT_NE(page.find("个人档案更新失败."), std::string::npos) << page;
+            EXPECT_NE(page.find(std::string(c.line).substr(std::strlen("[个人档案]"))), std::string::npos);
+            EXPECT_NE(page.find("var realname = \"李雷\";"), std::string::npos) << page;
+            EXPECT_NE(page.find("var sex = \"女\";"), std::string::npos);
+            EXPECT_NE(page.find("var mail = \"a@b\";"), std::string::npos);
+            EXPECT_NE(page.find("var memo = \"他说\\\"好\\\"\\r\\n\\x3C/script\\x3E\\x3Cscript\\x3Ex()\\x3C/script\\x3E\";"),
+                      std::string::npos)
+                << page;
+            EXPECT_EQ(page.find("</script><script>x()"), std::string::npos);
+            EXPECT_NE(page.find("\\x3Coption value=\\\"11\\\" selected\\x3E11"), std::string::npos) << page;
+            EXPECT_NE(page.find("\\x3Coption value=\\\"硕士\\\" selected\\x3E硕士"), std::string::npos);
+            const std::string newTm = Tm();
+            if (c.readAgain) {
+                EXPECT_NE(newTm, tm);
+                EXPECT_NE(page.find("var tm = \"" + newTm + "\";"), std::string::npos) << "a new stamp";
+                EXPECT_EQ(TempDir::Read(dir.Path() / "accounts/Tom@cr/reg.gif"),
+                          sim::chinaren::DrawCode(site.CodeFor("creg" + newTm)))
+                    << "its picture";
+                // Its months as the site lists them.
+                EXPECT_NE(page.find("\\x3Coption value=\\\"12\\\"\\x3E12"), std::string::npos);
+            } else {
+                EXPECT_NE(page.find("var tm = \"" + tm + "\";"), std::string::npos) << "the stamp sent";
+            }
+        }
     }
 }
 
@@ -243,7 +321,9 @@ TEST_F(ChinaRenProfile, ARefusalAfterABrokenCharacterIsStillARefusal)
         log.erase(log.begin(), log.begin() + static_cast<long>(from));
         EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]验证码错误, 更新失败."), log.end());
         EXPECT_EQ(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
-        EXPECT_EQ(sim.Requests(kRegister).size(), 1u) << "no read after the refusal";
+        auto posts = sim.Requests(kRegister);
+        EXPECT_EQ(std::count_if(posts.begin(), posts.end(), [](const auto& r) { return r.method == "POST"; }), 1);
+        EXPECT_EQ(std::find(log.begin(), log.end(), "[个人档案]读取结束."), log.end()) << "no read after the refusal";
         EXPECT_NE(ProfilePage().find("个人档案更新失败."), std::string::npos);
     }
 }

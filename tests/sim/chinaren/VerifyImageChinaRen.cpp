@@ -7,6 +7,7 @@
 #include "imaging/ImageMemoryStream.h"
 #include "providers/chinaren/site.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace tavrin::sim::chinaren {
@@ -44,6 +45,26 @@ int CodeImageWidth(int n)
 int CodeImageHeight()
 {
     return 5 * kScale + 2 * kGap;
+}
+
+std::string ReadCode(int n, const std::function<bool(int, int)>& inked)
+{
+    std::string code;
+    for (int i = 0; i < n; ++i) {
+        const int left = kGap + i * (3 * kScale + kGap);
+        unsigned char rows[5] = {};
+        // The middle of each block.
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (inked(left + column * kScale + kScale / 2, kGap + row * kScale + kScale / 2))
+                    rows[row] |= static_cast<unsigned char>(4 >> column);
+        char digit = '?';
+        for (int d = 0; d < 10; ++d)
+            if (std::equal(rows, rows + 5, kDigits[d]))
+                digit = static_cast<char>('0' + d);
+        code += digit;
+    }
+    return code;
 }
 
 std::string DrawCode(const std::string& text)
