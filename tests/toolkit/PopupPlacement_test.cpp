@@ -64,8 +64,9 @@ TEST(PopupPlacement, Table)
         EXPECT_EQ(loc.dwFlags, c.expectedFlags);
         EXPECT_EQ(loc.bScroll, c.scroll);
         EXPECT_LE(loc.pt.y + loc.size.cy, kWork.bottom - XTP_POPUP_BOTTOM_MARGIN);
-        if (c.pt.x <= kWork.right)
+        if (c.pt.x <= kWork.right) {
             EXPECT_GE(loc.pt.x, kWork.left) << "on the work area";
+        }
     }
 }
 
