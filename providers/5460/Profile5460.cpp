@@ -12,6 +12,7 @@
 #include "providers/common/PageTemplate.h"
 #include "providers/common/Session.h"
 #include "providers/common/ProfilePage.h"
+#include "providers/common/WriteAnswer.h"
 
 #include <iterator>
 #include <string>
@@ -75,7 +76,8 @@ const tavrin::TypedField kTypedFields[] = {
 // status, an empty page, the sign-in page) ever does.
 bool IsUpdated(CAccount& account, CHttpClient& client, const CByteArray& reply)
 {
-    return !client.IsStopped() && !tavrin::IsNonAnswer(account, client, reply) && tavrin::HoldsText(reply, kUpdated);
+    const tavrin::DoneSign sign = tavrin::HoldsText(reply, kUpdated) ? tavrin::DoneSign::Shown : tavrin::DoneSign::Missing;
+    return tavrin::JudgeWrite(client, TRUE, reply, &account, {}, sign) == tavrin::WriteOutcome::Done;
 }
 
 CString ProfileTemplatePath()

@@ -12,6 +12,7 @@
 #include "providers/common/PageTemplate.h"
 #include "providers/common/ProfilePage.h"
 #include "providers/common/Session.h"
+#include "providers/common/WriteAnswer.h"
 
 #include <iterator>
 #include <vector>
@@ -139,16 +140,20 @@ bool FetchProfileForm(CAccount& account, CHttpClient& client, const CString& cla
 enum class UpdateAnswer { Done, WrongCode, Failed, Unconfirmed };
 
 // The site's answer to a posted profile. The only refusal it gives is the
-// wrong code; anything else that answers is taken, but no answer (an error
-// status, an empty page, the sign-in page) is the site's sign of done.
+// wrong code; any other page of its own is taken, but an error status, an
+// empty page or the sign-in page says nothing of the update.
 UpdateAnswer JudgeUpdate(CAccount& account, CHttpClient& client, bool requested, const CByteArray& reply)
 {
     if (!requested || client.IsStopped() || client.GetStatusCode() >= 400)
         return UpdateAnswer::Failed;
-    if (tavrin::HoldsText(reply, kWrongCode))
+    switch (tavrin::JudgeWrite(client, TRUE, reply, &account, {kWrongCode})) {
+    case tavrin::WriteOutcome::Refused:
         return UpdateAnswer::WrongCode;
-    if (tavrin::IsNonAnswer(account, client, reply))
+    case tavrin::WriteOutcome::Unconfirmed:
         return UpdateAnswer::Unconfirmed;
+    case tavrin::WriteOutcome::Done:
+        break;
+    }
     return UpdateAnswer::Done;
 }
 

@@ -77,11 +77,6 @@ void EndProfileRead(CAccount& account, bool read)
     PostAccountEvent(&account, 2);
 }
 
-bool IsNonAnswer(CAccount& account, CHttpClient& client, const CByteArray& reply)
-{
-    return client.GetStatusCode() >= 400 || reply.GetSize() == 0 || account.IsSignedOutAnswer(client, reply);
-}
-
 namespace {
 
 int HexDigit(char c)

@@ -36,11 +36,6 @@ void BeginProfileRun(CAccount& account, CHttpClient& client, const char* line, c
 bool WriteReadProfile(CAccount& account, bool usable, const CString& page);
 // The end of a read: the failure status page unless read, then event 2.
 void EndProfileRead(CAccount& account, bool read);
-// An answer to an update that says nothing of it: an error status, an empty
-// page, or the sign-in page of a session the site forgot. None is the
-// site's sign of done.
-bool IsNonAnswer(CAccount& account, CHttpClient& client, const CByteArray& reply);
-
 // The fields of a urlencoded form body, decoded, in order.
 using FormFields = std::vector<std::pair<CString, CString>>;
 FormFields ParseFormBody(const CByteArray* body);
