@@ -4,6 +4,7 @@
 #include "providers/common/StoreEvents.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
+#include "providers/common/WriteAnswer.h"
 
 #include "core/model/Account.h"
 #include "core/model/SchoolClass.h"
@@ -38,13 +39,11 @@ bool HasIllegalText(const CString& text)
 }
 
 // Whether the request reached the board and was answered with a page of it:
-// a page that asks to sign in means the session was gone and nothing was
-// done.
-bool Answered(CHttpClient& client, BOOL ok, const CByteArray& bytes)
+// an empty answer, an error or a page that asks to sign in means nothing.
+bool Answered(CClassStore& store, CHttpClient& client, BOOL ok, const CByteArray& bytes)
 {
-    const int status = client.GetStatusCode();
-    return ok && !client.IsStopped() && status >= 200 && status < 300 &&
-           !tavrin::p5460::IsSignInPage(tavrin::PageText(bytes));
+    CSchoolClass* schoolClass = store.GetSchoolClass();
+    return !tavrin::IsNonAnswer(client, ok, bytes, schoolClass ? schoolClass->GetAccount() : nullptr);
 }
 
 } // namespace
@@ -86,7 +85,7 @@ bool CMessageStore5460::IsOnBoard(CHttpClient& client, const CString& subject, c
         path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(targetId), classId);
     CByteArray bytes;
     BOOL ok = client.Request("http://" + WebHost() + path, "", bytes, "");
-    if (!Answered(client, ok, bytes))
+    if (!Answered(*this, client, ok, bytes))
         return false;
     const CString page = tavrin::PageText(bytes);
     const std::string typed = ShownText(text);
@@ -175,7 +174,7 @@ void CMessageStore5460::Send(CString subject, CString text, int)
         }
         CByteArray reply;
         BOOL ok = m_sendClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/input.jsp", body, reply, "");
-        if (!Answered(m_sendClient, ok, reply) || !IsOnBoard(m_sendClient, subject, text, CString())) {
+        if (!Answered(*this, m_sendClient, ok, reply) || !IsOnBoard(m_sendClient, subject, text, CString())) {
             Log("[留言]发送失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;
@@ -221,7 +220,7 @@ void CMessageStore5460::Reply(CString, CString text, CString targetId, int)
         CByteArray reply;
         BOOL ok =
             m_replyClient.Request("http://" + WebHost() + "/gy5460/jsp/liuyan/inputCritique.jsp", body, reply, "");
-        if (!Answered(m_replyClient, ok, reply) || !IsOnBoard(m_replyClient, CString(), text, targetId)) {
+        if (!Answered(*this, m_replyClient, ok, reply) || !IsOnBoard(m_replyClient, CString(), text, targetId)) {
             Log("[留言]回复失败.");
             Log("[留言]为避免重复, 请先更新后再重试.");
             break;
@@ -282,12 +281,13 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
 
     // A message the board knows goes when the board confirms its deletion: a
     // refused or failed one stays on the board, so it stays here too. One
-    // without an id of the board goes at once.
+    // without an id of the board cannot be asked about, and stays.
     struct Target {
         CString custoId;
         CString id;
     };
     std::vector<Target> targets;
+    int unnumbered = 0;
     {
         ItemsLock lock = LockItems();
         FindDeleteTargets(custoIds);
@@ -305,14 +305,18 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
                 cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
                 id = FirstPiece(cursor.GetAttrib("id"));
             if (id.IsEmpty())
-                RemoveStoredMessage(custoId, CString());
+                ++unnumbered;
             else
                 targets.push_back({custoId, id});
         }
     }
+    for (int n = 0; n < unnumbered; ++n)
+        Log("[留言]留言没有编号, 无法从网站上删除.");
 
     // The task that runs this holds the delete busy flag.
     PrepareHttpClient(&m_deleteClient);
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const CString host = "http://" + WebHost();
     const CString classId = tavrin::EscapeUrl(ClassId());
     for (size_t n = 0; n < targets.size() && !m_deleteClient.IsStopped(); ++n) {
@@ -329,21 +333,26 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         path.Format("/gy5460/jsp/liuyan/deleteLiuyan.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
         CByteArray reply;
         BOOL ok = m_deleteClient.Request(host + path, "", reply, "");
-        const bool answered = Answered(m_deleteClient, ok, reply);
-        if (answered && tavrin::HoldsText(reply, kNoRight)) {
+        const tavrin::WriteOutcome outcome = tavrin::JudgeWrite(m_deleteClient, ok, reply, account, {kNoRight});
+        const bool answered = outcome != tavrin::WriteOutcome::Unconfirmed;
+        if (outcome == tavrin::WriteOutcome::Refused) {
             line.Format("[留言]无权删除该留言, 编号%s...", id);
             Log(line);
             NoteRefusedDelete(id);
             continue;
         }
         // Whatever the delete answered, the message's own page tells whether
-        // it is gone: it shows its reply form while it exists.
+        // it is gone: it shows its reply form while it exists. A page that
+        // is none (empty, an error, the sign-in page) tells nothing.
         bool gone = false;
-        if (Login(&m_deleteClient)) {
+        if (!m_deleteClient.IsStopped() && Login(&m_deleteClient)) {
             path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
             CByteArray check;
             BOOL checked = m_deleteClient.Request(host + path, "", check, "");
-            gone = Answered(m_deleteClient, checked, check) && !tavrin::HoldsText(check, kReplyForm);
+            gone = tavrin::JudgeWrite(m_deleteClient, checked, check, account, {},
+                                      tavrin::HoldsText(check, kReplyForm) ? tavrin::DoneSign::Missing
+                                                                           : tavrin::DoneSign::Shown) ==
+                   tavrin::WriteOutcome::Done;
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", id);

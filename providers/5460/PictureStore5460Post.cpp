@@ -4,6 +4,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/common/PictureSteps.h"
 #include "providers/common/Session.h"
+#include "providers/common/WriteAnswer.h"
 
 #include "core/model/Account.h"
 #include "core/model/ModelEvents.h"
@@ -51,7 +52,10 @@ int OwnComments(const CString& page, const CString& photoId, CAccount* account, 
 int CPictureStore5460::ReadOwnComments(const CString& url, const CString& photoId, const CString& text)
 {
     CByteArray page;
-    if (!Login(&m_commentClient) || !m_commentClient.Request(url, "", page, "") || m_commentClient.IsStopped())
+    if (!Login(&m_commentClient))
+        return -1;
+    const BOOL ok = m_commentClient.Request(url, "", page, "");
+    if (tavrin::IsNonAnswer(m_commentClient, ok, page, GetAccount()))
         return -1;
     return OwnComments(tavrin::PageText(page), photoId, GetAccount(), tavrin::p5460::ShownText(text));
 }
@@ -105,8 +109,12 @@ void CPictureStore5460::UploadOne(const CString& body)
     const CString url = CString("http://") + tavrin::p5460::kUploadHost + tavrin::p5460::kUploadPath;
     CByteArray reply;
     m_uploadClient.SetFollowRedirects(FALSE);
-    if (m_uploadClient.RequestWithRetry(url, request, reply, CString(upload.boundary)) && !m_uploadClient.IsStopped() &&
-        tavrin::p5460::IsUploadAccepted(m_uploadClient.GetLocation()))
+    // The album's sign of a photo taken is where its answer leads.
+    const BOOL ok = m_uploadClient.RequestWithRetry(url, request, reply, CString(upload.boundary));
+    if (tavrin::JudgeWrite(m_uploadClient, ok, reply, GetAccount(), {},
+                           tavrin::p5460::IsUploadAccepted(m_uploadClient.GetLocation()) ? tavrin::DoneSign::Shown
+                                                                                          : tavrin::DoneSign::Missing) ==
+        tavrin::WriteOutcome::Done)
         Log("[照片]上传成功.");
     else
         Log("[照片]网络错误, 上传失败.");
@@ -210,12 +218,13 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
     Log("[照片]开始删除...");
     // A photo the album knows goes when the album confirms its deletion: a
     // refused or failed one stays in the album, so it stays here too. One
-    // without a comment page number goes at once.
+    // without a comment page number cannot be asked about, and stays.
     struct Target {
         CString custoId;
         CString commentId;
     };
     std::vector<Target> targets;
+    int unnumbered = 0;
     {
         ItemsLock lock = LockItems();
         FindDeleteTargets(custoIds);
@@ -231,11 +240,13 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                 cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(custoId)))
                 commentId = cursor.GetChildData("comment_id");
             if (commentId.IsEmpty())
-                RemoveStoredPhoto(custoId, CString());
+                ++unnumbered;
             else
                 targets.push_back({custoId, commentId});
         }
     }
+    for (int n = 0; n < unnumbered; ++n)
+        Log("[照片]照片没有编号, 无法从网站上删除.");
 
     // The delete task holds the busy flag for the whole run.
     PrepareHttpClient(&m_deleteClient);
@@ -262,11 +273,12 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                     break;
                 continue;
             }
-            // Only the album's own answer can confirm: an error page, an
-            // empty answer or the sign-in page says nothing of the photo.
-            const int status = m_deleteClient.GetStatusCode();
-            if (status < 200 || status >= 300 || reply.GetSize() == 0 ||
-                tavrin::p5460::IsSignInPage(tavrin::PageText(reply)) || tavrin::HoldsText(reply, url.View())) {
+            // The album shows no text of its own for a photo deleted: any
+            // page of it counts, unless it offers the photo's delete address
+            // again (a refusal); an error, an empty answer or the sign-in
+            // page says nothing of the photo.
+            if (tavrin::JudgeWrite(m_deleteClient, TRUE, reply, account, {url.View()}) !=
+                tavrin::WriteOutcome::Done) {
                 Log("[照片]删除失败");
             } else {
                 Log("[照片]成功删除.");

@@ -14,6 +14,7 @@
 #include "providers/common/NumericId.h"
 #include "providers/common/PageTemplate.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/WriteAnswer.h"
 
 namespace {
 
@@ -57,9 +58,13 @@ CPrivateStore5460::PostResult CPrivateStore5460::PostNote(CHttpClient& client, c
     if (!Login(client))
         return PostResult::NotSignedIn;
     CByteArray reply;
-    if (!client.Request(SubmitUrl(), form, reply, "") || client.IsStopped())
-        return PostResult::Failed;
-    return tavrin::HoldsText(reply, kSentText) ? PostResult::Sent : PostResult::Failed;
+    const BOOL ok = client.Request(SubmitUrl(), form, reply, "");
+    return tavrin::JudgeWrite(client, ok, reply, schoolClass ? schoolClass->GetAccount() : nullptr, {},
+                              tavrin::HoldsText(reply, kSentText) ? tavrin::DoneSign::Shown
+                                                                  : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done
+               ? PostResult::Sent
+               : PostResult::Failed;
 }
 
 void CPrivateStore5460::Send(CString subject, CString content, CString realName, CString, CString receiverId, int)
@@ -126,16 +131,22 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
 {
     Log("[悄悄话]开始删除...");
 
-    // Local removal first; the provider's answer does not bring a note back.
-    const std::vector<CString> ids = tavrin::RemoveListedItems(*this, "private", custoIds);
+    // A note stays until the site has answered its delete with a page of
+    // its own; a failed request, an error, an empty answer or the sign-in
+    // page is none, and then the list page tells whether the note is gone.
+    // A note without a number of the site cannot be asked about.
+    const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
     PrepareHttpClient(&m_deleteClient);
     CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const CString classId = schoolClass ? schoolClass->GetId() : CString();
-    for (size_t n = 0; n < ids.size() && !m_deleteClient.IsStopped(); ++n) {
-        const CString& id = ids[n];
-        if (id.IsEmpty())
+    for (size_t n = 0; n < targets.size() && !m_deleteClient.IsStopped(); ++n) {
+        const CString& id = targets[n].id;
+        if (id.IsEmpty()) {
+            Log("[悄悄话]悄悄话没有编号, 无法从网站上删除.");
             continue;
+        }
         CString line;
         line.Format("[悄悄话]开始删除悄悄话, 编号%s...", id);
         Log(line);
@@ -147,23 +158,29 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
         CString form;
         form.Format("classID=%s&Operation=2&isDelete=%s", UrlEncode(classId), UrlEncode(id));
         CByteArray reply;
-        if (m_deleteClient.Request(SubmitUrl(), form, reply, "") && !m_deleteClient.IsStopped()) {
+        const BOOL sent = m_deleteClient.Request(SubmitUrl(), form, reply, "");
+        if (tavrin::JudgeWrite(m_deleteClient, sent, reply, account) == tavrin::WriteOutcome::Done) {
             line.Format("[悄悄话]成功删除留言, 编号%s...", id);
             Log(line);
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
             continue;
         }
-        // The form failed: the list page tells whether the note is gone.
+        // No answer of the site: the list page tells whether the note is gone.
         bool deleted = false;
         CByteArray list;
-        if (!m_deleteClient.IsStopped() && m_deleteClient.Request(ListUrl(), "", list, "") &&
-            !m_deleteClient.IsStopped() && list.GetSize() > 0) {
-            deleted = true;
-            for (const tavrin::p5460::NoteBlock& block : tavrin::p5460::ReadNoteBlocks(tavrin::PageText(list)))
-                if (block.hasFields && tavrin::IdsEqual(block.id, id))
-                    deleted = false;
+        if (!m_deleteClient.IsStopped()) {
+            const BOOL read = m_deleteClient.Request(ListUrl(), "", list, "");
+            if (!tavrin::IsNonAnswer(m_deleteClient, read, list, account)) {
+                deleted = true;
+                for (const tavrin::p5460::NoteBlock& block : tavrin::p5460::ReadNoteBlocks(tavrin::PageText(list)))
+                    if (block.hasFields && tavrin::IdsEqual(block.id, id))
+                        deleted = false;
+            }
         }
         line.Format(deleted ? "[悄悄话]删除悄悄话成功, 编号%s." : "[悄悄话]删除悄悄话失败, 编号%s.", id);
         Log(line);
+        if (deleted)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
     }
 
     Log("[悄悄话]删除完成.");

@@ -83,6 +83,10 @@ private:
     struct Run;
     // The stored message with this custo_id; false when there is none.
     bool ReadStoredItem(const CString& custoId, CMessageItemChinaRen& item);
+    // The current custo_id and its stored message read together under the
+    // items lock, so a read-all numbering the board anew between the two
+    // cannot pair the number with another message; false when there is none.
+    bool ReadCurrentItem(CString& custoId, CMessageItemChinaRen& item);
     // "To ", the replied message's user and ": " in reply mode.
     CString ReplyHeader(int mode);
     // One row of a list page into the run; see the .cpp.

@@ -116,13 +116,22 @@ CString CMessageStoreChinaRen::RenderMessages(CString custoId, int limit)
     return blocks.page;
 }
 
+bool CMessageStoreChinaRen::ReadCurrentItem(CString& custoId, CMessageItemChinaRen& item)
+{
+    ItemsLock lock = LockItems();
+    custoId = GetCurrentCustoId();
+    return !custoId.IsEmpty() && ReadStoredItem(custoId, item);
+}
+
 CString CMessageStoreChinaRen::ReplyHeader(int mode)
 {
-    const CString current = GetCurrentCustoId();
-    if (mode == 0 || current.IsEmpty())
+    if (mode == 0)
         return CString();
+    CString current;
     CMessageItemChinaRen item;
-    ReadStoredItem(current, item);
+    ReadCurrentItem(current, item);
+    if (current.IsEmpty())
+        return CString();
     return "To " + item.m_user + ": ";
 }
 

@@ -15,6 +15,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/WriteAnswer.h"
 
 #include <vector>
 
@@ -29,13 +30,6 @@ const char kRejected[] = "请输入正确的认证信息";
 const char kVoted[] = "<script language=\"JavaScript\">window.location.href='class_vote.jsp?classuuid=";
 const char kGone[] = "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>";
 const int kMaxCharacters = 1000;
-
-// Whether a request reached the site and was answered with a page: an error
-// status is no answer of the board.
-bool Answered(CHttpClient& client, BOOL ok)
-{
-    return ok && !client.IsStopped() && client.GetStatusCode() < 400;
-}
 
 CString ClassUrl(const CString& pathAndQuery)
 {
@@ -102,8 +96,11 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
     client.SetAcceptCookies(TRUE);
     CByteArray reply;
     const BOOL ok = client.Request(ClassUrl(kWordsPath), body, reply, "");
-    // An empty answer shows nothing of the post: the text stays.
-    if (!Answered(client, ok) || reply.GetSize() == 0) {
+    // The board shows no text of its own for a post taken: only what is no
+    // answer at all (an empty one, an error, the sign-in page) keeps the
+    // text as unsent.
+    const tavrin::WriteOutcome outcome = tavrin::JudgeWrite(client, ok, reply, account, {kRejected});
+    if (outcome == tavrin::WriteOutcome::Unconfirmed) {
         line.Format("[留言]%s失败.", verb);
         Log(line);
         Log("[留言]为避免重复, 请先更新后再重试.");
@@ -117,7 +114,7 @@ bool CMessageStoreChinaRen::PostWords(CHttpClient& client, const CString& text, 
         account->SetCookieTime(CTime::GetCurrentTime());
     }
     client.SetAcceptCookies(FALSE);
-    if (tavrin::HoldsText(reply, kRejected)) {
+    if (outcome == tavrin::WriteOutcome::Refused) {
         if (tavrin::chinaren::RefreshRejectedCode(&client, this, tavrin::chinaren::kMessageAuthKind, currentId))
             PostEvent(rejectEvent);
         Log("[留言]认证信息错误.");
@@ -146,12 +143,11 @@ void CMessageStoreChinaRen::Reply(CString, CString text, CString, int)
 {
     Log("[留言]开始回复...");
     // The site has no threads: a reply is a message addressed to the author.
-    const CString current = GetCurrentCustoId();
-    if (!current.IsEmpty()) {
-        CMessageItemChinaRen item;
-        ReadStoredItem(current, item);
+    CString current;
+    CMessageItemChinaRen item;
+    ReadCurrentItem(current, item);
+    if (!current.IsEmpty())
         text = "To " + item.m_user + ": " + text;
-    }
     // The task that runs this holds the reply busy flag.
     const bool sent = MayPost(text) && PostWords(m_replyClient, text, "回复", current, 16, 32);
     PostEvent(10);
@@ -176,6 +172,8 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     }
     // The task that runs this holds the vote busy flag.
     PrepareHttpClient(&m_voteClient);
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const int size = static_cast<int>(form.GetSize());
     int length = 0;
     while (length < size && form[length] != 0)
@@ -188,9 +186,12 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
     } else {
         CByteArray reply;
         const BOOL ok = m_voteClient.Request(ClassUrl(kVotePath), body, reply, "");
-        if (!Answered(m_voteClient, ok))
+        if (tavrin::IsNonAnswer(m_voteClient, ok, reply, account))
             Log("[留言]投票失败.");
-        else if (tavrin::HoldsText(reply, kVoted)) {
+        else if (tavrin::JudgeWrite(m_voteClient, ok, reply, account, {},
+                                    tavrin::HoldsText(reply, kVoted) ? tavrin::DoneSign::Shown
+                                                                     : tavrin::DoneSign::Missing) ==
+                 tavrin::WriteOutcome::Done) {
             Log("[留言]投票成功.");
             voted = true;
         } else
@@ -207,21 +208,27 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
 void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[留言]开始删除...");
-    // The chosen messages leave the list and the document first; the site
-    // is asked afterwards.
-    const std::vector<CString> ids = tavrin::RemoveListedItems(*this, "message", custoIds);
+    // The chosen messages stay until the board shows them gone: after each
+    // delete the message's edit page is asked, and only "装入留言失败" there
+    // takes a message out. A message the board answered for and still holds
+    // was refused; one without a number of the board cannot be asked about.
+    const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
     // The task that runs this holds the delete busy flag.
     PrepareHttpClient(&m_deleteClient);
     CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const CString classId = tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString());
     CString line;
     CString path;
-    for (size_t n = 0; n < ids.size() && !m_deleteClient.IsStopped(); ++n) {
-        if (ids[n].IsEmpty())
+    for (size_t n = 0; n < targets.size() && !m_deleteClient.IsStopped(); ++n) {
+        const CString& ownId = targets[n].id;
+        if (ownId.IsEmpty()) {
+            Log("[留言]留言没有编号, 无法从网站上删除.");
             continue;
-        const CString id = tavrin::EscapeUrl(ids[n]);
-        line.Format("[留言]开始删除留言, 编号%s...", ids[n]);
+        }
+        const CString id = tavrin::EscapeUrl(ownId);
+        line.Format("[留言]开始删除留言, 编号%s...", ownId);
         Log(line);
         if (!tavrin::SignInFor(*this, &m_deleteClient)) {
             Log("[留言]登录失败, 无法删除留言.");
@@ -230,21 +237,31 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
         }
         CByteArray reply;
         path.Format(kDeletePath, id, classId);
-        if (Answered(m_deleteClient, m_deleteClient.Request(ClassUrl(path), "", reply, ""))) {
-            line.Format("[留言]成功删除留言, 编号%s...", ids[n]);
-            Log(line);
-            continue;
-        }
-        // The message's edit page tells whether it is gone.
+        const BOOL sent = m_deleteClient.Request(ClassUrl(path), "", reply, "");
+        const bool asked = !tavrin::IsNonAnswer(m_deleteClient, sent, reply, account);
+        bool checked = false;
         bool gone = false;
-        if (tavrin::SignInFor(*this, &m_deleteClient)) {
+        if (!m_deleteClient.IsStopped() && tavrin::SignInFor(*this, &m_deleteClient)) {
             CByteArray check;
             path.Format(kCheckPath, id, classId);
-            gone = Answered(m_deleteClient, m_deleteClient.Request(ClassUrl(path), "", check, "")) &&
-                   tavrin::HoldsText(check, kGone);
+            const BOOL read = m_deleteClient.Request(ClassUrl(path), "", check, "");
+            checked = !tavrin::IsNonAnswer(m_deleteClient, read, check, account);
+            gone = tavrin::JudgeWrite(m_deleteClient, read, check, account, {},
+                                      tavrin::HoldsText(check, kGone) ? tavrin::DoneSign::Shown
+                                                                      : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done;
         }
-        line.Format(gone ? "[留言]成功删除留言, 编号%s." : "[留言]删除留言失败, 编号%s.", ids[n]);
+        if (!gone)
+            line.Format("[留言]删除留言失败, 编号%s.", ownId);
+        else if (asked)
+            line.Format("[留言]成功删除留言, 编号%s...", ownId);
+        else
+            line.Format("[留言]成功删除留言, 编号%s.", ownId);
         Log(line);
+        if (gone)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
+        else if (asked && checked)
+            NoteRefusedDelete(targets[n].key.ownId);
     }
     Log("[留言]删除完成.");
     PostEvent(5);

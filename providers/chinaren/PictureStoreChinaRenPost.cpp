@@ -19,6 +19,7 @@
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
 #include "providers/common/UploadForm.h"
+#include "providers/common/WriteAnswer.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         PrepareHttpClient(&m_commentClient);
         m_commentClient.SetRetryCount(1);
         CByteArray reply;
+        tavrin::WriteOutcome outcome = tavrin::WriteOutcome::Unconfirmed;
         using tavrin::chinaren::CodeForPost;
         const bool signedIn = tavrin::SignInFor(*this, &m_commentClient);
         // A code typed for an older picture is asked for again, not sent;
@@ -77,14 +79,15 @@ void CPictureStoreChinaRen::SendComment(CString, CString text, CString id, int)
         } else if (check == CodeForPost::NoPicture) {
             Log("[照片]读取验证码失败.");
             Log("[照片]发送评论失败.");
-        } else if (!tavrin::chinaren::Answered(
-                       m_commentClient,
-                       m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, "")) ||
-                   reply.GetSize() == 0) {
-            // An empty answer shows nothing of the comment: the text stays.
+        } else if ((outcome = tavrin::JudgeWrite(
+                        m_commentClient,
+                        m_commentClient.Request(tavrin::chinaren::AlbumUrl(kCommentPath), body, reply, ""),
+                        reply, account, {kRejected})) == tavrin::WriteOutcome::Unconfirmed) {
+            // The album shows no text of its own for a comment taken: only
+            // what is no answer at all keeps the text as unsent.
             Log("[照片]发送评论失败.");
             Log("[照片]为避免重复, 请先更新再重试.");
-        } else if (tavrin::HoldsText(reply, kRejected)) {
+        } else if (outcome == tavrin::WriteOutcome::Refused) {
             if (tavrin::chinaren::RefreshRejectedCode(&m_commentClient, this, tavrin::chinaren::kPhotoAuthKind,
                                                       current))
                 tavrin::PostClassEvent(*this, 15);
@@ -160,11 +163,15 @@ bool CPictureStoreChinaRen::UploadOne(const CString& entry)
         return false;
     }
     CByteArray reply;
-    if (!m_uploadClient.RequestWithRetry(url, tavrin::UploadBytes(body), reply, CString(upload.boundary.c_str())) ||
-        m_uploadClient.IsStopped()) {
+    const BOOL ok =
+        m_uploadClient.RequestWithRetry(url, tavrin::UploadBytes(body), reply, CString(upload.boundary.c_str()));
+    CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
+    if (!ok || m_uploadClient.IsStopped() || (m_uploadClient.GetStatusCode() == 200 && reply.GetSize() == 0)) {
         // The photo may have reached the album all the same.
         Log("[照片]上传完成, 无法确认结果.");
-    } else if (m_uploadClient.GetStatusCode() == 200) {
+    } else if (m_uploadClient.GetStatusCode() == 200 &&
+               tavrin::JudgeWrite(m_uploadClient, ok, reply, account) == tavrin::WriteOutcome::Done) {
         Log("[照片]上传成功.");
         return true;
     } else {
@@ -176,15 +183,19 @@ bool CPictureStoreChinaRen::UploadOne(const CString& entry)
 void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[照片]开始删除...");
-    // The chosen photos leave the list and the document first; the album is
-    // asked afterwards.
-    std::vector<CString> kept;
+    // The chosen photos stay until the album's data script, read after the
+    // delete, no longer holds them; one it still holds after the album
+    // answered the delete was refused. One without a number of the album
+    // cannot be asked about.
+    std::vector<tavrin::SiteDeleteTarget> targets;
     CString idList;
-    for (const CString& id : tavrin::RemoveListedItems(*this, "picture", custoIds)) {
-        if (id.IsEmpty())
+    for (const tavrin::SiteDeleteTarget& target : tavrin::ListedDeleteTargets(*this, custoIds)) {
+        if (target.id.IsEmpty()) {
+            Log("[照片]照片没有编号, 无法从网站上删除.");
             continue;
-        idList += tavrin::EscapeUrl(id) + "%2C";
-        kept.push_back(id);
+        }
+        idList += tavrin::EscapeUrl(target.id) + "%2C";
+        targets.push_back(target);
     }
 
     // The delete task holds the busy flag for the whole run.
@@ -194,7 +205,9 @@ void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
     m_deleteClient.SetReferer(indexUrl);
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
-    if (!account || !tavrin::SignInFor(*this, &m_deleteClient)) {
+    if (targets.empty()) {
+        // Nothing the album could be asked about.
+    } else if (!account || !tavrin::SignInFor(*this, &m_deleteClient)) {
         Log("[照片]登录失败, 无法删除.");
         tavrin::ShowSignInFailure(*this);
     } else {
@@ -202,32 +215,45 @@ void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
         CString body;
         body.Format("classuuid=%s&delpicidlist=%s&del=1", tavrin::EscapeUrl(classId), idList);
         CByteArray reply;
-        m_deleteClient.Request(tavrin::chinaren::AlbumUrl(kDeletePath), body, reply, "");
+        const BOOL sent = m_deleteClient.Request(tavrin::chinaren::AlbumUrl(kDeletePath), body, reply, "");
+        const bool asked = !tavrin::IsNonAnswer(m_deleteClient, sent, reply, account);
 
         m_deleteClient.SetAcceptCookies(TRUE);
-        const bool read = tavrin::chinaren::Answered(m_deleteClient, m_deleteClient.Request(indexUrl, "", reply, ""));
+        const BOOL indexRead = !m_deleteClient.IsStopped() && m_deleteClient.Request(indexUrl, "", reply, "");
+        const bool read = !tavrin::IsNonAnswer(m_deleteClient, indexRead, reply, account);
         m_deleteClient.SetAcceptCookies(FALSE);
+        bool confirmed = false;
         if (read) {
-            account->SetCookie(m_deleteClient.GetCookies());
-            account->SetCookieTime(CTime::GetCurrentTime());
+            // An empty jar never replaces the session.
+            const CString cookies = m_deleteClient.GetCookies();
+            if (!cookies.IsEmpty()) {
+                account->SetCookie(cookies);
+                account->SetCookieTime(CTime::GetCurrentTime());
+            }
             const CString scriptUrl = tavrin::chinaren::FindReloadDataScript(tavrin::PageText(reply));
             CByteArray script;
-            if (scriptUrl.IsEmpty() ||
-                !tavrin::chinaren::Answered(m_deleteClient,
-                                            tavrin::RequestNamedAddress(m_deleteClient, scriptUrl,
-                                                                        &tavrin::chinaren::IsChinaRenUrl, script))) {
-                Log("[照片]无法确认是否成功删除.");
-            } else {
-                const CString text = tavrin::PageText(script);
-                for (const CString& id : kept) {
-                    if (!tavrin::chinaren::HoldsPhotoRecord(text, id))
-                        continue;
-                    CString line;
-                    line.Format("[照片]删除失败, 编号%s.", id);
-                    Log(line);
+            if (!scriptUrl.IsEmpty()) {
+                const BOOL scriptRead = tavrin::RequestNamedAddress(m_deleteClient, scriptUrl,
+                                                                    &tavrin::chinaren::IsChinaRenUrl, script);
+                confirmed = !tavrin::IsNonAnswer(m_deleteClient, scriptRead, script, account);
+            }
+            const CString text = tavrin::PageText(script);
+            for (const tavrin::SiteDeleteTarget& target : targets) {
+                if (!confirmed)
+                    break;
+                if (!tavrin::chinaren::HoldsPhotoRecord(text, target.id)) {
+                    tavrin::RemoveDeletedRecord(*this, target.key);
+                    continue;
                 }
+                CString line;
+                line.Format("[照片]删除失败, 编号%s.", target.id);
+                Log(line);
+                if (asked)
+                    NoteRefusedDelete(target.key.ownId);
             }
         }
+        if (!confirmed)
+            Log("[照片]无法确认是否成功删除.");
     }
     Log("[照片]删除完成.");
     tavrin::PostClassEvent(*this, 8);

@@ -14,6 +14,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/WriteAnswer.h"
 
 using tavrin::Case;
 
@@ -91,9 +92,12 @@ CPrivateStoreChinaRen::PostResult CPrivateStoreChinaRen::PostNote(CHttpClient& c
     if (!tavrin::SignInFor(*this, &client))
         return PostResult::NotSignedIn;
     CByteArray reply;
-    if (!Answered(client, client.Request(url, body, reply, "")) || !tavrin::HoldsText(reply, kSent))
-        return PostResult::Failed;
-    return PostResult::Sent;
+    const BOOL ok = client.Request(url, body, reply, "");
+    return tavrin::JudgeWrite(client, ok, reply, schoolClass ? schoolClass->GetAccount() : nullptr, {},
+                              tavrin::HoldsText(reply, kSent) ? tavrin::DoneSign::Shown : tavrin::DoneSign::Missing) ==
+                   tavrin::WriteOutcome::Done
+               ? PostResult::Sent
+               : PostResult::Failed;
 }
 
 void CPrivateStoreChinaRen::Send(CString, CString content, CString, CString userName, CString, int)
@@ -168,18 +172,24 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[小纸条]开始删除...");
 
-    // Local removal first; the site's answer does not bring a note back.
-    const std::vector<CString> ids = tavrin::RemoveListedItems(*this, "private", custoIds);
+    // The site answers a delete with the history page: a note leaves here
+    // only when that page no longer lists it, and one it still lists was
+    // refused. When the delete got no answer the history page is read once
+    // more. A note without a number of the site cannot be asked about.
+    const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
     // The task that runs this holds the delete busy flag.
     PrepareHttpClient(&m_deleteClient);
     CSchoolClass* schoolClass = GetSchoolClass();
+    CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     const CString classId = tavrin::EscapeUrl(schoolClass ? schoolClass->GetId() : CString());
     CString line;
-    for (size_t n = 0; n < ids.size() && !m_deleteClient.IsStopped(); ++n) {
-        const CString& id = ids[n];
-        if (id.IsEmpty())
+    for (size_t n = 0; n < targets.size() && !m_deleteClient.IsStopped(); ++n) {
+        const CString& id = targets[n].id;
+        if (id.IsEmpty()) {
+            Log("[小纸条]小纸条没有编号, 无法从网站上删除.");
             continue;
+        }
         line.Format("[小纸条]开始删除留言, 编号%s...", id);
         Log(line);
         if (!tavrin::SignInFor(*this, &m_deleteClient)) {
@@ -187,24 +197,30 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
             tavrin::ShowSignInFailure(*this);
             break;
         }
-        CByteArray reply;
+        CByteArray history;
         const CString url =
             ClassUrl("/online/online_gethistory.jsp?classuuid=%s&del=1&tm=%s", classId, tavrin::EscapeUrl(id));
-        if (Answered(m_deleteClient, m_deleteClient.Request(url, "", reply, ""))) {
+        BOOL read = m_deleteClient.Request(url, "", history, "");
+        const bool asked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account);
+        if (!asked && !m_deleteClient.IsStopped() && tavrin::SignInFor(*this, &m_deleteClient))
+            read = m_deleteClient.Request(ClassUrl("/online/online_gethistory.jsp?classuuid=%s", classId), "",
+                                          history, "");
+        const bool listed = HistoryLists(tavrin::PageText(history), id);
+        const bool checked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account);
+        const bool deleted = tavrin::JudgeWrite(m_deleteClient, read, history, account, {},
+                                                listed ? tavrin::DoneSign::Missing : tavrin::DoneSign::Shown) ==
+                             tavrin::WriteOutcome::Done;
+        if (!deleted)
+            line.Format("[小纸条]删除小纸条失败, 编号%s.", id);
+        else if (asked)
             line.Format("[小纸条]成功删除小纸条, 编号%s...", id);
-            Log(line);
-            continue;
-        }
-        // The history page tells whether the note is gone.
-        bool deleted = false;
-        CByteArray history;
-        if (tavrin::SignInFor(*this, &m_deleteClient) &&
-            Answered(m_deleteClient, m_deleteClient.Request(
-                                         ClassUrl("/online/online_gethistory.jsp?classuuid=%s", classId), "",
-                                         history, "")))
-            deleted = !HistoryLists(tavrin::PageText(history), id);
-        line.Format(deleted ? "[小纸条]删除小纸条成功, 编号%s." : "[小纸条]删除小纸条失败, 编号%s.", id);
+        else
+            line.Format("[小纸条]删除小纸条成功, 编号%s.", id);
         Log(line);
+        if (deleted)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
+        else if (asked && checked)
+            NoteRefusedDelete(targets[n].key.ownId);
     }
     Log("[小纸条]删除完成.");
     tavrin::PostClassEvent(*this, 6);

@@ -57,26 +57,40 @@ void ShowSignInFailure(CClassStore& store)
         account->ShowSignInFailure();
 }
 
-std::vector<CString> RemoveListedItems(CClassStore& store, const char* /*the store's own root*/, const CStringArray& asked)
+std::vector<SiteDeleteTarget> ListedDeleteTargets(CClassStore& store, const CStringArray& asked)
 {
-    std::vector<CString> ids;
+    std::vector<SiteDeleteTarget> targets;
     CClassStore::ItemsLock lock = store.LockItems();
     CStringArray custoIds;
     custoIds.Copy(asked);
     store.FindDeleteTargets(custoIds);
     for (INT_PTR n = 0; n < custoIds.GetSize(); ++n) {
-        const CString& custoId = custoIds[n];
-        int index = -1;
-        for (int i = 0; i < store.GetItemCount() && index < 0; ++i)
-            if (store.GetItem(i)->m_custoId == custoId)
-                index = i;
-        // The element the record was listed from, whatever number the
-        // document gives it now: its id is what the site is asked about.
-        CString id;
-        if (index >= 0 && store.RemoveListedRecord(index, &id))
-            ids.push_back(id);
+        bool asked = false;
+        for (INT_PTR m = 0; m < n && !asked; ++m)
+            asked = custoIds[m] == custoIds[n];
+        for (int i = 0; i < store.GetItemCount() && !asked; ++i) {
+            const CStoreItem* item = store.GetItem(i);
+            if (item && item->m_custoId == custoIds[n]) {
+                // The site is asked about the id of the element the record
+                // was listed from, as long as that element is there.
+                CString id = item->m_id;
+                if (!item->m_element.IsEmpty()) {
+                    auto document = store.GetXmlFile()->Lock();
+                    id = XmlUnescapeString(item->m_element.FindAttribute("id").GetValue());
+                }
+                targets.push_back({store.KeyOf(*item), id});
+                break;
+            }
+        }
     }
-    return ids;
+    return targets;
+}
+
+bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key)
+{
+    CClassStore::ItemsLock lock = store.LockItems();
+    const int row = store.FindRecord(key);
+    return row >= 0 && store.RemoveListedRecord(row);
 }
 
 void MarkNoteReplied(CPrivateStore& store, int noteNumber)

@@ -4,6 +4,7 @@
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
+#include "core/model/StoreItem.h"
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/Types.h"
@@ -41,12 +42,21 @@ bool ReadStoredMessage(CXmlFile& xml, const CString& custoId, Item& item)
     return true;
 }
 
-// Takes the items of custoIds that the store lists out of its list and
-// their "item" elements out of the document's root, under the item lock;
-// a custo_id not listed is passed over. The "id" attributes of the removed
-// elements come back in order (empty where an element had none): the
-// provider's numbers to delete on the site.
-std::vector<CString> RemoveListedItems(CClassStore& store, const char* root, const CStringArray& custoIds);
+// A record the user asked to delete on the site: its key finds it again
+// once the site has answered; id is the site's number for it (empty when the
+// site gave none).
+struct SiteDeleteTarget {
+    RecordKey key;
+    CString id;
+};
+
+// The asked records of custoIds that the store lists, under the item lock;
+// they stay listed until the site shows them gone.
+std::vector<SiteDeleteTarget> ListedDeleteTargets(CClassStore& store, const CStringArray& custoIds);
+
+// The site showed the record gone: it leaves the list and the document.
+// False when it can no longer be found for certain.
+bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key);
 
 // After a successful reply: the note with this custo_id number is marked
 // "yes" in the list and in the document, which is saved at once. Nothing

@@ -131,6 +131,11 @@ TEST_F(MessagePosting5460Test, AFailedSendKeepsTheComposeText)
         {"not found", sim::Fault::WithStatus(404)},
         {"signed out", sim::Fault::ExpiredSession()},
         {"dropped", sim::Fault::DropConnection()},
+        {"empty answer", sim::Fault::Empty()},
+        // Nothing is a sign of a post, even when the board took it: the user
+        // is asked to update before trying again.
+        {"empty answer, the post taken",
+         sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) { response.body.clear(); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,6 +447,78 @@ TEST_F(MessagePosting5460Test, DeleteJudgesByTheMessagesOwnPage)
         EXPECT_EQ(std::find(ids.begin(), ids.end(), c.id) != ids.end(), c.kept);
         sim.ClearFaults();
     }
+}
+
+// When the delete's answer is lost, the message's own page decides; a check
+// answered with nothing of the board (empty, an error, the sign-in page) says
+// nothing of the message, which stays, as the timer's next update shows.
+TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
+{
+    sim.Edit([](sim::Scenario& s) {
+        for (int id = 110; id < 113; ++id)
+            s.Class("301").messages.insert(s.Class("301").messages.begin(),
+                                           MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 107) + " 10:00",
+                                                       "x", "李四", "42"));
+    });
+    Update(0, 0);
+    struct Case {
+        const char* name;
+        sim::Fault check;
+        std::string id;
+    } cases[] = {
+        {"an empty answer", sim::Fault::Empty(), "112"},
+        {"an error status", sim::Fault::WithStatus(500), "111"},
+        {"the sign-in page of a lost session", sim::Fault::ExpiredSession(), "110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string custoId;
+        for (const StoredMessage& m : Document())
+            if (m.id == c.id)
+                custoId = m.custoId;
+        ASSERT_FALSE(custoId.empty());
+        sim.SetFault("", kDeletePath, sim::Fault::DropConnection());
+        sim.SetFault("", kReplyPath, c.check);
+        const size_t logFrom = ClassLog(schoolClass).size();
+        Delete({custoId});
+        sim.ClearFaults();
+        auto log = NewLog(logFrom);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log[log.size() - 2], "[留言]删除留言失败, 编号" + c.id + ".");
+        std::vector<std::string> ids = Ids();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end());
+        // The timer's next update: the board still holds it, and so does the list.
+        Update(0, 0);
+        ids = Ids();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end());
+    }
+}
+
+// A message the board gave no id cannot be asked about: it stays, and the
+// log says so.
+TEST_F(MessagePosting5460Test, AMessageWithoutAnIdStays)
+{
+    Update(0, 0);
+    const std::vector<std::string> before = Ids();
+    std::string custoId;
+    {
+        CXmlCursor cursor(*store->GetXmlFile());
+        store->GetXmlFile()->ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("message") && cursor.FindChildElem("item"));
+        custoId = cursor.GetAttrib("custo_id").Str();
+        cursor.SetAttrib("id", "");
+    }
+    sim.ClearLog();
+    const size_t logFrom = ClassLog(schoolClass).size();
+    Delete({custoId});
+    EXPECT_EQ(NewLog(logFrom), (std::vector<std::string>{"[留言]开始删除...", "[留言]留言没有编号, 无法从网站上删除.",
+                                                         "[留言]删除完成."}));
+    EXPECT_EQ(sim.Count(kDeletePath), 0u);
+    bool listed = false;
+    for (int i = 0; i < store->GetItemCount(); ++i)
+        listed = listed || store->GetItem(i)->m_custoId == CString(custoId.c_str());
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Document().size(), before.size());
 }
 
 // The board's answers to a delete are judged by the site's own texts, found

@@ -411,12 +411,14 @@ TEST_F(PhotoDeleteTest, DeleteTable)
     Delete({"4", "3", "2", "9"});
 
     EXPECT_EQ(ClassLog(schoolClass),
-              (std::vector<std::string>{"[照片]开始删除...", "[照片]开始执行删除, 编号504...", "[照片]成功删除.",
+              (std::vector<std::string>{"[照片]开始删除...", "[照片]照片没有编号, 无法从网站上删除.",
+                                        "[照片]开始执行删除, 编号504...", "[照片]成功删除.",
                                         "[照片]开始执行删除, 编号503...", "[照片]删除失败", "[照片]删除完成."}));
     // The album refused photo 3: it stays, as it stays in the album. Photo 2
-    // had no number for the album and goes locally; 9 was never stored.
-    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"3", "1"}));
-    EXPECT_EQ(store->GetItemCount(), 2);
+    // has no number for the album, so the album cannot delete it: it stays
+    // too. 9 was never stored.
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(store->GetItemCount(), 3);
     EXPECT_NE(store->FindItem("3", CString()), nullptr);
     auto requests = sim.Requests(kManager);
     ASSERT_EQ(requests.size(), 2u);

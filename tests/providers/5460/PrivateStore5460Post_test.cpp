@@ -255,7 +255,72 @@ TEST_F(PrivatePostTest, AFailedDeleteIsJudgedByTheListPage)
         store->Delete(ids, 0);
         EXPECT_TRUE(Logged(c.line));
         EXPECT_EQ(NoteLog().back(), "[悄悄话]删除完成.");
-        EXPECT_EQ(store->FindItem(c.id, ""), nullptr);
+        // Only a note the list page no longer shows leaves here.
+        EXPECT_EQ(store->FindItem(c.id, "") == nullptr, std::string(c.line).find("成功") != std::string::npos);
+    }
+}
+
+// The site gives no sign of its own: a delete is done on any page of the
+// site, never on a failed request, an error status, an empty answer or the
+// sign-in page; then the list page decides. The timer's next update agrees.
+TEST_F(PrivatePostTest, ADeleteIsNeverTakenForDoneOnANonAnswer)
+{
+    const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* line;
+        bool onSite;
+    } cases[] = {
+        {"the site's page", [] {}, "[悄悄话]成功删除留言, 编号503...", false},
+        {"an error status", [&] { sim.SetFault("", kSubmit, sim::Fault::WithStatus(500)); },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        {"an empty answer", [&] { sim.SetFault("", kSubmit, sim::Fault::Empty()); },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        // Done on the site all the same: the list page tells it.
+        {"an empty answer, the note gone", [&] { sim.SetFault("", kSubmit, sim::Fault::Rewritten(emptied)); },
+         "[悄悄话]删除悄悄话成功, 编号503.", false},
+        {"the sign-in page of a lost session", [&] { sim.SetFault("", kSubmit, sim::Fault::ExpiredSession()); },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        {"the list page empty as well",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Rewritten(emptied));
+             sim.SetFault("", kList, sim::Fault::Empty());
+         },
+         "[悄悄话]删除悄悄话失败, 编号503.", false},
+    };
+    int number = 510;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A note of its own for each case, newer than every stored one.
+        const std::string id = std::to_string(number++);
+        SetNotes({MakeNote(id, "新", "d", "甲", "11"), MakeNote("502", "二", "b", "乙", "12")});
+        Update(1);
+        ASSERT_NE(store->FindItem(id.c_str(), ""), nullptr);
+        Mark();
+        c.arrange();
+        CStringArray ids;
+        ids.Add(CustoIdOf(id.c_str()));
+        store->Delete(ids, 0);
+        sim.ClearFaults();
+        CString line(c.line);
+        line.Replace("503", id.c_str());
+        EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始删除...", "[悄悄话]开始删除悄悄话, 编号" + id + "...",
+                                                       line.Str(), "[悄悄话]删除完成."}));
+        const bool onSite = sim.Edit([&](sim::Scenario& s) {
+            for (const sim::Note& n : s.Class("301").notes)
+                if (n.id == id)
+                    return true;
+            return false;
+        });
+        EXPECT_EQ(onSite, c.onSite);
+        const bool kept = std::string(c.line).find("失败") != std::string::npos;
+        EXPECT_EQ(store->FindItem(id.c_str(), "") != nullptr, kept);
+        // The timer's next update: a note the site keeps is listed.
+        Update(1);
+        if (c.onSite) {
+            EXPECT_NE(store->FindItem(id.c_str(), ""), nullptr);
+        }
     }
 }
 
@@ -287,7 +352,7 @@ TEST_F(PrivatePostTest, DeleteStopsAtASignInFailure)
     store->Delete(ids, 0);
     EXPECT_EQ(NoteLog(), (std::vector<std::string>{"[悄悄话]开始删除...", "[悄悄话]开始删除悄悄话, 编号503...",
                                                    "[悄悄话]登录失败, 无法删除悄悄话.", "[悄悄话]删除完成."}));
-    EXPECT_EQ(store->GetItemCount(), 1);
+    EXPECT_EQ(store->GetItemCount(), 3);
 }
 
 TEST_F(PrivatePostTest, NotePage)

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 
@@ -373,24 +374,29 @@ TEST_F(ChinaRenAlbumPosting, UploadFailures)
     struct Case {
         const char* name;
         std::string entry;
-        bool fault;
+        std::optional<sim::Fault> fault;
         const char* line;
         size_t sent;
     } cases[] = {
-        {"missing file", Entry("缺", path + ".gone", ""), false, "[照片]文件错误, 上传失败.", 0},
-        {"no description", Entry("", path, jpeg, false), false, "[照片]未知错误, 上传失败.", 0},
-        {"error status", Entry("错", path, jpeg), true, "[照片]网络错误, 上传失败.", 1},
+        {"missing file", Entry("缺", path + ".gone", ""), std::nullopt, "[照片]文件错误, 上传失败.", 0},
+        {"no description", Entry("", path, jpeg, false), std::nullopt, "[照片]未知错误, 上传失败.", 0},
+        {"error status", Entry("错", path, jpeg), sim::Fault::WithStatus(500), "[照片]网络错误, 上传失败.", 1},
+        // The album may have the photo all the same.
+        {"empty answer", Entry("空", path, jpeg), sim::Fault::Empty(), "[照片]上传完成, 无法确认结果.", 1},
+        {"the sign-in page of a lost session", Entry("登", path, jpeg), sim::Fault::ExpiredSession(),
+         "[照片]网络错误, 上传失败.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearLog();
         sim.ClearFaults();
         if (c.fault)
-            sim.SetFault(tavrin::chinaren::kAlbumHost, kUploadPath, sim::Fault::WithStatus(500));
+            sim.SetFault(tavrin::chinaren::kAlbumHost, kUploadPath, *c.fault);
         Mark();
         StartUpload(c.entry);
         AwaitUploads(1, false);
         const auto log = NewLog();
+        EXPECT_FALSE(Has(log, "[照片]上传成功."));
         EXPECT_TRUE(Has(log, c.line));
         EXPECT_EQ(log.back(), "[照片]全部照片上传完毕.");
         EXPECT_EQ(sim.Count(kUploadPath), c.sent);
@@ -411,12 +417,97 @@ TEST_F(ChinaRenAlbumPosting, DeleteSendsTheIdsAndConfirms)
     EXPECT_EQ(store->GetItemCount(), 2);
     EXPECT_TRUE(Stored("12").m_id.IsEmpty());
 
-    // The album keeps the photo: reported, and gone here all the same.
+    // The album keeps the photo: reported, and kept here too.
     site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
     Mark();
     Delete({"5"});
     EXPECT_TRUE(Has(NewLog(), "[照片]删除失败, 编号5."));
-    EXPECT_EQ(store->GetItemCount(), 1);
+    EXPECT_EQ(store->GetItemCount(), 2);
+}
+
+// A photo leaves here only when the album's data script, read after the
+// delete, no longer holds it; one the album answered for and still holds was
+// refused and is noted so. The timer's next update (newest photos) agrees.
+TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsThePhoto)
+{
+    const char* kKept = "[照片]删除失败, 编号5.";
+    const char* kUnknown = "[照片]无法确认是否成功删除.";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* line; // nullptr: none between the delete's lines
+        std::vector<std::string> album;
+        bool kept;
+        bool refused;
+    } cases[] = {
+        {"the script without the photo", [] {}, nullptr, {"3", "12", "123"}, false, false},
+        {"the album keeps the photo",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; }); }, kKept,
+         {"3", "5", "12", "123"}, true, true},
+        {"the delete answered empty",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::Empty()); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        {"an error status",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::WithStatus(500)); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        {"the sign-in page of a lost session",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, kDeletePath, sim::Fault::ExpiredSession()); }, kKept,
+         {"3", "5", "12", "123"}, true, false},
+        // Gone from the album, but nothing read says so.
+        {"the data script answered empty",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::Empty()); }, kUnknown,
+         {"3", "12", "123"}, true, false},
+        {"the index is the sign-in page",
+         [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, "/album/classpic_index.jsp", sim::Fault::ExpiredSession()); },
+         kUnknown, {"3", "12", "123"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAlbum({Photo("3"), Photo("5"), Photo("12"), Photo("123")});
+        site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = false; });
+        Update(1);
+        ASSERT_FALSE(Stored("5").m_id.IsEmpty());
+        store->TakeRefusedDeletes();
+        c.arrange();
+        Mark();
+        Delete({"5"});
+        sim.ClearFaults();
+        std::vector<std::string> expected = {"[照片]开始删除...", "[照片]开始执行删除..."};
+        if (c.line)
+            expected.push_back(c.line);
+        expected.push_back("[照片]删除完成.");
+        EXPECT_EQ(NewLog(), expected);
+        EXPECT_EQ(AlbumIds(), c.album);
+        EXPECT_EQ(!Stored("5").m_id.IsEmpty(), c.kept);
+        EXPECT_EQ(store->TakeRefusedDeletes(), c.refused ? std::vector<CString>{"5"} : std::vector<CString>{});
+        // The timer's next update: a photo the album keeps is listed.
+        Update(0);
+        if (std::find(c.album.begin(), c.album.end(), "5") != c.album.end()) {
+            EXPECT_FALSE(Stored("5").m_id.IsEmpty());
+        }
+    }
+}
+
+// A photo the album gave no number cannot be asked about: it stays, and the
+// log says so; nothing goes to the album.
+TEST_F(ChinaRenAlbumPosting, APhotoWithoutANumberStays)
+{
+    const CString custoId = Stored("5").m_custoId;
+    {
+        CXmlCursor cursor(*store->GetXmlFile());
+        store->GetXmlFile()->ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("picture") && cursor.FindChildElemWithAttrib("item", "id", "5"));
+        cursor.SetAttrib("id", "");
+    }
+    CStringArray custoIds;
+    custoIds.Add(custoId);
+    store->DeleteItems(custoIds, FALSE, 0);
+    Await([&] { return store->IsDeleting(); });
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始删除...", "[照片]照片没有编号, 无法从网站上删除.",
+                                                  "[照片]删除完成."}));
+    EXPECT_EQ(sim.Count(kDeletePath), 0u);
+    const std::vector<std::string> listed = Listed();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), custoId.Str()), listed.end());
 }
 
 // The index page names the album's data scripts. One on a host that is not
@@ -480,7 +571,7 @@ TEST_F(ChinaRenAlbumPosting, DeleteFailures)
                                                   "[照片]无法确认是否成功删除.", "[照片]删除完成."}));
     EXPECT_EQ(sim.Count("/album/pl.js"), 0u);
 
-    // A failed sign-in posts nothing; the photo is gone locally.
+    // A failed sign-in posts nothing; the photo stays.
     sim.ClearFaults();
     sim.SetFault(tavrin::chinaren::kPassportHost, "/login.jsp", sim::Fault::WithStatus(500));
     account.SetCookie("");
@@ -489,7 +580,7 @@ TEST_F(ChinaRenAlbumPosting, DeleteFailures)
     Delete({"5"});
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"[照片]开始删除...", "[照片]登录失败, 无法删除.", "[照片]删除完成."}));
     EXPECT_EQ(sim.Count(kDeletePath), 0u);
-    EXPECT_TRUE(Stored("5").m_id.IsEmpty());
+    EXPECT_FALSE(Stored("5").m_id.IsEmpty());
     EXPECT_EQ(Posted(), std::vector<int>{8});
 }
 

@@ -432,17 +432,96 @@ TEST_F(ChinaRenNotes, DeleteByTheRequestOrTheHistory)
     from = ClassLog(schoolClass).size();
     Delete({"2"});
     EXPECT_EQ(Tail(from)[2], "[小纸条]删除小纸条成功, 编号12.");
-    EXPECT_EQ(Stored(), std::vector<std::string>{"1:11"});
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"3:13", "1:11"}));
 
-    // A failed sign-in leaves the note on the site; it is gone here.
+    // A failed sign-in leaves the note on the site, and here.
     account.SetCookie("");
     site.Edit([](sim::chinaren::Data& d) { d.users[0].password = "changed"; });
     from = ClassLog(schoolClass).size();
     Delete({"1"});
     EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始删除...", "[小纸条]开始删除留言, 编号11...",
                                                     "[小纸条]登录失败, 无法删除小纸条.", "[小纸条]删除完成."}));
-    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"3:13", "1:11"}));
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 6), 4);
+}
+
+// A note the site gave no number cannot be asked about: it stays, and the
+// log says so.
+TEST_F(ChinaRenNotes, ANoteWithoutANumberStays)
+{
+    SetNotes({MakeNote("14", "tom", "d")});
+    Update(0);
+    {
+        CXmlCursor cursor(*store->GetXmlFile());
+        store->GetXmlFile()->ResetPos(cursor.GetId());
+        ASSERT_TRUE(cursor.FindChildElem("private") && cursor.FindChildElemWithAttrib("item", "id", "14"));
+        cursor.SetAttrib("id", "");
+    }
+    sim.ClearLog();
+    const size_t from = ClassLog(schoolClass).size();
+    Delete({"1"});
+    EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始删除...", "[小纸条]小纸条没有编号, 无法从网站上删除.",
+                                                    "[小纸条]删除完成."}));
+    EXPECT_EQ(sim.Requests(kHistoryPath).size(), 0u);
+    EXPECT_EQ(store->GetItemCount(), 1);
+}
+
+// The answer to a delete is the history page: a note leaves here only when a
+// real history page no longer lists it; one the site answered for and still
+// lists was refused and is noted so. The timer's next update agrees.
+TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
+{
+    const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* line;
+        std::vector<std::string> site;
+        bool refused;
+    } cases[] = {
+        {"the history without the note", [] {}, "[小纸条]成功删除小纸条, 编号14...", {"13"}, false},
+        {"the site keeps the note",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; }); },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true},
+        {"an empty answer, the note kept",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::Empty()); },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+        // Gone on the site, but nothing says so.
+        {"an empty answer, the note gone",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::Rewritten(emptied)); },
+         "[小纸条]删除小纸条失败, 编号14.", {"13"}, false},
+        {"an error status",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::WithStatus(500)); },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+        {"the sign-in page of a lost session",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::ExpiredSession()); },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNotes({MakeNote("14", "tom", "d"), MakeNote("13", "tom", "c")});
+        Update(0);
+        ASSERT_EQ(Stored(), (std::vector<std::string>{"2:14", "1:13"}));
+        store->TakeRefusedDeletes();
+        c.arrange();
+        const size_t from = ClassLog(schoolClass).size();
+        Delete({"2"});
+        sim.ClearFaults();
+        EXPECT_EQ(Tail(from), (std::vector<std::string>{"[小纸条]开始删除...", "[小纸条]开始删除留言, 编号14...",
+                                                        c.line, "[小纸条]删除完成."}));
+        EXPECT_EQ(SiteNoteIds(), c.site);
+        const bool kept = std::string(c.line).find("失败") != std::string::npos;
+        EXPECT_EQ(Stored(), (kept ? std::vector<std::string>{"2:14", "1:13"} : std::vector<std::string>{"1:13"}));
+        EXPECT_EQ(store->TakeRefusedDeletes(), c.refused ? std::vector<CString>{"14"} : std::vector<CString>{});
+        // The timer's next update: a note the site keeps is listed.
+        Update(0);
+        std::vector<std::string> ids;
+        for (const std::string& stored : Stored())
+            ids.push_back(stored.substr(stored.find(':') + 1));
+        if (c.site.front() == "14") {
+            EXPECT_EQ(ids, c.site);
+        }
+    }
 }
 
 } // namespace

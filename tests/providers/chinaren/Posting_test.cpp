@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tavrin::test {
 namespace {
@@ -312,6 +313,37 @@ TEST_F(ChinaRenPosting, ReplyAddressesTheAuthor)
     EXPECT_NE(Posts()[0].find("&words=plain"), std::string::npos);
 }
 
+// A read-all numbers the board anew under the items lock: the document
+// first, then the current record follows its message. A reply started in
+// between names the author of the message the user chose, not the one the
+// old number names in the new document.
+TEST_F(ChinaRenPosting, AReplyNamesTheChosenAuthorWhileTheBoardIsNumberedAnew)
+{
+    const std::string c13 = CustoIdOf("13"), c12 = CustoIdOf("12");
+    ASSERT_FALSE(c13.empty() || c12.empty());
+    store->SetCurrentCustoId(c13.c_str());
+    store->SetComposeMode(1);
+    store->SetComposeContent("好");
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CStoreItem* m13 = store->LookupItem(CString(), c13.c_str(), nullptr);
+        CStoreItem* m12 = store->LookupItem(CString(), c12.c_str(), nullptr);
+        ASSERT_TRUE(m13 && m12);
+        CXmlCursor cursor(*store->GetXmlFile());
+        ASSERT_TRUE(cursor.SetNodeAttrib(m13->m_element, "custo_id", c12.c_str()));
+        ASSERT_TRUE(cursor.SetNodeAttrib(m12->m_element, "custo_id", c13.c_str()));
+        store->StartReply("", "好", "", 0);
+        // Time for a reply that does not wait for the renumbering to end
+        // to read the pair and post.
+        for (int waited = 0; sim.Count(kPostPath) == 0 && waited < 100; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        store->SetCurrentCustoId(c12.c_str());
+    }
+    Await([&] { return store->IsReplying() || store->IsUpdating(); });
+    ASSERT_EQ(Posts().size(), 1u);
+    EXPECT_NE(Posts()[0].find("&words=" + UrlEncode("To 张三: 好").Str()), std::string::npos) << Posts()[0];
+}
+
 TEST_F(ChinaRenPosting, RejectedCodeRefreshesThePictureAndTheResubmissionGoes)
 {
     const std::string picture = ClassFolder("301") + "/auth_message.gif";
@@ -527,20 +559,51 @@ TEST_F(ChinaRenPosting, VoteRemovesTheButtonAndPostsTheBallot)
     EXPECT_EQ(window.Count(WM_CLASS_EVENT, 13), 3);
 }
 
-TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
+// A message leaves the list only when the board's edit page, asked after
+// the delete, says "装入留言失败"; one the board answered for and still
+// holds was refused and is noted so. The timer's next update agrees.
+TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
 {
+    const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
     struct Case {
         const char* name;
-        sim::Fault::Kind fault; // Status with 0: none
-        int status;
+        std::function<void()> arrange;
         const char* line;
         std::vector<std::string> board;
+        bool refused;
     } cases[] = {
-        {"first request", sim::Fault::Status, 0, "[留言]成功删除留言, 编号13...", {"12", "11"}},
-        // Every attempt of the first request dropped; the check finds the message.
-        {"dropped, still there", sim::Fault::Drop, 0, "[留言]删除留言失败, 编号13.", {"13", "12", "11"}},
+        {"the board's sign", [] {}, "[留言]成功删除留言, 编号13...", {"12", "11"}, false},
+        {"the board keeps a message the user may not delete",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; }); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, true},
+        {"the delete answered empty, the message kept",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().Times(1)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        // Done on the site all the same: the edit page tells it.
+        {"the delete answered empty, the message gone",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Rewritten(emptied).Times(1)); },
+         "[留言]成功删除留言, 编号13.", {"12", "11"}, false},
+        {"dropped, still there",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().Times(6)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
         // 500 is not retried by the client.
-        {"error status, still there", sim::Fault::Status, 500, "[留言]删除留言失败, 编号13.", {"13", "12", "11"}},
+        {"error status, still there",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500).Times(1)); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        {"the sign-in page of a lost session",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::ExpiredSession()); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
+        // The board took it, but the edit page answered nothing: not confirmed.
+        {"the check answered empty",
+         [&] {
+             auto first = std::make_shared<std::atomic<bool>>(true);
+             sim.SetFault(tavrin::chinaren::kClassHost, kPostPath,
+                          sim::Fault::Rewritten([first](const sim::Request&, sim::Response& response) {
+                              if (!first->exchange(false))
+                                  response.body.clear();
+                          }).Times(2));
+         },
+         "[留言]删除留言失败, 编号13.", {"12", "11"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,23 +615,81 @@ TEST_F(ChinaRenPosting, DeleteByTheFirstRequestOrTheCheck)
         window.RunOnWorker([&] { store->Update(1, 1); });
         const std::string custoId = CustoIdOf("13");
         ASSERT_FALSE(custoId.empty());
+        store->TakeRefusedDeletes();
+        c.arrange();
         sim.ClearLog();
-        if (c.fault == sim::Fault::Drop)
-            sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().Times(6));
-        else if (c.status)
-            sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(c.status).Times(1));
         const size_t from = ClassLog(schoolClass).size();
         Delete({custoId});
         sim.ClearFaults();
-        auto log = NewLog(from);
-        EXPECT_EQ(log, (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...", c.line,
-                                                 "[留言]删除完成."}));
+        EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...", c.line,
+                                                          "[留言]删除完成."}));
         EXPECT_EQ(BoardIds(), c.board);
-        // Gone here whatever the site did.
-        EXPECT_TRUE(CustoIdOf("13").empty());
+        const bool kept = std::string(c.line).find("失败") != std::string::npos;
+        EXPECT_EQ(!CustoIdOf("13").empty(), kept);
         auto listed = Listed();
-        EXPECT_EQ(std::find(listed.begin(), listed.end(), custoId), listed.end());
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), custoId) != listed.end(), kept);
+        EXPECT_EQ(store->TakeRefusedDeletes(), c.refused ? std::vector<CString>{"13"} : std::vector<CString>{});
         EXPECT_EQ(Posted().back(), 5);
+        // The timer's next update: what the board holds is listed.
+        window.RunOnWorker([&] { store->Update(0, 0); });
+        if (c.board.front() == "13") {
+            EXPECT_FALSE(CustoIdOf("13").empty());
+        }
+    }
+}
+
+// What is no answer at all (an empty page, an error status, the sign-in
+// page of a session the site forgot) never counts as a post, a reply or a
+// vote taken: the typed text stays and the board is not read as after one.
+TEST_F(ChinaRenPosting, NoAnswerIsEverAWriteDone)
+{
+    const std::string ballot = "voteitem=2&classuuid=301";
+    struct Write {
+        const char* name;
+        const char* path;
+        std::function<void()> act;
+        const char* done;
+        const char* failed;
+    } writes[] = {
+        {"post", kPostPath, [&] { Send("一条留言"); }, "[留言]发送成功.", "[留言]发送失败."},
+        {"reply", kPostPath, [&] { Reply("一条回复"); }, "[留言]回复成功.", "[留言]回复失败."},
+        {"vote", "/class/class_vote.jsp",
+         [&] {
+             CByteArray form;
+             form.SetSize(static_cast<INT_PTR>(ballot.size()));
+             std::copy(ballot.begin(), ballot.end(), form.GetData());
+             window.RunOnWorker([&] { store->Vote(form, 0); });
+         },
+         "[留言]投票成功.", "[留言]投票失败."},
+    };
+    struct Answer {
+        const char* name;
+        sim::Fault fault;
+    } answers[] = {
+        {"an empty answer", sim::Fault::Empty()},
+        {"an error status", sim::Fault::WithStatus(500)},
+        {"the sign-in page of a lost session", sim::Fault::ExpiredSession()},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(a.name);
+            site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->vote = sim::chinaren::VoteForm::Ballot; });
+            window.RunOnWorker([&] { store->Update(1, 0); });
+            UseDrawnCode();
+            sim.SetFault(tavrin::chinaren::kClassHost, w.path, a.fault);
+            sim.ClearLog();
+            const size_t from = ClassLog(schoolClass).size();
+            w.act();
+            sim.ClearFaults();
+            const auto log = NewLog(from);
+            EXPECT_EQ(std::count(log.begin(), log.end(), w.done), 0);
+            EXPECT_EQ(std::count(log.begin(), log.end(), w.failed), 1);
+            if (std::string(w.name) != "vote") {
+                EXPECT_FALSE(store->GetComposeContent().IsEmpty());
+                EXPECT_FALSE(BoardRead());
+            }
+        }
     }
 }
 
@@ -596,7 +717,7 @@ TEST_F(ChinaRenPosting, DeleteTakesTheElementTheMessageWasListedFrom)
     sim.ClearLog();
     Delete({c13});
     const auto asked = sim.Requests(kPostPath);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].query.find("wordid=13&"), std::string::npos) << asked[0].query;
     EXPECT_EQ(BoardIds(), (std::vector<std::string>{"12", "11"}));
     EXPECT_TRUE(CustoIdOf("13").empty());
@@ -632,18 +753,21 @@ TEST_F(ChinaRenPosting, DeleteSendsNothingForUnknownItemsAndStopsAtAFailedSignIn
         ASSERT_TRUE(cursor.FindChildElem("message") && cursor.FindChildElemWithAttrib("item", "id", "11"));
         cursor.SetAttrib("id", "");
     }
+    size_t from = ClassLog(schoolClass).size();
     Delete({"999", noId});
     EXPECT_TRUE(sim.Requests(kPostPath).empty());
+    // The board cannot be asked about it: it stays, and the log says why.
     auto listed = Listed();
-    EXPECT_EQ(std::find(listed.begin(), listed.end(), noId), listed.end());
-    EXPECT_EQ(ClassLog(schoolClass).back(), "[留言]删除完成.");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), noId), listed.end());
+    EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]留言没有编号, 无法从网站上删除.",
+                                                      "[留言]删除完成."}));
 
     // A sign-in that fails ends the server phase.
     const std::string a = CustoIdOf("13");
     const std::string b = CustoIdOf("12");
     account.SetCookie("");
     site.Edit([](sim::chinaren::Data& d) { d.users[0].password = "changed"; });
-    const size_t from = ClassLog(schoolClass).size();
+    from = ClassLog(schoolClass).size();
     Delete({a, b});
     EXPECT_EQ(NewLog(from), (std::vector<std::string>{"[留言]开始删除...", "[留言]开始删除留言, 编号13...",
                                                       "[留言]登录失败, 无法删除留言.", "[留言]删除完成."}));

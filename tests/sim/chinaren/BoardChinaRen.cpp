@@ -109,7 +109,7 @@ void Write(Data& data, const User& user, Class& c, const Request& request, Respo
         response.Html(Page("班级留言", "<script>alert('留言成功');location.href='class_leaveword.jsp?classuuid=" +
                                            c.id + "';</script>"));
     } else if (met == "del") {
-        if (row != c.board.end() && row->deletable)
+        if (row != c.board.end() && row->deletable && !row->keptOnDelete)
             c.board.erase(row);
         response.Html(Page("班级留言", "<script>location.href='class_leaveword.jsp?classuuid=" + c.id + "';</script>"));
     } else if (row == c.board.end()) {

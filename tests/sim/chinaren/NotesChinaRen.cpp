@@ -130,7 +130,7 @@ void InstallNotes(Simulator& sim, const StatePtr& state)
                   if (request.Field("del") == "1") {
                       const std::string id = request.Field("tm");
                       c->notes.erase(std::remove_if(c->notes.begin(), c->notes.end(),
-                                                    [&](const Note& n) { return n.id == id && For(n, user); }),
+                                                    [&](const Note& n) { return n.id == id && For(n, user) && !n.keptOnDelete; }),
                                      c->notes.end());
                   }
                   response.Html(HistoryPage(*c, user));
