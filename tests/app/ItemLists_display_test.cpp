@@ -698,6 +698,20 @@ TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
 TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
 {
     StoreOtherPages();
+    // The site holds the stored note 9003.
+    tavrin::sim::p5460::Install(m_sim);
+    tavrin::sim::SeedDemo(m_sim);
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        tavrin::sim::Note note;
+        note.id = "9003";
+        note.subject = "纸条3";
+        note.content = "内容";
+        note.senderName = "刘洋";
+        note.senderId = "100004";
+        note.receiverId = "100001";  // the demo member's
+        note.time = "2006-06-03 10:00";
+        s.FindClass("20001")->notes.push_back(note);
+    });
     ProgramRun run;
     const unsigned long window = StartWithTheClass(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -763,6 +777,39 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     m_x.Click(window, mx + 10, my + 6);
     EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows2, "lists-back-to-messages"));
 
+    // The note deleted on the site too, which answers with an error page:
+    // the note stays, listed, stored and on the site, and a box and the
+    // status bar say so.
+    m_sim.SetFault("", "/gy5460/jsp/privacy/privacySubmit.jsp", tavrin::sim::Fault::WithStatus(500));
+    m_x.Click(window, noteX + 10, noteY + 6);
+    ASSERT_TRUE(WaitForText(window, "纸条3", false, kRows0, kRows1, "lists-note-delete", &px, &py));
+    m_x.Click(window, px + 10, py + 6);
+    ASSERT_TRUE(PopupItem(window, px + 10, py + 6, 3, 0, "删除", "lists-note-delete-menu", true));
+    const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(ClickDialogText(m_x, ask, "同时删除服务器上的数据"));
+    m_x.Key("Return");
+    const unsigned long told = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 30000);
+    if (!told) {
+        std::string asked;
+        for (const auto& r : m_sim.Log())
+            asked += r.target + "\n";
+        int sw = 0, sh = 0;
+        m_x.CapturePainted(window, sw, sh, "lists-note-kept-missing");
+        FAIL() << "no box; requests:\n" << asked << run.Output();
+    }
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(told, bw, bh, "lists-note-kept-box");
+    EXPECT_TRUE(StatusBarShows(m_x, window, {"1条悄悄话没能从网站上删除，仍然保留"})) << run.Output();
+    m_x.Close(told);
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_TRUE(WaitForText(window, "纸条3", false, kRows0, kRows1, "lists-note-kept"));
+    bool onSite = false;
+    m_sim.Edit([&](tavrin::sim::Scenario& s) {
+        for (const tavrin::sim::Note& n : s.FindClass("20001")->notes)
+            onSite = onSite || n.id == "9003";
+    });
+    EXPECT_TRUE(onSite);
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
