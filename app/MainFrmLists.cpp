@@ -36,16 +36,15 @@ void SelectAllRows(CMsgListView* lists, int page)
         lists->GetList(page).SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-// Some selected row's record is unread.
+// Some selected row's record is unread: the records the rows show, where
+// the store holds them now.
 bool AnySelectedUnread(CMsgListView* lists, CClassStore* store, int page)
 {
     if (!lists || !store)
         return false;
-    CListCtrl& list = lists->GetList(page);
-    if (!list.m_hWnd)
-        return false;
+    const std::vector<tavrin::RecordKey> records = lists->GetSelectedRecords(page);
     CClassStore::ItemsLock lock = store->LockItems();
-    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
+    for (int row : store->FindRecords(records)) {
         if (CStoreItem* item = store->GetItem(row); item && !item->m_read)
             return true;
     }
@@ -72,11 +71,14 @@ void CMainFrame::MarkSelectedRead(int nPage)
         return;
     CListCtrl& list = m_pListView->GetList(nPage);
     std::vector<int> rows;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    // The records the rows show, wherever an update has put them since.
+    const std::vector<tavrin::RecordKey> records = m_pListView->GetSelectedRecords(nPage);
     bool changed = false;
     {
         CClassStore::ItemsLock lock = store->LockItems();
-        for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
-            rows.push_back(row);
+        for (int row : store->FindRecords(records)) {
             CStoreItem* item = store->GetItem(row);
             if (item && !item->m_read) {
                 item->m_read = 1;
@@ -292,8 +294,10 @@ void CMainFrame::OnServerDeleteEnded(CSchoolClass* pClass, int nPage, BOOL bShow
         return;
     std::vector<tavrin::RecordKey> denied, failed;
     for (const tavrin::RecordKey& key : kept) {
+        // A record the site gave no id of its own (a message the user may
+        // not delete there) cannot be deleted on the site: as refused.
         const bool wasRefused =
-            !key.ownId.IsEmpty() && std::find(refused.begin(), refused.end(), key.ownId) != refused.end();
+            key.ownId.IsEmpty() || std::find(refused.begin(), refused.end(), key.ownId) != refused.end();
         (wasRefused ? denied : failed).push_back(key);
     }
     const CString word = RecordWord(pClass, nPage);

@@ -62,7 +62,8 @@ const int kTimerOfPage[kListPageCount] = {CMsgListView::kMessageTimer, CMsgListV
                                           CMsgListView::kNoteTimer};
 
 // The rows among the shown keys of the wanted records, -1 for one not
-// shown: by own id, else by what the row shows; rows alike by the custo_id.
+// shown: by own id, else by what the row shows; rows alike by the custo_id,
+// only when both keys come from one listing of the store.
 std::vector<int> MatchingRows(const std::vector<RecordKey>& shown, const std::vector<RecordKey>& wanted)
 {
     std::unordered_map<CString, std::vector<int>> byOwn, byFields;
@@ -74,6 +75,10 @@ std::vector<int> MatchingRows(const std::vector<RecordKey>& shown, const std::ve
     }
     std::vector<int> rows;
     for (const RecordKey& key : wanted) {
+        if (key.custoId.IsEmpty()) {
+            rows.push_back(-1);
+            continue;
+        }
         const auto& index = key.ownId.IsEmpty() ? byFields : byOwn;
         const auto found = index.find(key.ownId.IsEmpty() ? key.fields : key.ownId);
         int row = -1;
@@ -81,7 +86,8 @@ std::vector<int> MatchingRows(const std::vector<RecordKey>& shown, const std::ve
             row = found->second.front();
         } else if (found != index.end()) {
             for (int candidate : found->second) {
-                if (shown[static_cast<size_t>(candidate)].custoId == key.custoId)
+                const RecordKey& at = shown[static_cast<size_t>(candidate)];
+                if (at.listing == key.listing && at.custoId == key.custoId)
                     row = candidate;
             }
         }
@@ -371,10 +377,23 @@ void CMsgListView::ShowItemPage(int page, int row)
     CClassStore* store = PageStore(schoolClass, page);
     if (!store)
         return;
-    // The page and the current item come from the same record.
+    // The record the row shows, wherever the store holds it now: an update
+    // may have moved the store's rows before the list was counted again.
+    // The page and the current item come from that record.
+    const RecordKey shown = ShownKeys(page, {row}).front();
     CString custoId;
-    if (!store->GetCustoIdAt(row, custoId))
-        return;
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        int at = -1;
+        if (shown.custoId.IsEmpty())
+            return;
+        if (shown.listing == store->GetListing())
+            store->LookupItem(CString(), shown.custoId, &at);
+        else
+            at = store->FindRecord(shown);
+        if (at < 0 || !store->GetCustoIdAt(at, custoId))
+            return;
+    }
     const CString text = page == kPicturePage ? store->RenderDetailPage(custoId, GetDispWidth())
                                               : store->RenderPage(custoId);
     if (text.IsEmpty())
@@ -444,11 +463,12 @@ void CMsgListView::OnTabChanged()
     }
     list.EnsureVisible(row, FALSE);
     const int selected = list.GetNextItem(-1, LVNI_SELECTED);
-    if (selected != row) {
+    if (selected < 0) {
         list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
         return;
     }
-    // The same row: its page again, without a timer.
+    // The rows the user selected stay as they are, with or without the
+    // current one: its page again, without a timer.
     const CString text = page == kPicturePage ? store->RenderDetailPage(custoId, GetDispWidth())
                                               : store->RenderPage(custoId);
     if (!text.IsEmpty())
@@ -505,18 +525,34 @@ void CMsgListView::UpdateTabTitles(BOOL bMessages, BOOL bPictures, BOOL bContact
         if (!seen && m_kept[page].store == store)
             seen = std::move(m_kept[page].position);
         m_kept[page] = {};
-        list.SetItemCountEx(store->GetItemCount(), 0);
         TakeShownRows(page, store);
         m_wndTab.SetTabText(page, PageCaption(page, ReadCaptionState(schoolClass, page)));
         ClearSelection(list);
-        int row = CurrentItemRow(store);
+        if (!seen) {
+            // Another class, or a list that showed nothing: it starts afresh
+            // at the current record.
+            const int row = MatchingRows(m_shown[page].keys, KeysOf(store, {store->GetCurrentCustoId()})).front();
+            if (page != current)
+                continue;
+            if (row < 0)
+                ShowEmptyPage();
+            else
+                SelectRow(list, row);
+            continue;
+        }
         // Rows inserted or removed above leave the rows in view where they
-        // were; another class, or a list that showed nothing, starts afresh.
-        const BOOL placed = seen && KeepPosition(page, store, *seen, row);
+        // were, and exactly the rows the user selected are selected again:
+        // the current record is selected when it was one of them, or when
+        // none is left selected.
+        int row = -1;
+        bool rowSelected = false;
+        const BOOL placed = KeepPosition(page, store, *seen, row, rowSelected);
         if (page != current)
             continue;
         if (row < 0)
             ShowEmptyPage();
+        else if (!rowSelected && list.GetNextItem(-1, LVNI_SELECTED) >= 0)
+            continue;
         else if (placed)
             list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
         else
@@ -553,13 +589,17 @@ void CMsgListView::TakeShownRows(int page, CClassStore* store)
     ShownRows& shown = m_shown[page];
     shown.store = store;
     shown.keys.clear();
-    CClassStore::ItemsLock lock = store->LockItems();
-    const int count = std::min(store->GetItemCount(), GetList(page).GetItemCount());
-    shown.keys.reserve(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        const CStoreItem* item = store->GetItem(row);
-        shown.keys.push_back(item ? store->KeyOf(*item) : RecordKey());
+    {
+        // The rows and their count from one state of the store.
+        CClassStore::ItemsLock lock = store->LockItems();
+        const int count = store->GetItemCount();
+        shown.keys.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            const CStoreItem* item = store->GetItem(row);
+            shown.keys.push_back(item ? store->KeyOf(*item) : RecordKey());
+        }
     }
+    GetList(page).SetItemCountEx(static_cast<int>(shown.keys.size()), 0);
 }
 
 std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* store)
@@ -591,22 +631,26 @@ std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* st
     return seen;
 }
 
-BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition& seen, int& currentRow)
+BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition& seen, int& currentRow,
+                                bool& currentSelected)
 {
     std::vector<RecordKey> keys = seen.inView;
     keys.insert(keys.end(), seen.selected.begin(), seen.selected.end());
     keys.push_back(seen.current);
-    const std::vector<int> rows = RowsOf(store, keys);
+    // Among the rows as the list counted them: the store may change again
+    // before its next refresh.
+    const std::vector<RecordKey>& shown = m_shown[page].keys;
+    const std::vector<int> rows = MatchingRows(shown, keys);
     const size_t inView = seen.inView.size();
     // The current record is the one the user had, wherever the store lists
     // it now (stored again with its replies, or the board numbered anew):
     // its old custo_id may name another record. One that is gone or cannot
     // be told apart for certain leaves no current record.
     const int found = rows.back();
+    currentRow = MatchingRows(shown, KeysOf(store, {store->GetCurrentCustoId()})).front();
     if (!seen.current.custoId.IsEmpty()) {
-        CString custoId;
-        if (found >= 0 && store->GetCustoIdAt(found, custoId)) {
-            store->SetCurrentCustoId(custoId);
+        if (found >= 0) {
+            store->SetCurrentCustoId(shown[static_cast<size_t>(found)].custoId);
             currentRow = found;
         } else if (store->GetCurrentCustoId() == seen.current.custoId) {
             store->SetCurrentCustoId(CString());
@@ -618,12 +662,20 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
     CXTListCtrl& list = GetList(page);
     if (top >= 0)
         ScrollToRow(list, top);
-    // The current page's current row is selected by the caller, which shows it.
+    // The current page's current row, when selected, is selected by the
+    // caller, which shows it.
     const bool leaveCurrent = page == GetCurrentPage();
+    currentSelected = false;
     m_bRestoring = true;
     for (size_t k = inView; k + 1 < rows.size(); ++k) {
-        if (rows[k] >= 0 && !(leaveCurrent && rows[k] == currentRow))
-            list.SetItemState(rows[k], LVIS_SELECTED, LVIS_SELECTED);
+        if (rows[k] < 0)
+            continue;
+        if (rows[k] == currentRow) {
+            currentSelected = true;
+            if (leaveCurrent)
+                continue;
+        }
+        list.SetItemState(rows[k], LVIS_SELECTED, LVIS_SELECTED);
     }
     m_bRestoring = false;
     return top >= 0;
@@ -716,8 +768,10 @@ void CMsgListView::OnItemsDeleted(int page, const std::vector<RecordKey>& record
 
 void CMsgListView::OnServerDeleteAsked(int page, CClassStore* store, const std::vector<RecordKey>& records)
 {
-    PendingDelete& pending = m_pendingDelete[page];
-    pending = {store, records, RecordKey()};
+    // Each store's delete apart: another class's delete may run meanwhile.
+    std::erase_if(m_pendingDeletes, [&](const PendingDelete& other) { return other.store == store; });
+    m_pendingDeletes.push_back({store, page, records, RecordKey()});
+    PendingDelete& pending = m_pendingDeletes.back();
     CXTListCtrl& list = GetList(page);
     const int count = list.m_hWnd ? list.GetItemCount() : 0;
     std::vector<int> all(static_cast<size_t>(count));
@@ -746,11 +800,14 @@ void CMsgListView::OnServerDeleteAsked(int page, CClassStore* store, const std::
 
 std::vector<RecordKey> CMsgListView::OnServerDeleteEnded(int page, CClassStore* store, BOOL bShown)
 {
-    PendingDelete pending = std::move(m_pendingDelete[page]);
-    m_pendingDelete[page] = {};
     std::vector<RecordKey> kept;
-    if (!store || pending.store != store)
+    const auto at = std::find_if(m_pendingDeletes.begin(), m_pendingDeletes.end(), [&](const PendingDelete& pending) {
+        return store && pending.store == store && pending.page == page;
+    });
+    if (at == m_pendingDeletes.end())
         return kept;
+    const PendingDelete pending = std::move(*at);
+    m_pendingDeletes.erase(at);
     const std::vector<int> rows = RowsOf(store, pending.asked);
     int firstKept = -1;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -770,7 +827,12 @@ std::vector<RecordKey> CMsgListView::OnServerDeleteEnded(int page, CClassStore* 
     CString custoId;
     if (store->GetCustoIdAt(target, custoId))
         store->SetCurrentCustoId(custoId);
-    if (page == GetCurrentPage())
+    if (page != GetCurrentPage())
+        return kept;
+    // A kept row the refresh selected again shows its page now.
+    if (list.GetItemState(target, LVIS_SELECTED) != 0)
+        ShowItemPage(page, target);
+    else
         SelectRow(list, target);
     return kept;
 }

@@ -149,13 +149,15 @@ protected:
     std::optional<tavrin::app::ListPosition> SeenPosition(int page, CClassStore* store);
     // The records of the list's rows, as it counted them.
     std::vector<tavrin::app::RecordKey> ShownKeys(int page, const std::vector<int>& rows);
-    // Counts the rows the list shows now.
+    // Counts the store's rows and gives the list that many.
     void TakeShownRows(int page, CClassStore* store);
-    // Puts the rows in view back in their places and selects the records
-    // selected before (the current row of the current page is left to the
-    // caller); finds the current record stored again under a new custo_id.
-    // FALSE when none of the rows in view is left.
-    BOOL KeepPosition(int page, CClassStore* store, const tavrin::app::ListPosition& seen, int& currentRow);
+    // Puts the rows in view back in their places and selects exactly the
+    // records selected before (the current row of the current page, when
+    // one of them, is left to the caller); finds the current record stored
+    // again under a new custo_id. currentRow gets its row, currentSelected
+    // whether it was selected. FALSE when none of the rows in view is left.
+    BOOL KeepPosition(int page, CClassStore* store, const tavrin::app::ListPosition& seen, int& currentRow,
+                      bool& currentSelected);
     void ScrollToRow(CXTListCtrl& list, int top);
 
     CFont m_fontNormal;
@@ -177,13 +179,15 @@ protected:
         std::optional<tavrin::app::ListPosition> position;
     };
     KeptPosition m_kept[tavrin::app::kListPageCount];
-    // A server delete waiting for the site, per page.
+    // The server deletes waiting for the site, one per store: each class's
+    // stores delete apart.
     struct PendingDelete {
         CClassStore* store = nullptr;
+        int page = 0;
         std::vector<tavrin::app::RecordKey> asked;
         tavrin::app::RecordKey next;  // the record after the first asked one
     };
-    PendingDelete m_pendingDelete[tavrin::app::kListPageCount];
+    std::vector<PendingDelete> m_pendingDeletes;
 
     DECLARE_MESSAGE_MAP()
 };

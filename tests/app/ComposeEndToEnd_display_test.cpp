@@ -941,6 +941,8 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
         row.user = "王芳";
         row.time = "2005-05-31 20:00:00 星期二";
         row.content = "明天见";
+        // Another member's: the board offers the user no delete link for it.
+        row.deletable = false;
         d.FindClass("8801")->board.push_back(row);
     });
     // No popups over the pane.
@@ -1074,6 +1076,63 @@ TEST_F(ChinaRenComposeEndToEnd, ARejectedReplyAndPhotoCommentAreAskedAgainAndRes
     EXPECT_TRUE(WaitForModeText(window, "新照片评论"));
     EXPECT_TRUE(WaitForPaneText(window, "字数: 5", COLOR_BTNTEXT)) << "the comment draft";
     Shot(window, w, h, "compose-drafts-kept");
+
+    // Deletes the site does not do: the album keeps its photo, and the
+    // board's message of another member has no delete link. Each stays in
+    // the list and on the site, and a box and the status bar say so.
+    m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) { d.FindClass("8801")->keepDeleted = true; });
+    auto deleteOnTheSite = [&](const char* text, const std::string& shotName) {
+        int x = 0, y = 0;
+        const bool shown = Eventually(
+            [&] {
+                const std::vector<unsigned> rows = m_x.Capture(window, w, h);
+                const int top = rows.empty() ? 0 : PanesTop(rows, w, h);
+                return !rows.empty() && (ShowsText(rows, w, h, text, false, top + 55, top + 350, &x, &y) ||
+                                         ShowsText(rows, w, h, text, true, top + 55, top + 350, &x, &y));
+            },
+            10);
+        if (!shown)
+            return 0ul;
+        m_x.Click(window, x + 10, y + 6);
+        if (!PopupItem(window, x + 10, y + 6, 3, 0, "删除", shotName + "-menu", true))
+            return 0ul;
+        const unsigned long ask = WaitForDialog(run, "警告");
+        if (!ask)
+            return 0ul;
+        // The second choice: also on the site.
+        m_x.Click(ask, 130, 111);
+        m_x.Key("Return");
+        const unsigned long told = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 30000);
+        if (told)
+            m_x.CapturePainted(told, w, h, shotName + "-box");
+        return told;
+    };
+    unsigned long told = deleteOnTheSite("春游", "compose-kept-photo");
+    ASSERT_NE(told, 0ul) << run.Output();
+    EXPECT_TRUE(StatusBarShows(m_x, window, {"网站拒绝删除1条照片，照片仍然保留", "1条照片没能从网站上删除，仍然保留"}));
+    m_x.Close(told);
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_TRUE(ClickRow(window, "春游")) << "the photo stays";
+
+    ASSERT_TRUE(WaitForText(window, "留言(", false, 25, 60, "compose-kept-message-tab", &tx, &ty));
+    m_x.Click(window, tx + 10, ty + 6);
+    told = deleteOnTheSite("明天见", "compose-kept-message");
+    ASSERT_NE(told, 0ul) << run.Output();
+    EXPECT_TRUE(StatusBarShows(m_x, window, {"网站拒绝删除1条留言，留言仍然保留"}));
+    m_x.Close(told);
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_TRUE(ClickRow(window, "明天见")) << "the message stays";
+    const std::string site = m_chinaRen->Edit([](tavrin::sim::chinaren::Data& d) {
+        std::string out;
+        for (const auto& p : d.FindClass("8801")->album)
+            out += "[" + p.id + "]";
+        for (const auto& row : d.FindClass("8801")->board)
+            out += "[" + row.id + "]";
+        return out;
+    });
+    EXPECT_NE(site.find("[202]"), std::string::npos) << site;
+    EXPECT_NE(site.find("[777]"), std::string::npos) << site;
+    Shot(window, w, h, "compose-kept");
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -169,6 +170,26 @@ inline bool Eventually(const std::function<bool()>& done, int seconds = 30)
         usleep(50000);
     }
     return done();
+}
+
+// The status bar at the window's foot shows one of the texts, within ten seconds.
+inline bool StatusBarShows(XSession& x, unsigned long window, std::initializer_list<const char*> texts)
+{
+    return Eventually(
+        [&] {
+            int w = 0, h = 0;
+            const std::vector<unsigned> shot = x.Capture(window, w, h);
+            for (const char* text : texts) {
+                int tx = 0, ty = 0;
+                if (!shot.empty() &&
+                    FindText(shot, w, h, text, ::GetStockObject(DEFAULT_GUI_FONT), ::GetSysColor(COLOR_BTNTEXT),
+                             ::GetSysColor(COLOR_BTNFACE), &tx, &ty) &&
+                    ty > h - 30)
+                    return true;
+            }
+            return false;
+        },
+        10);
 }
 
 // What is wrong with a dialog or message box as the window manager treats

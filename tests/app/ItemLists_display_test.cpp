@@ -256,7 +256,9 @@ bool RowSelected(XSession& x, unsigned long window, int tx, int ty)
 // message selected in a list scrolled down stays selected where it was on
 // the screen, as do the rows around it, so a right click there deletes that
 // message and no other; the next message then takes its place, selected,
-// and its page is shown.
+// and its page is shown. Last, updates end while a row's menu, the delete's
+// question or another dialog is open: the chosen row alone stays selected,
+// whichever record is current, and the delete takes it alone.
 TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesTheSelectedRowInPlace)
 {
     tavrin::sim::p5460::Install(m_sim);
@@ -433,6 +435,154 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
     });
     EXPECT_TRUE(onSite);
     m_x.CapturePainted(window, w, h, "lists-refused-kept");
+
+    // Updates that bring a message above the selection while a row's menu,
+    // the delete's question or another dialog is open. Each waits at a
+    // gate until the window is open, so it ends there. After each exactly
+    // the row the user selected is selected, though another record is
+    // current (its page shown, the row's selection taken back with
+    // Ctrl+Space), and a delete goes for the chosen record only.
+    int added = 0, total = 43;
+    auto startStalledUpdate = [&](std::shared_ptr<tavrin::sim::Gate>& gate) {
+        ++added;
+        m_sim.Edit([&](tavrin::sim::Scenario& s) {
+            tavrin::sim::Message m;
+            m.id = std::to_string(2005 + added);
+            m.title = "近况" + std::to_string(added);
+            m.time = "2006-06-11 08:0" + std::to_string(added);
+            m.content = "新内容";
+            m.user = "李明";
+            m.userId = "100001";
+            auto& messages = s.FindClass("20001")->messages;
+            messages.insert(messages.begin(), m);
+        });
+        gate = std::make_shared<tavrin::sim::Gate>();
+        m_sim.SetFault("", "/gy5460/jsp/liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
+        m_x.Click(window, kRefreshX, kButtonY);
+        return Eventually([&] { return gate->Arrivals() >= 1; }, 20);
+    };
+    // Lets the update end and waits for its rows in the list.
+    auto endUpdate = [&](const std::shared_ptr<tavrin::sim::Gate>& gate, const std::string& shot) {
+        ++total;
+        gate->Open();
+        m_sim.ClearFault("", "/gy5460/jsp/liuyan/liuyan.jsp");
+        const std::string caption = "/" + std::to_string(total) + ")";
+        return WaitForText(window, caption.c_str(), false, kTabs0, kTabs1, shot);
+    };
+    // The row clicked and shown; the one below made current with Ctrl+Space
+    // and taken out of the selection again.
+    auto selectWithAnotherCurrent = [&](const char* chosen, const char* below, const std::string& shot) {
+        int cx = 0, cy = 0, bx = 0, by = 0;
+        if (!rowAt(chosen, shot + "-rows", cx, cy) || !rowAt(below, shot + "-rows", bx, by))
+            return false;
+        m_x.Click(window, cx + 10, cy + 6);
+        if (!Eventually([&] { return TempDir::Read(page).find(chosen) != std::string::npos; }, 10))
+            return false;
+        m_x.Chord("Control_L", "Down");
+        m_x.Chord("Control_L", "space");
+        if (!Eventually([&] { return TempDir::Read(page).find(below) != std::string::npos; }, 10))
+            return false;
+        m_x.Chord("Control_L", "space");
+        return Eventually([&] { return !RowSelected(m_x, window, bx, by) && RowSelected(m_x, window, cx, cy); }, 10);
+    };
+    // The rows in view drawn selected: runs of pixels, left of the subject
+    // column's texts, not in the window's colour (a grid line is one pixel).
+    auto selectedRows = [&](const std::string& shot) {
+        int x = 0, y = 0;
+        if (!rowAt("主题27", shot, x, y))
+            return -1;
+        int w = 0, h = 0;
+        const std::vector<unsigned> img = m_x.Capture(window, w, h);
+        const int top = img.empty() ? 0 : PanesTop(img, w, h);
+        int runs = 0, length = 0;
+        bool inRows = false;  // past the header's foot
+        for (int py = top + kHeader1 - 10; py < std::min(h, top + kRows2); ++py) {
+            const unsigned p = img[static_cast<size_t>(py) * w + x - 3];
+            const bool marked = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != ::GetSysColor(COLOR_WINDOW);
+            inRows = inRows || !marked;
+            length = marked && inRows ? length + 1 : 0;
+            runs += length == 8;
+        }
+        return runs;
+    };
+    // One row is drawn selected, and none of these others.
+    auto onlySelected = [&](std::initializer_list<const char*> others, const std::string& shot) {
+        if (selectedRows(shot) != 1)
+            return false;
+        for (const char* other : others) {
+            int x = 0, y = 0;
+            if (!rowAt(other, shot, x, y) || RowSelected(m_x, window, x, y))
+                return false;
+        }
+        return true;
+    };
+    auto deleteHereOnly = [&](unsigned long ask) {
+        return ClickDialogText(m_x, ask, "只删除本地的数据") && (m_x.Key("Return"), true);
+    };
+    {
+        SCOPED_TRACE("a row's menu open");
+        ASSERT_TRUE(selectWithAnotherCurrent("新留言3", "新留言2", "lists-upd-menu-chosen"));
+        std::shared_ptr<tavrin::sim::Gate> gate;
+        ASSERT_TRUE(startStalledUpdate(gate)) << run.Output();
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(rowAt("新留言3", "lists-upd-menu-before", cx, cy));
+        ASSERT_TRUE(PopupItem(window, cx + 10, cy + 6, 3, cy - 2, "删除", "lists-upd-menu-open", false));
+        EXPECT_TRUE(endUpdate(gate, "lists-upd-menu-updated")) << run.Output();
+        m_x.Key("d");
+        const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+        ASSERT_NE(ask, 0u);
+        ASSERT_TRUE(deleteHereOnly(ask));
+        EXPECT_TRUE(Eventually([&] { return TempDir::Read(file).find("新留言3") == std::string::npos; }, 15));
+        EXPECT_NE(TempDir::Read(file).find("新留言2"), std::string::npos) << "the current record was not chosen";
+        --total;
+        EXPECT_TRUE(WaitForText(window, ("/" + std::to_string(total) + ")").c_str(), false, kTabs0, kTabs1,
+                                "lists-upd-menu-deleted"));
+        EXPECT_TRUE(Eventually([&] { return onlySelected({"新留言4", "新留言1"}, "lists-upd-menu-next"); }, 20))
+            << selectedRows("lists-upd-menu-next");
+        EXPECT_TRUE(Eventually([&] { return TempDir::Read(page).find("新留言2") != std::string::npos; }, 10))
+            << "the next one in its place";
+    }
+    {
+        SCOPED_TRACE("the delete's question open");
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(rowAt("新留言4", "lists-upd-ask-rows", cx, cy));
+        m_x.Click(window, cx + 10, cy + 6);
+        ASSERT_TRUE(Eventually([&] { return TempDir::Read(page).find("新留言4") != std::string::npos; }, 10));
+        std::shared_ptr<tavrin::sim::Gate> gate;
+        ASSERT_TRUE(startStalledUpdate(gate)) << run.Output();
+        ASSERT_TRUE(rowAt("新留言4", "lists-upd-ask-before", cx, cy));
+        ASSERT_TRUE(PopupItem(window, cx + 10, cy + 6, 3, cy - 2, "删除", "lists-upd-ask-menu", true));
+        const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+        ASSERT_NE(ask, 0u);
+        EXPECT_TRUE(endUpdate(gate, "lists-upd-ask-updated")) << run.Output();
+        int qw = 0, qh = 0;
+        m_x.CapturePainted(window, qw, qh, "lists-upd-ask-greyed");
+        ASSERT_TRUE(deleteHereOnly(ask));
+        EXPECT_TRUE(Eventually([&] { return TempDir::Read(file).find("新留言4") == std::string::npos; }, 15));
+        for (const char* other : {"新留言5", "新留言2", "近况2"})
+            EXPECT_NE(TempDir::Read(file).find(other), std::string::npos) << other;
+        --total;
+        EXPECT_TRUE(Eventually([&] { return onlySelected({"新留言5", "新留言1"}, "lists-upd-ask-next"); }, 20))
+            << selectedRows("lists-upd-ask-next");
+        EXPECT_TRUE(Eventually([&] { return TempDir::Read(page).find("新留言2") != std::string::npos; }, 10))
+            << "the next one in its place";
+    }
+    {
+        SCOPED_TRACE("another dialog open");
+        ASSERT_TRUE(selectWithAnotherCurrent("新留言5", "新留言2", "lists-upd-export-chosen"));
+        std::shared_ptr<tavrin::sim::Gate> gate;
+        ASSERT_TRUE(startStalledUpdate(gate)) << run.Output();
+        ASSERT_TRUE(ClickMenuItem(window, "班级", "导出数据", "lists-upd-export-menu"));
+        const unsigned long dialog = m_x.WaitForWindow(tavrin::GbkToUtf8("导出数据"), run.Pid(), 20000);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_TRUE(endUpdate(gate, "lists-upd-export-updated")) << run.Output();
+        m_x.Close(dialog);
+        EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("导出数据")).empty(); }));
+        EXPECT_TRUE(Eventually([&] { return onlySelected({"新留言2", "近况3"}, "lists-upd-export-after"); }, 20))
+            << selectedRows("lists-upd-export-after");
+        EXPECT_NE(TempDir::Read(page).find("新留言2"), std::string::npos) << "the current record's page stays";
+    }
+    m_x.CapturePainted(window, w, h, "lists-upd-end");
     EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, false), 0) << run.Output();
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
@@ -548,6 +698,20 @@ TEST_F(ItemListsEndToEnd, CaptionsPinnedRowsTheHeadersMenuAndTheRowsMenu)
 TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
 {
     StoreOtherPages();
+    // The site holds the stored note 9003.
+    tavrin::sim::p5460::Install(m_sim);
+    tavrin::sim::SeedDemo(m_sim);
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        tavrin::sim::Note note;
+        note.id = "9003";
+        note.subject = "纸条3";
+        note.content = "内容";
+        note.senderName = "刘洋";
+        note.senderId = "100004";
+        note.receiverId = "100001";  // the demo member's
+        note.time = "2006-06-03 10:00";
+        s.FindClass("20001")->notes.push_back(note);
+    });
     ProgramRun run;
     const unsigned long window = StartWithTheClass(run);
     ASSERT_NE(window, 0u) << run.Output();
@@ -613,6 +777,39 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     m_x.Click(window, mx + 10, my + 6);
     EXPECT_TRUE(WaitForText(window, "主题27", false, kRows0, kRows2, "lists-back-to-messages"));
 
+    // The note deleted on the site too, which answers with an error page:
+    // the note stays, listed, stored and on the site, and a box and the
+    // status bar say so.
+    m_sim.SetFault("", "/gy5460/jsp/privacy/privacySubmit.jsp", tavrin::sim::Fault::WithStatus(500));
+    m_x.Click(window, noteX + 10, noteY + 6);
+    ASSERT_TRUE(WaitForText(window, "纸条3", false, kRows0, kRows1, "lists-note-delete", &px, &py));
+    m_x.Click(window, px + 10, py + 6);
+    ASSERT_TRUE(PopupItem(window, px + 10, py + 6, 3, 0, "删除", "lists-note-delete-menu", true));
+    const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(ClickDialogText(m_x, ask, "同时删除服务器上的数据"));
+    m_x.Key("Return");
+    const unsigned long told = m_x.WaitForWindow(tavrin::GbkToUtf8("错误"), run.Pid(), 30000);
+    if (!told) {
+        std::string asked;
+        for (const auto& r : m_sim.Log())
+            asked += r.target + "\n";
+        int sw = 0, sh = 0;
+        m_x.CapturePainted(window, sw, sh, "lists-note-kept-missing");
+        FAIL() << "no box; requests:\n" << asked << run.Output();
+    }
+    int bw = 0, bh = 0;
+    m_x.CapturePainted(told, bw, bh, "lists-note-kept-box");
+    EXPECT_TRUE(StatusBarShows(m_x, window, {"1条悄悄话没能从网站上删除，仍然保留"})) << run.Output();
+    m_x.Close(told);
+    EXPECT_TRUE(Eventually([&] { return m_x.FindWindows(tavrin::GbkToUtf8("错误")).empty(); }));
+    EXPECT_TRUE(WaitForText(window, "纸条3", false, kRows0, kRows1, "lists-note-kept"));
+    bool onSite = false;
+    m_sim.Edit([&](tavrin::sim::Scenario& s) {
+        for (const tavrin::sim::Note& n : s.FindClass("20001")->notes)
+            onSite = onSite || n.id == "9003";
+    });
+    EXPECT_TRUE(onSite);
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);

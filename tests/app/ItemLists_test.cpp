@@ -606,11 +606,12 @@ TEST_F(ItemListsTest, AChangeOfTabRendersTheSameRowAgainWithoutATimer)
     ClickTab(kMessagePage);
     EXPECT_TRUE(EndsWith(Shown(), "/empty.htm")) << Shown();
 
-    // A current item that is no longer selected is selected again.
+    // A current item that is not among the selected rows adds none to
+    // them; its page is shown again.
     ClickTab(kContactPage);
     Messages()->SetCurrentCustoId("3");
     ClickTab(kMessagePage);
-    EXPECT_EQ(SelectedRows(kMessagePage), (std::vector<int>{1, 2}));
+    EXPECT_EQ(SelectedRows(kMessagePage), (std::vector<int>{1}));
     EXPECT_EQ(ReadPage("message.htm"), "page 3");
 }
 

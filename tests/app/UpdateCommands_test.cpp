@@ -141,6 +141,8 @@ public:
                 for (INT_PTR n = 0; n < ids.GetSize(); ++n) {
                     const CStoreItem* item = FindItem(CString(), ids[n]);
                     const CString own = item ? FirstPiece(item->m_id) : CString();
+                    if (own.IsEmpty() && keepsWithoutId)
+                        continue;
                     if (refused.count(own.GetString()))
                         NoteRefusedDelete(own);
                     else
@@ -151,12 +153,19 @@ public:
         }
         Record(Name() + " delete messages " + Ids(ids));
     }
+    // A page naming its record, when asked for; else none, as the base renders.
+    CString RenderPage(CString custoId) override
+    {
+        return rendersPages ? "<html><body>message " + custoId + "</body></html>" : CString();
+    }
+    bool rendersPages = false;
     void SetBusy(bool busy) { m_updateBusy.store(busy); }
     void SetDeleting(bool busy) { m_deleteBusy.store(busy); }
     // Runs on the worker before the delete finds its records.
     std::function<void()> beforeDelete;
     bool actsAsSite = false;
     std::set<std::string> refused;  // own ids the site does not delete
+    bool keepsWithoutId = false;    // a record without an own id stays, as on a site that cannot name it
     // Every worker waits at the gate and a hundred tasks wait behind them:
     // the next start waits for a slot until the gate opens.
     void Jam(const std::shared_ptr<Gate>& gate)
@@ -632,13 +641,15 @@ TEST_F(UpdateCommandsTest, SplitButtonsActAsTheirCommands)
 class ListCommandsTest : public UpdateCommandsTest {
 protected:
     // The class's message file as given, read as the store reads it.
-    void StoreAndLoad(const std::string& xml)
+    void StoreAndLoad(const std::string& xml, CRecClass* c = nullptr)
     {
-        const fs::path folder = m_dir.Path() / "cls";
+        c = c ? c : m_a;
+        const std::string name = c == m_a ? "cls" : "cls-" + std::string(c->GetId().GetString());
+        const fs::path folder = m_dir.Path() / name;
         fs::create_directories(folder);
         std::ofstream(folder / "message.xml", std::ios::binary) << xml;
-        m_a->messages->SetClassFolder(AppDir() + "\\cls");
-        m_a->messages->LoadItems(TRUE);
+        c->messages->SetClassFolder(AppDir() + "\\" + name.c_str());
+        c->messages->LoadItems(TRUE);
     }
     // Messages from a stored file, so the read marks reach a document.
     void LoadMessages(int count, std::initializer_list<int> read)
@@ -863,7 +874,7 @@ TEST_F(ListCommandsTest, DeleteThroughTheDialog)
 // custo_id custo(i); written and read as a read-all run stores and lists it.
 class RenumberTest : public ListCommandsTest {
 protected:
-    void StoreBoard(bool ids, const std::function<int(int)>& custo)
+    void StoreBoard(bool ids, const std::function<int(int)>& custo, CRecClass* c = nullptr)
     {
         std::string xml = "<message>\n";
         for (int i = 10; i >= 1; --i) {
@@ -871,6 +882,23 @@ protected:
                    (ids ? " id=\"m" + std::to_string(i) + "\"" : std::string()) + "><title>t" + std::to_string(i) +
                    "</title><user>u</user><time>2005-06-01 10:" + (i < 10 ? "0" : "") + std::to_string(i) +
                    "</time></item>\n";
+        }
+        xml += "</message>\n";
+        StoreAndLoad(xml, c);
+    }
+    // The board after an update brought new messages n1..n<added> above
+    // the stored ones, numbered on from 11 as an update numbers them.
+    void StoreUpdatedBoard(int added)
+    {
+        std::string xml = "<message>\n";
+        for (int n = added; n >= 1; --n)
+            xml += "<item custo_id=\"" + std::to_string(10 + n) + "\" id=\"n" + std::to_string(n) + "\"><title>n" +
+                   std::to_string(n) + "</title><user>v</user><time>2005-06-02 10:0" + std::to_string(n) +
+                   "</time></item>\n";
+        for (int i = 10; i >= 1; --i) {
+            xml += "<item custo_id=\"" + std::to_string(i) + "\" id=\"m" + std::to_string(i) + "\"><title>t" +
+                   std::to_string(i) + "</title><user>u</user><time>2005-06-01 10:" + (i < 10 ? "0" : "") +
+                   std::to_string(i) + "</time></item>\n";
         }
         xml += "</message>\n";
         StoreAndLoad(xml);
@@ -971,6 +999,129 @@ TEST_F(RenumberTest, ARefreshAfterTheBoardIsNumberedAnewKeepsTheCurrentAndTheSel
     }
 }
 
+// New messages come above the selected ones while the user looks at them,
+// with the selected record's page shown, or with another record current
+// (its page shown before, the selected one's not yet), or none: after the
+// refresh, once or twice in a row, exactly the rows the user selected are
+// selected and the current record adds none. A row clicked after the store
+// changed and before the list is refreshed makes the clicked record
+// current. A delete then asked for, while another update comes, goes out
+// for the selected records alone.
+TEST_F(RenumberTest, AnUpdateAboveTheSelectionLeavesExactlyTheRowsTheUserSelected)
+{
+    enum Current { kSelected, kOther, kNone };
+    struct Case {
+        const char* what;
+        std::vector<std::string> selected;  // top row first, the last clicked last
+        Current current;
+        int added;
+        bool emptied;           // the update's page events empty the list first
+        int refreshes;
+        bool clickedMeanwhile;  // the last row clicked between the store's change and the refresh
+    };
+    const Case cases[] = {
+        {"its page shown", {"t8"}, kSelected, 1, false, 1, false},
+        {"another record current", {"t8"}, kOther, 1, false, 1, false},
+        {"another record current, two refreshes", {"t8"}, kOther, 3, false, 2, false},
+        {"another record current, emptied first", {"t8"}, kOther, 1, true, 1, false},
+        {"no record current", {"t8"}, kNone, 2, false, 1, false},
+        {"three rows, another current", {"t8", "t5", "t2"}, kOther, 1, false, 2, false},
+        {"clicked before the refresh", {"t8"}, kOther, 1, false, 1, true},
+        {"clicked before the refresh, two refreshes", {"t8"}, kOther, 2, false, 2, true},
+        {"three rows, the last clicked before the refresh", {"t8", "t5", "t2"}, kOther, 1, false, 1, true},
+    };
+    m_frame->ShowWindow(SW_SHOW);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecMessageStore* store = m_a->messages;
+        StoreBoard(true, Same);
+        Tree().SelectClass(m_a);
+        m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+        CXTListCtrl& list = MessageList();
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        store->SetCurrentCustoId(CString());
+        if (c.current == kOther) {
+            // t9 clicked and shown first.
+            store->rendersPages = true;
+            list.SetItemState(RowOfTitle("t9"), LVIS_SELECTED, LVIS_SELECTED);
+            list.SetItemState(-1, 0, LVIS_SELECTED);
+            ASSERT_EQ(CurrentTitle(), "t9");
+        }
+        // The selected rows' pages shown only when so asked.
+        store->rendersPages = c.current == kSelected;
+        const size_t before = c.clickedMeanwhile ? c.selected.size() - 1 : c.selected.size();
+        for (size_t k = 0; k < before; ++k)
+            list.SetItemState(RowOfTitle(c.selected[k]), LVIS_SELECTED, LVIS_SELECTED);
+        const int lastRow = RowOfTitle(c.selected.back());
+        if (c.emptied)
+            m_frame->m_pListView->UpdateTabTitles(TRUE, FALSE, FALSE, FALSE);
+        StoreUpdatedBoard(c.added);
+        if (c.clickedMeanwhile) {
+            // The list still shows the rows it counted: the click means the row shown there.
+            store->rendersPages = true;
+            list.SetItemState(lastRow, LVIS_SELECTED, LVIS_SELECTED);
+        }
+        for (int k = 0; k < c.refreshes; ++k)
+            m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+        Pump();
+        const std::set<std::string> expected(c.selected.begin(), c.selected.end());
+        EXPECT_EQ(SelectedTitles(), expected);
+        EXPECT_EQ(Selected(kMessagePage).size(), expected.size());
+        const std::string current = c.current == kSelected || c.clickedMeanwhile ? c.selected.back()
+                                    : c.current == kOther                                       ? "t9"
+                                                                                                : "";
+        EXPECT_EQ(CurrentTitle(), current);
+        // Another tab and back: the selection as it was.
+        m_frame->m_pListView->ShowListPage(kPicturePage);
+        m_frame->m_pListView->ShowListPage(kMessagePage);
+        EXPECT_EQ(SelectedTitles(), expected) << "back from another tab";
+        EXPECT_EQ(CurrentTitle(), current);
+
+        // The delete, asked on the site, while one more message comes.
+        store->rendersPages = false;
+        test::DialogDriver driver;
+        driver.Then("警告", [&](HWND dlg) {
+            StoreUpdatedBoard(c.added + 1);
+            m_frame->m_pListView->UpdateTabTitles(FALSE, FALSE, FALSE, FALSE);
+            ::SendMessageA(::GetDlgItem(dlg, IDC_DELETE_SERVER), BM_CLICK, 0, 0);
+            test::DialogDriver::Press(dlg, IDOK);
+        });
+        m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
+        Settle();
+        EXPECT_EQ(driver.Pending(), 0u);
+        std::string ids;
+        for (const std::string& title : c.selected) {
+            if (expected.count(title))
+                ids += (ids.empty() ? "" : ",") + title.substr(1);
+        }
+        EXPECT_EQ(Take(), Calls{"a delete messages [" + ids + "]"});
+        EXPECT_EQ(SelectedTitles(), expected) << "the rows stay till the site answers";
+        EXPECT_TRUE(win::TakeMessageBoxLog().empty());
+    }
+    m_a->messages->rendersPages = false;
+}
+
+// Marked read between an update's change of the store and the refresh of
+// the list: the records the selected rows show, not those now at their rows.
+TEST_F(RenumberTest, AMarkReadBeforeTheRefreshMarksTheRecordsTheRowsShow)
+{
+    SelectTitles(true, {"t8", "t5"});
+    StoreUpdatedBoard(2);
+    EXPECT_TRUE(Enabled(ID_MARK_MESSAGES_READ));
+    m_frame->SendMessage(WM_COMMAND, ID_MARK_MESSAGES_READ, 0);
+    std::set<std::string> read;
+    {
+        CClassStore::ItemsLock lock = m_a->messages->LockItems();
+        for (int row = 0; row < m_a->messages->GetItemCount(); ++row)
+            if (m_a->messages->GetItem(row)->m_read)
+                read.insert(m_a->messages->GetItem(row)->m_title.GetString());
+    }
+    EXPECT_EQ(read, (std::set<std::string>{"t5", "t8"}));
+    EXPECT_TRUE(Selected(kMessagePage).empty());
+    AwaitSaved();
+}
+
 // The board numbered anew while the delete's question is open, or after
 // the server delete was posted and before it ran: exactly the asked records
 // go, one row is selected after a local delete, and no other record is ever
@@ -1035,7 +1186,8 @@ TEST_F(RenumberTest, ADeleteTakesExactlyTheAskedRecordsWhateverTheBoardIsNumbere
 
 // The site refuses a message that is not the user's own: it stays here,
 // stays selected and shown, and the user is told in a box; the message the
-// site deleted goes.
+// site deleted goes. A message the site gave no id of its own cannot be
+// deleted there: it stays, told as refused.
 TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold)
 {
     struct Case {
@@ -1044,19 +1196,29 @@ TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold
         std::set<std::string> refused;
         std::set<std::string> selected;  // afterwards
         std::string current;
-        bool told;
+        const char* box;                 // none when empty
+        const char* status;
+        bool ids = true;
     };
     const Case cases[] = {
-        {"the refused one alone", {"t8"}, {"m8"}, {"t8"}, "t8", true},
-        {"a refused one beside one deleted", {"t5", "t8"}, {"m8"}, {"t8"}, "t8", true},
-        {"the current one deleted beside a refused one", {"t8", "t5"}, {"m8"}, {"t8"}, "t8", true},
-        {"both deleted: the next one takes their place", {"t5", "t8"}, {}, {}, "", false},
+        {"the refused one alone", {"t8"}, {"m8"}, {"t8"}, "t8", "网站拒绝删除下列留言，它们仍然保留：\n“t8”",
+         "网站拒绝删除1条留言，留言仍然保留"},
+        {"a refused one beside one deleted", {"t5", "t8"}, {"m8"}, {"t8"}, "t8",
+         "网站拒绝删除下列留言，它们仍然保留：\n“t8”", "网站拒绝删除1条留言，留言仍然保留"},
+        {"the current one deleted beside a refused one", {"t8", "t5"}, {"m8"}, {"t8"}, "t8",
+         "网站拒绝删除下列留言，它们仍然保留：\n“t8”", "网站拒绝删除1条留言，留言仍然保留"},
+        {"both deleted: the next one takes their place", {"t5", "t8"}, {}, {}, "", "", ""},
+        {"no id of its own", {"t8"}, {}, {"t8"}, "t8", "网站拒绝删除下列留言，它们仍然保留：\n“t8”",
+         "网站拒绝删除1条留言，留言仍然保留", false},
+        {"two without ids of their own", {"t5", "t8"}, {}, {"t5", "t8"}, "t8",
+         "网站拒绝删除下列留言，它们仍然保留：\n“t8”\n“t5”", "网站拒绝删除2条留言，留言仍然保留", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectTitles(true, c.asked);
+        SelectTitles(c.ids, c.asked);
         const std::string next = TitleAt(std::min(RowOfTitle(c.asked[0]), RowOfTitle(c.asked[1 % c.asked.size()])) + 1);
         m_a->messages->actsAsSite = true;
+        m_a->messages->keepsWithoutId = true;
         m_a->messages->refused = c.refused;
         test::DialogDriver driver;
         driver.Then("警告", [&](HWND dlg) {
@@ -1070,8 +1232,9 @@ TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold
         Pump();
         win::ClearMessageBoxAnswers();
         for (const std::string& title : c.asked)
-            EXPECT_EQ(StoredTitles().count(title), c.refused.count("m" + title.substr(1))) << title;
-        if (c.told) {
+            EXPECT_EQ(StoredTitles().count(title), !c.ids || c.refused.count("m" + title.substr(1)) ? 1u : 0u) << title;
+        const bool told = *c.box != '\0';
+        if (told) {
             EXPECT_EQ(SelectedTitles(), c.selected);
             EXPECT_EQ(CurrentTitle(), c.current);
         } else {
@@ -1079,16 +1242,76 @@ TEST_F(RenumberTest, AMessageTheSiteRefusesToDeleteStaysSelectedAndTheUserIsTold
             EXPECT_EQ(CurrentTitle(), next);
         }
         const auto boxes = win::TakeMessageBoxLog();
-        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
-        if (c.told) {
+        ASSERT_EQ(boxes.size(), told ? 1u : 0u);
+        if (told) {
             EXPECT_EQ(boxes[0].caption, "错误");
-            EXPECT_EQ(boxes[0].text, "网站拒绝删除下列留言，它们仍然保留：\n“t8”");
-            EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), "网站拒绝删除1条留言，留言仍然保留");
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), c.status);
         }
         Take();
         AwaitSaved();
     }
     m_a->messages->actsAsSite = false;
+    m_a->messages->keepsWithoutId = false;
+}
+
+// A server delete in one class, then one in another before the first
+// ended: each class's end tells what its own site kept, in whichever order
+// they end.
+TEST_F(RenumberTest, EachClassesServerDeleteTellsWhatItsSiteKept)
+{
+    for (bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+        StoreBoard(true, Same, m_b);
+        SelectTitles(true, {"t8"});
+        for (CRecClass* c : {m_a, m_b}) {
+            c->messages->actsAsSite = true;
+            c->messages->refused = {c == m_a ? "m8" : "m3"};
+        }
+        auto deleteOnTheSite = [&] {
+            test::DialogDriver driver;
+            driver.Then("警告", [&](HWND dlg) {
+                ::SendMessageA(::GetDlgItem(dlg, IDC_DELETE_SERVER), BM_CLICK, 0, 0);
+                test::DialogDriver::Press(dlg, IDOK);
+            });
+            m_frame->SendMessage(WM_COMMAND, ID_DELETE_MESSAGES, 0);
+            Settle();
+            EXPECT_EQ(driver.Pending(), 0u);
+        };
+        deleteOnTheSite();
+        // The other class, its refused "t3" selected and deleted on its site.
+        Tree().SelectClass(m_b);
+        Pump();
+        CXTListCtrl& list = MessageList();
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        int row = -1;
+        for (int r = 0; r < m_b->messages->GetItemCount() && row < 0; ++r) {
+            CClassStore::ItemsLock lock = m_b->messages->LockItems();
+            if (std::string(m_b->messages->GetItem(r)->m_title.GetString()) == "t3")
+                row = r;
+        }
+        ASSERT_GE(row, 0);
+        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        deleteOnTheSite();
+        Take();
+        std::vector<std::string> told;
+        for (CRecClass* c : firstEndsFirst ? std::vector<CRecClass*>{m_a, m_b} : std::vector<CRecClass*>{m_b, m_a}) {
+            win::QueueMessageBoxAnswer(IDOK);
+            m_frame->SendMessage(WM_CLASS_EVENT, 5, reinterpret_cast<LPARAM>(static_cast<CSchoolClass*>(c)));
+            Pump();
+            win::ClearMessageBoxAnswers();
+            for (const auto& box : win::TakeMessageBoxLog())
+                told.push_back(box.text);
+        }
+        const std::string a = "网站拒绝删除下列留言，它们仍然保留：\n“t8”";
+        const std::string b = "网站拒绝删除下列留言，它们仍然保留：\n“t3”";
+        EXPECT_EQ(told, firstEndsFirst ? (std::vector<std::string>{a, b}) : (std::vector<std::string>{b, a}));
+        for (CRecClass* c : {m_a, m_b}) {
+            c->messages->actsAsSite = false;
+            c->messages->refused.clear();
+        }
+        AwaitSaved();
+    }
 }
 
 TEST_F(ListCommandsTest, ContactsAreDeletedHereOnly)
