@@ -65,7 +65,6 @@ private:
     void UploadOne(const CString& body);
     // This account's comments with that text on the photo's comment page, read
     // through the comment client; -1 when the page could not be read.
-    int ReadOwnComments(const CString& url, const CString& photoId, const CString& text);
 
     // Removes a photo from the document and the list: by its comment page
     // number, or by custo_id when that is empty.

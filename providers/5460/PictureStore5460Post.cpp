@@ -24,42 +24,6 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-// The comments of this account with the typed text on a photo's comment
-// page; -1 when the page is not that photo's comment page (a sign-in page,
-// an error page, nothing).
-int OwnComments(const CString& page, const CString& photoId, CAccount* account, const std::string& typed)
-{
-    using tavrin::Case;
-    if (tavrin::FirstGroup(page, tavrin::p5460::kPhotoIdPattern, Case::Insensitive) != photoId)
-        return -1;
-    int count = 0;
-    for (const CString& table : tavrin::AllMatches(page, tavrin::p5460::kCommentTablePattern, Case::Insensitive)) {
-        std::vector<CString> match;
-        if (tavrin::SearchFirst(table, tavrin::p5460::kCommentFieldPattern, Case::Insensitive, match) &&
-            tavrin::p5460::IsOwnPost(account, match[1], match[2]) && tavrin::p5460::ShownText(match[3]) == typed)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
-
-// The site's answer to a comment says nothing sure: a comment counts when
-// the photo's comment page, read after it, holds one more of this account's
-// with the text than it held before.
-int CPictureStore5460::ReadOwnComments(const CString& url, const CString& photoId, const CString& text)
-{
-    CByteArray page;
-    if (!Login(&m_commentClient))
-        return -1;
-    const BOOL ok = m_commentClient.Request(url, "", page, "");
-    if (tavrin::IsNonAnswer(m_commentClient, ok, page, GetAccount()))
-        return -1;
-    return OwnComments(tavrin::PageText(page), photoId, GetAccount(), tavrin::p5460::ShownText(text));
-}
-
 void CPictureStore5460::Upload(CByteArray& form, int)
 {
     // The base queues the body; only the upload that holds the flag sends,
@@ -153,12 +117,11 @@ void CPictureStore5460::SendComment(CString, CString text, CString id, int)
             } else {
                 m_commentClient.SetAcceptCookies(FALSE);
                 CByteArray reply;
-                const int before = ReadOwnComments(url, id, text);
-                if (before < 0) {
-                    // Nothing was posted.
-                    Log("[照片]发送评论失败.");
-                } else if (!m_commentClient.Request(url, body, reply, "") || m_commentClient.IsStopped() ||
-                           ReadOwnComments(url, id, text) <= before) {
+                const BOOL ok = m_commentClient.Request(url, body, reply, "");
+                // The album's answer to a comment carries no sign of its own:
+                // only what is no answer of the site (a failed request, an
+                // error status, nothing, its sign-in page) tells a failure.
+                if (tavrin::JudgeWrite(m_commentClient, ok, reply, GetAccount()) != tavrin::WriteOutcome::Done) {
                     Log("[照片]发送评论失败.");
                     Log("[照片]为避免重复, 请先更新再重试.");
                 } else {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tavrin::test {
 namespace {
@@ -235,21 +236,16 @@ TEST_F(PhotoPostTest, CommentLimits)
         int answer; // queued box answer, 0 for none
         bool posted;
         const char* box;
-        bool lost = false; // the site answers as usual but keeps nothing
     };
     const Case cases[] = {
         {"500 characters", longest, 0, true, nullptr},
         {"501 characters", tooLong, 0, false, "对不起，照片评论不能多于500个字！"},
         {"empty, sent anyway", "", IDOK, true, "您的评论为空，就这样发送？"},
         {"empty, given up", "", IDCANCEL, false, "您的评论为空，就这样发送？"},
-        {"lost by the site", "拍得真好", 0, true, nullptr, true},
-        // The same text again: the earlier one on the page is no proof.
-        {"the same text again, lost", longest, 0, true, nullptr, true},
-        {"the same text again, kept", longest, 0, true, nullptr},
+        {"the same text again", longest, 0, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim.Edit([&](sim::Scenario& s) { s.Class("301").losePosts = c.lost; });
         sim.ClearLog();
         win::TakeMessageBoxLog();
         if (c.answer)
@@ -276,15 +272,11 @@ TEST_F(PhotoPostTest, CommentLimits)
             EXPECT_EQ(posts[0].Field("addCritique"), "yes");
             EXPECT_EQ(posts[0].Field("comment"), c.text.Str());
         }
-        if (c.posted && !c.lost) {
+        if (c.posted) {
             EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]发送评论成功."));
             EXPECT_TRUE(store->GetComposeContent().IsEmpty());
             // The photo's details are read again, alone.
             EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]开始读取1/1..."));
-        } else if (c.lost) {
-            EXPECT_EQ(log, (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败.",
-                                                     "[照片]为避免重复, 请先更新再重试."}));
-            EXPECT_EQ(store->GetComposeContent(), c.text);
         } else {
             EXPECT_TRUE(posts.empty());
             EXPECT_EQ(store->GetComposeContent(), c.text);
@@ -294,9 +286,8 @@ TEST_F(PhotoPostTest, CommentLimits)
         }
         EXPECT_EQ(log.front(), "[照片]开始发送评论...");
         // Done only when sent.
-        EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]发送评论完成."), c.posted && !c.lost ? 1 : 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]发送评论完成."), c.posted ? 1 : 0);
     }
-    sim.Edit([](sim::Scenario& s) { s.Class("301").losePosts = false; });
 }
 
 TEST_F(PhotoPostTest, CommentBoxes)
@@ -322,31 +313,48 @@ TEST_F(PhotoPostTest, CommentFailures)
     Comment("评论", "99");
     EXPECT_EQ(LogSince(mark), (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败."}));
     EXPECT_EQ(sim.Log().size(), 0u);
+    EXPECT_EQ(PostedCount(11), 1);
+}
 
-    sim.SetFault("", kComments, sim::Fault::DropConnection());
-    const size_t mark2 = ClassLog(schoolClass).size();
-    Comment("评论", "2");
-    auto log = LogSince(mark2);
-    // The comment page read before the post failed: nothing was posted.
-    EXPECT_EQ(log.back(), "[照片]发送评论失败.");
-    // The comment is kept for another try; the read was retried once only.
-    EXPECT_EQ(store->GetComposeContent(), CString("评论"));
-    EXPECT_EQ(sim.Count(kComments), 2u);
-    for (const sim::Request& r : sim.Requests(kComments))
-        EXPECT_EQ(r.method, "GET");
-    EXPECT_EQ(PostedCount(11), 2);
-
-    // A site that sees no session answers with its sign-in page: no comment
-    // page, so nothing is posted and the text stays.
+// The album's answer to a comment shows nothing of its own: any page of the
+// site's is taken, and only what is no answer keeps the text for another try.
+TEST_F(PhotoPostTest, ACommentIsJudgedByTheAnswerToItsPost)
+{
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault> fault;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the album's usual page", std::nullopt, true},
+        {"an empty answer", sim::Fault::Empty(), false},
+        {"an error status", sim::Fault::WithStatus(500), false},
+        {"the sign-in page of a lost session", sim::Fault::ExpiredSession(), false},
+        {"a dropped connection", sim::Fault::DropConnection(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearFaults();
+        sim.ClearLog();
+        if (c.fault)
+            sim.SetFault("", kComments, *c.fault);
+        store->SetComposeContent("评论");
+        const size_t mark = ClassLog(schoolClass).size();
+        Comment("评论", "2");
+        const auto log = LogSince(mark);
+        // Only the comment itself was sent: no page was read before it.
+        ASSERT_FALSE(sim.Requests(kComments).empty());
+        EXPECT_EQ(sim.Requests(kComments).front().method, "POST");
+        if (c.sent) {
+            EXPECT_TRUE(std::count(log.begin(), log.end(), "[照片]发送评论成功."));
+            EXPECT_TRUE(store->GetComposeContent().IsEmpty());
+        } else {
+            EXPECT_EQ(log, (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败.",
+                                                     "[照片]为避免重复, 请先更新再重试."}));
+            EXPECT_EQ(store->GetComposeContent(), CString("评论"));
+        }
+    }
     sim.ClearFaults();
-    sim.ClearLog();
-    sim.SetFault("", kComments, sim::Fault::ExpiredSession());
-    const size_t mark3 = ClassLog(schoolClass).size();
-    Comment("评论", "2");
-    EXPECT_EQ(LogSince(mark3), (std::vector<std::string>{"[照片]开始发送评论...", "[照片]发送评论失败."}));
-    EXPECT_EQ(store->GetComposeContent(), CString("评论"));
-    for (const sim::Request& r : sim.Requests(kComments))
-        EXPECT_EQ(r.method, "GET");
 }
 
 TEST_F(PhotoPostTest, CommentSignsInAfresh)
