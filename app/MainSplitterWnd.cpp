@@ -125,32 +125,29 @@ void CMainSplitterWnd::TakeShownSizes(bool bRows, int nReference)
 void CMainSplitterWnd::TrackRowSize(int y, int row)
 {
     CXTSplitterWnd::TrackRowSize(y, row);
-    if (row < 0 || row >= m_nRows)
-        return;
-    const int dragged = m_pRowInfo[row].nIdealSize;
-    CRect inside;
-    GetInsideRect(inside);
-    TakeShownSizes(true, inside.Height());
-    m_pRowInfo[row].nIdealSize = dragged;
-    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int r, int) {
-        if (r == row || r == row + 1)
-            inner->TakeShownSizes(true, -1);
-    });
+    KeepDraggedSize(true, row);
 }
 
 void CMainSplitterWnd::TrackColumnSize(int x, int col)
 {
     CXTSplitterWnd::TrackColumnSize(x, col);
-    if (col < 0 || col >= m_nCols)
+    KeepDraggedSize(false, col);
+}
+
+void CMainSplitterWnd::KeepDraggedSize(bool bRows, int index)
+{
+    if (index < 0 || index >= (bRows ? m_nRows : m_nCols))
         return;
-    const int dragged = m_pColInfo[col].nIdealSize;
+    CRowColInfo* info = bRows ? m_pRowInfo : m_pColInfo;
+    const int dragged = info[index].nIdealSize;
     CRect inside;
     GetInsideRect(inside);
-    TakeShownSizes(false, inside.Width());
-    m_pColInfo[col].nIdealSize = dragged;
-    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int, int c) {
-        if (c == col || c == col + 1)
-            inner->TakeShownSizes(false, -1);
+    TakeShownSizes(bRows, bRows ? inside.Height() : inside.Width());
+    info[index].nIdealSize = dragged;
+    ForEachInnerSplitter([&](CMainSplitterWnd* inner, int row, int col) {
+        const int at = bRows ? row : col;
+        if (at == index || at == index + 1)
+            inner->TakeShownSizes(bRows, -1);
     });
 }
 

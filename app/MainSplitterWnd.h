@@ -57,6 +57,7 @@ protected:
     // The sizes shown become the given ones, for the extent of the next
     // layout (nReference -1) or the one given.
     void TakeShownSizes(bool bRows, int nReference);
+    void KeepDraggedSize(bool bRows, int index);
     template <typename F> void ForEachInnerSplitter(F f);
 
     // The inside extents the ideal sizes were given in; 0 until the first
