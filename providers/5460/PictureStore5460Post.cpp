@@ -238,9 +238,12 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
             }
             // The album shows no text of its own for a photo deleted: any
             // page of it counts, unless it offers the photo's delete address
-            // again (a refusal); an error, an empty answer or the sign-in
-            // page says nothing of the photo.
-            if (tavrin::JudgeWrite(m_deleteClient, TRUE, reply, account, {url.View()}) !=
+            // again (a refusal), as written plain or as a page writes it in
+            // a link; an error, an empty answer or the sign-in page says
+            // nothing of the photo.
+            CString linked = url;
+            linked.Replace("&", "&amp;");
+            if (tavrin::JudgeWrite(m_deleteClient, TRUE, reply, account, {url.View(), linked.View()}) !=
                 tavrin::WriteOutcome::Done) {
                 Log("[照片]删除失败");
             } else {

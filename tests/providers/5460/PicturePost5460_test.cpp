@@ -513,5 +513,25 @@ TEST_F(PhotoDeleteTest, AnAnswerThatIsNotTheAlbumsKeepsThePhoto)
     }
 }
 
+// The album's refusal offers the photo's delete address again; a page that
+// writes it in a link, its "&" as "&amp;", refuses all the same.
+TEST_F(PhotoDeleteTest, ARefusalWhoseAddressIsWrittenAsALinkKeepsThePhoto)
+{
+    sim.SetFault("", kManager, sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) {
+                     std::string& body = response.body;
+                     for (const char* field : {"&picid=", "&modify=", "&delete="})
+                         for (size_t at = body.find(field); at != std::string::npos; at = body.find(field, at))
+                             body.replace(at, 1, "&amp;");
+                 }));
+    Delete({"3"});
+    sim.ClearFaults();
+    ASSERT_EQ(sim.Edit([](sim::Scenario& s) { return s.Class("301").photos.size(); }), 4u);
+    const auto log = ClassLog(schoolClass);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "[照片]成功删除."), 0);
+    EXPECT_NE(store->FindItem("3", CString()), nullptr);
+    const std::vector<std::string> ids = StoredIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "3"), ids.end());
+}
+
 } // namespace
 } // namespace tavrin::test
