@@ -1,9 +1,11 @@
 // The photo viewer on photos the program downloaded itself: the class's
 // album on the simulated 5460 site, read by the toolbar's update with the
-// pictures; the photo row's menu shows the thumbnail page, F7 opens the
-// viewer and F9 steps, its page's link shows its own thumbnail page, every
-// column whole; the class deleted from the menu, then F9 in the viewer: it
-// hides and the program runs on. Photos are found by colour.
+// pictures, one held back while its photo's page shows the placeholder,
+// then shown in the page shown again; the photo row's menu shows the
+// thumbnail page, F7 opens the viewer and F9 steps, its page's link shows
+// its own thumbnail page, every column whole; the class deleted from the
+// menu, then F9 in the viewer: it hides and the program runs on. Photos are
+// found by colour.
 #include "platform/base/CodePage.h"
 #include "tests/app/EndToEndChecks.h"
 #include "tests/app/PhotoPixels.h"
@@ -28,6 +30,8 @@ constexpr int kPhotos = 40;
 int PhotoId(int n) { return 3000 + n; }
 int CommentId(int n) { return 6000 + n; }
 
+// The placeholder picture's own colour; the page's boxes have thin borders of it.
+constexpr unsigned kPlaceholder = 0xC8D8EC;
 // Bands of the frame's own area below the bars: the tab strip and the rows.
 constexpr int kTabs0 = 25, kTabs1 = 60, kHeader0 = 50, kHeader1 = 70, kRows0 = 55, kRows1 = 200;
 
@@ -81,12 +85,26 @@ protected:
                 return false;
         return true;
     }
+    // The picture a photo page names (a photo's file or a placeholder).
+    std::string PageFile(const char* name) const
+    {
+        std::smatch m;
+        const std::string page = ClassFile(name);
+        return std::regex_search(page, m, std::regex("file_name = \"([^\"]*)\"")) ? m[1].str() : std::string();
+    }
+    // The photo a photo page is about, by its title ("照片<n>"), 0 when none.
+    int PageTitlePhoto(const char* name) const
+    {
+        std::smatch m;
+        const std::string page = ClassFile(name);
+        return std::regex_search(page, m, std::regex("tile = \"照片([0-9]+)\"")) ? std::stoi(m[1]) : 0;
+    }
     // The photo a page shows, 0 when none.
     int PagePhoto(const char* name) const
     {
         std::smatch m;
-        const std::string page = ClassFile(name);
-        return std::regex_search(page, m, std::regex("file_name = \"([0-9]+)\\.jpg\"")) ? std::stoi(m[1]) - 3000 : 0;
+        const std::string file = PageFile(name);
+        return std::regex_match(file, m, std::regex("([0-9]+)\\.jpg")) ? std::stoi(m[1]) - 3000 : 0;
     }
     // The photos of the thumbnail page, in page order.
     std::vector<int> PagePhotos() const
@@ -141,6 +159,10 @@ protected:
 
 TEST_F(PhotoViewerEndToEnd, DownloadedPhotosShowInTheViewerAndItForgetsTheirDeletedClass)
 {
+    // The newest photo's picture, the first the update downloads, is held:
+    // no photo has its picture until it is let go.
+    auto picture = std::make_shared<tavrin::sim::Gate>();
+    m_sim.SetFault("", "/photo/" + std::to_string(CommentId(kPhotos)) + ".jpg", tavrin::sim::Fault::StallAt(picture));
     ProgramRun run;
     ASSERT_TRUE(run.Start(m_folder));
     const unsigned long window = m_x.WaitForWindow("Tavrin", run.Pid());
@@ -158,23 +180,46 @@ TEST_F(PhotoViewerEndToEnd, DownloadedPhotosShowInTheViewerAndItForgetsTheirDele
     int cw = 0, ch = 0;
     m_x.Capture(window, cw, ch, started ? "viewer-sim-update" : "viewer-sim-update-missing");
     ASSERT_TRUE(started);
+
+    // The album's rows are listed while the picture is held: the photo's
+    // page shows the placeholder, on screen too (its colour over more than
+    // the thin borders of the page's boxes).
+    ASSERT_TRUE(picture->WaitArrivals(1));
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(WaitForText(window, "照片(40/40)", false, kTabs0, kTabs1, "viewer-sim-held-tab", &tx, &ty));
+    m_x.Click(window, tx + 10, ty + 6);
+    ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "viewer-sim-held-list"));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "viewer-sim-held-row", &rx, &ry));
+    m_x.Click(window, rx + 10, ry + 6);
+    ASSERT_TRUE(Eventually([&] { return PageFile("picture.htm").find("not download.png") != std::string::npos; }))
+        << PageFile("picture.htm");
+    const int held = PageTitlePhoto("picture.htm");
+    ASSERT_NE(held, 0);
+    EXPECT_GE(CountWhen(window, kPlaceholder, [](int n) { return n >= 7000; }, "viewer-sim-held-placeholder"), 7000);
+
+    // The picture arrives: the page shown again is the photo's, and so is
+    // the pane, not the placeholder it showed under the same page name.
+    picture->Open();
     ASSERT_TRUE(Eventually([&] { return AllDownloaded(); }, 120))
         << m_sim.Count("/gy5460/jsp/picture/picture.jsp") << " index pages, "
         << m_sim.Count("/gy5460/jsp/picture/newpictureview.jsp") << " photo pages\n"
         << ClassFile("picture.xml").substr(0, 2000);
     EXPECT_EQ(m_sim.Count("/gy5460/jsp/picture/newpictureview.jsp"), static_cast<size_t>(kPhotos));
+    EXPECT_TRUE(Eventually([&] { return PagePhoto("picture.htm") == held; })) << PageFile("picture.htm");
+    EXPECT_TRUE(ShowsPhoto(window, held, 20000, "viewer-sim-arrived"));
+    EXPECT_LT(CountWhen(window, kPlaceholder, [](int n) { return n < 7000; }, "viewer-sim-arrived-pane"), 7000);
     // The other updates end too: a busy class cannot be deleted.
     ASSERT_TRUE(Eventually([&] {
         int cw = 0, ch = 0;
         return !StopEnabled(m_x.Capture(window, cw, ch), cw, ch);
     }, 60));
-    int tx = 0, ty = 0;
-    ASSERT_TRUE(WaitForText(window, "照片(40/40)", false, kTabs0, kTabs1, "viewer-sim-tab", &tx, &ty));
+    // The photo seen while its picture was held is read.
+    ASSERT_TRUE(WaitForText(window, "照片(39/40)", false, kTabs0, kTabs1, "viewer-sim-tab", &tx, &ty));
     m_x.Click(window, tx + 10, ty + 6);
     ASSERT_TRUE(WaitForText(window, "上传者", false, kHeader0, kHeader1, "viewer-sim-list"));
 
     // 缩略图 of the photo row's menu: the thumbnail page in the display pane.
-    int rx = 0, ry = 0;
     ASSERT_TRUE(WaitForText(window, "张三", true, kRows0, kRows1, "viewer-sim-row", &rx, &ry));
     ASSERT_TRUE(PopupItem(window, rx + 10, ry + 6, 3, 0, "缩略图", "viewer-sim-row-menu", true));
     ASSERT_TRUE(Eventually([&] { return !PagePhotos().empty(); }));
