@@ -31,6 +31,7 @@ namespace {
 
 const char kIllegalText[] = "对不起，留言中包含非法字符：\n“<”“>”“&lt”“&gt;”！";
 const char kReplyForm[] = ">回帖内容：（注意换行，不能超过2000个字节）<";
+const char kReplyStart[] = "<span class=\"style59\">";
 const char kNoRight[] = "<p align=\"center\">对不起，你无权删除该留言</td>";
 
 bool HasIllegalText(const CString& text)
@@ -343,16 +344,16 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         }
         // Whatever the delete answered, the message's own page tells whether
         // it is gone: it shows its reply form while it exists. A page that
-        // is none (empty, an error, the sign-in page) tells nothing.
+        // is none (empty, an error, the sign-in page) tells nothing, nor
+        // does one cut short before the form would have come.
         bool gone = false;
         if (!m_deleteClient.IsStopped() && Login(&m_deleteClient)) {
             path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
             CByteArray check;
             BOOL checked = m_deleteClient.Request(host + path, "", check, "");
-            gone = tavrin::JudgeWrite(m_deleteClient, checked, check, account, {},
-                                      tavrin::HoldsText(check, kReplyForm) ? tavrin::DoneSign::Missing
-                                                                           : tavrin::DoneSign::Shown) ==
-                   tavrin::WriteOutcome::Done;
+            gone = !tavrin::IsNonAnswer(m_deleteClient, checked, check, account) && !tavrin::HoldsText(check, kReplyForm) &&
+                   tavrin::ReadToItsEnd(tavrin::PageText(check), tavrin::p5460::kReplyBlockPattern, kReplyStart,
+                                        "</html>");
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", id);

@@ -23,6 +23,9 @@ const char kBlockPattern[] = "(<td width=\"320\" nowrap>主题：.*?<input type=
 const char kFieldPattern[] = "<td width=\"320\" nowrap>主题：(.*?)<br>(.*?)</td>.*?<a [^>]*ReceiverID=([0-9]*)"
                              "&ReceiverName=(.*?)&[^>]*>.*?</a>.*?<td  align=\"center\" nowrap>(.*?)</td>.*?"
                              "value=\"([0-9]*)\">.*?";
+const char kBlockStart[] = "<td width=\"320\" nowrap>主题：";
+// The list's checkboxes belong to the form that deletes notes.
+const char kDeleteForm[] = "privacySubmit.jsp";
 const char kSkipMarker[] = "-><a href=\"#\" title='发送' ";
 
 } // namespace
@@ -46,6 +49,11 @@ std::vector<NoteBlock> ReadNoteBlocks(const CString& page)
         out.push_back(std::move(block));
     }
     return out;
+}
+
+bool IsWholeNoteList(const CString& page)
+{
+    return HoldsText(page, kDeleteForm) && ReadToItsEnd(page, kBlockPattern, kBlockStart, "</html>");
 }
 
 } // namespace tavrin::p5460

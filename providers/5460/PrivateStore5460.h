@@ -63,4 +63,9 @@ struct NoteBlock {
 // The note blocks of a list page, in page order.
 std::vector<NoteBlock> ReadNoteBlocks(const CString& page);
 
+// Whether page is the whole note list: it holds the list's own delete form
+// (a page telling something else has none, an empty list has it) and was
+// read to its end, not cut short inside or after a note.
+bool IsWholeNoteList(const CString& page);
+
 } // namespace tavrin::p5460

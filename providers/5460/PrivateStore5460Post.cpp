@@ -165,14 +165,16 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
             tavrin::RemoveDeletedRecord(*this, targets[n].key);
             continue;
         }
-        // No answer of the site: the list page tells whether the note is gone.
+        // No answer of the site: the whole list page tells whether the note is
+        // gone; a page that is not the list, or one cut short, tells nothing.
         bool deleted = false;
         CByteArray list;
         if (!m_deleteClient.IsStopped()) {
             const BOOL read = m_deleteClient.Request(ListUrl(), "", list, "");
-            if (!tavrin::IsNonAnswer(m_deleteClient, read, list, account)) {
+            const CString page = tavrin::PageText(list);
+            if (!tavrin::IsNonAnswer(m_deleteClient, read, list, account) && tavrin::p5460::IsWholeNoteList(page)) {
                 deleted = true;
-                for (const tavrin::p5460::NoteBlock& block : tavrin::p5460::ReadNoteBlocks(tavrin::PageText(list)))
+                for (const tavrin::p5460::NoteBlock& block : tavrin::p5460::ReadNoteBlocks(page))
                     if (block.hasFields && tavrin::IdsEqual(block.id, id))
                         deleted = false;
             }

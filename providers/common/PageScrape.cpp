@@ -101,6 +101,30 @@ CString FirstGroup(const CString& text, const char* pattern, Case letterCase)
     return groups[1];
 }
 
+namespace {
+
+// Calls found(begin, end) for every match, each search starting at the end
+// of the previous match; false when the engine gave up.
+template <typename Found>
+bool WalkMatches(std::string_view view, const boost::regex& expression, Found found)
+{
+    const char* begin = view.data();
+    const char* end = begin + view.size();
+    try {
+        boost::cmatch match;
+        while (begin < end && boost::regex_search(begin, end, match, expression)) {
+            found(match[0].first, match[0].second);
+            // An empty match must not stall the walk.
+            begin = match[0].second > begin ? match[0].second : begin + 1;
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<CString> AllMatches(const CString& text, const char* pattern, Case letterCase)
 {
     std::vector<CString> out;
@@ -108,20 +132,38 @@ std::vector<CString> AllMatches(const CString& text, const char* pattern, Case l
     if (!expression)
         return out;
     std::string storage;
-    std::string_view view = ScanText(text, storage);
-    const char* begin = view.data();
-    const char* end = begin + view.size();
-    try {
-        boost::cmatch match;
-        while (begin < end && boost::regex_search(begin, end, match, *expression)) {
-            out.emplace_back(match[0].first, static_cast<int>(match[0].length()));
-            // An empty match must not stall the walk.
-            begin = match[0].second > begin ? match[0].second : begin + 1;
-        }
-    } catch (...) {
+    if (!WalkMatches(ScanText(text, storage), *expression, [&](const char* first, const char* last) {
+            out.emplace_back(first, static_cast<int>(last - first));
+        }))
         out.clear();
-    }
     return out;
+}
+
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
+{
+    std::string storage;
+    const std::string_view view = ScanText(text, storage);
+    const size_t last = view.find_last_not_of(" \t\r\n\f");
+    const size_t end = last == std::string_view::npos ? 0 : last + 1;
+    if (end < closing.size())
+        return false;
+    for (size_t i = 0; i < closing.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(view[end - closing.size() + i]) != lower(closing[i]))
+            return false;
+    }
+    const boost::regex* items = Compile(itemPattern, Case::Insensitive);
+    const boost::regex* start = Compile(itemStart, Case::Insensitive);
+    if (!items || !start)
+        return false;
+    const char* afterLast = view.data();
+    if (!WalkMatches(view, *items, [&](const char*, const char* last) { afterLast = last; }))
+        return false;
+    try {
+        return !boost::regex_search(afterLast, view.data() + view.size(), *start);
+    } catch (...) {
+        return false;
+    }
 }
 
 std::string RegexLiteral(std::string_view text)

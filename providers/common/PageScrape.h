@@ -33,6 +33,14 @@ CString FirstGroup(const CString& text, const char* pattern, Case letterCase);
 // of the previous match.
 std::vector<CString> AllMatches(const CString& text, const char* pattern, Case letterCase);
 
+// Whether a list was read to its end, judged by its own markup: the text
+// closes with closing (letters in either case, blanks after it aside), and
+// no item begins (a match of itemStart) after the last whole item (a match
+// of itemPattern). A list cut short inside an item or between two fails;
+// an empty list that closes passes. Both patterns are matched in either
+// case.
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing);
+
 // Text to be matched literally inside a pattern.
 std::string RegexLiteral(std::string_view text);
 

@@ -455,12 +455,22 @@ TEST_F(MessagePosting5460Test, DeleteJudgesByTheMessagesOwnPage)
 TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
 {
     sim.Edit([](sim::Scenario& s) {
-        for (int id = 110; id < 113; ++id)
+        for (int id = 110; id < 115; ++id)
             s.Class("301").messages.insert(s.Class("301").messages.begin(),
                                            MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 107) + " 10:00",
                                                        "x", "李四", "42"));
+        s.Class("301").messages.front().replies.push_back({"9001", "2006-06-08 11:00", "回复</html>", "王五", "43"});
     });
     Update(0, 0);
+    // The page as a connection that ends early inside a whole answer leaves it.
+    const auto cutAfter = [](std::string mark, std::string added) {
+        return sim::Fault::Rewritten([mark, added](const sim::Request&, sim::Response& response) {
+            const size_t at = response.body.find(mark);
+            if (at != std::string::npos)
+                response.body.erase(at + mark.size());
+            response.body += added;
+        });
+    };
     struct Case {
         const char* name;
         sim::Fault check;
@@ -469,13 +479,19 @@ TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
         {"an empty answer", sim::Fault::Empty(), "112"},
         {"an error status", sim::Fault::WithStatus(500), "111"},
         {"the sign-in page of a lost session", sim::Fault::ExpiredSession(), "110"},
+        {"a page cut short before its reply form", cutAfter("<!---回复开始时-->", ""), "113"},
+        {"a page cut short inside a reply whose text closes a page", cutAfter("回复</html>", ""), "114"},
+    };
+    // The stored message of a board id, replies joined after it or not.
+    const auto custoIdOf = [&](const std::string& id) {
+        for (const StoredMessage& m : Document())
+            if (m.id.substr(0, m.id.find(kReplySeparator)) == id)
+                return m.custoId;
+        return std::string();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string custoId;
-        for (const StoredMessage& m : Document())
-            if (m.id == c.id)
-                custoId = m.custoId;
+        const std::string custoId = custoIdOf(c.id);
         ASSERT_FALSE(custoId.empty());
         sim.SetFault("", kDeletePath, sim::Fault::DropConnection());
         sim.SetFault("", kReplyPath, c.check);
@@ -485,12 +501,10 @@ TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
         auto log = NewLog(logFrom);
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ(log[log.size() - 2], "[留言]删除留言失败, 编号" + c.id + ".");
-        std::vector<std::string> ids = Ids();
-        EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end());
+        EXPECT_FALSE(custoIdOf(c.id).empty());
         // The timer's next update: the board still holds it, and so does the list.
         Update(0, 0);
-        ids = Ids();
-        EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end());
+        EXPECT_FALSE(custoIdOf(c.id).empty());
     }
 }
 

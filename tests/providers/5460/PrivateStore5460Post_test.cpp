@@ -266,6 +266,15 @@ TEST_F(PrivatePostTest, AFailedDeleteIsJudgedByTheListPage)
 TEST_F(PrivatePostTest, ADeleteIsNeverTakenForDoneOnANonAnswer)
 {
     const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
+    // The page as a connection that ends early inside a whole answer leaves it.
+    const auto cutAt = [](std::string mark) {
+        return [mark](const sim::Request&, sim::Response& response) {
+            response.body.erase(std::min(response.body.size(), response.body.find(mark) + mark.size()));
+        };
+    };
+    const auto notTheList = [](const sim::Request&, sim::Response& response) {
+        response.body = "<html><head><title>5460中国同学录</title></head><body><p>对不起，您不是该班成员。</p></body></html>";
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -288,6 +297,44 @@ TEST_F(PrivatePostTest, ADeleteIsNeverTakenForDoneOnANonAnswer)
              sim.SetFault("", kList, sim::Fault::Empty());
          },
          "[悄悄话]删除悄悄话失败, 编号503.", false},
+        // The list page tells only when it is the whole list.
+        {"the list page cut short before the note",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Empty());
+             sim.SetFault("", kList, sim::Fault::Rewritten(cutAt("<tr>")));
+         },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        {"the list page cut short inside the note",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Empty());
+             sim.SetFault("", kList, sim::Fault::Rewritten(cutAt("<br>")));
+         },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        {"the list page cut short, closed, inside the note",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Empty());
+             sim.SetFault("", kList, sim::Fault::Rewritten([&](const sim::Request& request, sim::Response& response) {
+                              cutAt("<br>")(request, response);
+                              response.body += "</html>";
+                          }));
+         },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        {"a page of the site that is not the list",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Empty());
+             sim.SetFault("", kList, sim::Fault::Rewritten(notTheList));
+         },
+         "[悄悄话]删除悄悄话失败, 编号503.", true},
+        // An empty list is a real answer.
+        {"the list page left empty",
+         [&] {
+             sim.SetFault("", kSubmit, sim::Fault::Rewritten(emptied));
+             sim.Edit([](sim::Scenario& s) {
+                 auto& notes = s.Class("301").notes;
+                 notes.erase(notes.begin() + 1, notes.end());
+             });
+         },
+         "[悄悄话]删除悄悄话成功, 编号503.", false},
     };
     int number = 510;
     for (const Case& c : cases) {
