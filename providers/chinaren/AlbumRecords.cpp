@@ -110,6 +110,11 @@ bool IsAlbumPhotoUrl(const CString& url)
            IsProviderUrl(url, {host.c_str()});
 }
 
+bool DataScriptWhole(const CString& script)
+{
+    return ReadToItsEnd(script, kRecord, "pl\\[", ";");
+}
+
 std::vector<CString> PhotoRecords(const CString& script)
 {
     std::vector<CString> found = AllMatches(script, kRecord, Case::Insensitive);

@@ -25,6 +25,11 @@ CString FindReloadDataScript(const CString& page);
 // Whether the data script still holds the record of photo id ("pl[\"id\"]").
 bool HoldsPhotoRecord(const CString& script, const CString& photoId);
 
+// Whether the data script was read to its end: its last statement closed
+// and no record begun after the last whole one. The script has no end mark
+// of its own, so one cut short just after a record cannot be told.
+bool DataScriptWhole(const CString& script);
+
 // The photo records of the data script, by id as a number, highest first.
 std::vector<CString> PhotoRecords(const CString& script);
 

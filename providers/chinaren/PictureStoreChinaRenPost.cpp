@@ -183,8 +183,8 @@ bool CPictureStoreChinaRen::UploadOne(const CString& entry)
 void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[照片]开始删除...");
-    // The chosen photos stay until the album's data script, read after the
-    // delete, no longer holds them; one it still holds after the album
+    // The chosen photos stay until the album's data script, read whole after
+    // the delete, no longer holds them; one it still holds after the album
     // answered the delete was refused. One without a number of the album
     // cannot be asked about.
     std::vector<tavrin::SiteDeleteTarget> targets;
@@ -235,7 +235,8 @@ void CPictureStoreChinaRen::Delete(CStringArray& custoIds, int)
             if (!scriptUrl.IsEmpty()) {
                 const BOOL scriptRead = tavrin::RequestNamedAddress(m_deleteClient, scriptUrl,
                                                                     &tavrin::chinaren::IsChinaRenUrl, script);
-                confirmed = !tavrin::IsNonAnswer(m_deleteClient, scriptRead, script, account);
+                confirmed = !tavrin::IsNonAnswer(m_deleteClient, scriptRead, script, account) &&
+                            tavrin::chinaren::DataScriptWhole(tavrin::PageText(script));
             }
             const CString text = tavrin::PageText(script);
             for (const tavrin::SiteDeleteTarget& target : targets) {

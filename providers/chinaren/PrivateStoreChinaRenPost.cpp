@@ -11,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
+#include "providers/common/NumericId.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"
@@ -23,6 +24,7 @@ namespace {
 const char kFormKey[] = "<INPUT TYPE=hidden name=\"ZKEY\" value=(.*?)>";
 const char kSent[] = "<SCRIPT>alert('发送成功');</SCRIPT>";
 const char kHistoryRow[] = "(<tr bgcolor=\"(FFFFFF|E5E5E5)\">.*?</tr>)";
+const char kHistoryRowStart[] = "<tr bgcolor=\"(FFFFFF|E5E5E5)\">";
 const char kHistoryFields[] = "<tr bgcolor=.*?<td align=.*?<td align=\"center\">(.*?)</td>.*?<td align=\"center\">(.*?)"
                               "</td>.*?<td align=\"center\">(.*?)</td>.*?<td align=\"center\">.*?<input .*?"
                               "value=\"([0-9]*)\".*?</td>";
@@ -40,16 +42,24 @@ bool Answered(CHttpClient& client, BOOL ok)
     return ok && !client.IsStopped() && client.GetStatusCode() < 400;
 }
 
-// Whether the history page still lists the note.
+// Whether the history page still lists the note; the same number written
+// with leading zeros is the same note.
 bool HistoryLists(const CString& page, const CString& id)
 {
     for (const CString& row : tavrin::AllMatches(page, kHistoryRow, Case::Insensitive)) {
         std::vector<CString> groups;
         if (tavrin::SearchFirst(row, kHistoryFields, Case::Insensitive, groups) && groups.size() >= 5 &&
-            groups[4] == id)
+            tavrin::IdsEqual(groups[4], id))
             return true;
     }
     return false;
+}
+
+// Whether the history page was read to its end: one cut short before a
+// note's row says nothing of that note.
+bool HistoryWhole(const CString& page)
+{
+    return tavrin::ReadToItsEnd(page, kHistoryRow, kHistoryRowStart, "</html>");
 }
 
 } // namespace
@@ -174,8 +184,9 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
 
     // The site answers a delete with the history page: a note leaves here
     // only when that page no longer lists it, and one it still lists was
-    // refused. When the delete got no answer the history page is read once
-    // more. A note without a number of the site cannot be asked about.
+    // refused. When the delete got no answer, or one cut short, the history
+    // page is read once more. A note without a number of the site cannot be
+    // asked about.
     const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
     // The task that runs this holds the delete busy flag.
@@ -202,17 +213,19 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
             ClassUrl("/online/online_gethistory.jsp?classuuid=%s&del=1&tm=%s", classId, tavrin::EscapeUrl(id));
         BOOL read = m_deleteClient.Request(url, "", history, "");
         const bool asked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account);
-        if (!asked && !m_deleteClient.IsStopped() && tavrin::SignInFor(*this, &m_deleteClient))
+        // The delete's own answer tells only when it is the whole history.
+        const bool answered = asked && HistoryWhole(tavrin::PageText(history));
+        if (!answered && !m_deleteClient.IsStopped() && tavrin::SignInFor(*this, &m_deleteClient)) {
+            history.RemoveAll();
             read = m_deleteClient.Request(ClassUrl("/online/online_gethistory.jsp?classuuid=%s", classId), "",
                                           history, "");
-        const bool listed = HistoryLists(tavrin::PageText(history), id);
-        const bool checked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account);
-        const bool deleted = tavrin::JudgeWrite(m_deleteClient, read, history, account, {},
-                                                listed ? tavrin::DoneSign::Missing : tavrin::DoneSign::Shown) ==
-                             tavrin::WriteOutcome::Done;
+        }
+        const CString page = tavrin::PageText(history);
+        const bool checked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account) && HistoryWhole(page);
+        const bool deleted = checked && !HistoryLists(page, id);
         if (!deleted)
             line.Format("[小纸条]删除小纸条失败, 编号%s.", id);
-        else if (asked)
+        else if (answered)
             line.Format("[小纸条]成功删除小纸条, 编号%s...", id);
         else
             line.Format("[小纸条]删除小纸条成功, 编号%s.", id);

@@ -460,6 +460,16 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
         {"the index is the sign-in page",
          [&] { sim.SetFault(tavrin::chinaren::kAlbumHost, "/album/classpic_index.jsp", sim::Fault::ExpiredSession()); },
          kUnknown, {"3", "12", "123"}, true, false},
+        // A script cut short inside a record says nothing of the records after it.
+        {"the data script cut short inside the record before the photo's",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js",
+                          sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) {
+                              response.body.erase(response.body.find("FNAM"));
+                          }));
+         },
+         kUnknown, {"3", "5", "12", "123"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

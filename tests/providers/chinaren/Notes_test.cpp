@@ -472,6 +472,15 @@ TEST_F(ChinaRenNotes, ANoteWithoutANumberStays)
 TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
 {
     const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
+    // The page as a connection that ends early inside a whole answer leaves it.
+    const auto cutAfter = [](std::string mark, std::string added) {
+        return sim::Fault::Rewritten([mark, added](const sim::Request&, sim::Response& response) {
+            const size_t at = response.body.find(mark);
+            if (at != std::string::npos)
+                response.body.erase(at + mark.size());
+            response.body += added;
+        });
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -496,6 +505,44 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
         {"the sign-in page of a lost session",
          [&] { sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::ExpiredSession()); },
          "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+        // Only the whole history tells.
+        {"every history cut short before the note's row, the note kept",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, cutAfter("<td>历史</td></tr>", ""));
+         },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+        {"every history cut short inside the note's row, closed",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, cutAfter("<td align=\"left\">1", "</html>"));
+         },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
+        {"the answer cut short, the history read again without the note",
+         [&] {
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
+                          cutAfter("<td>历史</td></tr>", "").Times(1));
+         },
+         "[小纸条]删除小纸条成功, 编号14.", {"13"}, false},
+        {"the answer cut short, the history read again with the note",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
+                          cutAfter("<td>历史</td></tr>", "").Times(1));
+         },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true},
+        // The site writing the number with leading zeros still lists it.
+        {"the history writing the kept note's number as 014",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
+                          sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) {
+                              const size_t at = response.body.find("value=\"14\"");
+                              if (at != std::string::npos)
+                                  response.body.replace(at, 10, "value=\"014\"");
+                          }));
+         },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
