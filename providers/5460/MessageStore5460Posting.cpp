@@ -351,7 +351,8 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
             path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
             CByteArray check;
             BOOL checked = m_deleteClient.Request(host + path, "", check, "");
-            gone = !tavrin::IsNonAnswer(m_deleteClient, checked, check, account) && !tavrin::HoldsText(check, kReplyForm) &&
+            gone = !tavrin::IsNonAnswer(m_deleteClient, checked, check, account) &&
+                   !tavrin::HoldsText(check, kReplyForm) &&
                    tavrin::ReadToItsEnd(tavrin::PageText(check), tavrin::p5460::kReplyBlockPattern, kReplyStart,
                                         "</html>");
         }

@@ -179,6 +179,16 @@ Fault Fault::Rewritten(std::function<void(const Request&, Response&)> rewrite)
     return f;
 }
 
+Fault Fault::CutShortAfter(std::string mark, std::string added)
+{
+    return Rewritten([mark = std::move(mark), added = std::move(added)](const Request&, Response& response) {
+        const size_t at = response.body.find(mark);
+        if (at != std::string::npos)
+            response.body.erase(at + mark.size());
+        response.body += added;
+    });
+}
+
 Fault& Fault::Times(int count)
 {
     times = count;

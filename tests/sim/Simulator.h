@@ -77,6 +77,9 @@ struct Fault {
     static Fault RepeatFirstPage(std::string field = "PageNum");
     static Fault WithoutCookies();
     static Fault Rewritten(std::function<void(const Request&, Response&)> rewrite);
+    // The page as a connection that ends early inside a whole answer leaves
+    // it: cut just after the first mark, then added (a page's own end, say).
+    static Fault CutShortAfter(std::string mark, std::string added = "");
     Fault& Times(int count);
     Fault& WithoutBody();
 };

@@ -462,15 +462,6 @@ TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
         s.Class("301").messages.front().replies.push_back({"9001", "2006-06-08 11:00", "回复</html>", "王五", "43"});
     });
     Update(0, 0);
-    // The page as a connection that ends early inside a whole answer leaves it.
-    const auto cutAfter = [](std::string mark, std::string added) {
-        return sim::Fault::Rewritten([mark, added](const sim::Request&, sim::Response& response) {
-            const size_t at = response.body.find(mark);
-            if (at != std::string::npos)
-                response.body.erase(at + mark.size());
-            response.body += added;
-        });
-    };
     struct Case {
         const char* name;
         sim::Fault check;
@@ -479,8 +470,8 @@ TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
         {"an empty answer", sim::Fault::Empty(), "112"},
         {"an error status", sim::Fault::WithStatus(500), "111"},
         {"the sign-in page of a lost session", sim::Fault::ExpiredSession(), "110"},
-        {"a page cut short before its reply form", cutAfter("<!---回复开始时-->", ""), "113"},
-        {"a page cut short inside a reply whose text closes a page", cutAfter("回复</html>", ""), "114"},
+        {"a page cut short before its reply form", sim::Fault::CutShortAfter("<!---回复开始时-->"), "113"},
+        {"a page cut short inside a reply whose text closes a page", sim::Fault::CutShortAfter("回复</html>"), "114"},
     };
     // The stored message of a board id, replies joined after it or not.
     const auto custoIdOf = [&](const std::string& id) {

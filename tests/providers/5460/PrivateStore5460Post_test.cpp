@@ -266,14 +266,9 @@ TEST_F(PrivatePostTest, AFailedDeleteIsJudgedByTheListPage)
 TEST_F(PrivatePostTest, ADeleteIsNeverTakenForDoneOnANonAnswer)
 {
     const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
-    // The page as a connection that ends early inside a whole answer leaves it.
-    const auto cutAt = [](std::string mark) {
-        return [mark](const sim::Request&, sim::Response& response) {
-            response.body.erase(std::min(response.body.size(), response.body.find(mark) + mark.size()));
-        };
-    };
     const auto notTheList = [](const sim::Request&, sim::Response& response) {
-        response.body = "<html><head><title>5460中国同学录</title></head><body><p>对不起，您不是该班成员。</p></body></html>";
+        response.body =
+            "<html><head><title>5460中国同学录</title></head><body><p>对不起，您不是该班成员。</p></body></html>";
     };
     struct Case {
         const char* name;
@@ -301,22 +296,19 @@ TEST_F(PrivatePostTest, ADeleteIsNeverTakenForDoneOnANonAnswer)
         {"the list page cut short before the note",
          [&] {
              sim.SetFault("", kSubmit, sim::Fault::Empty());
-             sim.SetFault("", kList, sim::Fault::Rewritten(cutAt("<tr>")));
+             sim.SetFault("", kList, sim::Fault::CutShortAfter("<tr>"));
          },
          "[悄悄话]删除悄悄话失败, 编号503.", true},
         {"the list page cut short inside the note",
          [&] {
              sim.SetFault("", kSubmit, sim::Fault::Empty());
-             sim.SetFault("", kList, sim::Fault::Rewritten(cutAt("<br>")));
+             sim.SetFault("", kList, sim::Fault::CutShortAfter("<br>"));
          },
          "[悄悄话]删除悄悄话失败, 编号503.", true},
         {"the list page cut short, closed, inside the note",
          [&] {
              sim.SetFault("", kSubmit, sim::Fault::Empty());
-             sim.SetFault("", kList, sim::Fault::Rewritten([&](const sim::Request& request, sim::Response& response) {
-                              cutAt("<br>")(request, response);
-                              response.body += "</html>";
-                          }));
+             sim.SetFault("", kList, sim::Fault::CutShortAfter("<br>", "</html>"));
          },
          "[悄悄话]删除悄悄话失败, 编号503.", true},
         {"a page of the site that is not the list",

@@ -472,15 +472,6 @@ TEST_F(ChinaRenNotes, ANoteWithoutANumberStays)
 TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
 {
     const auto emptied = [](const sim::Request&, sim::Response& response) { response.body.clear(); };
-    // The page as a connection that ends early inside a whole answer leaves it.
-    const auto cutAfter = [](std::string mark, std::string added) {
-        return sim::Fault::Rewritten([mark, added](const sim::Request&, sim::Response& response) {
-            const size_t at = response.body.find(mark);
-            if (at != std::string::npos)
-                response.body.erase(at + mark.size());
-            response.body += added;
-        });
-    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -509,26 +500,27 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
         {"every history cut short before the note's row, the note kept",
          [&] {
              site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
-             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, cutAfter("<td>历史</td></tr>", ""));
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, sim::Fault::CutShortAfter("<td>历史</td></tr>"));
          },
          "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
         {"every history cut short inside the note's row, closed",
          [&] {
              site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
-             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath, cutAfter("<td align=\"left\">1", "</html>"));
+             sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
+                          sim::Fault::CutShortAfter("<td align=\"left\">1", "</html>"));
          },
          "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, false},
         {"the answer cut short, the history read again without the note",
          [&] {
              sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
-                          cutAfter("<td>历史</td></tr>", "").Times(1));
+                          sim::Fault::CutShortAfter("<td>历史</td></tr>").Times(1));
          },
          "[小纸条]删除小纸条成功, 编号14.", {"13"}, false},
         {"the answer cut short, the history read again with the note",
          [&] {
              site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; });
              sim.SetFault(tavrin::chinaren::kClassHost, kHistoryPath,
-                          cutAfter("<td>历史</td></tr>", "").Times(1));
+                          sim::Fault::CutShortAfter("<td>历史</td></tr>").Times(1));
          },
          "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true},
         // The site writing the number with leading zeros still lists it.
