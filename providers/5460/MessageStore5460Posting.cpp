@@ -31,7 +31,8 @@ namespace {
 
 const char kIllegalText[] = "对不起，留言中包含非法字符：\n“<”“>”“&lt”“&gt;”！";
 const char kReplyForm[] = ">回帖内容：（注意换行，不能超过2000个字节）<";
-const char kReplyStart[] = "<span class=\"style59\">";
+// The start of a message block or of a reply on a message's own page.
+const char kMessageOrReply[] = "(<span class=\"style7\">主题\\:</span>|<span class=\"style59\">)";
 const char kNoRight[] = "<p align=\"center\">对不起，你无权删除该留言</td>";
 
 bool HasIllegalText(const CString& text)
@@ -345,16 +346,20 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         // Whatever the delete answered, the message's own page tells whether
         // it is gone: it shows its reply form while it exists. A page that
         // is none (empty, an error, the sign-in page) tells nothing, nor
-        // does one cut short before the form would have come.
+        // does one cut short before the form would have come: the page of a
+        // message gone shows no message and no reply, and comes to its end.
+        // A member's words stand only after such markup, so no words can end
+        // a page cut short in a way that reads as this one.
         bool gone = false;
         if (!m_deleteClient.IsStopped() && Login(&m_deleteClient)) {
             path.Format("/gy5460/jsp/liuyan/critique.jsp?liuyanID=%s&classID=%s", tavrin::EscapeUrl(id), classId);
             CByteArray check;
             BOOL checked = m_deleteClient.Request(host + path, "", check, "");
+            const CString page = tavrin::PageText(check);
             gone = !tavrin::IsNonAnswer(m_deleteClient, checked, check, account) &&
                    !tavrin::HoldsText(check, kReplyForm) &&
-                   tavrin::ReadToItsEnd(tavrin::PageText(check), tavrin::p5460::kReplyBlockPattern, kReplyStart,
-                                        "</html>");
+                   tavrin::FirstGroup(page, kMessageOrReply, tavrin::Case::Insensitive).IsEmpty() &&
+                   tavrin::ClosesWith(page, "</html>");
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", id);

@@ -17,6 +17,7 @@ namespace tavrin::chinaren {
 namespace {
 
 const char kRecord[] = "(pl\\[\"[0-9]*\"\\]=.*?;$)";
+const char kRecordKey[] = "pl\\[\"([0-9]*)\"\\]";
 const char kFields[] = "pl\\[\"([0-9]*)\"\\]=\"HOST(.*?)`@\\^USID(.*?)`@\\^REAL(.*?)`@\\^FNAM(.*?)`@\\^FEXT(.*?)"
                        "`@\\^FLSZ(.*?)`@\\^IMSZ(.*?)`@\\^CRTM(.*?)`@\\^INTR(.*?)`@\\^PURL(.*?)`@\\^CLIK(.*?)"
                        "`@\\^CMNM(.*?)`@\\^CMDB(.*?)`@\\^STAT(.*?)`@\\^COL(.*?)`@\\^COL(.*?)\";";
@@ -84,7 +85,14 @@ CString FindReloadDataScript(const CString& page)
 
 bool HoldsPhotoRecord(const CString& script, const CString& photoId)
 {
-    return HoldsText(script, ("pl[\"" + photoId + "\"]").View());
+    // A record naming the photo in capitals or with leading zeros is the
+    // photo's all the same.
+    if (HoldsText(script, ("pl[\"" + photoId + "\"]").View()))
+        return true;
+    for (const CString& key : AllMatches(script, kRecordKey, Case::Insensitive))
+        if (IdsEqual(FirstGroup(key, kRecordKey, Case::Insensitive), photoId))
+            return true;
+    return false;
 }
 
 bool IsAlbumPhotoUrl(const CString& url)
@@ -112,7 +120,20 @@ bool IsAlbumPhotoUrl(const CString& url)
 
 bool DataScriptWhole(const CString& script)
 {
-    return ReadToItsEnd(script, kRecord, "pl\\[", ";");
+    if (!ReadToItsEnd(script, kRecord, "pl\\[", ";"))
+        return false;
+    // The last record ends with its string's own closing quote; a quote of
+    // a member's words inside it is escaped.
+    const std::vector<CString> records = AllMatches(script, kRecord, Case::Insensitive);
+    if (records.empty())
+        return true;
+    const std::string_view last = records.back().View();
+    if (last.size() < 2 || last.substr(last.size() - 2) != "\";")
+        return false;
+    size_t slashes = 0;
+    for (size_t at = last.size() - 2; at > 0 && last[at - 1] == '\\'; --at)
+        ++slashes;
+    return slashes % 2 == 0;
 }
 
 std::vector<CString> PhotoRecords(const CString& script)

@@ -208,9 +208,9 @@ void CMessageStoreChinaRen::Vote(CByteArray& form, int)
 void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
 {
     Log("[留言]开始删除...");
-    // The chosen messages stay until the board shows them gone: after each
-    // delete the message's edit page is asked, and only "装入留言失败" there
-    // takes a message out. A message the board answered for and still holds
+    // The chosen messages stay until the board shows them gone: the
+    // message's edit page is asked before and after each delete, and only
+    // "装入留言失败" there after, not before, takes a message out. A message the board answered for and still holds
     // was refused; one without a number of the board cannot be asked about.
     const std::vector<tavrin::SiteDeleteTarget> targets = tavrin::ListedDeleteTargets(*this, custoIds);
 
@@ -235,6 +235,14 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             tavrin::ShowSignInFailure(*this);
             break;
         }
+        // The sign counts only where the message's edit page did not show it
+        // before the delete: a member's words can carry it, and the board
+        // may show it for a message it would not load for the user.
+        CByteArray before;
+        path.Format(kCheckPath, id, classId);
+        const BOOL readBefore = m_deleteClient.Request(ClassUrl(path), "", before, "");
+        const bool signTells = !tavrin::IsNonAnswer(m_deleteClient, readBefore, before, account) &&
+                               !tavrin::HoldsText(before, kGone);
         CByteArray reply;
         path.Format(kDeletePath, id, classId);
         const BOOL sent = m_deleteClient.Request(ClassUrl(path), "", reply, "");
@@ -245,11 +253,8 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             CByteArray check;
             path.Format(kCheckPath, id, classId);
             const BOOL read = m_deleteClient.Request(ClassUrl(path), "", check, "");
-            checked = !tavrin::IsNonAnswer(m_deleteClient, read, check, account);
-            gone = tavrin::JudgeWrite(m_deleteClient, read, check, account, {},
-                                      tavrin::HoldsText(check, kGone) ? tavrin::DoneSign::Shown
-                                                                      : tavrin::DoneSign::Missing) ==
-                   tavrin::WriteOutcome::Done;
+            checked = signTells && !tavrin::IsNonAnswer(m_deleteClient, read, check, account);
+            gone = checked && tavrin::HoldsText(check, kGone);
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", ownId);

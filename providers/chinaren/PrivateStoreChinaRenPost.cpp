@@ -28,6 +28,7 @@ const char kHistoryRowStart[] = "<tr bgcolor=\"(FFFFFF|E5E5E5)\">";
 const char kHistoryFields[] = "<tr bgcolor=.*?<td align=.*?<td align=\"center\">(.*?)</td>.*?<td align=\"center\">(.*?)"
                               "</td>.*?<td align=\"center\">(.*?)</td>.*?<td align=\"center\">.*?<input .*?"
                               "value=\"([0-9]*)\".*?</td>";
+const char kBoxValue[] = "<input [^>]*value=\"([0-9]*)\"";
 const int kMaxCharacters = 150;
 
 CString ClassUrl(const char* format, const CString& classId, const CString& value = CString())
@@ -42,8 +43,10 @@ bool Answered(CHttpClient& client, BOOL ok)
     return ok && !client.IsStopped() && client.GetStatusCode() < 400;
 }
 
-// Whether the history page still lists the note; the same number written
-// with leading zeros is the same note.
+// Whether the history page may still list the note: some row's number is
+// it, or any box on the page carries it, so that a member's words holding
+// cell markup cannot hide the row's own box. The same number written with
+// leading zeros is the same note.
 bool HistoryLists(const CString& page, const CString& id)
 {
     for (const CString& row : tavrin::AllMatches(page, kHistoryRow, Case::Insensitive)) {
@@ -52,6 +55,9 @@ bool HistoryLists(const CString& page, const CString& id)
             tavrin::IdsEqual(groups[4], id))
             return true;
     }
+    for (const CString& box : tavrin::AllMatches(page, kBoxValue, Case::Insensitive))
+        if (tavrin::IdsEqual(tavrin::FirstGroup(box, kBoxValue, Case::Insensitive), id))
+            return true;
     return false;
 }
 

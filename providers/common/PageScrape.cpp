@@ -139,19 +139,26 @@ std::vector<CString> AllMatches(const CString& text, const char* pattern, Case l
     return out;
 }
 
-bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
+bool ClosesWith(const CString& text, std::string_view closing)
 {
-    std::string storage;
-    const std::string_view view = ScanText(text, storage);
+    const std::string_view view = text.View();
     const size_t last = view.find_last_not_of(" \t\r\n\f");
     const size_t end = last == std::string_view::npos ? 0 : last + 1;
     if (end < closing.size())
         return false;
-    for (size_t i = 0; i < closing.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < closing.size(); ++i)
         if (lower(view[end - closing.size() + i]) != lower(closing[i]))
             return false;
-    }
+    return true;
+}
+
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
+{
+    if (!ClosesWith(text, closing))
+        return false;
+    std::string storage;
+    const std::string_view view = ScanText(text, storage);
     const boost::regex* items = Compile(itemPattern, Case::Insensitive);
     const boost::regex* start = Compile(itemStart, Case::Insensitive);
     if (!items || !start)

@@ -33,6 +33,10 @@ CString FirstGroup(const CString& text, const char* pattern, Case letterCase);
 // of the previous match.
 std::vector<CString> AllMatches(const CString& text, const char* pattern, Case letterCase);
 
+// Whether the text ends with closing (letters in either case), blanks after
+// it aside.
+bool ClosesWith(const CString& text, std::string_view closing);
+
 // Whether a list was read to its end, judged by its own markup: the text
 // closes with closing (letters in either case, blanks after it aside), and
 // no item begins (a match of itemStart) after the last whole item (a match

@@ -189,6 +189,13 @@ Fault Fault::CutShortAfter(std::string mark, std::string added)
     });
 }
 
+Fault& Fault::When(std::string field, std::string value)
+{
+    onlyField = std::move(field);
+    onlyValue = std::move(value);
+    return *this;
+}
+
 Fault& Fault::Times(int count)
 {
     times = count;
@@ -511,6 +518,8 @@ bool Simulator::TakeFault(const Request& request, Fault& fault)
     if (it == m_faults.end())
         it = m_faults.find({std::string(), request.path});
     if (it == m_faults.end())
+        return false;
+    if (!it->second.onlyField.empty() && request.Field(it->second.onlyField) != it->second.onlyValue)
         return false;
     fault = it->second;
     if (it->second.times > 0 && --it->second.times == 0)

@@ -65,6 +65,8 @@ struct Fault {
     int times = -1;
     // A status fault answers with no page at all.
     bool noBody = false;
+    // With a field name: the fault meets only requests whose field is onlyValue.
+    std::string onlyField, onlyValue;
     // Changes the served answer of a rewrite fault (status, headers, bytes).
     std::function<void(const Request&, Response&)> rewrite;
 
@@ -81,6 +83,8 @@ struct Fault {
     // it: cut just after the first mark, then added (a page's own end, say).
     static Fault CutShortAfter(std::string mark, std::string added = "");
     Fault& Times(int count);
+    // Only requests whose field holds value meet the fault (and count).
+    Fault& When(std::string field, std::string value);
     Fault& WithoutBody();
 };
 

@@ -455,11 +455,13 @@ TEST_F(MessagePosting5460Test, DeleteJudgesByTheMessagesOwnPage)
 TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
 {
     sim.Edit([](sim::Scenario& s) {
-        for (int id = 110; id < 115; ++id)
+        for (int id = 110; id < 116; ++id)
             s.Class("301").messages.insert(s.Class("301").messages.begin(),
                                            MakeMessage(std::to_string(id), "t", "2006-06-0" + std::to_string(id - 107) + " 10:00",
                                                        "x", "李四", "42"));
-        s.Class("301").messages.front().replies.push_back({"9001", "2006-06-08 11:00", "回复</html>", "王五", "43"});
+        s.Class("301").messages[1].replies.push_back({"9001", "2006-06-08 11:00", "回复</html>", "王五", "43"});
+        s.Class("301").messages[0].replies.push_back(
+            {"9002", "2006-06-09 11:00", "<span class=\"style53\">【举报】</span></html>", "王五", "43"});
     });
     Update(0, 0);
     struct Case {
@@ -472,6 +474,8 @@ TEST_F(MessagePosting5460Test, ACheckThatSaysNothingKeepsTheMessage)
         {"the sign-in page of a lost session", sim::Fault::ExpiredSession(), "110"},
         {"a page cut short before its reply form", sim::Fault::CutShortAfter("<!---回复开始时-->"), "113"},
         {"a page cut short inside a reply whose text closes a page", sim::Fault::CutShortAfter("回复</html>"), "114"},
+        {"a page cut short after a reply whose text ends a reply and a page",
+         sim::Fault::CutShortAfter("【举报】</span></html>"), "115"},
     };
     // The stored message of a board id, replies joined after it or not.
     const auto custoIdOf = [&](const std::string& id) {

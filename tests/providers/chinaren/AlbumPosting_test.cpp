@@ -432,6 +432,13 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
 {
     const char* kKept = "[照片]删除失败, 编号5.";
     const char* kUnknown = "[照片]无法确认是否成功删除.";
+    const auto replaced = [](std::string from, std::string to) {
+        return sim::Fault::Rewritten([from, to](const sim::Request&, sim::Response& response) {
+            const size_t at = response.body.find(from);
+            if (at != std::string::npos)
+                response.body.replace(at, from.size(), to);
+        });
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -439,6 +446,7 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
         std::vector<std::string> album;
         bool kept;
         bool refused;
+        const char* intro3 = "";
     } cases[] = {
         {"the script without the photo", [] {}, nullptr, {"3", "12", "123"}, false, false},
         {"the album keeps the photo",
@@ -470,10 +478,32 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
                           }));
          },
          kUnknown, {"3", "5", "12", "123"}, true, false},
+        // The record's own closing quote ends it; a cut at a member's ";" does not.
+        {"the data script cut short at a semicolon in the words of the record before the photo's",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::CutShortAfter("合影;"));
+         },
+         kUnknown, {"3", "5", "12", "123"}, true, false, "合影; 2006"},
+        // A record naming the photo otherwise is still the photo's.
+        {"the script writing the kept photo's number with a leading zero",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", replaced("pl[\"5\"]", "pl[\"05\"]"));
+         },
+         "[照片]删除失败, 编号5.", {"3", "5", "12", "123"}, true, true},
+        {"the script beginning the kept photo's record in capitals",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", replaced("pl[\"5\"]", "PL[\"5\"]"));
+         },
+         "[照片]删除失败, 编号5.", {"3", "5", "12", "123"}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAlbum({Photo("3"), Photo("5"), Photo("12"), Photo("123")});
+        auto three = Photo("3");
+        three.intro = c.intro3;
+        SetAlbum({three, Photo("5"), Photo("12"), Photo("123")});
         site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = false; });
         Update(1);
         ASSERT_FALSE(Stored("5").m_id.IsEmpty());

@@ -478,6 +478,7 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
         const char* line;
         std::vector<std::string> site;
         bool refused;
+        const char* text = "d";
     } cases[] = {
         {"the history without the note", [] {}, "[小纸条]成功删除小纸条, 编号14...", {"13"}, false},
         {"the site keeps the note",
@@ -523,6 +524,10 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
                           sim::Fault::CutShortAfter("<td>历史</td></tr>").Times(1));
          },
          "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true},
+        // A member's words holding cell markup do not hide the row's own box.
+        {"the site keeps a note whose words hold cell markup",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->notes[0].keptOnDelete = true; }); },
+         "[小纸条]删除小纸条失败, 编号14.", {"14", "13"}, true, "见</td><td align=\"center\"><input value=\"99\">"},
         // The site writing the number with leading zeros still lists it.
         {"the history writing the kept note's number as 014",
          [&] {
@@ -538,7 +543,7 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetNotes({MakeNote("14", "tom", "d"), MakeNote("13", "tom", "c")});
+        SetNotes({MakeNote("14", "tom", c.text), MakeNote("13", "tom", "c")});
         Update(0);
         ASSERT_EQ(Stored(), (std::vector<std::string>{"2:14", "1:13"}));
         store->TakeRefusedDeletes();

@@ -571,29 +571,39 @@ TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
         const char* line;
         std::vector<std::string> board;
         bool refused;
+        const char* text = "第三条";
     } cases[] = {
         {"the board's sign", [] {}, "[留言]成功删除留言, 编号13...", {"12", "11"}, false},
+        // Its edit page shows the words: they are not the board's sign.
+        {"the board keeps a message whose words carry the sign",
+         [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; }); },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false,
+         "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>"},
+        // Nor can it tell when the page before the delete said nothing.
+        {"the edit page answered empty before the delete",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().When("met", "edit").Times(1)); },
+         "[留言]删除留言失败, 编号13.", {"12", "11"}, false},
         {"the board keeps a message the user may not delete",
          [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; }); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, true},
         {"the delete answered empty, the message kept",
-         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().Times(1)); },
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().When("met", "del")); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
         // Done on the site all the same: the edit page tells it.
         {"the delete answered empty, the message gone",
-         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Rewritten(emptied).Times(1)); },
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Rewritten(emptied).When("met", "del")); },
          "[留言]成功删除留言, 编号13.", {"12", "11"}, false},
         {"dropped, still there",
-         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().Times(6)); },
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::DropConnection().When("met", "del")); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
         // 500 is not retried by the client.
         {"error status, still there",
-         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500).Times(1)); },
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500).When("met", "del")); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
         {"the sign-in page of a lost session",
          [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::ExpiredSession()); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false},
-        // The board took it, but the edit page answered nothing: not confirmed.
+        // The board took it, but the edit page answered nothing after: not confirmed.
         {"the check answered empty",
          [&] {
              auto first = std::make_shared<std::atomic<bool>>(true);
@@ -601,14 +611,14 @@ TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
                           sim::Fault::Rewritten([first](const sim::Request&, sim::Response& response) {
                               if (!first->exchange(false))
                                   response.body.clear();
-                          }).Times(2));
+                          }).When("met", "edit"));
          },
          "[留言]删除留言失败, 编号13.", {"12", "11"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        site.Edit([](sim::chinaren::Data& d) {
-            d.FindClass("301")->board = {Row("13", "张三", "2005-05-31 09:00:00", "第三条"),
+        site.Edit([&](sim::chinaren::Data& d) {
+            d.FindClass("301")->board = {Row("13", "张三", "2005-05-31 09:00:00", c.text),
                                          Row("12", "李四", "2005-05-30 09:00:00", "第二条"),
                                          Row("11", "王五", "2005-05-29 09:00:00", "第一条")};
         });
@@ -717,8 +727,10 @@ TEST_F(ChinaRenPosting, DeleteTakesTheElementTheMessageWasListedFrom)
     sim.ClearLog();
     Delete({c13});
     const auto asked = sim.Requests(kPostPath);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_NE(asked[0].query.find("wordid=13&"), std::string::npos) << asked[0].query;
+    ASSERT_EQ(asked.size(), 3u);
+    for (const auto& request : asked) {
+        EXPECT_NE(request.query.find("wordid=13&"), std::string::npos) << request.query;
+    }
     EXPECT_EQ(BoardIds(), (std::vector<std::string>{"12", "11"}));
     EXPECT_TRUE(CustoIdOf("13").empty());
     EXPECT_FALSE(CustoIdOf("12").empty()) << "the message the document numbered as the chosen one stays";
@@ -728,19 +740,19 @@ TEST_F(ChinaRenPosting, DeleteSettledByTheCheckWhenTheMessageIsGone)
 {
     const std::string custoId = CustoIdOf("12");
     // The site deleted it but the answer was lost.
-    site.Edit([](sim::chinaren::Data& d) {
-        auto& board = d.FindClass("301")->board;
-        board.erase(board.begin() + 1);
-    });
-    sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::WithStatus(500).Times(1));
+    sim.SetFault(tavrin::chinaren::kClassHost, kPostPath,
+                 sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) {
+                     response.status = 500;
+                 }).When("met", "del"));
     const size_t from = ClassLog(schoolClass).size();
     Delete({custoId});
     auto log = NewLog(from);
     EXPECT_EQ(log[2], "[留言]成功删除留言, 编号12.");
     auto requests = sim.Requests(kPostPath);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].query, "type=2&wordid=12&classuuid=301&met=del&add=1");
-    EXPECT_EQ(requests[1].query, "type=2&wordid=12&classuuid=301&msgtype=1&met=edit&add=1");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].query, "type=2&wordid=12&classuuid=301&msgtype=1&met=edit&add=1");
+    EXPECT_EQ(requests[1].query, "type=2&wordid=12&classuuid=301&met=del&add=1");
+    EXPECT_EQ(requests[2].query, "type=2&wordid=12&classuuid=301&msgtype=1&met=edit&add=1");
 }
 
 TEST_F(ChinaRenPosting, DeleteSendsNothingForUnknownItemsAndStopsAtAFailedSignIn)
@@ -792,7 +804,8 @@ TEST_F(ChinaRenPosting, EveryAnswerIsJudgedByTheBytesOfTheSitesText)
         std::function<void()> arrange;
         std::function<void()> act;
         std::function<void(const std::vector<std::string>&)> verify;
-        // Answers the first request of the path with an error status.
+        // Answers the first write of the path with an error status (the edit
+        // page asked before a delete is no write).
         bool firstFails = false;
     } cases[] = {
         {"a message refused for its code", kPostPath, "请输入正确的认证信息",
@@ -858,7 +871,7 @@ TEST_F(ChinaRenPosting, EveryAnswerIsJudgedByTheBytesOfTheSitesText)
                 auto first = std::make_shared<std::atomic<bool>>(true);
                 stray = sim::Fault::Rewritten([first, rewrite = stray.rewrite](const sim::Request& request,
                                                                                sim::Response& response) {
-                    if (first->exchange(false))
+                    if (request.Field("met") != "edit" && first->exchange(false))
                         response.status = 500;
                     else
                         rewrite(request, response);
