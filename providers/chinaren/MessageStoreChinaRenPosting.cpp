@@ -29,6 +29,7 @@ const char kCheckPath[] = "/class/class_leaveword.jsp?type=2&wordid=%s&classuuid
 const char kRejected[] = "请输入正确的认证信息";
 const char kVoted[] = "<script language=\"JavaScript\">window.location.href='class_vote.jsp?classuuid=";
 const char kGone[] = "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>";
+const char kEditBox[] = "(<textarea)";
 const int kMaxCharacters = 1000;
 
 CString ClassUrl(const CString& pathAndQuery)
@@ -254,7 +255,10 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             path.Format(kCheckPath, id, classId);
             const BOOL read = m_deleteClient.Request(ClassUrl(path), "", check, "");
             checked = signTells && !tavrin::IsNonAnswer(m_deleteClient, read, check, account);
-            gone = checked && tavrin::HoldsText(check, kGone);
+            // An edit page, which shows a message still there, has its box
+            // for the words; the answer for a message gone has nothing to edit.
+            gone = checked && tavrin::HoldsText(check, kGone) &&
+                   tavrin::FirstGroup(tavrin::PageText(check), kEditBox, tavrin::Case::Insensitive).IsEmpty();
         }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", ownId);

@@ -130,7 +130,8 @@ TEST_F(ChinaRenAlbumPages, DetailPageFileAndPosition)
     CString page = store->RenderDetailPage(custoId.c_str(), 640);
     EXPECT_EQ(Assigned(page, "position"), "当前: 3/10");
     EXPECT_EQ(Assigned(page, "view_width"), "640");
-    EXPECT_EQ(Assigned(page, "tile"), "说\\\"引号\\\"");
+    // The album writes the quotes escaped; the page escapes that again.
+    EXPECT_EQ(Assigned(page, "tile"), "说\\\\\\\"引号\\\\\\\"");
     EXPECT_EQ(Assigned(page, "upload_user"), "张三");
     // Remote HTML is cleaned, then escaped for the script string.
     EXPECT_EQ(Assigned(page, "description"), "\\x3Cb\\x3E粗\\x3C/b\\x3E\\x3Cimg src=x\\x3E");

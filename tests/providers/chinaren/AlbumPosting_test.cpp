@@ -485,6 +485,12 @@ TEST_F(ChinaRenAlbumPosting, ADeleteIsDoneOnlyWhenTheDataScriptNoLongerHoldsTheP
              sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::CutShortAfter("合影;"));
          },
          kUnknown, {"3", "5", "12", "123"}, true, false, "合影; 2006"},
+        {"the data script cut short after a quote and a semicolon in the words of the record before the photo's",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->keepDeleted = true; });
+             sim.SetFault(tavrin::chinaren::kAlbumDataHost, "/album/pl.js", sim::Fault::CutShortAfter("合影\\\";"));
+         },
+         kUnknown, {"3", "5", "12", "123"}, true, false, "合影\"; 2006"},
         // A record naming the photo otherwise is still the photo's.
         {"the script writing the kept photo's number with a leading zero",
          [&] {

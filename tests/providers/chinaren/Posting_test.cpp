@@ -579,6 +579,16 @@ TEST_F(ChinaRenPosting, ADeleteIsDoneOnlyOnTheBoardsSign)
          [&] { site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; }); },
          "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, false,
          "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>"},
+        // The page before cut short ahead of the words says nothing of them;
+        // the edit page after still has its box for the words.
+        {"the edit page cut short before the words that carry the sign",
+         [&] {
+             site.Edit([](sim::chinaren::Data& d) { d.FindClass("301")->board[0].keptOnDelete = true; });
+             sim.SetFault(tavrin::chinaren::kClassHost, kPostPath,
+                          sim::Fault::CutShortAfter("<textarea name=words>").When("met", "edit").Times(1));
+         },
+         "[留言]删除留言失败, 编号13.", {"13", "12", "11"}, true,
+         "<SCRIPT>alert('装入留言失败');history.go(-1);</SCRIPT>"},
         // Nor can it tell when the page before the delete said nothing.
         {"the edit page answered empty before the delete",
          [&] { sim.SetFault(tavrin::chinaren::kClassHost, kPostPath, sim::Fault::Empty().When("met", "edit").Times(1)); },

@@ -35,6 +35,19 @@ std::string IndexPage(const Class& c)
     return Page("ChinaRen校友录 班级相册", body);
 }
 
+// A member's words inside the script's double-quoted strings: a quote
+// would end the string, so the album writes it escaped.
+std::string Quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string DataScript(const Class& c)
 {
     std::string out = "var pl = new Array();\r\n";
@@ -42,9 +55,9 @@ std::string DataScript(const Class& c)
         int comments = 0;
         for (const AlbumComment& k : c.albumComments)
             comments += k.photoId == p.id ? 1 : 0;
-        out += "pl[\"" + p.id + "\"]=\"HOST" + p.host + kSep + "USID" + p.id + "u" + kSep + "REAL" + p.realName + kSep +
-               "FNAM" + p.title + kSep + "FEXT" + p.ext + kSep + "FLSZ" + p.fileSize + kSep + "IMSZ" + p.imageSize +
-               kSep + "CRTM" + p.crtm + kSep + "INTR" + p.intro + kSep +
+        out += "pl[\"" + p.id + "\"]=\"HOST" + p.host + kSep + "USID" + p.id + "u" + kSep + "REAL" + Quoted(p.realName) +
+               kSep + "FNAM" + Quoted(p.title) + kSep + "FEXT" + p.ext + kSep + "FLSZ" + p.fileSize + kSep + "IMSZ" +
+               p.imageSize + kSep + "CRTM" + p.crtm + kSep + "INTR" + Quoted(p.intro) + kSep +
                (p.malformed ? std::string() : "PURL" + p.purl + kSep) + "CLIK" + p.clicks + kSep + "CMNM" +
                std::to_string(comments) + kSep + "CMDB0" + kSep + "STAT0" + kSep + "COL0" + kSep + "COL0\";\n";
     }
