@@ -2,7 +2,8 @@
 // expressions (GBK words escaped). A search never throws or runs away; the
 // whole match and every group are text of the page before its first NUL,
 // the first group of the first match is what FirstGroup gives, and all
-// matches come in page order without overlapping.
+// matches come in page order without overlapping; a list read to its end
+// closes.
 #include "fuzz/FuzzText.h"
 #include "providers/common/PageScrape.h"
 
@@ -82,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             from = at + (match.IsEmpty() ? 1 : static_cast<size_t>(match.GetLength()));
         }
         FUZZ_CHECK(!found || (!matches.empty() && matches[0] == groups[0]));
+
+        // A list read to its end closes; anything but blanks after the close
+        // means it was not.
+        if (tavrin::ReadToItsEnd(text, pattern.text, "<td", "</html>")) {
+            FUZZ_CHECK(tavrin::ClosesWith(text, "</html>"));
+            FUZZ_CHECK(!tavrin::ReadToItsEnd(CString(blanked + "x"), pattern.text, "<td", "</html>"));
+        }
     }
     return 0;
 }

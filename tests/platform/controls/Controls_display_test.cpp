@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
-#include <cstring>
 #include <memory>
 
 // Last: the X headers define macros (None, Bool, Status) others trip over.
@@ -153,7 +153,7 @@ TEST_F(DisplayFixture, TreeSelectsAndOpensByRealClicks)
     ASSERT_TRUE(cls);
     const int indent = static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0));
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = account;
+    std::memcpy(&label, &account, sizeof account); // the item goes in the rectangle
     SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
     const int midY = (label.top + label.bottom) / 2;
 
@@ -162,7 +162,7 @@ TEST_F(DisplayFixture, TreeSelectsAndOpensByRealClicks)
         return SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(account), TVIS_EXPANDED) != 0;
     }));
     RECT child{};
-    *reinterpret_cast<HTREEITEM*>(&child) = cls;
+    std::memcpy(&child, &cls, sizeof cls); // the item goes in the rectangle
     ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&child)));
     ASSERT_TRUE(RealClick(tree, child.left + 5, (child.top + child.bottom) / 2));
     ASSERT_TRUE(PumpUntil([&] {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace tavrin::test;
@@ -53,7 +54,7 @@ struct TreeFixture : ::testing::Test {
     RECT LabelRect(HTREEITEM item)
     {
         RECT rc{};
-        *reinterpret_cast<HTREEITEM*>(&rc) = item;
+        std::memcpy(&rc, &item, sizeof item); // the item goes in the rectangle
         SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc));
         return rc;
     }
@@ -200,7 +201,7 @@ TEST_F(TreeFixture, HitTestFlagsAndRectangles)
     Expand(a, TVE_EXPAND);
     const RECT label = LabelRect(a1);
     RECT full{};
-    *reinterpret_cast<HTREEITEM*>(&full) = a1;
+    std::memcpy(&full, &a1, sizeof a1); // the item goes in the rectangle
     ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&full)));
     EXPECT_EQ(full.left, 0);
     EXPECT_EQ(full.right, 200);
@@ -236,7 +237,7 @@ TEST_F(TreeFixture, HitTestFlagsAndRectangles)
     EXPECT_EQ(SendMessageA(tree, TVM_GETVISIBLECOUNT, 0, 0), 150 / height);
     // Items inside a closed branch have no rectangle.
     RECT hidden{};
-    *reinterpret_cast<HTREEITEM*>(&hidden) = b1;
+    std::memcpy(&hidden, &b1, sizeof b1); // the item goes in the rectangle
     EXPECT_FALSE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&hidden)));
 }
 
