@@ -14,6 +14,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <map>
@@ -230,6 +231,34 @@ bool ChooseFileForDialog(const win::FileDialogRequest& request, std::string& pat
     return chosen;
 }
 
+// Minimised by the desktop, as the window manager's own record has it now.
+// Our copy of the window's state follows the desktop's events, and those may
+// still be on their way when the owner is shown again from a timer or a
+// message rather than from input: the box would be left minimised.
+bool MinimisedByDesktop(GdkWindow* window)
+{
+    if (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED)
+        return true;
+    if (!GDK_IS_X11_WINDOW(window))
+        return false;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(x, GDK_WINDOW_XID(window), wmState, 0, 1, False, wmState, &type, &format,
+                                          &count, &after, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    const bool iconic = status == Success && data && format == 32 && count >= 1 &&
+                        reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data)
+        XFree(data);
+    return iconic;
+}
+
 } // namespace
 
 int RunDialog(GtkWidget* dialog, HWND owner, int deleteResponse)
@@ -295,11 +324,12 @@ void BringBackDialogs()
         GdkWindow* gdk = gtk_widget_get_window(open.dialog);
         GtkWindow* parent = gtk_window_get_transient_for(window);
         GdkWindow* parentGdk = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
-        if (!gdk || !gtk_widget_get_visible(open.dialog) ||
-            !(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
+        if (!gdk || !gtk_widget_get_visible(open.dialog))
             continue;
         if (parent && (!parentGdk || !gtk_widget_get_visible(GTK_WIDGET(parent)) ||
                        (gdk_window_get_state(parentGdk) & GDK_WINDOW_STATE_ICONIFIED)))
+            continue;
+        if (!MinimisedByDesktop(gdk))
             continue;
         gtk_window_deiconify(window);
         gtk_window_present(window);

@@ -531,7 +531,9 @@ TEST(GtkDesktopDisplay, ABoxMinimisedWithItsOwnerComesBackWithIt)
             if (p.frameVisible || p.boxState == 1)
                 break;
             p.minimised = true;
-            ShowWindow(p.frame, SW_RESTORE); // as from the tray
+            // As from the tray, at once: the desktop's news of the box being
+            // minimised may not have reached the program yet.
+            ShowWindow(p.frame, SW_RESTORE);
             p.step = 2;
             break;
         case 2: // both back
