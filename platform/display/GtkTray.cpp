@@ -3,6 +3,7 @@
 // selection). When a tray appears the service re-announces "TaskbarCreated";
 // when it goes away, "TaskbarGone".
 #include "platform/base/CodePage.h"
+#include "platform/display/GtkHost.h"
 #include "platform/display/GtkParts.h"
 #include "platform/win/Input.h"
 #include "platform/win/ShellTray.h"
@@ -60,9 +61,17 @@ gboolean OnTrayButton(GtkStatusIcon*, GdkEventButton* event, gpointer data)
     default: return TRUE;
     }
     // The icon lies outside our windows, so no move told us where the
-    // pointer is; the menu it opens is placed by the cursor position.
-    win::InjectMouseMove(static_cast<int>(event->x_root), static_cast<int>(event->y_root));
-    win::NotifyTrayIcon(shown->hwnd, shown->id, message);
+    // pointer is; the menu it opens is placed by the cursor position. Both go
+    // in behind our windows' input still waiting, so an earlier move (the
+    // pointer leaving a window just hidden) cannot land after this one.
+    const int x = static_cast<int>(event->x_root);
+    const int y = static_cast<int>(event->y_root);
+    const HWND hwnd = shown->hwnd;
+    const UINT id = shown->id;
+    QueueInput([x, y, hwnd, id, message] {
+        win::InjectMouseMove(x, y);
+        win::NotifyTrayIcon(hwnd, id, message);
+    });
     return TRUE;
 }
 
