@@ -799,6 +799,13 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
         FAIL() << "no box; requests:\n" << asked << run.Output();
     }
     int bw = 0, bh = 0;
+    // Mapped is not yet painted: what lay under the box would pass for it.
+    // The box's own error sign is red.
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<unsigned> shot = m_x.Capture(told, bw, bh);
+        return !shot.empty() &&
+               CountPixels(shot, bw, 0, 0, bw, bh, [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; }) > 50;
+    })) << "the box is painted";
     m_x.CapturePainted(told, bw, bh, "lists-note-kept-box");
     EXPECT_TRUE(StatusBarShows(m_x, window, {"1条悄悄话没能从网站上删除，仍然保留"})) << run.Output();
     m_x.Close(told);
