@@ -26,6 +26,9 @@ inline constexpr int kShowcasePhotos = 12;
 inline constexpr int kShowcaseMembers = 12;
 inline constexpr int kShowcaseNotes = 16; // on the site's list: 5460 received and sent, ChinaRen received
 inline constexpr int kShowcaseSentNotes = 4; // of the 5460 notes, sent by the demo user
+// The demo users of both sites; WriteShowcaseAccounts finds them by these.
+inline constexpr char kShowcaseUser5460[] = "demo";
+inline constexpr char kShowcaseUserChinaRen[] = "crdemo";
 // The showcase photos' size, as a camera takes them.
 inline constexpr int kShowcasePhotoWidth = 1600;
 inline constexpr int kShowcasePhotoHeight = 1200;
@@ -44,9 +47,11 @@ std::string ShowcasePicture(int scene, int width, int height);
 const char* ShowcaseLine(int n);
 const char* ShowcaseName(int n);
 
-// Both demo accounts with the showcase's classes, written into a program
-// folder that has none yet; false when one could not be written.
-bool WriteShowcaseAccounts(const std::string& programFolder);
+// Both demo accounts, written into a program folder that has none yet, as
+// their first class-list read leaves them: the classes with their school
+// ids, and on 5460 the user id and real name. The values are the seeded
+// sites' own. False when one could not be written.
+bool WriteShowcaseAccounts(const std::string& programFolder, Simulator& sim, chinaren::Site& site);
 
 // Adds new messages and notes on both sites every interval until destroyed.
 class ShowcaseTicker {

@@ -211,7 +211,12 @@ void Visit(Io& io, Scenario& s)
     io(s.nextId), io(s.arrivals);
     Records(io, s.users, [](const User& u) { return u.name; }, [&](User& u) {
         io(u.loginCount);
-        io.Map(u.profile);
+        // The site takes no profile without a real name, so an empty one was
+        // kept before the seed had one: the seeded profile stays.
+        std::map<std::string, std::string> profile = u.profile;
+        io.Map(profile);
+        if (!profile.empty())
+            u.profile = std::move(profile);
     });
     Records(io, s.classes, [](const SchoolClass& c) { return c.id; }, [&](SchoolClass& c) {
         io.List(c.messages);

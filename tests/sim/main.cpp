@@ -2,8 +2,8 @@
 // client can be tried by hand with its proxy set to the printed address
 // (scripts/demo does all of it).
 // Usage: tavrin_sim [--accounts FOLDER] [--state FOLDER] [--tick SECONDS] [port]
-//   --accounts  writes both demo accounts into that program folder first,
-//               unless it has accounts already;
+//   --accounts  writes both demo accounts into that program folder before
+//               it prints its address, unless the folder has accounts already;
 //   --state     keeps the sites' data in that folder and goes on from what
 //               an earlier run kept there;
 //   --tick      new messages and notes arrive this often (60; 0: never);
@@ -45,15 +45,16 @@ int main(int argc, char** argv)
     // Blocked before any thread starts, so only sigwait below receives them.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
-        if (!accounts.empty() && !tavrin::sim::WriteShowcaseAccounts(accounts)) {
-            std::fprintf(stderr, "could not write the demo accounts into %s\n", accounts.c_str());
-            return 1;
-        }
         tavrin::sim::Simulator sim(port);
         tavrin::sim::p5460::Install(sim);
         tavrin::sim::SeedShowcase(sim);
         tavrin::sim::chinaren::Site chinaren(sim);
         tavrin::sim::chinaren::SeedShowcase(chinaren, sim);
+        // From the seeded sites: the accounts name the users and classes they serve.
+        if (!accounts.empty() && !tavrin::sim::WriteShowcaseAccounts(accounts, sim, chinaren)) {
+            std::fprintf(stderr, "could not write the demo accounts into %s\n", accounts.c_str());
+            return 1;
+        }
         std::unique_ptr<tavrin::sim::SiteState> kept;
         std::unique_ptr<tavrin::sim::StateKeeper> keeper;
         if (!state.empty()) {

@@ -3,6 +3,7 @@
 #include "core/model/ModelEvents.h"
 #include "core/services/TextUtil.h"
 #include "tests/sim/5460/Site5460.h"
+#include "tests/sim/Showcase.h"
 #include "tests/sim/StrayBytes.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -130,6 +132,58 @@ TEST_F(ProfileTest, ReadFillsTheProfilePage)
     EXPECT_EQ(AccountLog().front(), "[个人档案]开始读取...");
     EXPECT_EQ(AccountLog().back(), "[个人档案]读取结束.");
     EXPECT_EQ(AccountCodes(), (std::vector<int>{4, 2}));
+}
+
+// The value of one of the page's script variables, as written there.
+std::string Variable(const std::string& page, const std::string& name)
+{
+    const std::string start = "var " + name + " = \"";
+    size_t at = page.find(start);
+    if (at == std::string::npos)
+        return "(none)";
+    at += start.size();
+    return page.substr(at, page.find("\";", at) - at);
+}
+
+// The demo's user as the showcase serves him: his profile reads whole, and
+// a field changed in the form is what the next reading shows.
+TEST_F(ProfileTest, TheDemoUsersProfileReadsWholeAndShowsAnUpdateOnTheNextRead)
+{
+    sim::SeedShowcase(sim);
+    const sim::User demo = sim.Edit([](sim::Scenario& s) { return *s.FindUser(sim::kShowcaseUser5460); });
+    account.SetUserNameAndPassword(demo.name.c_str(), demo.password.c_str());
+    account.StartReadProfile(0);
+    WaitForCode(2, 1);
+    ASSERT_EQ(AccountLog().back(), "[个人档案]读取结束.");
+    std::string page = Profile();
+    EXPECT_EQ(Variable(page, "c_name"), demo.realName);
+    EXPECT_EQ(Variable(page, "sex"), "男");
+    for (const char* name : {"nick_name", "birth_year", "birth_month", "birth_day", "address", "company", "info"}) {
+        const std::string value = Variable(page, name);
+        EXPECT_TRUE(value != "" && value != "(none)") << name;
+    }
+    const std::string nickName = Variable(page, "nick_name");
+
+    // The form as the page sends it, the company changed.
+    std::map<std::string, std::string> fields = demo.profile;
+    fields["passwd1"] = demo.password;
+    fields["company"] = "广州某设计院";
+    std::string body;
+    for (const auto& [name, value] : fields)
+        body += (body.empty() ? "" : "&") + name + "=" + UrlEncode(value.c_str()).Str();
+    CByteArray form;
+    form.SetSize(static_cast<INT_PTR>(body.size()));
+    memcpy(form.GetData(), body.data(), body.size());
+    account.StartUpdateProfile(form, 0);
+    WaitForCode(3, 1);
+    WaitForCode(2, 2);
+    auto log = AccountLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "[个人档案]更新完成."), log.end());
+    EXPECT_EQ(log.back(), "[个人档案]读取结束.");
+    page = Profile();
+    EXPECT_EQ(Variable(page, "company"), "广州某设计院");
+    EXPECT_EQ(Variable(page, "c_name"), demo.realName);
+    EXPECT_EQ(Variable(page, "nick_name"), nickName);
 }
 
 TEST_F(ProfileTest, ReadEdgeCases)

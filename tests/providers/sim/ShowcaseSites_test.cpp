@@ -321,6 +321,10 @@ TEST_F(ShowcaseSites, ASecondRunOnTheStateFolderGoesOnFromTheFirst)
     m_cookie = SignIn5460();
     AddLive5460(m_sites->sim);
     Post(kWeb + "liuyan/input.jsp", "classID=20001&Subject=" + UrlEncode("留下") + "&Info=x", m_cookie);
+    ASSERT_NE(Post(kWeb + "register/updateInfo.jsp", "cName=" + UrlEncode("李明") + "&NickName=" + UrlEncode("明明"),
+                   m_cookie)
+                  .body.find("修改成功"),
+              std::string::npos);
     const std::string picture = ShowcasePicture(3, 160, 120);
     Post(std::string("http://") + tavrin::p5460::kUploadHost + tavrin::p5460::kUploadPath,
          Multipart({{"title", "留影"}, {"classList", "20002"}}, "file", "c.jpg", picture), m_cookie,
@@ -360,6 +364,8 @@ TEST_F(ShowcaseSites, ASecondRunOnTheStateFolderGoesOnFromTheFirst)
         return ids;
     }),
               rowsBefore);
+    const std::string profile = Post(kWeb + "register/update.jsp", "passwd=demo", m_cookie).body;
+    EXPECT_NE(profile.find("name=\"NickName\" maxlength=\"20\" size=\"20\" value=\"明明\""), std::string::npos);
 
     // Arrivals and ids go on: the next arrival is the second, with an id
     // above every id of the first run.
@@ -380,6 +386,14 @@ TEST_F(ShowcaseSites, ASecondRunOnTheStateFolderGoesOnFromTheFirst)
               "tavrin-sim-state 1\n99999999\n");
     EXPECT_NE(Get(kWeb + "liuyan/liuyan.jsp?classID=20001&PageNum=1", m_cookie).body.find("新留言 2"),
               std::string::npos);
+
+    // A state kept while the user had no profile yet leaves the seeded one.
+    m_sites->sim.Edit([](Scenario& s) { s.FindUser(kShowcaseUser5460)->profile.clear(); });
+    ASSERT_TRUE(SiteState((folder.Path() / "older").string(), m_sites->sim, m_sites->site).Save());
+    Sites fresh;
+    ASSERT_TRUE(SiteState((folder.Path() / "older").string(), fresh.sim, fresh.site).Load());
+    EXPECT_EQ(fresh.sim.Edit([](Scenario& s) { return s.FindUser(kShowcaseUser5460)->profile["cName"]; }),
+              ShowcaseName(0));
 }
 
 } // namespace

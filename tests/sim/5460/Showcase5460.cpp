@@ -5,15 +5,16 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
 
 namespace tavrin::sim {
 
 namespace {
 
 const char kImageBase[] = "http://image.5460.net/photo/";
-const char kDemoId[] = "100001";
-
 std::string MemberId(int i) { return std::to_string(100001 + i); }
+// The demo user is member 0 of every class.
+const std::string kDemoId = MemberId(0);
 
 // "2006-06-10 21:00" minus hours: the showcase's history, older than any post.
 std::string Stamp(int hoursBack)
@@ -30,26 +31,46 @@ std::string Stamp(int hoursBack)
     return text;
 }
 
+// Member i of every class; member 0 is the demo user.
+Member ClassMember(int i)
+{
+    Member m;
+    m.realName = ShowcaseName(i);
+    m.icon = std::to_string(i % 8 + 1);
+    m.id = MemberId(i);
+    m.phone = "010-6" + std::to_string(2000000 + i * 137);
+    m.oicq = std::to_string(80000 + i);
+    m.mobile = "139" + std::to_string(10000000 + i * 7919);
+    m.company = i % 2 ? "北京某科技公司" : "上海某贸易公司";
+    m.address = i % 3 ? "北京市海淀区中关村大街" + std::to_string(i + 1) + "号" : "上海市浦东新区世纪大道8号";
+    m.email = "classmate" + std::to_string(i) + "@example.com";
+    m.intro = std::string("大家好，我是") + ShowcaseName(i) + "。" + ShowcaseLine(i);
+    m.visitCount = std::to_string(20 + i * 3);
+    m.registered = "2005-09-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+    m.lastVisit = Stamp(i * 5);
+    m.membership = i == 0 ? "正管" : i == 1 ? "副管" : "成员";
+    return m;
+}
+
+// The demo user's profile form, whole (the site counts a form without a
+// real name as unread), with the details his classmates see of him.
+std::map<std::string, std::string> DemoProfile()
+{
+    const Member me = ClassMember(0);
+    return {
+        {"cName", me.realName},   {"NickName", "小明"},         {"sex", "男"},
+        {"year", "1984"},         {"month", "5"},               {"day", "12"},
+        {"question", "母校？"},   {"answer", "一中"},           {"Address", me.address},
+        {"company", me.company},  {"Tele", me.phone},           {"mobileCode", me.mobile},
+        {"mobileCodePm", "保密"}, {"Email", me.email},          {"Icq", me.oicq},
+        {"iconIndex", me.icon},   {"Info", me.intro},
+    };
+}
+
 void FillClass(SchoolClass& c, int k, std::vector<std::pair<std::string, std::string>>& files)
 {
-    for (int i = 0; i < kShowcaseMembers; ++i) {
-        Member m;
-        m.realName = ShowcaseName(i);
-        m.icon = std::to_string(i % 8 + 1);
-        m.id = MemberId(i);
-        m.phone = "010-6" + std::to_string(2000000 + i * 137);
-        m.oicq = std::to_string(80000 + i);
-        m.mobile = "139" + std::to_string(10000000 + i * 7919);
-        m.company = i % 2 ? "北京某科技公司" : "上海某贸易公司";
-        m.address = i % 3 ? "北京市海淀区中关村大街" + std::to_string(i + 1) + "号" : "上海市浦东新区世纪大道8号";
-        m.email = "classmate" + std::to_string(i) + "@example.com";
-        m.intro = std::string("大家好，我是") + ShowcaseName(i) + "。" + ShowcaseLine(i);
-        m.visitCount = std::to_string(20 + i * 3);
-        m.registered = "2005-09-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
-        m.lastVisit = Stamp(i * 5);
-        m.membership = i == 0 ? "正管" : i == 1 ? "副管" : "成员";
-        c.members.push_back(m);
-    }
+    for (int i = 0; i < kShowcaseMembers; ++i)
+        c.members.push_back(ClassMember(i));
     // Newest first; the pinned ones head the board.
     for (int i = 0; i < kShowcaseMessages; ++i) {
         Message m;
@@ -116,10 +137,11 @@ void SeedShowcase(Simulator& sim)
     std::vector<std::pair<std::string, std::string>> files;
     sim.Edit([&](Scenario& s) {
         User demo;
-        demo.name = "demo";
+        demo.name = kShowcaseUser5460;
         demo.password = "demo";
-        demo.realName = ShowcaseName(0);
+        demo.realName = ClassMember(0).realName;
         demo.userId = kDemoId;
+        demo.profile = DemoProfile();
         demo.loginCount = 7;
         demo.classIds = {"20001", "20002"};
         s.users.push_back(demo);
