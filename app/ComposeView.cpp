@@ -604,17 +604,22 @@ void CComposeView::StartNoteReply(CSchoolClass* pClass)
     CPrivateStore* notes = pClass->GetPrivateStore();
     const CString noteName = NoteName(pClass);
     CString realName, userName, userId, custoId;
+    tavrin::RecordKey key;
     if (!CopyCurrentItem<CPrivateItem>(notes, [&](const CPrivateItem& item) {
             realName = item.m_realName;
             userName = item.m_userName;
             userId = item.m_userId;
             custoId = item.m_custoId;
+            // Taken with the custo_id, under the same lock: an update may
+            // number the notes anew before the reply ends.
+            key = notes->KeyOf(item);
         })) {
         CString text;
         text.Format("请先选择想要回复的%s！", static_cast<LPCTSTR>(noteName));
         Warn(this, text, "回复" + noteName);
         return;
     }
+    notes->SetReplyRecord(key);
     notes->StartReply(notes->GetComposeSubject(), notes->GetComposeContent(), realName, userName, userId,
                       std::atoi(static_cast<LPCTSTR>(custoId)));
 }

@@ -89,9 +89,56 @@ void CPrivateStore::StartSend(CString subject, CString content, CString realName
 void CPrivateStore::StartReply(CString subject, CString content, CString realName, CString userName,
                                CString userId, int noteNumber)
 {
+    CString custoId;
+    custoId.Format("%d", noteNumber);
+    // The key set with this very custo_id names the note as the compose
+    // view saw it; any other is left over from a start refused.
+    tavrin::RecordKey key = m_askedReply;
+    const bool asked = m_haveAskedReply && key.custoId == custoId;
+    m_haveAskedReply = false;
+    if (!asked)
+        key = KeysOf({custoId}).front();
     if (ClaimFor(m_replying, m_replyClient))
         m_state.Post(m_pool, new CPrivateReplyTask(this, &m_state, &m_replying, subject, content, realName, userName,
-                                                   userId, noteNumber));
+                                                   userId, noteNumber, key));
+}
+
+void CPrivateStore::SetReplyRecord(const tavrin::RecordKey& key)
+{
+    m_askedReply = key;
+    m_haveAskedReply = true;
+}
+
+void CPrivateStore::ReplyTo(const tavrin::RecordKey& key, CString subject, CString content, CString realName,
+                            CString userName, CString userId, int noteNumber)
+{
+    struct KeyScope {
+        explicit KeyScope(CPrivateStore& store, const tavrin::RecordKey& key) : store(store)
+        {
+            ItemsLock lock = store.LockItems();
+            store.m_replyKey = key;
+            store.m_haveReplyKey = true;
+        }
+        ~KeyScope()
+        {
+            ItemsLock lock = store.LockItems();
+            store.m_haveReplyKey = false;
+        }
+        CPrivateStore& store;
+    } scope(*this, key);
+    Reply(subject, content, realName, userName, userId, noteNumber);
+}
+
+CPrivateItem* CPrivateStore::FindAnsweredNote(int noteNumber)
+{
+    ItemsLock lock = LockItems();
+    if (m_haveReplyKey) {
+        const int row = FindRecord(m_replyKey);
+        return row >= 0 ? GetItem(row) : nullptr;
+    }
+    CString custoId;
+    custoId.Format("%d", noteNumber);
+    return FindItem(CString(), custoId);
 }
 
 void CPrivateStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, int param)

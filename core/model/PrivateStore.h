@@ -51,6 +51,18 @@ public:
                     int noteNumber);
     void DeleteItems(const CStringArray& custoIds, BOOL localOnly, int param);
 
+    // A read-all numbers the notes anew, so the note a reply answers is
+    // named by what survives that (its key), taken with its custo_id. The
+    // compose view sets it for the next StartReply (window thread); without
+    // it StartReply takes the key of the custo_id from the list as it is.
+    void SetReplyRecord(const tavrin::RecordKey& key);
+    // Runs Reply for the note of key (the reply task).
+    void ReplyTo(const tavrin::RecordKey& key, CString subject, CString content, CString realName, CString userName,
+                 CString userId, int noteNumber);
+    // The note the running reply answers, or null when it is gone; outside
+    // ReplyTo, the note with this custo_id. The caller holds the items lock.
+    CPrivateItem* FindAnsweredNote(int noteNumber);
+
     BOOL IsUpdating() const { return m_updating.load() != 0; }
     BOOL IsDeleting() const { return m_deleting.load() != 0; }
     BOOL IsReplying() const { return m_replying.load() != 0; }
@@ -86,6 +98,12 @@ protected:
     std::atomic<int> m_updating{0};
     CHttpClient m_deleteClient;
     std::atomic<int> m_deleting{0};
+
+private:
+    tavrin::RecordKey m_askedReply;  // window thread
+    bool m_haveAskedReply = false;
+    tavrin::RecordKey m_replyKey;    // items lock
+    bool m_haveReplyKey = false;
 };
 
 class CPrivateUpdateTask : public tavrin::ClaimedCall {
@@ -110,8 +128,9 @@ class CPrivateReplyTask : public tavrin::ClaimedCall {
 public:
     CPrivateReplyTask(CPrivateStore* store, tavrin::OwnerState* state, std::atomic<int>* busy,
                       const CString& subject, const CString& content, const CString& realName,
-                      const CString& userName, const CString& userId, int noteNumber)
-        : ClaimedCall(state, busy, [=] { store->Reply(subject, content, realName, userName, userId, noteNumber); })
+                      const CString& userName, const CString& userId, int noteNumber, const tavrin::RecordKey& key)
+        : ClaimedCall(state, busy,
+                      [=] { store->ReplyTo(key, subject, content, realName, userName, userId, noteNumber); })
     {
     }
 };

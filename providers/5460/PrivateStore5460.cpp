@@ -12,6 +12,7 @@
 #include "providers/common/Escape.h"
 #include "providers/common/NumericId.h"
 #include "providers/common/NoteSenders.h"
+#include "providers/common/StoredNotes.h"
 
 #include <algorithm>
 
@@ -162,7 +163,8 @@ void CPrivateStore5460::Update(int mode)
                                                                            : tavrin::UpdateEnd::SignInFailed);
     } else {
         CByteArray reply;
-        const BOOL ok = m_updateClient.Request(ListUrl(), "", reply, "");
+        // An error status answers with the site's error page, not the list.
+        const BOOL ok = m_updateClient.Request(ListUrl(), "", reply, "") && m_updateClient.GetStatusCode() < 400;
         if (m_updateClient.IsStopped()) {
             failure = tavrin::UpdateEndLine("悄悄话", tavrin::UpdateEnd::Stopped);
         } else if (!ok) {
@@ -214,43 +216,67 @@ void CPrivateStore5460::Update(int mode)
     SendEvent(20);
 
     const bool replace = mode == 0 && parsed;
-    CXmlCursor cursor(Xml());
-    if (replace) {
-        Xml().Clear();
-        Xml().ResetPos(cursor.GetId());
-        cursor.FindChildElem("private", TRUE);
-    }
     int count = 0;
-    for (CPrivateItem5460& note : fresh) {
-        Xml().ResetPos(cursor.GetId());
-        if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
-            !cursor.FindChildElem("item", FALSE))
-            continue;
-        ++count;
-        ++base;
-        note.m_custoId.Format("%lld", base);
-        note.m_read = 0;
-        CPrivateItem5460::WriteXml(&note, &cursor);
+    {
+        // The marks are read and the notes written anew under one hold of
+        // the items lock: a read mark the window sets or an answer a reply
+        // records lands before, and is carried over, or after, on the new list.
+        ItemsLock lock = LockItems();
+        const tavrin::StoredNotes stored(*this);
+        CXmlCursor cursor(Xml());
+        if (replace) {
+            Xml().Clear();
+            Xml().ResetPos(cursor.GetId());
+            cursor.FindChildElem("private", TRUE);
+        }
+        int written = 0;
+        for (CPrivateItem5460& note : fresh) {
+            // A note the store holds keeps what the user did to it and is
+            // not new; a newest-first run does not store it twice.
+            const tavrin::NoteMarks* before = stored.Find(note.m_id);
+            if (before && !replace)
+                continue;
+            Xml().ResetPos(cursor.GetId());
+            if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
+                !cursor.FindChildElem("item", FALSE))
+                continue;
+            ++written;
+            ++base;
+            note.m_custoId.Format("%lld", base);
+            note.m_read = before ? before->read : 0;
+            if (before && before->answered)
+                note.m_replyStatus = "yes";
+            else if (!before)
+                ++count;
+            CPrivateItem5460::WriteXml(&note, &cursor);
+        }
+        m_newNoteCount.store(count);
+
+        // A read-all emptied the document, its stop mark with it: the mark
+        // is written again, or the next newest-first run would take every
+        // note for new.
+        if (written > 0) {
+            Xml().ResetPos(cursor.GetId());
+            if (cursor.FindChildElem("private", TRUE)) {
+                cursor.RemoveChildElem("last");
+                if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last", FALSE)) {
+                    CPrivateItem5460 newest = fresh.back();
+                    newest.m_custoId.Format("%lld", base + 1);
+                    newest.m_read = 0;
+                    newest.m_replyStatus = "no";
+                    CPrivateItem5460::WriteXml(&newest, &cursor);
+                }
+            }
+        }
+        LoadItems(FALSE);
     }
-    m_newNoteCount.store(count);
 
     CString line;
     line.Format("[悄悄话]更新完成, %d条新信息.", count);
 
-    if (count > 0) {
-        Xml().ResetPos(cursor.GetId());
-        if (cursor.FindChildElem("private", TRUE)) {
-            cursor.RemoveChildElem("last");
-            if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last", FALSE)) {
-                CPrivateItem5460 newest = fresh.back();
-                newest.m_custoId.Format("%lld", base + 1);
-                newest.m_read = 0;
-                CPrivateItem5460::WriteXml(&newest, &cursor);
-            }
-        }
-    }
-
+    // Saved here, so that a crash after the run loses nothing it wrote.
     bool saved = true;
+    CXmlCursor cursor(Xml());
     Xml().ResetPos(cursor.GetId());
     if (Xml().IsModified() && cursor.FindChildElem("private", FALSE)) {
         bool hasNotes = cursor.FindChildElem("item", FALSE);
@@ -267,7 +293,6 @@ void CPrivateStore5460::Update(int mode)
     else if (saved)
         Log(line);
 
-    LoadItems(FALSE);
     Post(24);
     Post(2);
 }

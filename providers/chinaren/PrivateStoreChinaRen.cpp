@@ -16,6 +16,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/common/PageTemplate.h"
 #include "providers/common/StoreEvents.h"
+#include "providers/common/StoredNotes.h"
 
 #include <cstdlib>
 
@@ -172,40 +173,64 @@ void CPrivateStoreChinaRen::Update(int mode)
     tavrin::SendClassEvent(*this, 20);
 
     const bool replace = mode == 0 && listed;
-    if (replace) {
-        Xml().Clear();
-        Xml().ResetPos(cursor.GetId());
-        cursor.FindChildElem("private", TRUE);
-    }
     m_newNoteCount.store(0);
     int count = 0;
-    for (auto note = kept.rbegin(); note != kept.rend(); ++note) {
-        Xml().ResetPos(cursor.GetId());
-        if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
-            !cursor.FindChildElem("item"))
-            continue;
-        note->m_custoId.Format("%lld", ++counter);
-        note->m_read = 0;
-        note->m_pinned = 0;
-        CPrivateItemChinaRen::WriteXml(&*note, &cursor);
-        ++count;
+    {
+        // The marks are read and the notes written anew under one hold of
+        // the items lock: a read mark the window sets or an answer a reply
+        // records lands before, and is carried over, or after, on the new list.
+        ItemsLock lock = LockItems();
+        const tavrin::StoredNotes stored(*this);
+        if (replace) {
+            Xml().Clear();
+            Xml().ResetPos(cursor.GetId());
+            cursor.FindChildElem("private", TRUE);
+        }
+        int written = 0;
+        for (auto note = kept.rbegin(); note != kept.rend(); ++note) {
+            // A note the store holds keeps what the user did to it and is
+            // not new; a newest-first run does not store it twice.
+            const tavrin::NoteMarks* before = stored.Find(note->m_id);
+            if (before && !replace)
+                continue;
+            Xml().ResetPos(cursor.GetId());
+            if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
+                !cursor.FindChildElem("item"))
+                continue;
+            note->m_custoId.Format("%lld", ++counter);
+            note->m_read = before ? before->read : 0;
+            note->m_pinned = 0;
+            if (before && before->answered)
+                note->m_replyStatus = "yes";
+            else if (!before)
+                ++count;
+            CPrivateItemChinaRen::WriteXml(&*note, &cursor);
+            ++written;
+        }
+        m_newNoteCount.store(count);
+
+        // A read-all emptied the document, its stop mark with it: the mark
+        // is written again, or the next newest-first run would take every
+        // note for new.
+        if (written > 0) {
+            Xml().ResetPos(cursor.GetId());
+            if (cursor.FindChildElem("private", TRUE)) {
+                cursor.RemoveChildElem("last");
+                if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
+                    CPrivateItemChinaRen newest = kept.front();
+                    newest.m_custoId.Format("%lld", counter + 1);
+                    newest.m_read = 0;
+                    newest.m_replyStatus = "no";
+                    CPrivateItemChinaRen::WriteXml(&newest, &cursor);
+                }
+            }
+        }
+        LoadItems(FALSE);
     }
-    m_newNoteCount.store(count);
     CString line;
     line.Format("[小纸条]更新完成, %d条新信息.", count);
 
-    if (count > 0) {
-        Xml().ResetPos(cursor.GetId());
-        if (cursor.FindChildElem("private", TRUE)) {
-            cursor.RemoveChildElem("last");
-            if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
-                CPrivateItemChinaRen newest = kept.front();
-                newest.m_custoId.Format("%lld", counter + 1);
-                CPrivateItemChinaRen::WriteXml(&newest, &cursor);
-            }
-        }
-    }
-
+    // Saved here, so that a crash after the run loses nothing it wrote.
     bool saved = true;
     Xml().ResetPos(cursor.GetId());
     if (Xml().IsModified() && cursor.FindChildElem("private")) {
@@ -222,7 +247,6 @@ void CPrivateStoreChinaRen::Update(int mode)
         Log(failure);
     else if (saved)
         Log(line);
-    LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 24);
     tavrin::PostClassEvent(*this, 2);
 }

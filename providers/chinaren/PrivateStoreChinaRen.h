@@ -26,7 +26,8 @@ public:
     ~CPrivateStoreChinaRen() override = default;
 
     // Reads the note page into "private.xml" (PrivateStoreChinaRen.cpp):
-    // mode 0 replaces the stored notes, mode 1 adds those above the mark.
+    // mode 0 stores the page's notes anew (those held before keep their
+    // read marks and answers), mode 1 adds those above the mark.
     void Update(int mode) override;
     CString RenderPage(CString custoId) override;
     // Sending, replying and deleting (PrivateStoreChinaRenPost.cpp).

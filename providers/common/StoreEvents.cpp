@@ -95,17 +95,18 @@ bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key)
 
 void MarkNoteReplied(CPrivateStore& store, int noteNumber)
 {
-    CString key;
-    key.Format("%d", noteNumber);
+    // The list and the document agree while the items lock is held: an
+    // update writes the notes anew and lists them under it.
     CClassStore::ItemsLock lock = store.LockItems();
-    CPrivateItem* item = store.FindItem(CString(), key);
+    CPrivateItem* item = store.FindAnsweredNote(noteNumber);
     if (!item)
         return;
     item->m_replyStatus = "yes";
     CXmlFile& xml = *store.GetXmlFile();
     CXmlCursor cursor(xml);
     xml.ResetPos(cursor.GetId());
-    if (cursor.FindChildElem("private") && cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(key))) {
+    if (cursor.FindChildElem("private") &&
+        cursor.FindChildElemWithAttrib("item", "custo_id", XmlEscapeString(item->m_custoId))) {
         cursor.SetChildData("reply_status", "yes");
         store.SaveDocument();
     }

@@ -58,9 +58,10 @@ std::vector<SiteDeleteTarget> ListedDeleteTargets(CClassStore& store, const CStr
 // False when it can no longer be found for certain.
 bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key);
 
-// After a successful reply: the note with this custo_id number is marked
-// "yes" in the list and in the document, which is saved at once. Nothing
-// when the note is gone meanwhile.
+// After a successful reply: the note answered (found by its key, whatever
+// numbering an update gave it since; CPrivateStore::FindAnsweredNote) is
+// marked "yes" in the list and in the document, which is saved at once.
+// Nothing when the note is gone meanwhile.
 void MarkNoteReplied(CPrivateStore& store, int noteNumber);
 
 

@@ -704,6 +704,10 @@ TEST_F(ComposeListsEndToEnd, EachTabEditsItsOwnStoreAndSendsToTheClickedItem)
     EXPECT_TRUE(Eventually([&] { return SiteNotes().find("[100001>100004|Re|ok]") != std::string::npos; }))
         << SiteNotes();
     EXPECT_TRUE(WaitForPaneText(window, "字数: 0", COLOR_BTNTEXT));
+    // The note answered is marked so, and saved.
+    EXPECT_TRUE(Eventually([&] {
+        return TempDir::Read(ClassFile("private.xml")).find("<reply_status>yes</reply_status>") != std::string::npos;
+    })) << TempDir::Read(ClassFile("private.xml"));
 
     // The contacts tab: a note to the clicked member, left unsent while the
     // user looks at the messages, whose draft comes back, and back again.

@@ -753,6 +753,19 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
     EXPECT_TRUE(WaitForText(window, "悄悄话(0/3)", false, kTabs0, kTabs1, "lists-note-read"));
     EXPECT_TRUE(PopupItem(window, px + 10, py + 6, 3, 0, "标记为已读", "lists-note-menu", false));
     m_x.Key("Escape");
+    // A read-all of the notes (班级 > 读取 > 在线信息 > 所有信息): the site lists
+    // 9003 alone, which stays read and answered; the others go.
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "o", "a"}));
+    EXPECT_TRUE(WaitForText(window, "悄悄话(0/1)", false, kTabs0, kTabs1, "lists-notes-read-all"));
+    EXPECT_TRUE(WaitForText(window, "纸条3", false, kRows0, kRows1, "lists-notes-read-all"));
+    EXPECT_TRUE(Eventually([&] {
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+        const int top = shot.empty() ? 0 : PanesTop(shot, w, h);
+        return !shot.empty() && ShowsText(shot, w, h, "是", false, top + kRows0, top + kRows1) &&
+               !ShowsText(shot, w, h, "否", false, top + kRows0, top + kRows1) &&
+               !ShowsText(shot, w, h, "纸条2", false, top + kRows0, top + kRows1);
+    })) << "the answered note listed alone";
 
     int bx = 0, by = 0;
     ASSERT_TRUE(WaitForText(window, "留言(37/40)", false, kTabs0, kTabs1, "lists-messages-again", &bx, &by));
@@ -820,8 +833,12 @@ TEST_F(ItemListsEndToEnd, TheOtherPagesTheirMenusAndTheAuthorsLink)
 
     m_x.Close(window);
     EXPECT_EQ(run.Wait(), 0);
-    EXPECT_NE(TempDir::Read(ClassPath() / "private.xml").find("custo_id=\"3\" id=\"9003\" read=\"1\""),
-              std::string::npos);
+    const std::string notesFile = TempDir::Read(ClassPath() / "private.xml");
+    // Read and answered, the note alone.
+    const size_t note = notesFile.find("<item read=\"1\" custo_id=\"1\" id=\"9003\">");
+    EXPECT_NE(note, std::string::npos) << notesFile;
+    EXPECT_EQ(notesFile.find("<item", note + 1), std::string::npos) << notesFile;
+    EXPECT_NE(notesFile.find("<reply_status>yes</reply_status>", note), std::string::npos) << notesFile;
     EXPECT_FALSE(run.SanitizerReported()) << run.Output();
 }
 

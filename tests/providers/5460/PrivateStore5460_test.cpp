@@ -1,9 +1,11 @@
 #include "tests/providers/5460/PrivateStore5460Fixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/XmlCursor.h"
 #include "providers/5460/site.h"
 #include "tests/sim/5460/Site5460.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -232,21 +234,22 @@ TEST_F(PrivateUpdateTest, NotesAreKeptOnlyForMembers)
     } cases[] = {
         {"members only, the list read", [] {}, {notes[1], notes[2]}, {"503", "502"}, 0,
          "[悄悄话]更新完成, 2条新信息."},
-        // The stranger's note makes the update read the list once more.
-        {"a stranger first, the list read", [] {}, notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+        // The stranger's note makes the update read the list once more. The
+        // notes an earlier case stored are not new again.
+        {"a stranger first, the list read", [] {}, notes, {"503", "502"}, 1, "[悄悄话]更新完成, 0条新信息."},
         {"no member list",
          [&] {
              std::filesystem::remove(ClassFolder("301") + "/contact.xml");
              Contacts(schoolClass)->LoadItems(TRUE);
          },
-         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 0条新信息."},
         {"a list without 乙",
          [&] {
              listMembers({{"甲", "11"}});
              readContacts();
              listMembers({{"甲", "11"}, {"乙", "12"}});
          },
-         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 2条新信息."},
+         notes, {"503", "502"}, 1, "[悄悄话]更新完成, 0条新信息."},
         // A list that cannot be read decides nothing: the notes stored
         // stay as they are, for the next update.
         {"no list and its page broken",
@@ -443,6 +446,259 @@ TEST_F(PrivateUpdateTest, ANoteUpdateWaitsForARunningContactUpdate)
     EXPECT_EQ(Document()[0].id, "503");
     EXPECT_EQ(Document()[0].realName, "丙");
     EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 1条新信息.");
+}
+
+// What the user did to the notes (read marks, answers) against a read-all
+// of the notes, which writes every note the page lists anew.
+class PrivateReadAllTest : public PrivateStore5460Test {
+protected:
+    const sim::Note n504 = MakeNote("504", "四", "d", "乙", "12");
+    const sim::Note n503 = MakeNote("503", "一", "a", "甲", "11");
+    const sim::Note n502 = MakeNote("502", "二", "b", "乙", "12");
+    const sim::Note n501 = MakeNote("501", "三", "c", "甲", "11");
+
+    // Serves the window until done.
+    void Await(const std::function<bool()>& done)
+    {
+        while (!done()) {
+            window.Pump();
+            std::this_thread::yield();
+        }
+        window.Pump();
+    }
+    // Stores 503, 502 and 501 afresh; the user reads 502 and answers 501.
+    void StoreAndUse()
+    {
+        {
+            CClassStore::ItemsLock lock = store->LockItems();
+            store->GetXmlFile()->Clear();
+            store->LoadItems(FALSE);
+        }
+        std::filesystem::remove(ClassFolder("301") + "/private.xml");
+        SetNotes({n503, n502, n501});
+        Update(0);
+        MarkRead("502");
+        StartAnswer("501");
+        Await([&] { return !store->IsReplying(); });
+        Mark();
+    }
+    // As the main frame marks: the record first, the document after.
+    void SetRead(const char* id)
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CPrivateItem* item = store->FindItem(id, "");
+        ASSERT_NE(item, nullptr) << id;
+        item->m_read = 1;
+    }
+    void MarkRead(const char* id)
+    {
+        SetRead(id);
+        store->SaveReadMarks();
+    }
+    // As the compose view answers the note.
+    void StartAnswer(const char* id)
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CPrivateItem* item = store->FindItem(id, "");
+        ASSERT_NE(item, nullptr) << id;
+        store->SetReplyRecord(store->KeyOf(*item));
+        store->StartReply("回", "好的", item->m_realName, item->m_userName, item->m_userId, atoi(item->m_custoId));
+    }
+    // "id:read:reply_status" of the notes of private.xml on disk, top down.
+    std::vector<std::string> OnDisk()
+    {
+        CXmlFile xml;
+        CXmlCursor cursor(xml);
+        std::vector<std::string> out;
+        if (!cursor.Load((ClassFolder("301") + "/private.xml").c_str(), FALSE))
+            return out;
+        xml.ResetPos(cursor.GetId());
+        if (!cursor.FindChildElem("private") || !cursor.FindChildElem("item"))
+            return out;
+        do
+            out.push_back((cursor.GetAttrib("id") + ":" + cursor.GetAttrib("read") + ":" +
+                           cursor.GetChildData("reply_status")).Str());
+        while (xml.FindNextElem(TRUE, cursor.GetId()));
+        return out;
+    }
+    // The same of the list, in the order of the file.
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> out;
+        CClassStore::ItemsLock lock = store->LockItems();
+        for (int i = 0; i < store->GetItemCount(); ++i) {
+            const CPrivateItem* item = store->GetItem(i);
+            out.push_back(item->m_custoId.Str() + "|" + item->m_id.Str() + ":" + std::to_string(item->m_read) + ":" +
+                          item->m_replyStatus.Str());
+        }
+        std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+            return std::stoi(a) > std::stoi(b);
+        });
+        for (std::string& row : out)
+            row.erase(0, row.find('|') + 1);
+        return out;
+    }
+};
+
+// A read-all keeps the read marks and answers of the notes the site still
+// lists (matched by their number), drops those it no longer lists, and
+// counts only notes the store did not hold; one that fails keeps all.
+TEST_F(PrivateReadAllTest, KeepsWhatTheUserDidToTheNotesStillListed)
+{
+    const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
+    sim::Note bare = MakeNote("", "无号", "e", "乙", "12");
+    auto zeros = [](sim::Note note) {
+        note.id = "0" + note.id;
+        return note;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<sim::Note> notes;
+        std::vector<std::string> after;
+        int fresh;
+        const char* end;
+        const char* last;
+    } cases[] = {
+        {"the same notes", [] {}, {n503, n502, n501}, used, 0, "[悄悄话]更新完成, 0条新信息.", "503"},
+        {"a new note", [] {}, {n504, n503, n502, n501}, {"504:0:no", "503:0:no", "502:1:no", "501:0:yes"}, 1,
+         "[悄悄话]更新完成, 1条新信息.", "504"},
+        {"the read note no longer listed", [] {}, {n503, n501}, {"503:0:no", "501:0:yes"}, 0,
+         "[悄悄话]更新完成, 0条新信息.", "503"},
+        {"the answered note no longer listed", [] {}, {n503, n502}, {"503:0:no", "502:1:no"}, 0,
+         "[悄悄话]更新完成, 0条新信息.", "503"},
+        // Neither a note of the page nor one stored without a number is
+        // told from another: the stored one goes, the page's is not taken.
+        {"notes without a number",
+         [&] {
+             CClassStore::ItemsLock lock = store->LockItems();
+             CXmlCursor cursor(*store->GetXmlFile());
+             store->GetXmlFile()->ResetPos(cursor.GetId());
+             ASSERT_TRUE(cursor.FindChildElem("private") && cursor.InsertChildElemBefore("item", "item") &&
+                         cursor.FindChildElem("item"));
+             CPrivateItem5460 old;
+             old.m_custoId = "9";
+             old.m_read = 1;
+             old.m_replyStatus = "yes";
+             old.m_title = "旧";
+             CPrivateItem5460::WriteXml(&old, &cursor);
+             store->LoadItems(FALSE);
+         },
+         {n503, bare, n502, n501}, used, 0, "[悄悄话]更新完成, 0条新信息.", "503"},
+        {"numbers written with leading zeros", [] {}, {zeros(n503), zeros(n502), zeros(n501)},
+         {"0503:0:no", "0502:1:no", "0501:0:yes"}, 0, "[悄悄话]更新完成, 0条新信息.", "0503"},
+        {"an error status", [&] { sim.SetFault("", kList, sim::Fault::WithStatus(500)); }, {n504, n503}, used, 0,
+         "[悄悄话]网络错误, 更新失败.", "503"},
+        {"sign-in refused",
+         [&] {
+             account.SetCookie("");
+             account.SetUserNameAndPassword("li", "wrong");
+         },
+         {n504, n503}, used, 0, "[悄悄话]登录失败, 更新失败.", "503"},
+        {"an empty page", [&] { sim.SetFault("", kList, sim::Fault::Empty()); }, {n504, n503}, used, 0,
+         "[悄悄话]读取网页错误, 更新失败.", "503"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        c.arrange();
+        SetNotes(c.notes);
+        Update(0);
+        sim.ClearFaults();
+        account.SetUserNameAndPassword("li", "pw");
+
+        EXPECT_EQ(OnDisk(), c.after);
+        EXPECT_EQ(Listed(), c.after);
+        EXPECT_EQ(store->GetNewNoteCount(), c.fresh);
+        EXPECT_EQ(NoteLog().back(), c.end);
+        EXPECT_EQ(Last().id, c.last);
+    }
+}
+
+// A read-all that finds nothing new still leaves the stop mark: the next
+// newest-first update stores no note twice.
+TEST_F(PrivateReadAllTest, ANewestFirstUpdateAfterItStoresNothingTwice)
+{
+    SetNotes({n503, n502, n501});
+    Update(0);
+    Update(0);
+    EXPECT_EQ(store->GetNewNoteCount(), 0);
+    EXPECT_EQ(Last().id, "503");
+    EXPECT_EQ(Last().custoId, "4");
+    Update(1);
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"503:0:no", "502:0:no", "501:0:no"}));
+    EXPECT_EQ(store->GetItemCount(), 3);
+    EXPECT_EQ(store->GetNewNoteCount(), 0);
+    EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+
+    SetNotes({n504, n503, n502, n501});
+    Update(1);
+    std::vector<std::string> custoIds;
+    for (const Stored& note : Document())
+        custoIds.push_back(note.custoId + ":" + note.id);
+    EXPECT_EQ(custoIds, (std::vector<std::string>{"4:504", "3:503", "2:502", "1:501"}));
+    EXPECT_EQ(store->GetNewNoteCount(), 1);
+}
+
+// What the user does while a read-all reads its page is not lost when the
+// read-all writes the notes anew: a read mark set on the record (the window
+// writes it to the document after), one written to the document, an answer.
+TEST_F(PrivateReadAllTest, WhatTheUserDoesWhileItRunsIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> during;
+        std::function<void()> after;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a read mark on the record", [&] { SetRead("503"); }, [&] { store->SaveReadMarks(); },
+         {"503:1:no", "502:1:no", "501:0:yes"}},
+        {"a read mark written", [&] { MarkRead("503"); }, [] {}, {"503:1:no", "502:1:no", "501:0:yes"}},
+        {"an answer",
+         [&] {
+             StartAnswer("503");
+             Await([&] { return !store->IsReplying(); });
+         },
+         [] {}, {"503:0:yes", "502:1:no", "501:0:yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        auto gate = std::make_shared<sim::Gate>();
+        sim.SetFault("", kList, sim::Fault::StallAt(gate).Times(1));
+        store->StartUpdate(0);
+        ASSERT_TRUE(gate->WaitArrivals(1));
+        c.during();
+        gate->Open();
+        Await([&] { return !store->IsUpdating(); });
+        c.after();
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), c.kept);
+        EXPECT_EQ(Listed(), c.kept);
+        EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+    }
+}
+
+// An answer that ends after a read-all numbered the notes anew marks the
+// note it answered, not the one that has its number now.
+TEST_F(PrivateReadAllTest, AnAnswerEndingAfterARenumberingMarksItsNote)
+{
+    const char kSubmit[] = "/gy5460/jsp/privacy/privacySubmit.jsp";
+    SetNotes({n503, n502, n501});
+    Update(0);
+    auto gate = std::make_shared<sim::Gate>();
+    sim.SetFault("", kSubmit, sim::Fault::StallAt(gate).Times(1));
+    StartAnswer("502");
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    // 501 leaves: 502 is numbered 1, 503 takes 502's number.
+    SetNotes({n503, n502});
+    Update(0);
+    ASSERT_EQ(Document()[0].custoId, "2");
+    gate->Open();
+    Await([&] { return !store->IsReplying(); });
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"503:0:no", "502:0:yes"}));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"503:0:no", "502:0:yes"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/ContactStoreChinaRen.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -182,9 +184,10 @@ TEST_F(ChinaRenNotes, NotesAreKeptOnlyForMembers)
         const char* end;
     } cases[] = {
         {"members only, the list read", [] {}, {notes[1], notes[2]}, {"2:12", "1:10"}, 0, "[小纸条]更新完成, 2条新信息."},
-        // The stranger's note makes the update read the list once more.
-        {"a stranger first, the list read", [] {}, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
-        {"no member list", noList, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
+        // The stranger's note makes the update read the list once more. The
+        // notes an earlier case stored are not new again.
+        {"a stranger first, the list read", [] {}, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 0条新信息."},
+        {"no member list", noList, notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 0条新信息."},
         {"a list without a+b",
          [&] {
              // The visit pass merges: a list read anew.
@@ -194,7 +197,7 @@ TEST_F(ChinaRenNotes, NotesAreKeptOnlyForMembers)
              window.RunOnWorker([&] { schoolClass->GetContactStore()->Update(none, 1); });
              listMembers({Member("tom"), Member("a+b")});
          },
-         notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 2条新信息."},
+         notes, {"2:12", "1:10"}, 1, "[小纸条]更新完成, 0条新信息."},
         // A list that cannot be read decides nothing: the notes stored stay
         // as they are, for the next update.
         {"no list and its page broken",
@@ -566,6 +569,247 @@ TEST_F(ChinaRenNotes, ADeleteIsDoneOnlyWhenTheHistoryNoLongerListsTheNote)
             EXPECT_EQ(ids, c.site);
         }
     }
+}
+
+// What the user did to the notes (read marks, answers) against a read-all
+// of the notes, which writes every note the page lists anew.
+class ChinaRenReadAll : public ChinaRenNotes {
+protected:
+    const sim::chinaren::Note n14 = MakeNote("14", "a+b", "four");
+    const sim::chinaren::Note n13 = MakeNote("13", "tom", "one");
+    const sim::chinaren::Note n12 = MakeNote("12", "a+b", "two");
+    const sim::chinaren::Note n11 = MakeNote("11", "tom", "three");
+
+    // Stores 13, 12 and 11 afresh; the user reads 12 and answers 11.
+    void StoreAndUse()
+    {
+        {
+            CClassStore::ItemsLock lock = store->LockItems();
+            store->GetXmlFile()->Clear();
+            store->LoadItems(FALSE);
+        }
+        std::filesystem::remove(File());
+        SetNotes({n13, n12, n11});
+        Update(0);
+        MarkRead("12");
+        StartAnswer("11");
+        Await([&] { return store->IsReplying(); });
+    }
+    // As the main frame marks: the record first, the document after.
+    void SetRead(const char* id)
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CPrivateItem* item = store->FindItem(id, "");
+        ASSERT_NE(item, nullptr) << id;
+        item->m_read = 1;
+    }
+    void MarkRead(const char* id)
+    {
+        SetRead(id);
+        store->SaveReadMarks();
+    }
+    // As the compose view answers the note.
+    void StartAnswer(const char* id)
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        CPrivateItem* item = store->FindItem(id, "");
+        ASSERT_NE(item, nullptr) << id;
+        store->SetReplyRecord(store->KeyOf(*item));
+        store->StartReply("", "回答", item->m_realName, item->m_userName, item->m_userId, atoi(item->m_custoId));
+    }
+    // "id:read:reply_status" of the notes of private.xml on disk, top down.
+    std::vector<std::string> OnDisk()
+    {
+        CXmlFile xml;
+        CXmlCursor cursor(xml);
+        std::vector<std::string> out;
+        if (!cursor.Load(File().string().c_str(), FALSE))
+            return out;
+        xml.ResetPos(cursor.GetId());
+        if (!cursor.FindChildElem("private") || !cursor.FindChildElem("item"))
+            return out;
+        do
+            out.push_back((cursor.GetAttrib("id") + ":" + cursor.GetAttrib("read") + ":" +
+                           cursor.GetChildData("reply_status")).Str());
+        while (xml.FindNextElem(TRUE, cursor.GetId()));
+        return out;
+    }
+    // The same of the list, in the order of the file.
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::pair<int, std::string>> rows;
+        CClassStore::ItemsLock lock = store->LockItems();
+        for (int i = 0; i < store->GetItemCount(); ++i) {
+            const CPrivateItem* item = store->GetItem(i);
+            rows.emplace_back(std::atoi(item->m_custoId), item->m_id.Str() + ":" + std::to_string(item->m_read) + ":" +
+                                                              item->m_replyStatus.Str());
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::string> out;
+        for (const auto& row : rows)
+            out.push_back(row.second);
+        return out;
+    }
+    std::string LastLine() { return ClassLog(schoolClass).back(); }
+};
+
+// A read-all keeps the read marks and answers of the notes the site still
+// lists (matched by their number), drops those it no longer lists, and
+// counts only notes the store did not hold; one that fails keeps all.
+TEST_F(ChinaRenReadAll, KeepsWhatTheUserDidToTheNotesStillListed)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    auto zeros = [](sim::chinaren::Note note) {
+        note.id = "0" + note.id;
+        return note;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<sim::chinaren::Note> notes;
+        std::vector<std::string> after;
+        int fresh;
+        const char* end;
+        const char* last;
+    } cases[] = {
+        {"the same notes", [] {}, {n13, n12, n11}, used, 0, "[小纸条]更新完成, 0条新信息.", "13"},
+        {"a new note", [] {}, {n14, n13, n12, n11}, {"14:0:no", "13:0:no", "12:1:no", "11:0:yes"}, 1,
+         "[小纸条]更新完成, 1条新信息.", "14"},
+        {"the read note no longer listed", [] {}, {n13, n11}, {"13:0:no", "11:0:yes"}, 0,
+         "[小纸条]更新完成, 0条新信息.", "13"},
+        {"the answered note no longer listed", [] {}, {n13, n12}, {"13:0:no", "12:1:no"}, 0,
+         "[小纸条]更新完成, 0条新信息.", "13"},
+        // A row without a number ends the page; a note stored without one is
+        // told from no other: it goes.
+        {"notes without a number",
+         [&] {
+             CClassStore::ItemsLock lock = store->LockItems();
+             CXmlCursor cursor(*store->GetXmlFile());
+             store->GetXmlFile()->ResetPos(cursor.GetId());
+             ASSERT_TRUE(cursor.FindChildElem("private") && cursor.InsertChildElemBefore("item", "item") &&
+                         cursor.FindChildElem("item"));
+             CPrivateItemChinaRen old;
+             old.m_custoId = "9";
+             old.m_read = 1;
+             old.m_replyStatus = "yes";
+             old.m_content = "old";
+             CPrivateItemChinaRen::WriteXml(&old, &cursor);
+             store->LoadItems(FALSE);
+         },
+         {n13, n12, n11, MakeNote("", "tom", "bare")}, used, 0, "[小纸条]更新完成, 0条新信息.", "13"},
+        {"numbers written with leading zeros", [] {}, {zeros(n13), zeros(n12), zeros(n11)},
+         {"013:0:no", "012:1:no", "011:0:yes"}, 0, "[小纸条]更新完成, 0条新信息.", "013"},
+        {"an error status",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp", sim::Fault::WithStatus(500)); },
+         {n14, n13}, used, 0, "[小纸条]网络错误, 更新失败.", "13"},
+        {"sign-in refused",
+         [&] {
+             account.SetCookie("");
+             site.Edit([](sim::chinaren::Data& d) { d.users[0].password = "changed"; });
+         },
+         {n14, n13}, used, 0, "[小纸条]登录失败, 更新失败.", "13"},
+        {"an empty page",
+         [&] { sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp", sim::Fault::Empty()); },
+         {n14, n13}, used, 0, "[小纸条]读取网页错误, 更新失败.", "13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        c.arrange();
+        SetNotes(c.notes);
+        Update(0);
+        sim.ClearFaults();
+        site.Edit([](sim::chinaren::Data& d) { d.users[0].password = "pw"; });
+
+        EXPECT_EQ(OnDisk(), c.after);
+        EXPECT_EQ(Listed(), c.after);
+        EXPECT_EQ(store->GetNewNoteCount(), c.fresh);
+        EXPECT_EQ(LastLine(), c.end);
+        std::vector<std::string> last = Stored("last");
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0].substr(last[0].find(':') + 1), c.last);
+    }
+}
+
+// A read-all that finds nothing new still leaves the stop mark: the next
+// newest-first update stores no note twice.
+TEST_F(ChinaRenReadAll, ANewestFirstUpdateAfterItStoresNothingTwice)
+{
+    SetNotes({n13, n12, n11});
+    Update(0);
+    Update(0);
+    EXPECT_EQ(store->GetNewNoteCount(), 0);
+    EXPECT_EQ(Stored("last"), std::vector<std::string>{"4:13"});
+    Update(1);
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"13:0:no", "12:0:no", "11:0:no"}));
+    EXPECT_EQ(store->GetItemCount(), 3);
+    EXPECT_EQ(store->GetNewNoteCount(), 0);
+    EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+
+    SetNotes({n14, n13, n12, n11});
+    Update(1);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"4:14", "3:13", "2:12", "1:11"}));
+    EXPECT_EQ(store->GetNewNoteCount(), 1);
+}
+
+// What the user does while a read-all reads its page is not lost when the
+// read-all writes the notes anew: a read mark set on the record (the window
+// writes it to the document after), one written to the document, an answer.
+TEST_F(ChinaRenReadAll, WhatTheUserDoesWhileItRunsIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> during;
+        std::function<void()> after;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a read mark on the record", [&] { SetRead("13"); }, [&] { store->SaveReadMarks(); },
+         {"13:1:no", "12:1:no", "11:0:yes"}},
+        {"a read mark written", [&] { MarkRead("13"); }, [] {}, {"13:1:no", "12:1:no", "11:0:yes"}},
+        {"an answer",
+         [&] {
+             StartAnswer("13");
+             Await([&] { return store->IsReplying(); });
+         },
+         [] {}, {"13:0:yes", "12:1:no", "11:0:yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        auto gate = std::make_shared<sim::Gate>();
+        sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp", sim::Fault::StallAt(gate).Times(1));
+        store->StartUpdate(0);
+        ASSERT_TRUE(gate->WaitArrivals(1));
+        c.during();
+        gate->Open();
+        Await([&] { return store->IsUpdating(); });
+        c.after();
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), c.kept);
+        EXPECT_EQ(Listed(), c.kept);
+        EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+    }
+}
+
+// An answer that ends after a read-all numbered the notes anew marks the
+// note it answered, not the one that has its number now.
+TEST_F(ChinaRenReadAll, AnAnswerEndingAfterARenumberingMarksItsNote)
+{
+    SetNotes({n13, n12, n11});
+    Update(0);
+    auto gate = std::make_shared<sim::Gate>();
+    sim.SetFault(tavrin::chinaren::kClassHost, kSendPath, sim::Fault::StallAt(gate).Times(1));
+    StartAnswer("12");
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    // 11 leaves: 12 is numbered 1, 13 takes 12's number.
+    SetNotes({n13, n12});
+    Update(0);
+    ASSERT_EQ(Stored(), (std::vector<std::string>{"2:13", "1:12"}));
+    gate->Open();
+    Await([&] { return store->IsReplying(); });
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"13:0:no", "12:0:yes"}));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"13:0:no", "12:0:yes"}));
 }
 
 } // namespace
