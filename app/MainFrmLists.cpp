@@ -85,13 +85,16 @@ void CMainFrame::MarkSelectedRead(int nPage)
                 changed = true;
             }
         }
+        // Into the document before the lock is let go: an update that
+        // writes the store anew reads the marks from it under this lock.
+        if (changed)
+            store->SaveReadMarks();
     }
     // Every row leaves the selection, also those read already.
     for (int row : rows)
         list.SetItemState(row, 0, LVIS_SELECTED);
     if (!changed)
         return;
-    store->SaveReadMarks();
     m_pTreeView->UpdateItemStates();
 }
 
@@ -106,11 +109,11 @@ void CMainFrame::MarkAllRead(int nPage)
             if (CStoreItem* item = store->GetItem(i))
                 item->m_read = 1;
         }
+        store->SaveReadMarks();
     }
     if (m_pListView && m_pListView->GetList(nPage).m_hWnd)
         m_pListView->GetList(nPage).Invalidate(TRUE);
     m_pTreeView->UpdateItemStates();
-    store->SaveReadMarks();
 }
 
 void CMainFrame::OnMarkMessagesRead() { MarkSelectedRead(kMessagePage); }

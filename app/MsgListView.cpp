@@ -922,6 +922,9 @@ void CMsgListView::MarkRead(int page)
                 }
             }
         }
+        // Into the document before the lock is let go: an update that
+        // writes the store anew reads the marks from it under this lock.
+        store->SaveReadMarks();
     }
     CXTListCtrl& list = GetList(page);
     for (int row : changed) {
@@ -931,7 +934,6 @@ void CMsgListView::MarkRead(int page)
     }
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()); frame && frame->m_pTreeView)
         frame->m_pTreeView->UpdateItemStates();
-    store->SaveReadMarks();
 }
 
 void CMsgListView::OnSelectAll()
