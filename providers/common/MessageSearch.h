@@ -163,15 +163,16 @@ void SearchMessages(CMessageStore& store, CString text, int within, const Messag
 
 // An update's rebuild of the list: the full list from the document, then
 // the searches the list showed, each again over what the document holds
-// now. The caller's items lock (or this one) covers the whole rebuild, so
-// nobody sees the full list under a search text.
+// now. One hold of the items lock covers the whole rebuild, so nobody sees
+// the full list under a search text, and the current record is looked for
+// in the list the searches leave.
 template <class Item>
 void ListMessages(CMessageStore& store, const MessageSearchHooks& hooks)
 {
-    CClassStore::ItemsLock lock = store.LockItems();
-    store.LoadItems(FALSE);
-    for (const CClassStore::SearchStep& step : store.GetSearchSteps())
-        ListSearchHits<Item>(store, SearchWords(step.text), step.within, hooks);
+    store.LoadItems(FALSE, [&] {
+        for (const CClassStore::SearchStep& step : store.GetSearchSteps())
+            ListSearchHits<Item>(store, SearchWords(step.text), step.within, hooks);
+    });
 }
 
 } // namespace tavrin

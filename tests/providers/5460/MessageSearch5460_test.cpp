@@ -2,6 +2,8 @@
 // kept through the updates that rebuild the list.
 #include "tests/providers/5460/MessageFixture.h"
 
+#include "core/services/Config.h"
+
 
 #include <algorithm>
 #include <functional>
@@ -137,6 +139,8 @@ TEST_F(SearchThroughUpdates5460Test, TheListStaysTheSearchOverTheUpdatedBoard)
         const char* search;
         const char* counts;
         bool update = false;
+        // The current record's custo_id afterwards, when checked.
+        const char* current = nullptr;
     } steps[] = {
         {"search", [&] { StartSearch("公园", 0); }, {"101", "102"}, "公园", "2/2"},
         {"read", [&] { MarkRead("101"); }, {"101", "102"}, "公园", "1/2"},
@@ -150,9 +154,12 @@ TEST_F(SearchThroughUpdates5460Test, TheListStaysTheSearchOverTheUpdatedBoard)
          },
          {"101", "102", "105"}, "公园", "2/3", true},
         {"within", [&] { StartSearch("去", 1); }, {"101", "105"}, "去", "1/2"},
-        // A read-all run without 104 numbers the board anew.
+        // A read-all run without 104 numbers the board anew. The full list
+        // it loads first, two long, lacks the current record; the search
+        // does not.
         {"read all",
          [&] {
+             SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2");
              store->SetCurrentCustoId(CustoIdOf("105"));
              ASSERT_EQ(store->GetCurrentCustoId(), CString("5"));
              EditBoard([](std::vector<sim::Message>& b) {
@@ -162,8 +169,8 @@ TEST_F(SearchThroughUpdates5460Test, TheListStaysTheSearchOverTheUpdatedBoard)
              });
              Update(841219, 1);
          },
-         {"101", "105", "107"}, "去", "2/3", true},
-        {"empty", [&] { StartSearch("", 0); }, {"101", "102", "103", "105", "106", "107"}, "", "5/6"},
+         {"101", "105", "107"}, "去", "2/3", true, "4"},
+        {"empty", [&] { StartSearch("", 0); }, {"106", "107"}, "", "2/2"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -172,15 +179,17 @@ TEST_F(SearchThroughUpdates5460Test, TheListStaysTheSearchOverTheUpdatedBoard)
         EXPECT_EQ(Listed(), step.listed);
         EXPECT_EQ(store->GetLastSearch(), CString(step.search));
         EXPECT_EQ(Counts(), step.counts);
+        if (step.current) {
+            // The current record followed its message to its new number.
+            EXPECT_EQ(store->GetCurrentCustoId(), CString(step.current));
+            EXPECT_EQ(CustoIdOf("105"), CString(step.current));
+        }
         if (step.update) {
             // The update's own events, and no more.
             EXPECT_EQ(Since(Sent(), sent), std::vector<int>{17});
             EXPECT_EQ(Since(Posted(), posted), (std::vector<int>{27, 21, 4}));
         }
     }
-    // The current record followed its message to its new number.
-    EXPECT_EQ(store->GetCurrentCustoId(), CustoIdOf("105"));
-    EXPECT_EQ(store->GetCurrentCustoId(), CString("4"));
 }
 
 // A search and an update of the same store on two workers of its pool, each

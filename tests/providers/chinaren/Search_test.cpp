@@ -3,6 +3,7 @@
 #include "tests/providers/chinaren/ChinaRenFixture.h"
 
 #include "core/model/ModelEvents.h"
+#include "core/services/Config.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,8 @@ TEST_F(ChinaRenSearchThroughUpdates, TheListStaysTheSearchOverTheUpdatedBoard)
         const char* search;
         const char* counts;
         bool update = false;
+        // The current record's custo_id afterwards, when checked.
+        const char* current = nullptr;
     } steps[] = {
         {"search", [&] { StartSearch("公园", 0); }, {"-1", "11", "12"}, "公园", "2/3"},
         {"read", [&] { MarkRead("11"); }, {"-1", "11", "12"}, "公园", "1/3"},
@@ -221,9 +224,12 @@ TEST_F(ChinaRenSearchThroughUpdates, TheListStaysTheSearchOverTheUpdatedBoard)
          },
          {"-1", "11", "12", "15"}, "公园", "2/4", true},
         {"within", [&] { StartSearch("去", 1); }, {"-1", "11", "15"}, "去", "1/3"},
-        // A read-all run without 14 numbers the board anew.
+        // A read-all run without 14 numbers the board anew. The full list
+        // it loads first, two long, lacks the current record; the search
+        // does not.
         {"read all",
          [&] {
+             SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, "2");
              store->SetCurrentCustoId(CustoIdOf("15"));
              ASSERT_EQ(store->GetCurrentCustoId(), CString("5"));
              EditBoard([](std::vector<sim::chinaren::BoardRow>& b) {
@@ -232,8 +238,8 @@ TEST_F(ChinaRenSearchThroughUpdates, TheListStaysTheSearchOverTheUpdatedBoard)
              });
              Update(3000, 1);
          },
-         {"-1", "11", "15", "17"}, "去", "2/4", true},
-        {"empty", [&] { StartSearch("", 0); }, {"-1", "11", "12", "13", "15", "16", "17"}, "", "5/7"},
+         {"-1", "11", "15", "17"}, "去", "2/4", true, "4"},
+        {"empty", [&] { StartSearch("", 0); }, {"-1", "16", "17"}, "", "2/3"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -242,15 +248,17 @@ TEST_F(ChinaRenSearchThroughUpdates, TheListStaysTheSearchOverTheUpdatedBoard)
         EXPECT_EQ(Listed(), step.listed);
         EXPECT_EQ(store->GetLastSearch(), CString(step.search));
         EXPECT_EQ(Counts(), step.counts);
+        if (step.current) {
+            // The current record followed its message to its new number.
+            EXPECT_EQ(store->GetCurrentCustoId(), CString(step.current));
+            EXPECT_EQ(CustoIdOf("15"), CString(step.current));
+        }
         if (step.update) {
             // The update's own events, and no more.
             EXPECT_EQ(Codes(true, sent), std::vector<int>{17});
             EXPECT_EQ(Codes(false, posted), (std::vector<int>{27, 21, 4}));
         }
     }
-    // The current record followed its message to its new number.
-    EXPECT_EQ(store->GetCurrentCustoId(), CustoIdOf("15"));
-    EXPECT_EQ(store->GetCurrentCustoId(), CString("4"));
 }
 
 // A search and an update of the same store on two workers of its pool, each
