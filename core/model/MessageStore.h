@@ -107,7 +107,7 @@ public:
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
-    // LoadItems without its lock and current record.
+    // The rebuild of LoadItems, without keeping the current record.
     void ListDocument(BOOL reload);
     CClassStore* NewStoreOfKind() override { return new CMessageStore; }
     CString GetLoadKey() override;
