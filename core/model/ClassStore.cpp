@@ -535,6 +535,18 @@ TEXT_ACCESSORS(RootName, m_rootName)
 TEXT_ACCESSORS(LastSearch, m_lastSearch)
 #undef TEXT_ACCESSORS
 
+std::vector<CClassStore::SearchStep> CClassStore::GetSearchSteps()
+{
+    ItemsLock lock(m_itemsLock);
+    return m_searchSteps;
+}
+
+void CClassStore::SetSearchSteps(std::vector<SearchStep> steps)
+{
+    ItemsLock lock(m_itemsLock);
+    m_searchSteps = std::move(steps);
+}
+
 int CClassStore::GetComposeMode()
 {
     std::lock_guard<std::mutex> lock(m_textLock);

@@ -106,6 +106,20 @@ public:
     CString GetLastSearch();
     void SetLastSearch(const CString& text);
 
+    // One search the list shows: its words, and whether it looked only among
+    // the records listed before it.
+    struct SearchStep {
+        CString text;
+        int within = 0;
+    };
+    // The searches that made the list, oldest first, since it was last the
+    // full list or a search of the whole store; none while it is the full
+    // list. Kept with the list under the items lock: whoever rebuilds the
+    // list makes them again, and whoever sets them holds the lock over the
+    // list they made.
+    std::vector<SearchStep> GetSearchSteps();
+    void SetSearchSteps(std::vector<SearchStep> steps);
+
     // The window thread holds this while it reads records; a record pointer
     // stays valid while the lock is held.
     ItemsLock LockItems()
@@ -347,6 +361,7 @@ private:
 
     std::recursive_mutex m_itemsLock;  // guards the records and the sort
     std::atomic<unsigned> m_listing{0};
+    std::vector<SearchStep> m_searchSteps;        // items lock
     std::vector<tavrin::RecordKey> m_askedKeys;   // window thread
     bool m_haveDeleteKeys = false;                // items lock
     std::vector<tavrin::RecordKey> m_deleteKeys;  // items lock

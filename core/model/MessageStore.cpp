@@ -234,17 +234,25 @@ CString CMessageStore::GetLoadKey()
     return key;
 }
 
-void CMessageStore::LoadItems(BOOL reload)
+void CMessageStore::LoadItems(BOOL reload, const std::function<void()>& refine)
+{
+    // The whole rebuild under the items lock: readers see the old list or the
+    // new one, never a half-built one.
+    ItemsLock lock = LockItems();
+    CurrentRecordKeeper current(*this);
+    ListDocument(reload);
+    if (refine)
+        refine();
+}
+
+void CMessageStore::ListDocument(BOOL reload)
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
     BOOL hasSubject = account ? account->HasMessageSubject() : FALSE;
     int limit = atoi(GetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER));
 
-    // The whole rebuild under the items lock: readers see the old list or the
-    // new one, never a half-built one.
     ItemsLock lock = LockItems();
-    CurrentRecordKeeper current(*this);
     CXmlCursor cursor(Xml());
     if (!BeginItemsLoad(cursor, reload))
         return;

@@ -6,6 +6,7 @@
 #include "core/services/HttpClient.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class CMessageItem : public CStoreItem {
@@ -99,11 +100,15 @@ public:
 
     // Rebuilds the list from the document, reading the file first when
     // reload is set: pinned messages and the class vote first, the rest
-    // sorted, repeated messages once.
-    void LoadItems(BOOL reload);
+    // sorted, repeated messages once. refine, when given, then makes its own
+    // list of that one in the same hold of the items lock (a search listed
+    // again); the current record is looked for in the list it leaves.
+    void LoadItems(BOOL reload, const std::function<void()>& refine = nullptr);
 
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
+    // The rebuild of LoadItems, without keeping the current record.
+    void ListDocument(BOOL reload);
     CClassStore* NewStoreOfKind() override { return new CMessageStore; }
     CString GetLoadKey() override;
     void AbortRequests() override;

@@ -342,7 +342,7 @@ bool CMessageStore5460::StoreReadMessages(std::vector<CMessageItem5460>& message
         // holds the items lock finds a record under one number in both.
         ItemsLock lock = LockItems();
         StoreMessages(messages, base, rebuild);
-        LoadItems(FALSE);
+        ListStoredMessages();
     }
     // Saved here, as the other stores' updates do, so that a crash cannot
     // lose a finished update.

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrin {
+struct MessageSearchHooks;
+}
+
 class CMessageItem5460 : public CMessageItem {
 public:
     CMessageItem5460() = default;
@@ -70,6 +74,12 @@ public:
 
 private:
     struct ReadState;
+
+    // How the shared search reports and lists for this board.
+    tavrin::MessageSearchHooks SearchHooks();
+    // The list rebuilt from the document at an update's end: the full list,
+    // or the search it showed, made again (MessageStore5460Search.cpp).
+    void ListStoredMessages();
 
     // One list page's messages into the run's lists; false when the page
     // shows nothing new (the board repeats itself).

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <optional>
 
+namespace tavrin {
+struct MessageSearchHooks;
+}
+
 namespace tavrin::chinaren {
 // The class vote's ballot cleaned: the sanitiser with the ballot's own form,
 // choices and vote button admitted.
@@ -81,6 +85,11 @@ public:
 
 private:
     struct Run;
+    // How the shared search reports and lists for this board.
+    tavrin::MessageSearchHooks SearchHooks();
+    // The list rebuilt from the document at an update's end: the full list,
+    // or the search it showed, made again.
+    void ListStoredMessages();
     // The stored message with this custo_id; false when there is none.
     bool ReadStoredItem(const CString& custoId, CMessageItemChinaRen& item);
     // The current custo_id and its stored message read together under the

@@ -162,7 +162,7 @@ int CMessageStoreChinaRen::GetContentLength()
     return tavrin::CharacterCount(ReplyHeader(GetComposeMode() == 1 ? 1 : 0) + GetComposeContent());
 }
 
-void CMessageStoreChinaRen::Search(CString text, int within)
+tavrin::MessageSearchHooks CMessageStoreChinaRen::SearchHooks()
 {
     CSchoolClass* schoolClass = GetSchoolClass();
     CAccount* account = schoolClass ? schoolClass->GetAccount() : nullptr;
@@ -171,5 +171,15 @@ void CMessageStoreChinaRen::Search(CString text, int within)
     hooks.post = [this](WPARAM code) { PostEvent(code); };
     hooks.insertVote = [this](CXmlCursor& cursor) { InsertVoteItem(cursor); };
     hooks.hasSubject = account ? account->HasMessageSubject() : FALSE;
-    tavrin::SearchMessages<CMessageItemChinaRen>(*this, text, within, hooks);
+    return hooks;
+}
+
+void CMessageStoreChinaRen::Search(CString text, int within)
+{
+    tavrin::SearchMessages<CMessageItemChinaRen>(*this, text, within, SearchHooks());
+}
+
+void CMessageStoreChinaRen::ListStoredMessages()
+{
+    tavrin::ListMessages<CMessageItemChinaRen>(*this, SearchHooks());
 }

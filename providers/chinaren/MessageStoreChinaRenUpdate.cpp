@@ -579,7 +579,7 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         // holds the items lock finds a record under one number in both.
         ItemsLock lock = LockItems();
         Write(run, cursor, vote, rebuild);
-        LoadItems(FALSE);
+        ListStoredMessages();
     }
     const bool saved = !Xml().IsModified() || SaveDocument();
     // A failed save has logged its own line, and the items wait in memory:

@@ -1,7 +1,8 @@
 // The message search both providers' boards share: the list rebuilt from
 // the store's document with the messages (and the class vote) whose title or
 // text, tags stripped, holds one of the words. Item is the provider's
-// message record, read for the vote.
+// message record, read for the vote. The store keeps the searches its list
+// shows, so that an update's rebuild of the list makes them again.
 #pragma once
 
 #include "core/model/MessageStore.h"
@@ -66,79 +67,112 @@ struct StoredBoardHits {
 StoredBoardHits FindStoredMessages(CXmlFile& xml, const SearchWords& words,
                                    const std::set<std::string, std::less<>>* listed, BOOL hasSubject);
 
+// Lists the hits of one search in place of the records listed now; with
+// within, only among those. A caller that holds the items lock keeps the
+// list and what made it together.
+template <class Item>
+void ListSearchHits(CMessageStore& store, const SearchWords& words, int within, const MessageSearchHooks& hooks)
+{
+    CXmlFile& xml = *store.GetXmlFile();
+    CClassStore::ItemsLock lock = store.LockItems();
+    std::set<std::string, std::less<>> listed;
+    if (within)
+        for (int i = 0; i < store.GetItemCount(); ++i)
+            listed.insert(store.GetItem(i)->m_custoId.Str());
+    store.RemoveAllItems();
+
+    StoredBoardHits hits = FindStoredMessages(xml, words, within ? &listed : nullptr, hooks.hasSubject);
+
+    // The pinned list and the vote are looked up only where they are.
+    CXmlCursor cursor(xml);
+    std::vector<CString> pinnedIds;
+    std::vector<CMessageItem> pinnedCopies;
+    xml.ResetPos(cursor.GetId());
+    if (hits.hasTop && cursor.FindChildElem("message") && cursor.FindChildElem("top")) {
+        if (cursor.FindChildElem("id")) {
+            do
+                pinnedIds.push_back(cursor.GetData());
+            while (xml.FindNextElem(TRUE, cursor.GetId()));
+            xml.OutOfElem(cursor.GetId());
+        }
+        if (cursor.FindChildElem("item")) {
+            do {
+                CMessageItem copy;
+                CMessageItem::ReadXml(&copy, &cursor);
+                pinnedCopies.push_back(copy);
+            } while (xml.FindNextElem(TRUE, cursor.GetId()));
+        }
+    }
+
+    for (CMessageItem* item : hits.messages) {
+        for (const CString& id : pinnedIds)
+            item->m_pinned = item->m_pinned || item->m_id == id;
+        for (const CMessageItem& copy : pinnedCopies)
+            item->m_pinned = item->m_pinned || *item == copy;
+        if (item->m_pinned)
+            store.InsertItem(item, 0);
+        else
+            store.AddItem(item);
+    }
+
+    // The vote is searched whether or not there are messages.
+    xml.ResetPos(cursor.GetId());
+    if (hits.hasVote && cursor.FindChildElem("message") && cursor.FindChildElem("vote") &&
+        cursor.FindChildElem("item")) {
+        Item stored;
+        Item::ReadXml(&stored, &cursor);
+        if (words.FoundIn(stored.m_title) || words.FoundIn(stored.m_content))
+            hooks.insertVote(cursor);
+    }
+    store.SortItems(store.GetSortColumn(), store.GetSortAscending());
+}
+
 template <class Item>
 void SearchMessages(CMessageStore& store, CString text, int within, const MessageSearchHooks& hooks)
 {
-    // The task that runs this holds the searching flag.
+    // The task that runs this holds the searching flag, so no other search
+    // writes the text meanwhile.
     text.Trim();
     if (text == store.GetLastSearch())
         return;
+    // Set before 17: the window shows a search running from then on.
     store.SetLastSearch(text);
 
     hooks.send(17);
-    if (text.IsEmpty()) {
-        store.LoadItems(FALSE);
-        hooks.post(21);
-        return;
-    }
-    const SearchWords words(text);
-    CXmlFile& xml = *store.GetXmlFile();
     {
+        // The steps change in the same hold as the list they make: an
+        // update's rebuild, before or after, lists what they say.
         CClassStore::ItemsLock lock = store.LockItems();
-        std::set<std::string, std::less<>> listed;
-        if (within)
-            for (int i = 0; i < store.GetItemCount(); ++i)
-                listed.insert(store.GetItem(i)->m_custoId.Str());
-        store.RemoveAllItems();
-
-        StoredBoardHits hits = FindStoredMessages(xml, words, within ? &listed : nullptr, hooks.hasSubject);
-
-        // The pinned list and the vote are looked up only where they are.
-        CXmlCursor cursor(xml);
-        std::vector<CString> pinnedIds;
-        std::vector<CMessageItem> pinnedCopies;
-        xml.ResetPos(cursor.GetId());
-        if (hits.hasTop && cursor.FindChildElem("message") && cursor.FindChildElem("top")) {
-            if (cursor.FindChildElem("id")) {
-                do
-                    pinnedIds.push_back(cursor.GetData());
-                while (xml.FindNextElem(TRUE, cursor.GetId()));
-                xml.OutOfElem(cursor.GetId());
-            }
-            if (cursor.FindChildElem("item")) {
-                do {
-                    CMessageItem copy;
-                    CMessageItem::ReadXml(&copy, &cursor);
-                    pinnedCopies.push_back(copy);
-                } while (xml.FindNextElem(TRUE, cursor.GetId()));
-            }
+        std::vector<CClassStore::SearchStep> steps;
+        if (text.IsEmpty()) {
+            store.LoadItems(FALSE);
+        } else {
+            // A search within the results adds to the searches that made
+            // them; any other starts afresh from the whole store.
+            if (within)
+                steps = store.GetSearchSteps();
+            steps.push_back({text, within});
+            ListSearchHits<Item>(store, SearchWords(text), within, hooks);
         }
-
-        for (CMessageItem* item : hits.messages) {
-            for (const CString& id : pinnedIds)
-                item->m_pinned = item->m_pinned || item->m_id == id;
-            for (const CMessageItem& copy : pinnedCopies)
-                item->m_pinned = item->m_pinned || *item == copy;
-            if (item->m_pinned)
-                store.InsertItem(item, 0);
-            else
-                store.AddItem(item);
-        }
-
-        // The vote is searched whether or not there are messages.
-        xml.ResetPos(cursor.GetId());
-        if (hits.hasVote && cursor.FindChildElem("message") && cursor.FindChildElem("vote") &&
-            cursor.FindChildElem("item")) {
-            Item stored;
-            Item::ReadXml(&stored, &cursor);
-            if (words.FoundIn(stored.m_title) || words.FoundIn(stored.m_content))
-                hooks.insertVote(cursor);
-        }
-        store.SortItems(store.GetSortColumn(), store.GetSortAscending());
+        store.SetSearchSteps(std::move(steps));
     }
     // Every search that announced itself with 17 ends with 21, also when
     // nothing was found, so the window leaves its searching state.
     hooks.post(21);
+}
+
+// An update's rebuild of the list: the full list from the document, then
+// the searches the list showed, each again over what the document holds
+// now. One hold of the items lock covers the whole rebuild, so nobody sees
+// the full list under a search text, and the current record is looked for
+// in the list the searches leave.
+template <class Item>
+void ListMessages(CMessageStore& store, const MessageSearchHooks& hooks)
+{
+    store.LoadItems(FALSE, [&] {
+        for (const CClassStore::SearchStep& step : store.GetSearchSteps())
+            ListSearchHits<Item>(store, SearchWords(step.text), step.within, hooks);
+    });
 }
 
 } // namespace tavrin

@@ -589,6 +589,32 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     EXPECT_FALSE(ShowsText(shot, w, h, "主题40", true, top + kRows0, top + kRows1)) << "only the match is listed";
     ASSERT_TRUE(Eventually([&] { return SearchFile().find("<item>33</item>") != std::string::npos; }, 10))
         << SearchFile();
+
+    // An update brings one message with "33" and one without: the list stays
+    // the search, over the updated board, and the box keeps the words.
+    m_sim.Edit([](tavrin::sim::Scenario& s) {
+        auto message = [](const char* id, const char* title, const char* time, const char* content) {
+            tavrin::sim::Message m;
+            m.id = id;
+            m.title = title;
+            m.time = time;
+            m.content = content;
+            m.user = "王芳";
+            m.userId = "100002";
+            return m;
+        };
+        s.Class("20001").messages = {message("3002", "新学期", "2006-06-11 10:00", "开学了"),
+                                     message("3001", "第33次聚会", "2006-06-10 10:00", "周末见")};
+        return 0;
+    });
+    // 班级 > 读取 > 留言 > 最新留言.
+    ASSERT_TRUE(MenuKeys(window, {"c", "u", "m", "n"}));
+    EXPECT_TRUE(WaitForText(window, "留言(2/2)[搜索]", false, kTabs0, kTabs1, "search-updated"));
+    EXPECT_TRUE(WaitForText(window, "第33次聚会", true, kRows0, kRows1, "search-updated"));
+    shot = m_x.Capture(window, w, h);
+    EXPECT_TRUE(ShowsText(shot, w, h, "主题33", true, top + kRows0, top + kRows1)) << "the match stored before";
+    EXPECT_FALSE(ShowsText(shot, w, h, "新学期", true, top + kRows0, top + kRows1)) << "only the matches are listed";
+    EXPECT_TRUE(SearchBoxShows(window, bx, by, "33")) << "the box keeps the words";
     ExpectCleanClose(run, window);
 
     // After a restart the box's drop-down holds the text.
@@ -596,7 +622,7 @@ TEST_F(ClassCommandsEndToEnd, TheSearchBoxSearchesTheListAndItsHistoryOutlivesAR
     const unsigned long second = Start(again);
     ASSERT_NE(second, 0u) << again.Output();
     ASSERT_TRUE(ClickDemoClass(second));
-    ASSERT_TRUE(WaitForText(second, "留言(40/40)", false, kTabs0, kTabs1, "search-restarted"));
+    ASSERT_TRUE(WaitForText(second, "留言(42/42)", false, kTabs0, kTabs1, "search-restarted"));
     ASSERT_TRUE(SearchBox(second, bx, by));
     ASSERT_TRUE(ClickSearchBox(second, bx, by)) << "the caret in the search box";
     const std::vector<unsigned> before = m_x.CapturePainted(second, w, h);

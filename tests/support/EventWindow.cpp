@@ -39,8 +39,20 @@ LRESULT CALLBACK EventWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, 
 {
     auto* self = reinterpret_cast<EventWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self && (message == WM_ACCOUNT_EVENT || message == WM_CLASS_EVENT)) {
-        std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_events.push_back({message, wParam, lParam, InSendMessage() != 0});
+        const bool sent = InSendMessage() != 0;
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(self->m_lock);
+            self->m_events.push_back({message, wParam, lParam, sent});
+            if (sent && self->m_onceSent.action && self->m_onceSent.message == message &&
+                self->m_onceSent.code == wParam)
+                action = std::move(self->m_onceSent.action);
+            if (action)
+                self->m_onceSent.action = nullptr;
+        }
+        // Outside the lock: the action may serve further events.
+        if (action)
+            action();
         return 1;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -74,6 +86,12 @@ int EventWindow::Count(UINT message, WPARAM code)
     for (const Event& e : Events())
         n += e.message == message && e.code == code;
     return n;
+}
+
+void EventWindow::OnceSent(UINT message, WPARAM code, std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_onceSent = {message, code, std::move(action)};
 }
 
 void EventWindow::RunOnWorker(const std::function<void()>& work)

@@ -36,6 +36,10 @@ public:
     // Runs work on a thread of its own, as a pool worker runs an operation,
     // while this thread serves what it sends; pumps once more at the end.
     void RunOnWorker(const std::function<void()>& work);
+    // Runs action once, on this thread, when another thread sends this
+    // message with this code; the sender waits until the action is done, so
+    // the action runs at a known point of the sender's work.
+    void OnceSent(UINT message, WPARAM code, std::function<void()> action);
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,6 +47,11 @@ private:
     HWND m_hwnd = nullptr;
     std::mutex m_lock;
     std::vector<Event> m_events;
+    struct SentAction {
+        UINT message = 0;
+        WPARAM code = 0;
+        std::function<void()> action;
+    } m_onceSent;
 };
 
 } // namespace tavrin::test
