@@ -945,16 +945,18 @@ CClassStore::CurrentRecordKeeper::CurrentRecordKeeper(CClassStore& store) : m_st
     const CString current = m_store.GetCurrentCustoId();
     if (!m_outer || current.IsEmpty() || m_store.IsCountingCopy())
         return;
-    m_kept = true;
     if (const CStoreItem* item = m_store.LookupItem(CString(), current, nullptr)) {
         m_key = m_store.KeyOf(*item);
+        m_kept = true;
         return;
     }
     // Not listed (a search left it out, or the display limit): the document
-    // still numbers it as the current custo_id does.
+    // still numbers it as the current custo_id does. One it holds under no
+    // site id (or not yet read) cannot be followed and is left as it is.
     m_key.custoId = current;
     m_key.ownId = FirstPiece(m_store.StoredItemAttrib("custo_id", current, "id"));
     m_key.listing = m_store.GetListing();
+    m_kept = !m_key.ownId.IsEmpty();
 }
 
 CClassStore::CurrentRecordKeeper::~CurrentRecordKeeper()

@@ -281,11 +281,12 @@ protected:
     // Keeps the current record current across a rebuild of the list and the
     // document: built before the document changes, it names the record by
     // its key (from the list, or else from the document's element with that
-    // custo_id); when it ends, the current custo_id is that record's in the
-    // new list, or else in the document by its own id, or empty. It holds
-    // the items lock. An update builds one before it writes the document; a
-    // keeper built inside another (the load the update ends with) does
-    // nothing, since the document it would read is already numbered anew.
+    // custo_id and a site id); when it ends, the current custo_id is that
+    // record's in the new list, or else in the document by its own id, or
+    // empty. It holds the items lock. An update builds one before it writes
+    // the document; a keeper built inside another (the load the update ends
+    // with) does nothing, since the document it would read is already
+    // numbered anew.
     class CurrentRecordKeeper {
     public:
         explicit CurrentRecordKeeper(CClassStore& store);
