@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -938,26 +939,57 @@ std::vector<CString> CClassStore::TakeRefusedDeletes()
     return ids;
 }
 
-CClassStore::CurrentRecordKeeper::CurrentRecordKeeper(CClassStore& store) : m_store(store)
+CClassStore::CurrentRecordKeeper::CurrentRecordKeeper(CClassStore& store) : m_store(store), m_lock(store.LockItems())
 {
+    m_outer = m_store.m_currentKeepers++ == 0;
     const CString current = m_store.GetCurrentCustoId();
-    if (current.IsEmpty() || m_store.IsCountingCopy())
+    if (!m_outer || current.IsEmpty() || m_store.IsCountingCopy())
         return;
     if (const CStoreItem* item = m_store.LookupItem(CString(), current, nullptr)) {
         m_key = m_store.KeyOf(*item);
         m_kept = true;
+        return;
     }
+    // Not listed (a search left it out, or the display limit): the document
+    // still numbers it as the current custo_id does. One it holds under no
+    // site id (or not yet read) cannot be followed and is left as it is.
+    m_key.custoId = current;
+    m_key.ownId = FirstPiece(m_store.StoredItemAttrib("custo_id", current, "id"));
+    m_key.listing = m_store.GetListing();
+    m_kept = !m_key.ownId.IsEmpty();
 }
 
 CClassStore::CurrentRecordKeeper::~CurrentRecordKeeper()
 {
+    --m_store.m_currentKeepers;
+    // One set meanwhile (a merge that moved it) stands.
     if (!m_kept || m_store.GetCurrentCustoId() != m_key.custoId)
         return;
     const int row = m_store.FindRecord(m_key);
     CString custoId;
     if (row >= 0)
         m_store.GetCustoIdAt(row, custoId);
+    else if (!m_key.ownId.IsEmpty())
+        custoId = m_store.StoredItemAttrib("id", m_key.ownId, "custo_id");
     m_store.SetCurrentCustoId(custoId);
+}
+
+CString CClassStore::StoredItemAttrib(const char* by, const CString& value, const char* wanted)
+{
+    if (value.IsEmpty())
+        return CString();
+    const bool byOwnId = std::string_view(by) == "id";
+    auto document = Xml().Lock();
+    CXmlCursor cursor(Xml());
+    Xml().ResetPos(cursor.GetId());
+    if (!cursor.FindChildElem(GetRootName(), FALSE) || !cursor.FindChildElem("item", FALSE))
+        return CString();
+    do {
+        const CString found = cursor.GetAttrib(by);
+        if (byOwnId ? FirstPiece(found) == value : found == value)
+            return cursor.GetAttrib(wanted);
+    } while (Xml().FindNextElem(TRUE, cursor.GetId()));
+    return CString();
 }
 
 void CClassStore::DeleteLocally(const CStringArray& custoIds)

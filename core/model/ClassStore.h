@@ -278,8 +278,15 @@ protected:
     // the listing) goes only when its own id finds its element; else it stays.
     void DeleteLocally(const CStringArray& custoIds);
 
-    // A kind's load of the list keeps the current record current: it is
-    // found again in the new listing by its key, or there is none.
+    // Keeps the current record current across a rebuild of the list and the
+    // document: built before the document changes, it names the record by
+    // its key (from the list, or else from the document's element with that
+    // custo_id and a site id); when it ends, the current custo_id is that
+    // record's in the new list, or else in the document by its own id, or
+    // empty. It holds the items lock. An update builds one before it writes
+    // the document; a keeper built inside another (the load the update ends
+    // with) does nothing, since the document it would read is already
+    // numbered anew.
     class CurrentRecordKeeper {
     public:
         explicit CurrentRecordKeeper(CClassStore& store);
@@ -289,6 +296,8 @@ protected:
 
     private:
         CClassStore& m_store;
+        ItemsLock m_lock;
+        bool m_outer = false;
         bool m_kept = false;
         tavrin::RecordKey m_key;
     };
@@ -314,6 +323,9 @@ private:
     // feature and the file, then what.
     void TellDamage(const CString& what);
     void RenumberCustoIds();
+    // Of the first "item" under the root whose attribute by reads value (an
+    // "id" by its first piece), the attribute wanted; empty when none.
+    CString StoredItemAttrib(const char* by, const CString& value, const char* wanted);
     // The save task: waits for the due time, writes, and goes on while
     // further changes came meanwhile.
     void RunUserSaves();
@@ -364,6 +376,7 @@ private:
     std::vector<SearchStep> m_searchSteps;        // items lock
     std::vector<tavrin::RecordKey> m_askedKeys;   // window thread
     bool m_haveDeleteKeys = false;                // items lock
+    int m_currentKeepers = 0;                     // items lock
     std::vector<tavrin::RecordKey> m_deleteKeys;  // items lock
     std::vector<CString> m_refusedDeletes;        // m_textLock
     int m_sortAscending = 0;

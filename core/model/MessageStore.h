@@ -102,7 +102,9 @@ public:
     // reload is set: pinned messages and the class vote first, the rest
     // sorted, repeated messages once. refine, when given, then makes its own
     // list of that one in the same hold of the items lock (a search listed
-    // again); the current record is looked for in the list it leaves.
+    // again); the current record is looked for in the list it leaves, or
+    // else in the document. An update that numbers the document anew keeps
+    // the current record itself, from before it writes.
     void LoadItems(BOOL reload, const std::function<void()>& refine = nullptr);
 
 protected:

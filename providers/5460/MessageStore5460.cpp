@@ -341,6 +341,8 @@ bool CMessageStore5460::StoreReadMessages(std::vector<CMessageItem5460>& message
         // The document's numbering and the list change together: whoever
         // holds the items lock finds a record under one number in both.
         ItemsLock lock = LockItems();
+        // Named before the board is numbered anew.
+        CurrentRecordKeeper current(*this);
         StoreMessages(messages, base, rebuild);
         ListStoredMessages();
     }

@@ -222,6 +222,8 @@ void CPrivateStore5460::Update(int mode)
         // the items lock: a read mark the window sets or an answer a reply
         // records lands before, and is carried over, or after, on the new list.
         ItemsLock lock = LockItems();
+        // Named before the notes are numbered anew.
+        CurrentRecordKeeper current(*this);
         const tavrin::StoredNotes stored(*this);
         CXmlCursor cursor(Xml());
         if (replace) {

@@ -578,6 +578,8 @@ void CMessageStoreChinaRen::Update(int count, int mode)
         // The document's numbering and the list change together: whoever
         // holds the items lock finds a record under one number in both.
         ItemsLock lock = LockItems();
+        // Named before the board is numbered anew.
+        CurrentRecordKeeper current(*this);
         Write(run, cursor, vote, rebuild);
         ListStoredMessages();
     }

@@ -234,5 +234,61 @@ TEST_F(SearchThroughUpdates5460Test, ASearchAndAnUpdateInEitherOrder)
     }
 }
 
+// The current record (the target of a reply or a page) names the same
+// message after a read-all numbers the board anew, whether or not the list
+// showed it: the read-all without 101 numbers 105..102 as 4..1, so a number
+// kept as it was names the next older message.
+TEST_F(SearchThroughUpdates5460Test, TheCurrentRecordFollowsItsMessageThroughAReadAll)
+{
+    // The number of the stored message with this site id; empty when none.
+    auto stored = [&](const std::string& id) {
+        auto lock = store->LockItems();
+        for (const StoredMessage& m : Document())
+            if (m.id == id)
+                return m.custoId;
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        const char* limit;   // the list's display limit
+        const char* search;  // the search the list shows
+        const char* current;
+        const char* before;  // its number before the read-all
+        bool listed;         // whether the list shows it then
+        const char* after;   // its number after; empty when the site no longer has it
+    } cases[] = {
+        {"listed", "100", "", "103", "3", true, "2"},
+        {"left out by a search", "100", "公园", "103", "3", false, "2"},
+        {"beyond the display limit", "2", "", "103", "3", false, "2"},
+        // Its old number names no message after the read-all, so the load
+        // inside the update cannot look it up by that number.
+        {"left out, its number gone from the board", "100", "开会", "105", "5", false, "4"},
+        {"no longer on the site", "100", "", "101", "1", true, ""},
+        {"no longer on the site, beyond the display limit", "2", "", "101", "1", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartSearch("", 0);
+        SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, c.limit);
+        Board({MakeMessage("105", "野餐", "2006-06-05 10:00", "去公园野餐"),
+               MakeMessage("104", "开会", "2006-06-04 10:00", "去开会"),
+               MakeMessage("103", "通知", "2006-06-03 10:00", "见"),
+               MakeMessage("102", "聚会", "2006-06-02 10:00", "吃饭"),
+               MakeMessage("101", "春游", "2006-06-01 10:00", "去公园")});
+        Update(841219, 1);
+        if (*c.search)
+            StartSearch(c.search, 0);
+        ASSERT_EQ(stored(c.current), c.before);
+        store->SetCurrentCustoId(c.before);
+        ASSERT_EQ(CustoIdOf(c.current) != CString("<not listed>"), c.listed);
+
+        EditBoard([](std::vector<sim::Message>& b) { b.pop_back(); });
+        Update(841219, 1);
+        ASSERT_EQ(stored("102"), "1");
+        EXPECT_EQ(store->GetCurrentCustoId(), CString(c.after));
+        EXPECT_EQ(stored(c.current), c.after);
+    }
+}
+
 } // namespace
 } // namespace tavrin::test

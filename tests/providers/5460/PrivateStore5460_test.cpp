@@ -641,6 +641,36 @@ TEST_F(PrivateReadAllTest, ANewestFirstUpdateAfterItStoresNothingTwice)
     EXPECT_EQ(store->GetNewNoteCount(), 1);
 }
 
+// The current note names the same note after a read-all numbers the notes
+// anew (without 501, 503 and 502 become 2 and 1), or none once it is gone.
+TEST_F(PrivateReadAllTest, TheCurrentNoteFollowsItsNote)
+{
+    auto stored = [&](const std::string& id) {
+        CClassStore::ItemsLock lock = store->LockItems();
+        for (const Stored& note : Document())
+            if (note.id == id)
+                return note.custoId;
+        return std::string();
+    };
+    struct Case {
+        const char* current;
+        const char* before;
+        const char* after;
+    } cases[] = {{"502", "2", "1"}, {"501", "1", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        SetNotes({n503, n502, n501});
+        Update(0);
+        ASSERT_EQ(stored(c.current), c.before);
+        store->SetCurrentCustoId(c.before);
+        SetNotes({n503, n502});
+        Update(0);
+        ASSERT_EQ(stored("503"), "2");
+        EXPECT_EQ(store->GetCurrentCustoId(), CString(c.after));
+        EXPECT_EQ(stored(c.current), c.after);
+    }
+}
+
 // What the user does while a read-all reads its page is not lost when the
 // read-all writes the notes anew: a read mark set on the record (the window
 // writes it to the document after), one written to the document, an answer.

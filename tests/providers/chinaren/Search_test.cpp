@@ -4,12 +4,14 @@
 
 #include "core/model/ModelEvents.h"
 #include "core/services/Config.h"
+#include "core/services/XmlCursor.h"
 #include "providers/chinaren/MessageStoreChinaRen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace tavrin::test {
 namespace {
@@ -298,6 +300,59 @@ TEST_F(ChinaRenSearchThroughUpdates, ASearchAndAnUpdateInEitherOrder)
         EXPECT_EQ(Listed(), (std::vector<std::string>{"-1", "11", "15"}));
         EXPECT_EQ(store->GetLastSearch(), CString("去"));
         EXPECT_EQ(Counts(), "2/3");
+    }
+}
+
+// The current record names the same message after a read-all numbers the
+// board anew, also where the list does not show it: the read-all without 11
+// numbers 15..12 as 4..1.
+TEST_F(ChinaRenSearchThroughUpdates, TheCurrentRecordFollowsItsMessageThroughAReadAll)
+{
+    // The number of the stored message with this site id; empty when none.
+    auto stored = [&](const std::string& id) {
+        auto lock = store->LockItems();
+        CXmlFile& xml = *store->GetXmlFile();
+        CXmlCursor cursor(xml);
+        xml.ResetPos(cursor.GetId());
+        if (cursor.FindChildElem("message") && cursor.FindChildElem("item")) {
+            do {
+                if (cursor.GetAttrib("id").Str() == id)
+                    return cursor.GetAttrib("custo_id").Str();
+            } while (xml.FindNextElem(TRUE, cursor.GetId()));
+        }
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        const char* limit;   // the list's display limit
+        const char* search;  // the search the list shows
+        const char* current;
+        const char* before;  // its number before the read-all
+        bool listed;         // whether the list shows it then
+        const char* after;   // its number after; empty when the site no longer has it
+    } cases[] = {
+        {"left out by a search", "100", "公园", "13", "3", false, "2"},
+        {"beyond the display limit", "2", "", "13", "3", false, "2"},
+        {"no longer on the site, beyond the display limit", "2", "", "11", "1", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartSearch("", 0);
+        SetConfig(CFG_MESSAGE_LIST_DISPALY_NUMBER, c.limit);
+        SetBoard({Row("15", 15, "去公园野餐"), Row("14", 14, "去开会"), Row("13", 13, "明天见"),
+                  Row("12", 12, "聚会"), Row("11", 11, "春游去公园")});
+        Update(3000, 1);
+        if (*c.search)
+            StartSearch(c.search, 0);
+        ASSERT_EQ(stored(c.current), c.before);
+        store->SetCurrentCustoId(c.before);
+        ASSERT_EQ(CustoIdOf(c.current) != CString("<not listed>"), c.listed);
+
+        EditBoard([](std::vector<sim::chinaren::BoardRow>& b) { b.pop_back(); });
+        Update(3000, 1);
+        ASSERT_EQ(stored("12"), "1");
+        EXPECT_EQ(store->GetCurrentCustoId(), CString(c.after));
+        EXPECT_EQ(stored(c.current), c.after);
     }
 }
 
