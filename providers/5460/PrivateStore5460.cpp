@@ -224,52 +224,8 @@ void CPrivateStore5460::Update(int mode)
         ItemsLock lock = LockItems();
         // Named before the notes are numbered anew.
         CurrentRecordKeeper current(*this);
-        const tavrin::StoredNotes stored(*this);
-        CXmlCursor cursor(Xml());
-        if (replace) {
-            Xml().Clear();
-            Xml().ResetPos(cursor.GetId());
-            cursor.FindChildElem("private", TRUE);
-        }
-        int written = 0;
-        for (CPrivateItem5460& note : fresh) {
-            // A note the store holds keeps what the user did to it and is
-            // not new; a newest-first run does not store it twice.
-            const tavrin::NoteMarks* before = stored.Find(note.m_id);
-            if (before && !replace)
-                continue;
-            Xml().ResetPos(cursor.GetId());
-            if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
-                !cursor.FindChildElem("item", FALSE))
-                continue;
-            ++written;
-            ++base;
-            note.m_custoId.Format("%lld", base);
-            note.m_read = before ? before->read : 0;
-            if (before && before->answered)
-                note.m_replyStatus = "yes";
-            else if (!before)
-                ++count;
-            CPrivateItem5460::WriteXml(&note, &cursor);
-        }
+        count = tavrin::WriteReadNotes(*this, fresh, replace, base);
         m_newNoteCount.store(count);
-
-        // A read-all emptied the document, its stop mark with it: the mark
-        // is written again, or the next newest-first run would take every
-        // note for new.
-        if (written > 0) {
-            Xml().ResetPos(cursor.GetId());
-            if (cursor.FindChildElem("private", TRUE)) {
-                cursor.RemoveChildElem("last");
-                if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last", FALSE)) {
-                    CPrivateItem5460 newest = fresh.back();
-                    newest.m_custoId.Format("%lld", base + 1);
-                    newest.m_read = 0;
-                    newest.m_replyStatus = "no";
-                    CPrivateItem5460::WriteXml(&newest, &cursor);
-                }
-            }
-        }
         LoadItems(FALSE);
     }
 

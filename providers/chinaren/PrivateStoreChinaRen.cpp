@@ -182,51 +182,9 @@ void CPrivateStoreChinaRen::Update(int mode)
         ItemsLock lock = LockItems();
         // Named before the notes are numbered anew.
         CurrentRecordKeeper current(*this);
-        const tavrin::StoredNotes stored(*this);
-        if (replace) {
-            Xml().Clear();
-            Xml().ResetPos(cursor.GetId());
-            cursor.FindChildElem("private", TRUE);
-        }
-        int written = 0;
-        for (auto note = kept.rbegin(); note != kept.rend(); ++note) {
-            // A note the store holds keeps what the user did to it and is
-            // not new; a newest-first run does not store it twice.
-            const tavrin::NoteMarks* before = stored.Find(note->m_id);
-            if (before && !replace)
-                continue;
-            Xml().ResetPos(cursor.GetId());
-            if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
-                !cursor.FindChildElem("item"))
-                continue;
-            note->m_custoId.Format("%lld", ++counter);
-            note->m_read = before ? before->read : 0;
-            note->m_pinned = 0;
-            if (before && before->answered)
-                note->m_replyStatus = "yes";
-            else if (!before)
-                ++count;
-            CPrivateItemChinaRen::WriteXml(&*note, &cursor);
-            ++written;
-        }
+        std::vector<CPrivateItemChinaRen> lastFirst(kept.rbegin(), kept.rend());
+        count = tavrin::WriteReadNotes(*this, lastFirst, replace, counter);
         m_newNoteCount.store(count);
-
-        // A read-all emptied the document, its stop mark with it: the mark
-        // is written again, or the next newest-first run would take every
-        // note for new.
-        if (written > 0) {
-            Xml().ResetPos(cursor.GetId());
-            if (cursor.FindChildElem("private", TRUE)) {
-                cursor.RemoveChildElem("last");
-                if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
-                    CPrivateItemChinaRen newest = kept.front();
-                    newest.m_custoId.Format("%lld", counter + 1);
-                    newest.m_read = 0;
-                    newest.m_replyStatus = "no";
-                    CPrivateItemChinaRen::WriteXml(&newest, &cursor);
-                }
-            }
-        }
         LoadItems(FALSE);
     }
     CString line;

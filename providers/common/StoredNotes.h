@@ -3,11 +3,13 @@
 // to the notes the site still lists; a note it did not hold before is new.
 #pragma once
 
+#include "core/model/PrivateStore.h"
+#include "core/services/XmlCursor.h"
+#include "core/services/XmlFile.h"
 #include "platform/base/String.h"
 
 #include <map>
-
-class CPrivateStore;
+#include <vector>
 
 namespace tavrin {
 
@@ -35,5 +37,62 @@ private:
 
     std::map<CString, NoteMarks, IdLess> m_byId;
 };
+
+// Writes the notes one read of the list took (lastFirst: the last on the
+// page first) into the store's document: on top of the notes it holds, or
+// in their place when replace. The caller holds the store's items lock from
+// before this until the list is rebuilt. A held note keeps its read mark and
+// answer, and is written again only in place of the old ones; counter
+// numbers the written notes on from the highest held. The stop mark is the
+// first note on the page, numbered one above the counter, and is written
+// whenever a note was, since a replaced document has lost it. Returns the
+// count of notes not held before.
+template <class Item>
+int WriteReadNotes(CPrivateStore& store, std::vector<Item>& lastFirst, bool replace, long long& counter)
+{
+    const StoredNotes stored(store);
+    CXmlFile& xml = *store.GetXmlFile();
+    CXmlCursor cursor(xml);
+    if (replace) {
+        xml.Clear();
+        xml.ResetPos(cursor.GetId());
+        cursor.FindChildElem("private", TRUE);
+    }
+    int count = 0;
+    int written = 0;
+    for (Item& note : lastFirst) {
+        const NoteMarks* before = stored.Find(note.m_id);
+        if (before && !replace)
+            continue;
+        xml.ResetPos(cursor.GetId());
+        if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||
+            !cursor.FindChildElem("item"))
+            continue;
+        note.m_custoId.Format("%lld", ++counter);
+        note.m_read = before ? before->read : 0;
+        note.m_pinned = 0;
+        if (before && before->answered)
+            note.m_replyStatus = "yes";
+        else if (!before)
+            ++count;
+        Item::WriteXml(&note, &cursor);
+        ++written;
+    }
+    if (written > 0) {
+        xml.ResetPos(cursor.GetId());
+        if (cursor.FindChildElem("private", TRUE)) {
+            cursor.RemoveChildElem("last");
+            if (cursor.InsertChildElemBefore("item", "last") && cursor.FindChildElem("last")) {
+                Item newest = lastFirst.back();
+                newest.m_custoId.Format("%lld", counter + 1);
+                newest.m_read = 0;
+                newest.m_pinned = 0;
+                newest.m_replyStatus = "no";
+                Item::WriteXml(&newest, &cursor);
+            }
+        }
+    }
+    return count;
+}
 
 } // namespace tavrin
