@@ -290,5 +290,40 @@ TEST_F(SearchThroughUpdates5460Test, TheCurrentRecordFollowsItsMessageThroughARe
     }
 }
 
+
+// Read marks of messages the search shows and of those it leaves out both
+// survive a read-all that numbers the board anew while the search is shown,
+// and the list is the search again over the new board.
+TEST_F(SearchThroughUpdates5460Test, ReadMarksSurviveAReadAllUnderASearch)
+{
+    auto marks = [&] {
+        std::vector<std::string> out;
+        auto lock = store->LockItems();
+        for (const StoredMessage& m : Document())
+            out.push_back(m.id + ":" + m.read);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    Board({MakeMessage("104", "开会", "2006-06-04 10:00", "去开会"), MakeMessage("103", "通知", "2006-06-03 10:00", "见"),
+           MakeMessage("102", "聚会", "2006-06-02 10:00", "公园"), MakeMessage("101", "春游", "2006-06-01 10:00", "去公园")});
+    StartSearch("", 0);
+    Update(841219, 1);
+    MarkRead("103");
+    StartSearch("公园", 0);
+    StartSearch("去", 1);
+    ASSERT_EQ(Listed(), (std::vector<std::string>{"101"}));
+    MarkRead("101");
+    EditBoard([](std::vector<sim::Message>& b) { b.pop_back(); });
+    EditBoard([](std::vector<sim::Message>& b) {
+        b.push_back(MakeMessage("100", "旧", "2006-05-01 10:00", "去公园"));
+    });
+    Update(841219, 1);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"100:0", "102:0", "103:1", "104:0"}));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"100"}));
+    EXPECT_EQ(store->GetLastSearch(), CString("去"));
+    StartSearch("", 0);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"100", "102", "103", "104"}));
+}
+
 } // namespace
 } // namespace tavrin::test
