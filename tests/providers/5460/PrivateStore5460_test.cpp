@@ -731,5 +731,83 @@ TEST_F(PrivateReadAllTest, AnAnswerEndingAfterARenumberingMarksItsNote)
     EXPECT_EQ(Listed(), (std::vector<std::string>{"503:0:no", "502:0:yes"}));
 }
 
+
+// A read-all whose list page ends early (the connection closed inside it)
+// is not the whole list: the notes it did not reach, and what the user did
+// to them, stay, and the run does not call itself done.
+TEST_F(PrivateReadAllTest, APageCutShortDropsNoNote)
+{
+    const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
+    const char kFirstNoteEnd[] = "\"></td>\r\n</tr>\r\n";
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+    } cases[] = {
+        {"cut after the first note", sim::Fault::CutShortAfter(kFirstNoteEnd)},
+        {"cut after the first note, the page closed", sim::Fault::CutShortAfter(kFirstNoteEnd, "</html>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes({n503, n502, n501});
+        sim.SetFault("", kList, c.fault);
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(Listed(), used);
+        EXPECT_NE(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+    }
+}
+
+// The site's number compared as a number names the note across a read-all:
+// an answer that ends after a read-all whose page writes the numbers with
+// leading zeros, or lists the answered note twice, still marks it; the
+// current note stays the same note.
+TEST_F(PrivateReadAllTest, ANoteNamedByItsNumberAcrossAReadAllThatWritesItOtherwise)
+{
+    const char kSubmit[] = "/gy5460/jsp/privacy/privacySubmit.jsp";
+    auto zeros = [](sim::Note note) {
+        note.id = "0" + note.id;
+        return note;
+    };
+    struct Case {
+        const char* name;
+        std::vector<sim::Note> after;
+        std::vector<std::string> answered;
+        const char* current;
+    } cases[] = {
+        {"numbers written with leading zeros", {zeros(n503), zeros(n502)}, {"0503:0:no", "0502:0:yes"}, "1"},
+        {"the answered note listed twice", {n503, n502, n502}, {"503:0:no", "502:0:yes", "502:0:yes"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CClassStore::ItemsLock lock = store->LockItems();
+            store->GetXmlFile()->Clear();
+            store->LoadItems(FALSE);
+        }
+        std::filesystem::remove(ClassFolder("301") + "/private.xml");
+        SetNotes({n503, n502, n501});
+        Update(0);
+        store->SetCurrentCustoId("2");  // 502
+        auto gate = std::make_shared<sim::Gate>();
+        sim.SetFault("", kSubmit, sim::Fault::StallAt(gate).Times(1));
+        Mark();
+        StartAnswer("502");
+        ASSERT_TRUE(gate->WaitArrivals(1));
+        SetNotes(c.after);
+        Update(0);
+        gate->Open();
+        Await([&] { return !store->IsReplying(); });
+        sim.ClearFaults();
+        EXPECT_TRUE(Logged("[悄悄话]回复成功."));
+        EXPECT_EQ(OnDisk(), c.answered);
+        if (*c.current) {
+            EXPECT_EQ(store->GetCurrentCustoId(), CString(c.current));
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrin::test

@@ -812,5 +812,69 @@ TEST_F(ChinaRenReadAll, AnAnswerEndingAfterARenumberingMarksItsNote)
     EXPECT_EQ(Listed(), (std::vector<std::string>{"13:0:no", "12:0:yes"}));
 }
 
+
+// A read-all takes only a whole note page for the list: one cut short after
+// its first row, or one whose first row carries no number, leaves the notes
+// it did not reach, and what the user did to them, and is not done.
+TEST_F(ChinaRenReadAll, APageCutShortOrARowWithoutANumberFirstDropsNoNote)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    const char kFirstRowEnd[] = "回复</a></td></tr>\r\n";
+    struct Case {
+        const char* name;
+        std::vector<sim::chinaren::Note> notes;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"cut after the first row", {n13, n12, n11},
+         [&] {
+             sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                          sim::Fault::CutShortAfter(kFirstRowEnd));
+         }},
+        {"cut after the first row, the page closed", {n13, n12, n11},
+         [&] {
+             sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                          sim::Fault::CutShortAfter(kFirstRowEnd, "</table>\r\n</body></html>"));
+         }},
+        {"a row without a number first", {MakeNote("", "tom", "bare"), n13, n12, n11}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes(c.notes);
+        c.arrange();
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(Listed(), used);
+        if (std::string(c.name) != "a row without a number first") {
+            EXPECT_NE(LastLine(), "[小纸条]更新完成, 0条新信息.");
+        }
+    }
+}
+
+// An answer that ends after a read-all whose page writes the numbers with
+// leading zeros still marks the note it answered (numbers compare as numbers).
+TEST_F(ChinaRenReadAll, AnAnswerEndingAfterAReadAllWritingItsNumberWithZerosMarksItsNote)
+{
+    auto zeros = [](sim::chinaren::Note note) {
+        note.id = "0" + note.id;
+        return note;
+    };
+    SetNotes({n13, n12, n11});
+    Update(0);
+    store->SetCurrentCustoId("2");  // 12
+    auto gate = std::make_shared<sim::Gate>();
+    sim.SetFault(tavrin::chinaren::kClassHost, kSendPath, sim::Fault::StallAt(gate).Times(1));
+    StartAnswer("12");
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    SetNotes({zeros(n13), zeros(n12)});
+    Update(0);
+    gate->Open();
+    Await([&] { return store->IsReplying(); });
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"013:0:no", "012:0:yes"}));
+    EXPECT_EQ(store->GetCurrentCustoId(), CString("1"));
+}
+
 } // namespace
 } // namespace tavrin::test
