@@ -34,6 +34,16 @@ CString FirstPiece(const CString& joined)
     return Split(joined, pieces)[0];
 }
 
+CString OwnIdKey(const CString& joined)
+{
+    const CString own = FirstPiece(joined);
+    const std::string text = own.Str();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return own;
+    const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return CString(text.c_str() + first);
+}
+
 void CMessageItem::ReadXml(CMessageItem* item, CXmlCursor* cursor)
 {
     CStoreItem::ReadXml(item, cursor);

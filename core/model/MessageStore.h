@@ -38,6 +38,9 @@ inline constexpr char kReplySeparator[] = "`|";
 // The message's own value of a joined field: its text before the first
 // separator (the whole text when it has none), trimmed as SplitString gives it.
 CString FirstPiece(const CString& joined);
+// The record's own id as records are matched by it: its first piece, a
+// number without its leading zeros, so "0502" names the record "502" does.
+CString OwnIdKey(const CString& joined);
 
 class CMessageStore : public CClassStore {
 public:

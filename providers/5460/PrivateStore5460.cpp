@@ -54,7 +54,7 @@ std::vector<NoteBlock> ReadNoteBlocks(const CString& page)
 
 bool IsWholeNoteList(const CString& page)
 {
-    return HoldsText(page, kDeleteForm) && ReadToItsEnd(page, kBlockPattern, kBlockStart, "</html>");
+    return HoldsText(page, kDeleteForm) && ReadToItsEnd(page, kBlockPattern, kBlockStart, "</html>", "</form>");
 }
 
 } // namespace tavrin::p5460
@@ -169,7 +169,10 @@ void CPrivateStore5460::Update(int mode)
             failure = tavrin::UpdateEndLine("悄悄话", tavrin::UpdateEnd::Stopped);
         } else if (!ok) {
             failure = "[悄悄话]网络错误, 更新失败.";
-        } else if (reply.GetSize() == 0) {
+        } else if (reply.GetSize() == 0 || !tavrin::p5460::IsWholeNoteList(tavrin::PageText(reply))) {
+            // A page cut short lists only some notes: a read-all would drop
+            // the rest, and a newest-first run would set its mark above
+            // notes it never reached.
             failure = "[悄悄话]读取网页错误, 更新失败.";
         } else {
             const CString page = tavrin::PageText(reply);

@@ -58,6 +58,11 @@ CString DecodeLinkValue(const CString& value)
     return CString(out.c_str(), static_cast<int>(out.size()));
 }
 
+bool NotePageWhole(const CString& page)
+{
+    return ReadToItsEnd(page, kNoteRow, "<tr bgcolor=#", "</html>");
+}
+
 std::vector<NoteRow> ReadNoteRows(const CString& page)
 {
     std::vector<NoteRow> out;
@@ -129,7 +134,10 @@ void CPrivateStoreChinaRen::Update(int mode)
             failure = tavrin::UpdateEndLine("小纸条", tavrin::UpdateEnd::Stopped);
         } else if (!ok) {
             failure = "[小纸条]网络错误, 更新失败.";
-        } else if (reply.GetSize() == 0) {
+        } else if (reply.GetSize() == 0 || !tavrin::chinaren::NotePageWhole(tavrin::PageText(reply))) {
+            // A page cut short lists only some notes: a read-all would drop
+            // the rest, and a newest-first run would set its mark above
+            // notes it never reached.
             failure = "[小纸条]读取网页错误, 更新失败.";
         } else {
             const std::vector<tavrin::chinaren::NoteRow> rows = tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply));
@@ -137,9 +145,16 @@ void CPrivateStoreChinaRen::Update(int mode)
             // broken or foreign page must not empty the store.
             listed = !rows.empty();
             for (const tavrin::chinaren::NoteRow& row : rows) {
-                // A note without a number is never newer than the mark; the
-                // mark itself is taken only when it has one.
-                if (row.id.IsEmpty() || (!mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0))
+                // A note without a number is never newer than the mark, so
+                // it ends a newest-first run; a read-all passes it by and
+                // reads on, or the notes after it would be dropped. The mark
+                // itself is taken only when it has one.
+                if (row.id.IsEmpty()) {
+                    if (mode == 1)
+                        break;
+                    continue;
+                }
+                if (!mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0)
                     break;
                 // Only members' notes are kept. One whose sender the list
                 // could not tell ends the run before anything is stored: a

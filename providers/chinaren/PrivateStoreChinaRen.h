@@ -61,6 +61,9 @@ struct NoteRow {
 };
 // The rows of the note page that carry a note, in page order.
 std::vector<NoteRow> ReadNoteRows(const CString& page);
+// Whether the note page was read to its end: closed, and no row begun after
+// the last whole one.
+bool NotePageWhole(const CString& page);
 // A query value of the site's links as text: "+" a space, "%XX" a byte.
 CString DecodeLinkValue(const CString& value);
 

@@ -1,5 +1,7 @@
 #include "providers/common/PageScrape.h"
 
+#include <algorithm>
+
 #include <boost/regex.hpp>
 
 #include <map>
@@ -153,7 +155,8 @@ bool ClosesWith(const CString& text, std::string_view closing)
     return true;
 }
 
-bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing,
+                  std::string_view listEnd)
 {
     if (!ClosesWith(text, closing))
         return false;
@@ -166,8 +169,16 @@ bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* item
     const char* afterLast = view.data();
     if (!WalkMatches(view, *items, [&](const char*, const char* last) { afterLast = last; }))
         return false;
+    const std::string_view rest(afterLast, static_cast<size_t>(view.data() + view.size() - afterLast));
+    if (!listEnd.empty()) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto found = std::search(rest.begin(), rest.end(), listEnd.begin(), listEnd.end(),
+                                       [&](char a, char b) { return lower(a) == lower(b); });
+        if (found == rest.end())
+            return false;
+    }
     try {
-        return !boost::regex_search(afterLast, view.data() + view.size(), *start);
+        return !boost::regex_search(rest.data(), rest.data() + rest.size(), *start);
     } catch (...) {
         return false;
     }

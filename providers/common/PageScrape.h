@@ -42,8 +42,11 @@ bool ClosesWith(const CString& text, std::string_view closing);
 // no item begins (a match of itemStart) after the last whole item (a match
 // of itemPattern). A list cut short inside an item or between two fails;
 // an empty list that closes passes. Both patterns are matched in either
-// case.
-bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing);
+// case. With listEnd, the list's own end tag (any case) must also stand
+// after the last whole item: a page cut at an item's end and closed
+// anyway lacks it.
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing,
+                  std::string_view listEnd = {});
 
 // Text to be matched literally inside a pattern.
 std::string RegexLiteral(std::string_view text);

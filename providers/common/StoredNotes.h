@@ -7,8 +7,10 @@
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/String.h"
+#include "providers/common/NumericId.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tavrin {
@@ -29,10 +31,12 @@ public:
     // when none is held or id is not a number.
     const NoteMarks* Find(const CString& id) const;
 
-private:
+    // Ids in their order as numbers.
     struct IdLess {
         bool operator()(const CString& a, const CString& b) const;
     };
+
+private:
     void Add(const CString& id, int read, bool answered);
 
     std::map<CString, NoteMarks, IdLess> m_byId;
@@ -60,9 +64,11 @@ int WriteReadNotes(CPrivateStore& store, std::vector<Item>& lastFirst, bool repl
     }
     int count = 0;
     int written = 0;
+    // A note the page lists twice is one note at the site: stored once.
+    std::set<CString, StoredNotes::IdLess> taken;
     for (Item& note : lastFirst) {
         const NoteMarks* before = stored.Find(note.m_id);
-        if (before && !replace)
+        if ((before && !replace) || (IsNumericId(note.m_id) && !taken.insert(note.m_id).second))
             continue;
         xml.ResetPos(cursor.GetId());
         if (!cursor.FindChildElem("private", TRUE) || !cursor.InsertChildElemBefore("item", "item") ||

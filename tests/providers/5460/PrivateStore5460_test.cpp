@@ -142,12 +142,13 @@ TEST_F(PrivateUpdateTest, AFailedAllModeRunKeepsTheNotes)
         // Still signed out after one new sign-in: the list never came.
         {"signed out", [&] { sim.SetFault("", kList, sim::Fault::ExpiredSession()); }, nullptr,
          "[悄悄话]网络错误, 更新失败."},
-        // A page without a single note block is not taken for an empty list.
+        // A page that is not the list is not taken for an empty list, nor
+        // told as read.
         {"no note block",
          [&] { sim.Route(tavrin::p5460::kWebHost1, kList, [](const sim::Request&, sim::Response& r) {
              r.Html("<html><body>系统维护中</body></html>");
          }); },
-         nullptr, "[悄悄话]更新完成, 0条新信息."},
+         nullptr, "[悄悄话]读取网页错误, 更新失败."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -778,7 +779,8 @@ TEST_F(PrivateReadAllTest, ANoteNamedByItsNumberAcrossAReadAllThatWritesItOtherw
         const char* current;
     } cases[] = {
         {"numbers written with leading zeros", {zeros(n503), zeros(n502)}, {"0503:0:no", "0502:0:yes"}, "1"},
-        {"the answered note listed twice", {n503, n502, n502}, {"503:0:no", "502:0:yes", "502:0:yes"}, ""},
+        // One note at the site, stored once.
+        {"the answered note listed twice", {n503, n502, n502}, {"503:0:no", "502:0:yes"}, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -830,10 +830,13 @@ TEST_F(ChinaRenReadAll, APageCutShortOrARowWithoutANumberFirstDropsNoNote)
              sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
                           sim::Fault::CutShortAfter(kFirstRowEnd));
          }},
-        {"cut after the first row, the page closed", {n13, n12, n11},
+        // Cut at a row's end and closed as the site closes it, a page is
+        // what the site could have sent; cut inside a row, it is not.
+        {"cut inside the second row, the page closed", {n13, n12, n11},
          [&] {
              sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
-                          sim::Fault::CutShortAfter(kFirstRowEnd, "</table>\r\n</body></html>"));
+                          sim::Fault::CutShortAfter(std::string(kFirstRowEnd) + "<tr bgcolor=#FFFFFF><td",
+                                                    "</table>\r\n</body></html>"));
          }},
         {"a row without a number first", {MakeNote("", "tom", "bare"), n13, n12, n11}, [] {}},
     };

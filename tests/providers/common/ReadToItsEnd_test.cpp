@@ -39,4 +39,28 @@ TEST(ReadToItsEnd, AListIsWholeOnlyWhenItClosesWithNoItemBegunAfterTheLast)
     }
 }
 
+// With the list's own end tag asked for, a page cut at an item's end and
+// closed anyway is told from the whole list; a member's text inside an item
+// cannot stand in for the tag.
+TEST(ReadToItsEnd, TheListsEndTagMustFollowTheLastItem)
+{
+    const struct {
+        const char* name;
+        const char* page;
+        bool whole;
+    } cases[] = {
+        {"two items, the list closed", "<html><ul><li>a</li><li>b</li></ul></html>", true},
+        {"an empty list", "<html><ul></ul></html>", true},
+        {"the end tag in capitals", "<html><ul><li>a</li></UL></html>", true},
+        {"cut at the first item's end, closed", "<html><ul><li>a</li></html>", false},
+        {"the end tag only inside an item", "<html><ul><li>a</ul></li></html>", false},
+        {"the end tag before the last item", "<html><ul><li>a</li></ul><li>b</li></html>", false},
+        {"cut inside the second item after the end tag", "<html><ul><li>a</li></ul><li>b</html>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tavrin::ReadToItsEnd(c.page, kItem, kStart, "</html>", "</ul>"), c.whole);
+    }
+}
+
 } // namespace
