@@ -477,53 +477,95 @@ protected:
     }
 
     // The code the profile page shows in its picture, read off the screen
-    // once it is the expected one, or after about ten seconds; the picture's
-    // top left goes to *at.
+    // once it is the expected one and the page has come to rest, or after
+    // about ten seconds; the picture's top left goes to *at. The End key
+    // scrolls the page smoothly, and on a loaded machine for a good part of
+    // a second: a place read on the way is left behind by the time a click
+    // comes. So the place counts once two shots in a row agree on it.
     std::string ShownCode(unsigned long window, const std::string& expected, const std::string& shotName,
                           POINT* at = nullptr)
     {
         std::string code;
+        POINT last{-1, -1};
         for (int i = 0; i < 100; ++i) {
+            if (i > 0)
+                usleep(100000);
             int cw = 0, ch = 0;
-            std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
-            // The picture is at the form's end: a click beside the form's
-            // title box and the End key scroll there.
-            RECT title{};
-            if (i % 10 == 0 && ColourBounds(shot, cw, ch, 0xF4FAEF, title) && title.left > cw / 4) {
-                m_x.Click(window, title.right - 20, title.bottom + 30);
-                m_x.Key("End");
-                usleep(300000);
-                shot = m_x.Capture(window, cw, ch);
-            }
+            const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
             RECT ink{};
-            if (ColourBounds(shot, cw, ch, tavrin::sim::chinaren::kCodeInk, ink)) {
-                // Every digit inks its top row and the first its left column.
-                const int left = ink.left - 4, top = ink.top - 4;
-                code = tavrin::sim::chinaren::ReadCode(4, [&](int x, int y) {
-                    const int sx = left + x, sy = top + y;
-                    return sx >= 0 && sy >= 0 && sx < cw && sy < ch &&
-                           (shot[static_cast<size_t>(sy) * cw + sx] & 0xFFFFFF) == tavrin::sim::chinaren::kCodeInk;
-                });
-                if (at)
-                    *at = POINT{left, top};
-                if (code == expected)
-                    break;
+            if (!ColourBounds(shot, cw, ch, tavrin::sim::chinaren::kCodeInk, ink)) {
+                // The picture is at the form's end: a click beside the
+                // form's title box and the End key scroll there.
+                RECT title{};
+                if (i % 10 == 0 && ColourBounds(shot, cw, ch, 0xF4FAEF, title) && title.left > cw / 4) {
+                    m_x.Click(window, title.right - 20, title.bottom + 30);
+                    m_x.Key("End");
+                }
+                last = POINT{-1, -1};
+                continue;
             }
-            usleep(100000);
+            // Every digit inks its top row and the first its left column.
+            const POINT place{ink.left - 4, ink.top - 4};
+            code = tavrin::sim::chinaren::ReadCode(4, [&](int x, int y) {
+                const int sx = place.x + x, sy = place.y + y;
+                return sx >= 0 && sy >= 0 && sx < cw && sy < ch &&
+                       (shot[static_cast<size_t>(sy) * cw + sx] & 0xFFFFFF) == tavrin::sim::chinaren::kCodeInk;
+            });
+            if (at)
+                *at = place;
+            const bool still = place.x == last.x && place.y == last.y;
+            last = place;
+            if (code == expected && still)
+                break;
         }
         int cw = 0, ch = 0;
         m_x.Capture(window, cw, ch, shotName);
         return code;
     }
 
+    // Columns with dark ink in the code box left of the picture at its
+    // place, or -1 when the picture is no longer there: the caret makes one
+    // once the box has the focus, typed text several a character.
+    int CodeBoxInk(unsigned long window, POINT picture, const std::string& shotName = "")
+    {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch, shotName);
+        RECT ink{};
+        if (!ColourBounds(shot, cw, ch, tavrin::sim::chinaren::kCodeInk, ink) || ink.left - 4 != picture.x ||
+            ink.top - 4 != picture.y)
+            return -1;
+        const int px = static_cast<int>(picture.x), py = static_cast<int>(picture.y);
+        int columns = 0;
+        for (int x = std::max(0, px - 50); x < std::min(cw, px - 2); ++x) {
+            bool dark = false;
+            for (int y = std::max(0, py); y < std::min(ch, py + 20); ++y) {
+                const unsigned p = shot[static_cast<size_t>(y) * cw + x];
+                dark = dark || (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80);
+            }
+            columns += dark;
+        }
+        return columns;
+    }
+
     // Types text into the code box left of the picture and sends the form
-    // with the Return key.
-    void SendCode(unsigned long window, POINT picture, const std::string& text)
+    // with the Return key, as a user does: the text once the box shows the
+    // caret, Return once the box shows the text. False, with a shot saved
+    // under the name, when the box showed either too late.
+    bool SendCode(unsigned long window, POINT picture, const std::string& text, const std::string& shotName)
     {
         m_x.Click(window, picture.x - 15, picture.y + 10);
-        usleep(200000);
+        if (!Eventually([&] { return CodeBoxInk(window, picture) > 0; }, 10)) {
+            CodeBoxInk(window, picture, shotName + "-unfocused");
+            return false;
+        }
         m_x.Type(text);
+        const int needed = 3 * static_cast<int>(text.size());
+        if (!Eventually([&] { return CodeBoxInk(window, picture) >= needed; }, 10)) {
+            CodeBoxInk(window, picture, shotName + "-untyped");
+            return false;
+        }
         m_x.Key("Return");
+        return true;
     }
 
     size_t ProfilePosts()
@@ -597,7 +639,7 @@ TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHidde
     POINT corner{};
     EXPECT_EQ(ShownCode(window, m_chinaRen->CodeFor(picture), "app-panes-chinaren-profile", &corner),
               m_chinaRen->CodeFor(picture));
-    SendCode(window, corner, "abcd");
+    ASSERT_TRUE(SendCode(window, corner, "abcd", "app-panes-chinaren-profile-code"));
     ASSERT_TRUE(Eventually([&] { return ProfilePosts() == 1 && LastProfilePicture() != picture; })) << run.Output();
     ASSERT_TRUE(Eventually([&] { return ProfilePage().find("个人档案更新失败.") != std::string::npos; }));
     picture = LastProfilePicture();
@@ -609,7 +651,7 @@ TEST_F(ChinaRenClassPageEndToEnd, TheProvidersPageShowsFromItsTopWithTheLogHidde
     picture = LastProfilePicture();
     const std::string shown = ShownCode(window, m_chinaRen->CodeFor(picture), "app-panes-chinaren-profile-again", &corner);
     EXPECT_EQ(shown, m_chinaRen->CodeFor(picture)) << "read again";
-    SendCode(window, corner, shown);
+    ASSERT_TRUE(SendCode(window, corner, shown, "app-panes-chinaren-profile-code-again"));
     ASSERT_TRUE(Eventually([&] { return ProfilePosts() == 2; })) << run.Output();
     const std::vector<tavrin::sim::Request> posts = m_sim.Requests("/class/class_register.jsp");
     const auto sent = std::find_if(posts.rbegin(), posts.rend(), [](const auto& r) { return r.method == "POST"; });
