@@ -813,3 +813,38 @@ TEST_F(PrivateReadAllTest, ANoteNamedByItsNumberAcrossAReadAllThatWritesItOtherw
 
 } // namespace
 } // namespace tavrin::test
+
+namespace tavrin::test {
+namespace {
+
+// Review probes: notes whose text looks like the list's own markup are a
+// whole page the site sends; every note stays with what the user did to it.
+TEST_F(PrivateReadAllTest, ProbeNoteTextsLikeMarkupKeepEveryNote)
+{
+    const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
+    const char* texts[] = {"a</form>b", "</table></form></html>", "a</td>b", "<form action=x>"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        sim::Note odd = n501;
+        odd.content = text;
+        SetNotes({n503, n502, odd});
+        Update(0);
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+    }
+}
+
+// A whole list with no note (the user deleted them all at the site).
+TEST_F(PrivateReadAllTest, ProbeAWholeEmptyListEmptiesTheStore)
+{
+    StoreAndUse();
+    SetNotes({});
+    Update(0);
+    EXPECT_EQ(OnDisk(), std::vector<std::string>{});
+    EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+}
+
+} // namespace
+} // namespace tavrin::test

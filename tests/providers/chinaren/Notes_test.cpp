@@ -881,3 +881,73 @@ TEST_F(ChinaRenReadAll, AnAnswerEndingAfterAReadAllWritingItsNumberWithZerosMark
 
 } // namespace
 } // namespace tavrin::test
+
+namespace tavrin::test {
+namespace {
+
+// Review probes: a page cut at a row's end and closed with only "</html>"
+// (the cut the 5460 list now refuses) must not pass for the whole list.
+TEST_F(ChinaRenReadAll, ProbeCutAtARowsEndAndClosedDropsNoNote)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    StoreAndUse();
+    ASSERT_EQ(OnDisk(), used);
+    SetNotes({n13, n12, n11});
+    sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                 sim::Fault::CutShortAfter("回复</a></td></tr>\r\n", "</html>"));
+    Update(0);
+    sim.ClearFaults();
+    EXPECT_EQ(OnDisk(), used);
+    EXPECT_NE(LastLine(), "[小纸条]更新完成, 0条新信息.");
+}
+
+// The same cut on a newest-first run: the note it never reached must not
+// fall below the stop mark.
+TEST_F(ChinaRenReadAll, ProbeNewestFirstCutAtARowsEndLosesNoNewNote)
+{
+    SetNotes({n13, n12, n11});
+    Update(0);
+    const sim::chinaren::Note n15 = MakeNote("15", "tom", "five");
+    SetNotes({n15, n14, n13, n12, n11});
+    sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                 sim::Fault::CutShortAfter("回复</a></td></tr>\r\n", "</html>"));
+    Update(1);
+    sim.ClearFaults();
+    Update(1);
+    std::vector<std::string> ids;
+    for (const std::string& s : Stored())
+        ids.push_back(s.substr(s.find(':') + 1));
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "14"), ids.end()) << "14 never stored";
+}
+
+// Notes whose text looks like the page's own markup: a whole page the site
+// sends; every note stays with what the user did to it.
+TEST_F(ChinaRenReadAll, ProbeNoteTextsLikeMarkupKeepEveryNote)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    const char* texts[] = {"a<tr bgcolor=#123>b", "</table></html>", "</form>", "a</tr>b", "a</td>b"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        sim::chinaren::Note odd = n12;
+        odd.content = text;
+        SetNotes({n13, odd, n11});
+        Update(0);
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+    }
+}
+
+// A whole page that lists no note (the user deleted them all at the site).
+TEST_F(ChinaRenReadAll, ProbeAWholeEmptyListEmptiesTheStore)
+{
+    StoreAndUse();
+    SetNotes({});
+    Update(0);
+    EXPECT_EQ(OnDisk(), std::vector<std::string>{});
+    EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+}
+
+} // namespace
+} // namespace tavrin::test
