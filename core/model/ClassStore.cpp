@@ -837,6 +837,8 @@ std::vector<tavrin::RecordKey> CClassStore::KeysOf(const std::vector<CString>& c
     return keys;
 }
 
+CString CClassStore::MatchedId(const CString& id) { return HasNumberIds() ? OwnIdKey(id) : FirstPiece(id); }
+
 std::vector<int> CClassStore::FindRecords(const std::vector<tavrin::RecordKey>& keys)
 {
     std::vector<int> rows(keys.size(), -1);
@@ -850,7 +852,7 @@ std::vector<int> CClassStore::FindRecords(const std::vector<tavrin::RecordKey>& 
         const CStoreItem* item = m_items[i];
         if (!item)
             continue;
-        const CString own = OwnIdKey(item->m_id);
+        const CString own = MatchedId(item->m_id);
         if (!own.IsEmpty())
             byOwn[own].push_back(static_cast<int>(i));
         else
@@ -862,7 +864,7 @@ std::vector<int> CClassStore::FindRecords(const std::vector<tavrin::RecordKey>& 
         if (key.ownId.IsEmpty() && key.fields.IsEmpty())
             continue;
         const auto& index = key.ownId.IsEmpty() ? byFields : byOwn;
-        const auto found = index.find(key.ownId.IsEmpty() ? key.fields : OwnIdKey(key.ownId));
+        const auto found = index.find(key.ownId.IsEmpty() ? key.fields : MatchedId(key.ownId));
         if (found == index.end())
             continue;
         const std::vector<int>& candidates = found->second;
@@ -986,7 +988,7 @@ CString CClassStore::StoredItemAttrib(const char* by, const CString& value, cons
         return CString();
     do {
         const CString found = cursor.GetAttrib(by);
-        if (byOwnId ? OwnIdKey(found) == OwnIdKey(value) : found == value)
+        if (byOwnId ? MatchedId(found) == MatchedId(value) : found == value)
             return cursor.GetAttrib(wanted);
     } while (Xml().FindNextElem(TRUE, cursor.GetId()));
     return CString();
@@ -1045,12 +1047,12 @@ BOOL CClassStore::RemoveListedRecord(int index, CString* id)
         }
     } else {
         // Written anew since the listing: only its own id finds it.
-        const CString own = OwnIdKey(item->m_id);
+        const CString own = MatchedId(item->m_id);
         CXmlNode found;
         int matches = 0;
         if (haveRoot && !own.IsEmpty() && cursor.FindChildElem("item", FALSE)) {
             do {
-                if (OwnIdKey(cursor.GetAttrib("id")) == own) {
+                if (MatchedId(cursor.GetAttrib("id")) == own) {
                     found = cursor.GetNode();
                     elementId = cursor.GetAttrib("id");
                     ++matches;

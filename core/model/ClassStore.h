@@ -230,6 +230,11 @@ public:
     };
 
 protected:
+    // Whether the site numbers the records: their ids then match as numbers
+    // ("0502" is "502"); a member's id is a user name, matched as written.
+    virtual BOOL HasNumberIds() { return TRUE; }
+    // A record's own id as records are matched by it.
+    CString MatchedId(const CString& id);
     // The document; every use by the kinds and providers reads a deferred
     // file first.
     CXmlFile& Xml()

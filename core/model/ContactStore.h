@@ -76,6 +76,7 @@ protected:
     bool SaveMembers();
     void LoadStoredItems() override { LoadItems(TRUE); }
     CClassStore* NewStoreOfKind() override { return new CContactStore; }
+    BOOL HasNumberIds() override { return FALSE; }
     void AbortRequests() override;
 
     CHttpClient m_connection;

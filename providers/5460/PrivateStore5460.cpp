@@ -177,9 +177,9 @@ void CPrivateStore5460::Update(int mode)
         } else {
             const CString page = tavrin::PageText(reply);
             std::vector<tavrin::p5460::NoteBlock> blocks = tavrin::p5460::ReadNoteBlocks(page);
-            // A page without a single note block is not taken for the list:
-            // a broken or foreign page must not empty the store.
-            parsed = !blocks.empty();
+            // The whole list, its delete form read to its end: an empty one
+            // says the site keeps no note.
+            parsed = true;
             for (const tavrin::p5460::NoteBlock& block : blocks) {
                 if (block.skip || !block.hasFields)
                     continue;

@@ -60,16 +60,23 @@ CString DecodeLinkValue(const CString& value)
 
 bool NotePageWhole(const CString& page)
 {
-    return ReadToItsEnd(page, kNoteRow, "<tr bgcolor=#", "</html>");
+    return ReadToItsEnd(page, kNoteRow, "<tr bgcolor=#", "</html>", "</table>");
 }
 
-std::vector<NoteRow> ReadNoteRows(const CString& page)
+std::vector<NoteRow> ReadNoteRows(const CString& page, bool* unreadable)
 {
     std::vector<NoteRow> out;
+    if (unreadable)
+        *unreadable = false;
     for (const CString& row : AllMatches(page, kNoteRow, Case::Insensitive)) {
         std::vector<CString> groups;
-        if (!SearchFirst(row, kNoteFields, Case::Insensitive, groups) || groups.size() < 6)
+        if (!SearchFirst(row, kNoteFields, Case::Insensitive, groups) || groups.size() < 6) {
+            // A note's row that does not read (its text carried a row's end)
+            // would be passed by as if the site no longer listed the note.
+            if (unreadable && HoldsText(row, "addURLLink("))
+                *unreadable = true;
             continue;
+        }
         NoteRow note;
         note.id = groups[1];
         note.time = groups[2];
@@ -140,7 +147,13 @@ void CPrivateStoreChinaRen::Update(int mode)
             // notes it never reached.
             failure = "[小纸条]读取网页错误, 更新失败.";
         } else {
-            const std::vector<tavrin::chinaren::NoteRow> rows = tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply));
+            bool unreadable = false;
+            std::vector<tavrin::chinaren::NoteRow> rows =
+                tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply), &unreadable);
+            if (unreadable) {
+                failure = "[小纸条]读取网页错误, 更新失败.";
+                rows.clear();
+            }
             // A page without a single note row is not taken for the list: a
             // broken or foreign page must not empty the store.
             listed = !rows.empty();

@@ -60,7 +60,9 @@ struct NoteRow {
     CString userName;
 };
 // The rows of the note page that carry a note, in page order.
-std::vector<NoteRow> ReadNoteRows(const CString& page);
+// With unreadable, tells whether a note's row was passed by because it
+// did not read.
+std::vector<NoteRow> ReadNoteRows(const CString& page, bool* unreadable = nullptr);
 // Whether the note page was read to its end: closed, and no row begun after
 // the last whole one.
 bool NotePageWhole(const CString& page);

@@ -171,3 +171,26 @@ TEST(ContactStoreFile, MissingRootOrItemsLeaveAnEmptyList)
         EXPECT_EQ(0, store.GetItemCount()) << text;
     }
 }
+
+// Records are found again by their own id: the site's numbers as numbers in
+// every store that numbers its records, a member's user name as written,
+// so the members "007" and "7" stay two.
+TEST(ContactStoreFile, MembersWhoseNamesAreTheSameNumberStayTwo)
+{
+    TempDir dir;
+    dir.Write("contact.xml", "<contact>\n\t<item custo_id=\"2\" id=\"007\">\n\t</item>\n"
+                             "\t<item custo_id=\"1\" id=\"7\">\n\t</item>\n</contact>\n");
+    CContactStore store;
+    store.SetClassFolder(dir.Path().string().c_str());
+    store.LoadItems(TRUE);
+    ASSERT_EQ(2, store.GetItemCount());
+    auto lock = store.LockItems();
+    for (int row = 0; row < 2; ++row) {
+        const tavrin::RecordKey key = store.KeyOf(*store.GetItem(row));
+        EXPECT_EQ(row, store.FindRecord(key)) << key.ownId.GetString();
+    }
+    tavrin::RecordKey seven;
+    seven.ownId = "7";
+    seven.listing = ~0u;
+    EXPECT_STREQ("7", store.GetItem(store.FindRecord(seven))->m_id);
+}

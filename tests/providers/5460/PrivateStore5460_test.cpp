@@ -811,15 +811,9 @@ TEST_F(PrivateReadAllTest, ANoteNamedByItsNumberAcrossAReadAllThatWritesItOtherw
     }
 }
 
-} // namespace
-} // namespace tavrin::test
-
-namespace tavrin::test {
-namespace {
-
-// Review probes: notes whose text looks like the list's own markup are a
+// Notes whose text looks like the list's own markup are a
 // whole page the site sends; every note stays with what the user did to it.
-TEST_F(PrivateReadAllTest, ProbeNoteTextsLikeMarkupKeepEveryNote)
+TEST_F(PrivateReadAllTest, NoteTextsLikeTheMarkupKeepEveryNote)
 {
     const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
     const char* texts[] = {"a</form>b", "</table></form></html>", "a</td>b", "<form action=x>"};
@@ -837,7 +831,7 @@ TEST_F(PrivateReadAllTest, ProbeNoteTextsLikeMarkupKeepEveryNote)
 }
 
 // A whole list with no note (the user deleted them all at the site).
-TEST_F(PrivateReadAllTest, ProbeAWholeEmptyListEmptiesTheStore)
+TEST_F(PrivateReadAllTest, AWholeEmptyListEmptiesTheStore)
 {
     StoreAndUse();
     SetNotes({});

@@ -879,15 +879,9 @@ TEST_F(ChinaRenReadAll, AnAnswerEndingAfterAReadAllWritingItsNumberWithZerosMark
     EXPECT_EQ(store->GetCurrentCustoId(), CString("1"));
 }
 
-} // namespace
-} // namespace tavrin::test
-
-namespace tavrin::test {
-namespace {
-
-// Review probes: a page cut at a row's end and closed with only "</html>"
-// (the cut the 5460 list now refuses) must not pass for the whole list.
-TEST_F(ChinaRenReadAll, ProbeCutAtARowsEndAndClosedDropsNoNote)
+// A page cut at a row's end and closed with only "</html>" lacks the note
+// table's end: it is not the whole list.
+TEST_F(ChinaRenReadAll, APageCutAtARowsEndAndClosedDropsNoNote)
 {
     const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
     StoreAndUse();
@@ -903,7 +897,7 @@ TEST_F(ChinaRenReadAll, ProbeCutAtARowsEndAndClosedDropsNoNote)
 
 // The same cut on a newest-first run: the note it never reached must not
 // fall below the stop mark.
-TEST_F(ChinaRenReadAll, ProbeNewestFirstCutAtARowsEndLosesNoNewNote)
+TEST_F(ChinaRenReadAll, ANewestFirstRunOnAPageCutAtARowsEndLosesNoNewNote)
 {
     SetNotes({n13, n12, n11});
     Update(0);
@@ -920,33 +914,45 @@ TEST_F(ChinaRenReadAll, ProbeNewestFirstCutAtARowsEndLosesNoNewNote)
     EXPECT_NE(std::find(ids.begin(), ids.end(), "14"), ids.end()) << "14 never stored";
 }
 
-// Notes whose text looks like the page's own markup: a whole page the site
-// sends; every note stays with what the user did to it.
-TEST_F(ChinaRenReadAll, ProbeNoteTextsLikeMarkupKeepEveryNote)
+// Notes whose text looks like the page's own markup: the page still reads
+// whole and every note stays with what the user did to it; a text that
+// ends its row leaves a note that does not read, and the run fails rather
+// than take the note for gone.
+TEST_F(ChinaRenReadAll, NoteTextsLikeTheMarkupKeepEveryNote)
 {
     const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
-    const char* texts[] = {"a<tr bgcolor=#123>b", "</table></html>", "</form>", "a</tr>b", "a</td>b"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    const struct {
+        const char* text;
+        const char* end;
+    } cases[] = {
+        {"a<tr bgcolor=#123>b", "[小纸条]更新完成, 0条新信息."},
+        {"</table></html>", "[小纸条]更新完成, 0条新信息."},
+        {"</form>", "[小纸条]更新完成, 0条新信息."},
+        {"a</td>b", "[小纸条]更新完成, 0条新信息."},
+        {"a</tr>b", "[小纸条]读取网页错误, 更新失败."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         StoreAndUse();
         ASSERT_EQ(OnDisk(), used);
         sim::chinaren::Note odd = n12;
-        odd.content = text;
+        odd.content = c.text;
         SetNotes({n13, odd, n11});
         Update(0);
         EXPECT_EQ(OnDisk(), used);
-        EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+        EXPECT_EQ(LastLine(), c.end);
     }
 }
 
-// A whole page that lists no note (the user deleted them all at the site).
-TEST_F(ChinaRenReadAll, ProbeAWholeEmptyListEmptiesTheStore)
+// A page without a single note row cannot be told from a page of the class
+// that is not the list: it empties nothing.
+TEST_F(ChinaRenReadAll, APageWithoutANoteRowEmptiesNothing)
 {
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
     StoreAndUse();
     SetNotes({});
     Update(0);
-    EXPECT_EQ(OnDisk(), std::vector<std::string>{});
-    EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+    EXPECT_EQ(OnDisk(), used);
 }
 
 } // namespace
