@@ -467,8 +467,8 @@ protected:
         }
         window.Pump();
     }
-    // Stores 503, 502 and 501 afresh; the user reads 502 and answers 501.
-    void StoreAndUse()
+    // Stores 503, 502 and 501 afresh.
+    void StoreAfresh()
     {
         {
             CClassStore::ItemsLock lock = store->LockItems();
@@ -478,6 +478,11 @@ protected:
         std::filesystem::remove(ClassFolder("301") + "/private.xml");
         SetNotes({n503, n502, n501});
         Update(0);
+    }
+    // Stores 503, 502 and 501 afresh; the user reads 502 and answers 501.
+    void StoreAndUse()
+    {
+        StoreAfresh();
         MarkRead("502");
         StartAnswer("501");
         Await([&] { return !store->IsReplying(); });
@@ -784,14 +789,7 @@ TEST_F(PrivateReadAllTest, ANoteNamedByItsNumberAcrossAReadAllThatWritesItOtherw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            CClassStore::ItemsLock lock = store->LockItems();
-            store->GetXmlFile()->Clear();
-            store->LoadItems(FALSE);
-        }
-        std::filesystem::remove(ClassFolder("301") + "/private.xml");
-        SetNotes({n503, n502, n501});
-        Update(0);
+        StoreAfresh();
         store->SetCurrentCustoId("2");  // 502
         auto gate = std::make_shared<sim::Gate>();
         sim.SetFault("", kSubmit, sim::Fault::StallAt(gate).Times(1));
