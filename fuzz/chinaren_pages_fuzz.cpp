@@ -128,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         store->GetXmlFile()->Clear();
         store->Update(0);
         CheckReload(*store);
+        // Only a page read to its end lists notes.
+        if (store->GetItemCount() > 0)
+            FUZZ_CHECK(tavrin::chinaren::NotePageWhole(Text(parts[0])));
         break;
     }
     case 6:

@@ -90,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(tavrin::ClosesWith(text, "</html>"));
             FUZZ_CHECK(!tavrin::ReadToItsEnd(CString(blanked + "x"), pattern.text, "<td", "</html>"));
         }
+        // The list's end tag only narrows what counts as read to its end.
+        if (tavrin::ReadToItsEnd(text, pattern.text, "<td", "</html>", "</table>"))
+            FUZZ_CHECK(tavrin::ReadToItsEnd(text, pattern.text, "<td", "</html>"));
     }
     return 0;
 }

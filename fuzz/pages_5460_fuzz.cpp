@@ -113,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& block : tavrin::p5460::ReadNoteBlocks(Text(parts[0])))
             (void)block;
         CheckReload(*store);
+        // Only a page read to its end lists notes.
+        if (store->GetItemCount() > 0)
+            FUZZ_CHECK(tavrin::p5460::IsWholeNoteList(Text(parts[0])));
         for (int i = 0; i < store->GetItemCount(); ++i)
             FUZZ_CHECK(tavrin::IsNumericId(store->GetItem(i)->m_id));
         break;

@@ -21,8 +21,8 @@ StoredNotes::StoredNotes(CPrivateStore& store)
             Add(cursor.GetAttrib("id"), std::atoi(cursor.GetAttrib("read")), cursor.GetChildData("reply_status") == "yes");
         while (xml.FindNextElem(TRUE, cursor.GetId()));
     }
-    // The window sets a read mark on the record first and writes it to the
-    // document after; the record is what the user sees.
+    // The record is what the user sees: a mark set on it counts also before
+    // it reached the document.
     for (int i = 0; i < store.GetItemCount(); ++i) {
         if (const CPrivateItem* item = store.GetItem(i))
             Add(item->m_id, item->m_read, item->m_replyStatus == "yes");
