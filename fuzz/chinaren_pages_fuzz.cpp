@@ -16,11 +16,14 @@
 //     after a rejected code (a post taken starts an update, let finish).
 // No exception escapes and nothing is read out of bounds; class ids are
 // digits and unrepeated; cleaning leaves nothing for a second pass; every
-// store's saved document reloads with the items it holds; a board post
+// store's saved document reloads with the items it holds; a note the list
+// page lists is never dropped, and a page cut inside its last note changes
+// nothing; a board post
 // keeps the compose text when the site rejected the code, and empties it
 // only after the site was asked.
 #include "fuzz/ClassChinaRen.h"
 #include "fuzz/FuzzText.h"
+#include "fuzz/HeldNotes.h"
 #include "providers/chinaren/ClassListChinaRen.h"
 #include "providers/chinaren/ClassPageChinaRen.h"
 #include "providers/chinaren/ContactStoreChinaRen.h"
@@ -28,6 +31,7 @@
 #include "providers/chinaren/PrivateStoreChinaRen.h"
 #include "providers/chinaren/SignIn.h"
 #include "providers/common/NumericId.h"
+#include "providers/common/PageScrape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -124,13 +128,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5: {
         auto* store = static_cast<CPrivateStoreChinaRen*>(schoolClass->GetPrivateStore());
-        fixture.site.SetRoutes({{"online/online_msg.jsp", parts[0]}});
-        store->GetXmlFile()->Clear();
+        std::string page = parts[0];
+        std::replace(page.begin(), page.end(), '\0', ' ');
+        std::vector<CString> listed, senders;
+        for (const auto& row : tavrin::chinaren::ReadNoteRows(Text(page))) {
+            if (tavrin::IsNumericId(row.id))
+                listed.push_back(row.id);
+            senders.push_back(tavrin::chinaren::DecodeLinkValue(row.userName));
+        }
+        fuzz::HoldMembers(*schoolClass->GetContactStore(), senders);
+        std::vector<CString> held = listed;
+        held.push_back("99999999999999999999");
+        // A note the page lists is never dropped: the store keeps it with
+        // what the user did to it, whether the page reads or not.
+        fixture.site.SetRoutes({{"online/online_msg.jsp", page}});
+        fuzz::HoldNotes<CPrivateItemChinaRen>(*store, held);
         store->Update(0);
         CheckReload(*store);
-        // Only a page read to its end lists notes.
-        if (store->GetItemCount() > 0)
-            FUZZ_CHECK(tavrin::chinaren::NotePageWhole(Text(parts[0])));
+        fuzz::CheckListedKept(*store, listed);
+        // A page cut inside its last note changes nothing.
+        const std::string cut =
+            fuzz::CutInsideLastBox(page, tavrin::AllMatches(Text(page), tavrin::CheckBoxPattern("msgid").c_str(),
+                                                            tavrin::Case::Insensitive));
+        if (!cut.empty()) {
+            fixture.site.SetRoutes({{"online/online_msg.jsp", cut}});
+            fuzz::HoldNotes<CPrivateItemChinaRen>(*store, held);
+            const std::vector<std::string> before = fuzz::HeldNotes(*store);
+            store->Update(0);
+            FUZZ_CHECK(fuzz::HeldNotes(*store) == before);
+        }
         break;
     }
     case 6:

@@ -3,10 +3,11 @@
 // whole match and every group are text of the page before its first NUL,
 // the first group of the first match is what FirstGroup gives, and all
 // matches come in page order without overlapping; a list read to its end
-// closes.
+// closes, and text after the page's end does not cut a whole list short.
 #include "fuzz/FuzzText.h"
 #include "providers/common/PageScrape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ const Pattern kPatterns[] = {
     // An expression that does not compile is no match.
     {"(unclosed", Case::Sensitive},
 };
+
+bool HoldsNoCase(std::string_view page, std::string_view what)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(page.begin(), page.end(), what.begin(), what.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != page.end();
+}
 
 bool Within(std::string_view page, const CString& piece)
 {
@@ -90,9 +98,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(tavrin::ClosesWith(text, "</html>"));
             FUZZ_CHECK(!tavrin::ReadToItsEnd(CString(blanked + "x"), pattern.text, "<td", "</html>"));
         }
-        // The list's end tag only narrows what counts as read to its end.
-        if (tavrin::ReadToItsEnd(text, pattern.text, "<td", "</html>", "</table>"))
-            FUZZ_CHECK(tavrin::ReadToItsEnd(text, pattern.text, "<td", "</html>"));
+        // Text after the page's end is no part of the list: it neither
+        // cuts a list short nor makes one whole. The items and boxes of a
+        // list come in page order, each item whole in the page.
+        if (!HoldsNoCase(page, "</html>")) {
+            const bool reaches = tavrin::ListReachesItsEnd(text, pattern.text, "isDelete", "<td", "</table>");
+            FUZZ_CHECK(tavrin::ListReachesItsEnd(CString(blanked + "</html><td>"), pattern.text, "isDelete", "<td",
+                                                 "</table>") ==
+                       reaches);
+        }
+        size_t at = 0;
+        for (const tavrin::ListedItem& listed : tavrin::ListedItems(text, pattern.text, "isDelete",
+                                                                    tavrin::BoxPlace::Last)) {
+            FUZZ_CHECK(Within(page, listed.box));
+            if (listed.text.IsEmpty())
+                continue;
+            const size_t where = page.find(listed.text.View(), at);
+            FUZZ_CHECK(where != std::string_view::npos);
+            at = where + static_cast<size_t>(listed.text.GetLength());
+        }
     }
     return 0;
 }

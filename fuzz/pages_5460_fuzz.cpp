@@ -11,16 +11,19 @@
 //     starts an update, which is let finish).
 // No exception escapes and nothing is read out of bounds; every store's
 // saved document reloads with the items it holds; a refusal line is one of
-// the program's; every note kept has a numeric id.
+// the program's; every note kept has a numeric id; a note the list page
+// lists is never dropped, and a page cut inside its last note changes nothing.
 #include "fuzz/Class5460.h"
 #include "core/services/FolderUtil.h"
 #include "fuzz/FuzzText.h"
+#include "fuzz/HeldNotes.h"
 #include "providers/5460/ContactStore5460.h"
 #include "providers/5460/MessageStore5460.h"
 #include "providers/5460/PhotoUpload.h"
 #include "providers/5460/PrivateStore5460.h"
 #include "providers/5460/SignIn.h"
 #include "providers/common/NumericId.h"
+#include "providers/common/PageScrape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,17 +110,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2: {
         auto* store = static_cast<CPrivateStore5460*>(schoolClass->GetPrivateStore());
-        fixture.site.SetRoutes({{"privacy/privacyDisplay.jsp", parts[0]}});
-        store->GetXmlFile()->Clear();
+        std::string page = parts[0];
+        std::replace(page.begin(), page.end(), '\0', ' ');
+        std::vector<CString> listed, senders;
+        for (const auto& block : tavrin::p5460::ReadNoteBlocks(Text(page))) {
+            if (tavrin::IsNumericId(block.id))
+                listed.push_back(block.id);
+            senders.push_back(block.userId);
+        }
+        fuzz::HoldMembers(*schoolClass->GetContactStore(), senders);
+        std::vector<CString> held = listed;
+        held.push_back("99999999999999999999");
+        // A note the page lists is never dropped: the store keeps it with
+        // what the user did to it, whether the page reads or not.
+        fixture.site.SetRoutes({{"privacy/privacyDisplay.jsp", page}});
+        fuzz::HoldNotes<CPrivateItem5460>(*store, held);
         store->Update(0);
-        for (const auto& block : tavrin::p5460::ReadNoteBlocks(Text(parts[0])))
-            (void)block;
         CheckReload(*store);
-        // Only a page read to its end lists notes.
-        if (store->GetItemCount() > 0)
-            FUZZ_CHECK(tavrin::p5460::IsWholeNoteList(Text(parts[0])));
+        fuzz::CheckListedKept(*store, listed);
         for (int i = 0; i < store->GetItemCount(); ++i)
             FUZZ_CHECK(tavrin::IsNumericId(store->GetItem(i)->m_id));
+        // A page cut inside its last note changes nothing.
+        const std::string cut =
+            fuzz::CutInsideLastBox(page, tavrin::AllMatches(Text(page), tavrin::CheckBoxPattern("isDelete").c_str(),
+                                                            tavrin::Case::Insensitive));
+        if (!cut.empty()) {
+            fixture.site.SetRoutes({{"privacy/privacyDisplay.jsp", cut}});
+            fuzz::HoldNotes<CPrivateItem5460>(*store, held);
+            const std::vector<std::string> before = fuzz::HeldNotes(*store);
+            store->Update(0);
+            FUZZ_CHECK(fuzz::HeldNotes(*store) == before);
+        }
         break;
     }
     case 3:

@@ -24,9 +24,13 @@ const char kBlockPattern[] = "(<td width=\"320\" nowrap>主题：.*?<input type=
 const char kFieldPattern[] = "<td width=\"320\" nowrap>主题：(.*?)<br>(.*?)</td>.*?<a [^>]*ReceiverID=([0-9]*)"
                              "&ReceiverName=(.*?)&[^>]*>.*?</a>.*?<td  align=\"center\" nowrap>(.*?)</td>.*?"
                              "value=\"([0-9]*)\">.*?";
-const char kBlockStart[] = "<td width=\"320\" nowrap>主题：";
+// A note's block begins with its subject cell, however the page writes the
+// cell's attributes.
+const char kBlockStart[] = "<td[^>]*>\\s*主题：";
 // The list's checkboxes belong to the form that deletes notes.
 const char kDeleteForm[] = "privacySubmit.jsp";
+// Each note's check box, which closes its block, carries its number.
+const char kBoxName[] = "isDelete";
 const char kSkipMarker[] = "-><a href=\"#\" title='发送' ";
 
 } // namespace
@@ -34,11 +38,13 @@ const char kSkipMarker[] = "-><a href=\"#\" title='发送' ";
 std::vector<NoteBlock> ReadNoteBlocks(const CString& page)
 {
     std::vector<NoteBlock> out;
-    for (const CString& text : AllMatches(page, kBlockPattern, Case::Insensitive)) {
+    for (const ListedItem& listed : ListedItems(page, kBlockPattern, kBoxName, BoxPlace::Last)) {
         NoteBlock block;
-        block.skip = text.Find(kSkipMarker) >= 0;
+        block.id = listed.box;
+        block.skip = listed.text.Find(kSkipMarker) >= 0;
         std::vector<CString> groups;
-        if (SearchFirst(text, kFieldPattern, Case::Insensitive, groups) && groups.size() == 7) {
+        if (!listed.text.IsEmpty() && SearchFirst(listed.text, kFieldPattern, Case::Insensitive, groups) &&
+            groups.size() == 7) {
             block.hasFields = true;
             block.title = groups[1];
             block.content = groups[2];
@@ -54,7 +60,15 @@ std::vector<NoteBlock> ReadNoteBlocks(const CString& page)
 
 bool IsWholeNoteList(const CString& page)
 {
-    return HoldsText(page, kDeleteForm) && ReadToItsEnd(page, kBlockPattern, kBlockStart, "</html>", "</form>");
+    return HoldsText(page, kDeleteForm) && ListReachesItsEnd(page, kBlockPattern, kBoxName, kBlockStart, "</form>");
+}
+
+bool ListsNote(const CString& page, const CString& id)
+{
+    for (const NoteBlock& block : ReadNoteBlocks(page))
+        if (IdsEqual(block.id, id))
+            return true;
+    return false;
 }
 
 } // namespace tavrin::p5460
@@ -151,8 +165,8 @@ void CPrivateStore5460::Update(int mode)
     }
     const bool haveLast = tavrin::IsNumericId(last.m_id);
 
-    // The new notes, the last one on the page first.
-    std::vector<CPrivateItem5460> fresh;
+    // The notes the page lists, the last one on the page first.
+    std::vector<tavrin::PageNote<CPrivateItem5460>> fresh;
     bool parsed = false;
     // The closing line of a pass that failed: its failure, not "更新完成".
     CString failure;
@@ -175,19 +189,43 @@ void CPrivateStore5460::Update(int mode)
             // notes it never reached.
             failure = "[悄悄话]读取网页错误, 更新失败.";
         } else {
-            const CString page = tavrin::PageText(reply);
-            std::vector<tavrin::p5460::NoteBlock> blocks = tavrin::p5460::ReadNoteBlocks(page);
-            // The whole list, its delete form read to its end: an empty one
-            // says the site keeps no note.
-            parsed = true;
+            const std::vector<tavrin::p5460::NoteBlock> blocks =
+                tavrin::p5460::ReadNoteBlocks(tavrin::PageText(reply));
+            // The whole list, its delete form reached: an empty one says the
+            // site keeps no note; one whose notes all fail to read says
+            // nothing of them.
+            bool listed = false;
+            bool read = false;
             for (const tavrin::p5460::NoteBlock& block : blocks) {
-                if (block.skip || !block.hasFields)
-                    continue;
+                listed = listed || tavrin::IsNumericId(block.id);
+                read = read || block.hasFields;
+            }
+            parsed = read || !listed;
+            if (!parsed)
+                failure = "[悄悄话]读取网页错误, 更新失败.";
+            std::vector<CString> unreadable;
+            for (const tavrin::p5460::NoteBlock& block : blocks) {
+                if (!parsed)
+                    break;
                 // A note without a number can be neither compared nor deleted.
                 if (!tavrin::IsNumericId(block.id))
                     continue;
-                if (haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0)
+                if (block.hasFields && haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0)
                     break;
+                tavrin::PageNote<CPrivateItem5460> entry;
+                entry.id = block.id;
+                if (!block.hasFields) {
+                    // Passed over, as a block without its fields is; a
+                    // read-all keeps the note if it holds it.
+                    if (!block.skip && !(haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0))
+                        unreadable.push_back(block.id);
+                    fresh.insert(fresh.begin(), entry);
+                    continue;
+                }
+                if (block.skip) {
+                    fresh.insert(fresh.begin(), entry);
+                    continue;
+                }
                 // Only members' notes are kept. One whose sender the list
                 // could not tell ends the run before anything is stored: a
                 // newer note kept would set the mark above it.
@@ -195,23 +233,30 @@ void CPrivateStore5460::Update(int mode)
                 const tavrin::NoteSenders::Sender sender = senders.Find(block.userId, block.id, listedName);
                 if (sender == tavrin::NoteSenders::Sender::Unknown) {
                     fresh.clear();
+                    unreadable.clear();
                     parsed = false;
                     failure = senders.FailureLine("悄悄话");
                     break;
                 }
-                if (sender == tavrin::NoteSenders::Sender::Stranger)
-                    continue;
-                CPrivateItem5460 note;
-                note.m_title = block.title;
-                note.m_content = block.content;
-                note.m_userId = block.userId;
-                note.m_realName = block.realName;
-                if (note.m_realName.IsEmpty())
-                    note.m_realName = listedName;
-                note.m_time = block.time;
-                note.m_id = block.id;
-                note.m_replyStatus = "no";
-                fresh.insert(fresh.begin(), note);
+                if (sender == tavrin::NoteSenders::Sender::Member) {
+                    CPrivateItem5460 note;
+                    note.m_title = block.title;
+                    note.m_content = block.content;
+                    note.m_userId = block.userId;
+                    note.m_realName = block.realName;
+                    if (note.m_realName.IsEmpty())
+                        note.m_realName = listedName;
+                    note.m_time = block.time;
+                    note.m_id = block.id;
+                    note.m_replyStatus = "no";
+                    entry.note = note;
+                }
+                fresh.insert(fresh.begin(), std::move(entry));
+            }
+            for (const CString& id : unreadable) {
+                CString line;
+                line.Format("[悄悄话]无法读取悄悄话, 编号%s.", static_cast<const char*>(id));
+                Log(line);
             }
         }
     }

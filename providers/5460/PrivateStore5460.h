@@ -53,19 +53,25 @@ private:
 
 namespace tavrin::p5460 {
 
-// One note block of the list page.
+// One note of the list page: its block read, or only its check box.
 struct NoteBlock {
     bool skip = false;     // a note of the user's own (the send marker)
     bool hasFields = false;
+    // With the fields read, the field pattern's number; else the check box's.
     CString title, content, userId, realName, time, id;
 };
 
-// The note blocks of a list page, in page order.
+// The notes of a list page, in page order: every block, and every check
+// box outside a block, so that a note whose block does not read is still
+// known by its number.
 std::vector<NoteBlock> ReadNoteBlocks(const CString& page);
 
 // Whether page is the whole note list: it holds the list's own delete form
-// (a page telling something else has none, an empty list has it) and was
-// read to its end, not cut short inside or after a note.
+// (a page telling something else has none, an empty list has it) and the
+// form is closed after the last note, with no note begun after that.
 bool IsWholeNoteList(const CString& page);
+
+// Whether the list page lists the note numbered id, read or not.
+bool ListsNote(const CString& page, const CString& id);
 
 } // namespace tavrin::p5460

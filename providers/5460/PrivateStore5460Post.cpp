@@ -173,10 +173,7 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
             const BOOL read = m_deleteClient.Request(ListUrl(), "", list, "");
             const CString page = tavrin::PageText(list);
             if (!tavrin::IsNonAnswer(m_deleteClient, read, list, account) && tavrin::p5460::IsWholeNoteList(page)) {
-                deleted = true;
-                for (const tavrin::p5460::NoteBlock& block : tavrin::p5460::ReadNoteBlocks(page))
-                    if (block.hasFields && tavrin::IdsEqual(block.id, id))
-                        deleted = false;
+                deleted = !tavrin::p5460::ListsNote(page, id);
             }
         }
         line.Format(deleted ? "[悄悄话]删除悄悄话成功, 编号%s." : "[悄悄话]删除悄悄话失败, 编号%s.", id);

@@ -18,6 +18,7 @@
 #include "providers/common/StoreEvents.h"
 #include "providers/common/StoredNotes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using tavrin::Case;
@@ -27,6 +28,8 @@ namespace tavrin::chinaren {
 namespace {
 
 const char kNoteRow[] = "(<tr bgcolor=#.*?>.*?</tr>)";
+// Each note's check box, at the start of its row, carries its number.
+const char kBoxName[] = "msgid";
 const char kNoteFields[] = "<td .*?><input .*? value=\"([0-9]*)\" .*?></td>.*?<td .*?>(.*?)</td>.*?<td .*?>(.*?)</td>"
                            ".*?<td .*?>.*?addURLLink\\(\"(.*?)\"\\)\\)</script></td>.*?<td .*?><a .*?towho=(.*?)&.*?</tr>";
 
@@ -60,31 +63,32 @@ CString DecodeLinkValue(const CString& value)
 
 bool NotePageWhole(const CString& page)
 {
-    return ReadToItsEnd(page, kNoteRow, "<tr bgcolor=#", "</html>", "</table>");
+    return ListReachesItsEnd(page, kNoteRow, kBoxName, "<tr bgcolor=#", "</table>");
 }
 
-std::vector<NoteRow> ReadNoteRows(const CString& page, bool* unreadable)
+std::vector<NoteRow> ReadNoteRows(const CString& page)
 {
     std::vector<NoteRow> out;
-    if (unreadable)
-        *unreadable = false;
-    for (const CString& row : AllMatches(page, kNoteRow, Case::Insensitive)) {
+    for (const ListedItem& listed : ListedItems(page, kNoteRow, kBoxName, BoxPlace::First)) {
+        NoteRow note;
         std::vector<CString> groups;
-        if (!SearchFirst(row, kNoteFields, Case::Insensitive, groups) || groups.size() < 6) {
-            // A note's row that does not read (its text carried a row's end)
-            // would be passed by as if the site no longer listed the note.
-            if (unreadable && HoldsText(row, "addURLLink("))
-                *unreadable = true;
+        if (!listed.text.IsEmpty() && SearchFirst(listed.text, kNoteFields, Case::Insensitive, groups) &&
+            groups.size() >= 6) {
+            note.read = true;
+            note.id = groups[1];
+            note.time = groups[2];
+            note.realName = groups[3];
+            note.content = groups[4];
+            note.content.Replace("\r", "");
+            note.content.Replace("\n", "");
+            note.userName = groups[5];
+        } else if (IsNumericId(listed.box)) {
+            // A note's row that does not read (its text carried a row's
+            // end, or it has no reply link): known by its box alone.
+            note.id = listed.box;
+        } else {
             continue;
         }
-        NoteRow note;
-        note.id = groups[1];
-        note.time = groups[2];
-        note.realName = groups[3];
-        note.content = groups[4];
-        note.content.Replace("\r", "");
-        note.content.Replace("\n", "");
-        note.userName = groups[5];
         out.push_back(note);
     }
     return out;
@@ -120,8 +124,8 @@ void CPrivateStoreChinaRen::Update(int mode)
             counter = std::atoll(cursor.GetAttrib("custo_id"));
     }
 
-    // The kept notes in page order.
-    std::vector<CPrivateItemChinaRen> kept;
+    // The notes the page lists, in page order.
+    std::vector<tavrin::PageNote<CPrivateItemChinaRen>> kept;
     bool listed = false;
     CString page;
     // The closing line of a pass that failed: its failure, not "更新完成".
@@ -147,17 +151,21 @@ void CPrivateStoreChinaRen::Update(int mode)
             // notes it never reached.
             failure = "[小纸条]读取网页错误, 更新失败.";
         } else {
-            bool unreadable = false;
-            std::vector<tavrin::chinaren::NoteRow> rows =
-                tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply), &unreadable);
-            if (unreadable) {
-                failure = "[小纸条]读取网页错误, 更新失败.";
-                rows.clear();
-            }
-            // A page without a single note row is not taken for the list: a
-            // broken or foreign page must not empty the store.
+            const std::vector<tavrin::chinaren::NoteRow> rows =
+                tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply));
+            // A page without a single note is not taken for the list: a
+            // broken or foreign page must not empty the store. Nor is one
+            // whose notes all fail to read.
             listed = !rows.empty();
+            const bool read = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.read; });
+            if (listed && !read) {
+                listed = false;
+                failure = "[小纸条]读取网页错误, 更新失败.";
+            }
+            std::vector<CString> unreadable;
             for (const tavrin::chinaren::NoteRow& row : rows) {
+                if (!failure.IsEmpty())
+                    break;
                 // A note without a number is never newer than the mark, so
                 // it ends a newest-first run; a read-all passes it by and
                 // reads on, or the notes after it would be dropped. The mark
@@ -167,7 +175,18 @@ void CPrivateStoreChinaRen::Update(int mode)
                         break;
                     continue;
                 }
-                if (!mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0)
+                const bool known = !mark.m_id.IsEmpty() && tavrin::CompareIds(mark.m_id, row.id) >= 0;
+                tavrin::PageNote<CPrivateItemChinaRen> entry;
+                entry.id = row.id;
+                if (!row.read) {
+                    // Passed over, as a row that does not read is; a
+                    // read-all keeps the note if it holds it.
+                    if (!known)
+                        unreadable.push_back(row.id);
+                    kept.push_back(entry);
+                    continue;
+                }
+                if (known)
                     break;
                 // Only members' notes are kept. One whose sender the list
                 // could not tell ends the run before anything is stored: a
@@ -178,22 +197,29 @@ void CPrivateStoreChinaRen::Update(int mode)
                     senders.Find(tavrin::chinaren::DecodeLinkValue(row.userName), row.id, listedName);
                 if (sender == tavrin::NoteSenders::Sender::Unknown) {
                     kept.clear();
+                    unreadable.clear();
                     listed = false;
                     failure = senders.FailureLine("小纸条");
                     break;
                 }
-                if (sender == tavrin::NoteSenders::Sender::Stranger)
-                    continue;
-                CPrivateItemChinaRen note;
-                note.m_id = row.id;
-                note.m_time = row.time;
-                note.m_realName = row.realName;
-                if (note.m_realName.IsEmpty())
-                    note.m_realName = listedName;
-                note.m_content = row.content;
-                note.m_userName = row.userName;
-                note.m_replyStatus = "no";
-                kept.push_back(note);
+                if (sender == tavrin::NoteSenders::Sender::Member) {
+                    CPrivateItemChinaRen note;
+                    note.m_id = row.id;
+                    note.m_time = row.time;
+                    note.m_realName = row.realName;
+                    if (note.m_realName.IsEmpty())
+                        note.m_realName = listedName;
+                    note.m_content = row.content;
+                    note.m_userName = row.userName;
+                    note.m_replyStatus = "no";
+                    entry.note = note;
+                }
+                kept.push_back(std::move(entry));
+            }
+            for (const CString& id : unreadable) {
+                CString line;
+                line.Format("[小纸条]无法读取小纸条, 编号%s.", static_cast<const char*>(id));
+                Log(line);
             }
         }
     }
@@ -210,7 +236,7 @@ void CPrivateStoreChinaRen::Update(int mode)
         ItemsLock lock = LockItems();
         // Named before the notes are numbered anew.
         CurrentRecordKeeper current(*this);
-        std::vector<CPrivateItemChinaRen> lastFirst(kept.rbegin(), kept.rend());
+        std::vector<tavrin::PageNote<CPrivateItemChinaRen>> lastFirst(kept.rbegin(), kept.rend());
         count = tavrin::WriteReadNotes(*this, lastFirst, replace, counter);
         m_newNoteCount.store(count);
         LoadItems(FALSE);

@@ -51,20 +51,21 @@ private:
 
 namespace tavrin::chinaren {
 
-// One row of the note page as the update reads it.
+// One note of the note page as the update reads it: its row read, or only
+// the number of its check box (read false).
 struct NoteRow {
+    bool read = false;
     CString id;
     CString time;
     CString realName;
     CString content;
     CString userName;
 };
-// The rows of the note page that carry a note, in page order.
-// With unreadable, tells whether a note's row was passed by because it
-// did not read.
-std::vector<NoteRow> ReadNoteRows(const CString& page, bool* unreadable = nullptr);
-// Whether the note page was read to its end: closed, and no row begun after
-// the last whole one.
+// The notes of the note page, in page order: the rows that read, and the
+// check boxes of notes whose rows do not.
+std::vector<NoteRow> ReadNoteRows(const CString& page);
+// Whether the note page reached the end of its list: the note table closed
+// after the last row and the last note's box, no row begun after them.
 bool NotePageWhole(const CString& page);
 // A query value of the site's links as text: "+" a space, "%XX" a byte.
 CString DecodeLinkValue(const CString& value);

@@ -155,33 +155,130 @@ bool ClosesWith(const CString& text, std::string_view closing)
     return true;
 }
 
-bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing,
-                  std::string_view listEnd)
+namespace {
+
+// The end of the last match of pattern in view, or its start when none;
+// false when the pattern or the engine failed.
+bool EndOfLast(std::string_view view, const char* pattern, const char*& afterLast)
+{
+    const boost::regex* expression = Compile(pattern, Case::Insensitive);
+    if (!expression)
+        return false;
+    afterLast = view.data();
+    return WalkMatches(view, *expression, [&](const char*, const char* last) { afterLast = last; });
+}
+
+// Whether a match of pattern (either case) lies in [first, last); a failed
+// search counts as one, so that a page the engine gives up on is no whole list.
+bool AnyMatch(const char* first, const char* last, const char* pattern)
+{
+    const boost::regex* expression = Compile(pattern, Case::Insensitive);
+    if (!expression)
+        return true;
+    try {
+        return boost::regex_search(first, last, *expression);
+    } catch (...) {
+        return true;
+    }
+}
+
+size_t FindNoCase(std::string_view text, std::string_view what)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto found = std::search(text.begin(), text.end(), what.begin(), what.end(),
+                                   [&](char a, char b) { return lower(a) == lower(b); });
+    return found == text.end() ? std::string_view::npos : static_cast<size_t>(found - text.begin());
+}
+
+} // namespace
+
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
 {
     if (!ClosesWith(text, closing))
         return false;
     std::string storage;
     const std::string_view view = ScanText(text, storage);
+    const char* afterLast = nullptr;
+    if (!EndOfLast(view, itemPattern, afterLast))
+        return false;
+    return !AnyMatch(afterLast, view.data() + view.size(), itemStart);
+}
+
+bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string_view boxName, const char* itemStart,
+                       std::string_view listEnd)
+{
+    const std::string name = RegexLiteral(boxName);
+    const std::string last = std::string("(?:") + itemPattern + ")|(?:" + CheckBoxPattern(boxName) + ")";
+    // A box begun, closed or not.
+    const std::string boxStart = "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + name + "(?![^\"'\\s/>])";
+    std::string storage;
+    const std::string_view view = ScanText(text, storage);
+    const char* afterLast = nullptr;
+    if (!EndOfLast(view, last.c_str(), afterLast))
+        return false;
+    const char* end = view.data() + view.size();
+    const std::string_view rest(afterLast, static_cast<size_t>(end - afterLast));
+    if (FindNoCase(rest, listEnd) == std::string_view::npos || AnyMatch(afterLast, end, boxStart.c_str()))
+        return false;
+    const size_t pageEnd = FindNoCase(rest, "</html>");
+    return !AnyMatch(afterLast, pageEnd == std::string_view::npos ? end : afterLast + pageEnd, itemStart);
+}
+
+std::string CheckBoxPattern(std::string_view name)
+{
+    return "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + RegexLiteral(name) + "(?=[\"'\\s/>])[^>]*>";
+}
+
+std::vector<ListedItem> ListedItems(const CString& text, const char* itemPattern, std::string_view boxName,
+                                    BoxPlace place)
+{
+    std::vector<ListedItem> out;
+    const std::string boxPattern = CheckBoxPattern(boxName);
     const boost::regex* items = Compile(itemPattern, Case::Insensitive);
-    const boost::regex* start = Compile(itemStart, Case::Insensitive);
-    if (!items || !start)
-        return false;
-    const char* afterLast = view.data();
-    if (!WalkMatches(view, *items, [&](const char*, const char* last) { afterLast = last; }))
-        return false;
-    const std::string_view rest(afterLast, static_cast<size_t>(view.data() + view.size() - afterLast));
-    if (!listEnd.empty()) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        const auto found = std::search(rest.begin(), rest.end(), listEnd.begin(), listEnd.end(),
-                                       [&](char a, char b) { return lower(a) == lower(b); });
-        if (found == rest.end())
-            return false;
+    const boost::regex* boxes = Compile(boxPattern.c_str(), Case::Insensitive);
+    if (!items || !boxes)
+        return out;
+    std::string storage;
+    const std::string_view view = ScanText(text, storage);
+    using Span = std::pair<const char*, const char*>;
+    std::vector<Span> itemSpans, boxSpans;
+    if (!WalkMatches(view, *items, [&](const char* first, const char* last) { itemSpans.emplace_back(first, last); }) ||
+        !WalkMatches(view, *boxes, [&](const char* first, const char* last) { boxSpans.emplace_back(first, last); }))
+        return out;
+    auto value = [](const Span& box) {
+        std::vector<CString> groups;
+        const CString tag(box.first, static_cast<int>(box.second - box.first));
+        if (!SearchFirst(tag, "\\svalue\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]*))", Case::Insensitive, groups))
+            return CString();
+        for (size_t i = 1; i < groups.size(); ++i)
+            if (!groups[i].IsEmpty())
+                return groups[i];
+        return CString();
+    };
+    size_t b = 0;
+    for (const Span& item : itemSpans) {
+        for (; b < boxSpans.size() && boxSpans[b].first < item.first; ++b)
+            out.push_back({CString(), value(boxSpans[b])});
+        ListedItem entry{CString(item.first, static_cast<int>(item.second - item.first)), CString()};
+        bool named = false;
+        std::vector<CString> astride;
+        for (; b < boxSpans.size() && boxSpans[b].first < item.second; ++b) {
+            // A box that runs past the item's end is not the item's.
+            if (boxSpans[b].second > item.second) {
+                astride.push_back(value(boxSpans[b]));
+                continue;
+            }
+            if (!named || place == BoxPlace::Last)
+                entry.box = value(boxSpans[b]);
+            named = true;
+        }
+        out.push_back(std::move(entry));
+        for (CString& box : astride)
+            out.push_back({CString(), std::move(box)});
     }
-    try {
-        return !boost::regex_search(rest.data(), rest.data() + rest.size(), *start);
-    } catch (...) {
-        return false;
-    }
+    for (; b < boxSpans.size(); ++b)
+        out.push_back({CString(), value(boxSpans[b])});
+    return out;
 }
 
 std::string RegexLiteral(std::string_view text)

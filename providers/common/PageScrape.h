@@ -42,11 +42,38 @@ bool ClosesWith(const CString& text, std::string_view closing);
 // no item begins (a match of itemStart) after the last whole item (a match
 // of itemPattern). A list cut short inside an item or between two fails;
 // an empty list that closes passes. Both patterns are matched in either
-// case. With listEnd, the list's own end tag (any case) must also stand
-// after the last whole item: a page cut at an item's end and closed
-// anyway lacks it.
-bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing,
-                  std::string_view listEnd = {});
+// case.
+bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing);
+
+// Whether a list of notes reached its own end, judged by markup a member's
+// text cannot carry after the last note: the list's end tag (listEnd, any
+// case) stands after the last whole item (itemPattern) and the last check
+// box named boxName; after them no item begins (itemStart) before the
+// page's end ("</html>", or the end of the text), and no box begins at
+// all. A page cut at an item's end and closed anyway lacks the list's end;
+// what a server puts after the page's end is no part of the list. Patterns
+// match in either case.
+bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string_view boxName, const char* itemStart,
+                       std::string_view listEnd);
+
+// A pattern matching a whole check box tag named name ("<input ... name=x
+// ...>", the name quoted or not, letters in either case when matched so).
+std::string CheckBoxPattern(std::string_view name);
+
+// Where a list's item holds the check box that names it.
+enum class BoxPlace { First, Last };
+
+// One entry of a list page: an item (a match of itemPattern) with the value
+// of the check box that names it, or a check box standing outside every item.
+struct ListedItem {
+    CString text;  // the item; empty for a box outside every item
+    CString box;   // the box's value; empty when the item holds no box
+};
+// The items and the check boxes named boxName of a list page, in page
+// order: each item once, with the first or last box inside it (place), and
+// each box outside every item on its own. Patterns match in either case.
+std::vector<ListedItem> ListedItems(const CString& text, const char* itemPattern, std::string_view boxName,
+                                    BoxPlace place);
 
 // Text to be matched literally inside a pattern.
 std::string RegexLiteral(std::string_view text);

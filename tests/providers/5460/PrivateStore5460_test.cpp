@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -836,6 +837,139 @@ TEST_F(PrivateReadAllTest, AWholeEmptyListEmptiesTheStore)
     Update(0);
     EXPECT_EQ(OnDisk(), std::vector<std::string>{});
     EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 0条新信息.");
+}
+
+// The list page as a site may well send it: a page the update cannot read
+// drops no note, one odd note stops no update, and the next newest-first
+// run brings what is new. Each row: how the site writes the page, the notes
+// on disk with their marks after a read-all, its closing line and the notes
+// it could not read, then what a newest-first run brings once 505 is new.
+TEST_F(PrivateReadAllTest, ReadsWhatTheSiteListsHoweverThePageIsWritten)
+{
+    const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
+    const sim::Note n505 = MakeNote("505", "五", "e", "甲", "11");
+    using Rewrite = std::function<void(std::string&)>;
+    // The answer link of the note numbered id taken out.
+    auto unlinked = [](std::vector<std::string> ids) -> Rewrite {
+        return [ids](std::string& body) {
+            for (const std::string& id : ids) {
+                const size_t box = body.find("name=\"isDelete\" value=\"" + id + "\"");
+                const size_t link = body.rfind("<a href=\"privacySend.jsp", box);
+                ASSERT_NE(link, std::string::npos) << id;
+                body.erase(link, body.find("</a>", link) + 4 - link);
+            }
+        };
+    };
+    auto replaced = [](std::string from, std::string to) -> Rewrite {
+        return [from, to](std::string& body) {
+            for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size()))
+                body.replace(at, from.size(), to);
+        };
+    };
+    sim::Note tr = n502;
+    tr.content = "a</tr>b";
+    struct Case {
+        const char* name;
+        std::vector<sim::Note> notes;
+        Rewrite rewrite;
+        std::vector<std::string> after;
+        const char* end;
+        std::vector<std::string> unread;
+        std::vector<std::string> newest;
+    } cases[] = {
+        {"text after the page's end", {n504, n503, n502, n501},
+         [](std::string& body) { body += "<script>count();</script>\r\n<!-- 0.012 s -->"; },
+         {"504:0:no", "503:0:no", "502:1:no", "501:0:yes"}, "[悄悄话]更新完成, 1条新信息.", {},
+         {"505:0:no", "504:0:no", "503:0:no", "502:1:no", "501:0:yes"}},
+        {"no page end", {n504, n503, n502, n501}, replaced("</html>", ""),
+         {"504:0:no", "503:0:no", "502:1:no", "501:0:yes"}, "[悄悄话]更新完成, 1条新信息.", {},
+         {"505:0:no", "504:0:no", "503:0:no", "502:1:no", "501:0:yes"}},
+        {"a note text with a row's end", {n504, n503, tr, n501}, [](std::string&) {},
+         {"504:0:no", "503:0:no", "502:1:no", "501:0:yes"}, "[悄悄话]更新完成, 1条新信息.", {},
+         {"505:0:no", "504:0:no", "503:0:no", "502:1:no", "501:0:yes"}},
+        // The held note stays as it was; the new one waits for a page that
+        // shows it whole.
+        {"a held and a new note without their answer links", {n504, n503, n502, n501}, unlinked({"504", "502"}),
+         used, "[悄悄话]更新完成, 0条新信息.",
+         {"[悄悄话]无法读取悄悄话, 编号504.", "[悄悄话]无法读取悄悄话, 编号502."},
+         {"505:0:no", "504:0:no", "503:0:no", "502:1:no", "501:0:yes"}},
+        {"no block reads while the boxes list the notes", {n504, n503, n502, n501},
+         replaced("<td width=\"320\" nowrap>", "<td width=320 nowrap>"), used, "[悄悄话]读取网页错误, 更新失败.",
+         {}, {"505:0:no", "504:0:no", "503:0:no", "502:1:no", "501:0:yes"}},
+        // The site keeps no note: the store keeps none either.
+        {"a whole, empty list", {}, [](std::string&) {}, {}, "[悄悄话]更新完成, 0条新信息.", {},
+         {"505:0:no", "504:0:no", "503:0:no", "502:0:no", "501:0:no"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes(c.notes);
+        sim.SetFault("", kList, sim::Fault::Rewritten([rewrite = c.rewrite](const sim::Request&, sim::Response& r) {
+            rewrite(r.body);
+        }));
+        Mark();
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), c.after);
+        EXPECT_EQ(Listed(), c.after);
+        const std::vector<std::string> log = NoteLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), c.end);
+        std::vector<std::string> unread;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(unread),
+                     [](const std::string& line) { return line.find("无法读取") != std::string::npos; });
+        EXPECT_EQ(unread, c.unread);
+
+        SetNotes({n505, n504, n503, n502, n501});
+        Update(1);
+        EXPECT_EQ(OnDisk(), c.newest);
+    }
+}
+
+// A newest-first run goes past a note that does not read, stores those that
+// do and sets its mark from them; one that reads later is brought while it
+// is above the mark.
+TEST_F(PrivateReadAllTest, ANewestFirstRunGoesPastANoteThatDoesNotRead)
+{
+    const sim::Note n505 = MakeNote("505", "五", "e", "甲", "11");
+    auto unlink = [](const std::string& id) {
+        return sim::Fault::Rewritten([id](const sim::Request&, sim::Response& r) {
+            const size_t box = r.body.find("name=\"isDelete\" value=\"" + id + "\"");
+            const size_t link = r.body.rfind("<a href=\"privacySend.jsp", box);
+            if (box != std::string::npos && link != std::string::npos)
+                r.body.erase(link, r.body.find("</a>", link) + 4 - link);
+        });
+    };
+    struct Case {
+        const char* unlinked;
+        std::vector<std::string> stored;
+        const char* last;
+        std::vector<std::string> next;
+    } cases[] = {
+        // Read on the next run: it stands above the mark.
+        {"505", {"504:0:no", "503:0:no", "502:0:no", "501:0:no"}, "504",
+         {"505:0:no", "504:0:no", "503:0:no", "502:0:no", "501:0:no"}},
+        // Below the mark of the note above it: passed over for good, as a
+        // note that does not read is.
+        {"504", {"505:0:no", "503:0:no", "502:0:no", "501:0:no"}, "505",
+         {"505:0:no", "503:0:no", "502:0:no", "501:0:no"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlinked);
+        StoreAfresh();
+        SetNotes({n505, n504, n503, n502, n501});
+        sim.SetFault("", kList, unlink(c.unlinked));
+        Mark();
+        Update(1);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), c.stored);
+        EXPECT_EQ(Last().id, c.last);
+        EXPECT_TRUE(Logged(std::string("[悄悄话]无法读取悄悄话, 编号") + c.unlinked + "."));
+        EXPECT_EQ(NoteLog().back(), "[悄悄话]更新完成, 1条新信息.");
+        Update(1);
+        EXPECT_EQ(OnDisk(), c.next);
+    }
 }
 
 } // namespace

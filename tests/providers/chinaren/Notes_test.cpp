@@ -915,9 +915,7 @@ TEST_F(ChinaRenReadAll, ANewestFirstRunOnAPageCutAtARowsEndLosesNoNewNote)
 }
 
 // Notes whose text looks like the page's own markup: the page still reads
-// whole and every note stays with what the user did to it; a text that
-// ends its row leaves a note that does not read, and the run fails rather
-// than take the note for gone.
+// whole and every note stays with what the user did to it.
 TEST_F(ChinaRenReadAll, NoteTextsLikeTheMarkupKeepEveryNote)
 {
     const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
@@ -929,7 +927,9 @@ TEST_F(ChinaRenReadAll, NoteTextsLikeTheMarkupKeepEveryNote)
         {"</table></html>", "[小纸条]更新完成, 0条新信息."},
         {"</form>", "[小纸条]更新完成, 0条新信息."},
         {"a</td>b", "[小纸条]更新完成, 0条新信息."},
-        {"a</tr>b", "[小纸条]读取网页错误, 更新失败."},
+        // A text that ends its row leaves a note that does not read: held,
+        // it stays as it was, and the run goes on.
+        {"a</tr>b", "[小纸条]更新完成, 0条新信息."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -953,6 +953,138 @@ TEST_F(ChinaRenReadAll, APageWithoutANoteRowEmptiesNothing)
     SetNotes({});
     Update(0);
     EXPECT_EQ(OnDisk(), used);
+}
+
+// The note page as a site may well send it: a page the update cannot read
+// drops no note, one odd note stops no update, and the next newest-first
+// run brings what is new. Each row: how the site writes the page, the notes
+// on disk with their marks after a read-all, its closing line and the notes
+// it could not read, then what a newest-first run brings once 15 is new.
+TEST_F(ChinaRenReadAll, ReadsWhatTheSiteListsHoweverThePageIsWritten)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    const std::vector<std::string> newest = {"15:0:no", "14:0:no", "13:0:no", "12:1:no", "11:0:yes"};
+    const sim::chinaren::Note n15 = MakeNote("15", "tom", "five");
+    using Rewrite = std::function<void(std::string&)>;
+    // The reply link of the note numbered id taken out (a member who left).
+    auto unlinked = [](std::vector<std::string> ids) -> Rewrite {
+        return [ids](std::string& body) {
+            for (const std::string& id : ids) {
+                const size_t box = body.find("name=msgid value=\"" + id + "\"");
+                const size_t link = body.find("<a href=\"online_sendmsg.jsp", box);
+                if (box != std::string::npos && link != std::string::npos)
+                    body.erase(link, body.find("</a>", link) + 4 - link);
+            }
+        };
+    };
+    auto replaced = [](std::string from, std::string to) -> Rewrite {
+        return [from, to](std::string& body) {
+            for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size()))
+                body.replace(at, from.size(), to);
+        };
+    };
+    sim::chinaren::Note tr = n12;
+    tr.content = "a</tr>b";
+    struct Case {
+        const char* name;
+        std::vector<sim::chinaren::Note> notes;
+        Rewrite rewrite;
+        std::vector<std::string> after;
+        const char* end;
+        std::vector<std::string> unread;
+    } cases[] = {
+        {"text after the page's end", {n14, n13, n12, n11},
+         [](std::string& body) { body += "<script>count();</script>\r\n<!-- 0.012 s -->"; },
+         {"14:0:no", "13:0:no", "12:1:no", "11:0:yes"}, "[小纸条]更新完成, 1条新信息.", {}},
+        {"no page end", {n14, n13, n12, n11}, replaced("</html>", ""),
+         {"14:0:no", "13:0:no", "12:1:no", "11:0:yes"}, "[小纸条]更新完成, 1条新信息.", {}},
+        // The held note stays as it was, the run goes on to the new one.
+        {"a note text with a row's end", {n14, n13, tr, n11}, [](std::string&) {},
+         {"14:0:no", "13:0:no", "12:1:no", "11:0:yes"}, "[小纸条]更新完成, 1条新信息.",
+         {"[小纸条]无法读取小纸条, 编号12."}},
+        // The held note stays as it was; the new one waits for a page that
+        // shows it whole.
+        {"a held and a new note without their reply links", {n14, n13, n12, n11}, unlinked({"14", "12"}), used,
+         "[小纸条]更新完成, 0条新信息.", {"[小纸条]无法读取小纸条, 编号14.", "[小纸条]无法读取小纸条, 编号12."}},
+        {"no row reads while the boxes list the notes", {n14, n13, n12, n11},
+         replaced("<tr bgcolor=#FFFFFF>", "<tr bgcolor=\"#FFFFFF\">"), used, "[小纸条]读取网页错误, 更新失败.", {}},
+        // A page without a note cannot be told from one that is not the list.
+        {"a whole, empty list", {}, [](std::string&) {}, used, "[小纸条]更新完成, 0条新信息.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes(c.notes);
+        sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                     sim::Fault::Rewritten([rewrite = c.rewrite](const sim::Request&, sim::Response& r) {
+                         rewrite(r.body);
+                     }));
+        const size_t from = ClassLog(schoolClass).size();
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), c.after);
+        EXPECT_EQ(Listed(), c.after);
+        EXPECT_EQ(LastLine(), c.end);
+        std::vector<std::string> unread;
+        for (const std::string& line : Tail(from))
+            if (line.find("无法读取") != std::string::npos)
+                unread.push_back(line);
+        EXPECT_EQ(unread, c.unread);
+
+        SetNotes({n15, n14, n13, n12, n11});
+        Update(1);
+        EXPECT_EQ(OnDisk(), newest);
+    }
+}
+
+// A newest-first run goes past a note that does not read, stores those that
+// do and sets its mark from them; one that reads later is brought while it
+// is above the mark.
+TEST_F(ChinaRenReadAll, ANewestFirstRunGoesPastANoteThatDoesNotRead)
+{
+    const sim::chinaren::Note n15 = MakeNote("15", "tom", "five");
+    struct Case {
+        const char* odd;
+        std::vector<std::string> stored;
+        const char* last;
+        std::vector<std::string> next;
+    } cases[] = {
+        // Read on the next run: it stands above the mark.
+        {"15", {"14:0:no", "13:0:no", "12:0:no", "11:0:no"}, "14",
+         {"15:0:no", "14:0:no", "13:0:no", "12:0:no", "11:0:no"}},
+        // Below the mark of the note above it: passed over for good, as a
+        // row that does not read is.
+        {"14", {"15:0:no", "13:0:no", "12:0:no", "11:0:no"}, "15", {"15:0:no", "13:0:no", "12:0:no", "11:0:no"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.odd);
+        {
+            CClassStore::ItemsLock lock = store->LockItems();
+            store->GetXmlFile()->Clear();
+            store->LoadItems(FALSE);
+        }
+        SetNotes({n13, n12, n11});
+        Update(0);
+        std::vector<sim::chinaren::Note> notes = {n15, n14, n13, n12, n11};
+        for (sim::chinaren::Note& note : notes)
+            if (note.id == c.odd)
+                note.content = "a</tr>b";
+        SetNotes(notes);
+        const size_t from = ClassLog(schoolClass).size();
+        Update(1);
+        EXPECT_EQ(OnDisk(), c.stored);
+        std::vector<std::string> last = Stored("last");
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0].substr(last[0].find(':') + 1), c.last);
+        const std::vector<std::string> lines = Tail(from);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("[小纸条]无法读取小纸条, 编号") + c.odd + "."),
+                  lines.end());
+        EXPECT_EQ(LastLine(), "[小纸条]更新完成, 1条新信息.");
+        SetNotes({n15, n14, n13, n12, n11});
+        Update(1);
+        EXPECT_EQ(OnDisk(), c.next);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,28 +40,69 @@ TEST(ReadToItsEnd, AListIsWholeOnlyWhenItClosesWithNoItemBegunAfterTheLast)
     }
 }
 
-// With the list's own end tag asked for, a page cut at an item's end and
-// closed anyway is told from the whole list; a member's text inside an item
-// cannot stand in for the tag.
-TEST(ReadToItsEnd, TheListsEndTagMustFollowTheLastItem)
+// A list of notes reaches its end when its own end tag follows the last
+// item and the last check box, whatever comes after the page's end; a page
+// cut at an item's end and closed anyway lacks the tag, and a member's text
+// inside an item cannot stand in for it.
+TEST(ListReachesItsEnd, TheListsEndTagMustFollowTheLastItemAndBox)
 {
+    const char kBox[] = "<input name=\"n\" value=\"1\">";
     const struct {
         const char* name;
-        const char* page;
+        std::string page;
         bool whole;
     } cases[] = {
         {"two items, the list closed", "<html><ul><li>a</li><li>b</li></ul></html>", true},
         {"an empty list", "<html><ul></ul></html>", true},
         {"the end tag in capitals", "<html><ul><li>a</li></UL></html>", true},
+        {"text after the page's end", "<html><ul><li>a</li></ul></html><script>count()</script><li>x", true},
+        {"no page end at all", "<html><ul><li>a</li></ul>", true},
+        {"the page end in capitals, an item begun after it", "<ul><li>a</li></ul></HTML><li>", true},
         {"cut at the first item's end, closed", "<html><ul><li>a</li></html>", false},
+        {"cut at the first item's end", "<html><ul><li>a</li>", false},
         {"the end tag only inside an item", "<html><ul><li>a</ul></li></html>", false},
         {"the end tag before the last item", "<html><ul><li>a</li></ul><li>b</li></html>", false},
         {"cut inside the second item after the end tag", "<html><ul><li>a</li></ul><li>b</html>", false},
+        {"cut inside the second item, no page end", "<html><ul><li>a</li></ul><li>b", false},
+        // The boxes name the notes: a box after the last item counts as a
+        // note, and one begun but cut counts as a note cut short, also
+        // after the page's end.
+        {"a box after the last item, the list closed", std::string("<ul><li>a</li>") + kBox + "</ul>", true},
+        {"a box after the last item, the end tag before it", std::string("<ul><li>a</li></ul>") + kBox, false},
+        {"a box cut short after the last item", "<ul><li>a</li></ul><input name=\"n\" value=\"2\"", false},
+        {"a box cut short after the page's end", "<ul><li>a</li></ul></html><input name=n", false},
+        {"another box name after the end", "<ul><li>a</li></ul><input name=\"nx\" value=\"2\"", true},
+        {"a box inside the last item", std::string("<ul><li>a") + kBox + "</li></ul>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(tavrin::ReadToItsEnd(c.page, kItem, kStart, "</html>", "</ul>"), c.whole);
+        EXPECT_EQ(tavrin::ListReachesItsEnd(CString(c.page.data(), static_cast<int>(c.page.size())), kItem, "n",
+                                            kStart, "</ul>"),
+                  c.whole);
     }
+}
+
+// Each item once with the box that names it, and every box outside the
+// items on its own, in page order.
+TEST(ListedItems, ItemsAndBoxesInPageOrder)
+{
+    const char kPage[] = "<input type=checkbox name=n value=1>"
+                         "<li>a<input name='n' value='2'><INPUT NAME=\"N\" VALUE=\"3\"></li>"
+                         "<li>b</li>"
+                         "<input name=\"nx\" value=\"9\"><input value=4 name=n/>";
+    const auto first = tavrin::ListedItems(kPage, kItem, "n", tavrin::BoxPlace::First);
+    std::vector<std::string> seen;
+    for (const auto& item : first)
+        seen.push_back(item.text.Str() + "|" + item.box.Str());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "|1",
+                        "<li>a<input name='n' value='2'><INPUT NAME=\"N\" VALUE=\"3\"></li>|2",
+                        "<li>b</li>|",
+                        "|4",
+                    }));
+    const auto last = tavrin::ListedItems(kPage, kItem, "n", tavrin::BoxPlace::Last);
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last[1].box, "3");
 }
 
 } // namespace
