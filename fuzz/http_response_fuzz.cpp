@@ -6,7 +6,8 @@
 // first blank; nothing set by the server puts a line break into the Cookie
 // header the client sends (the jar drops such cookies), and the jar's text
 // form reads back the same; a Location that parses as a URL holds no line
-// break in its host or object.
+// break in its host or object; a chunked body decodes only with its last
+// chunk, and to no more data than it holds.
 #include "core/services/CookieJar.h"
 #include "core/services/HttpResponse.h"
 #include "fuzz/FuzzText.h"
@@ -69,6 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FUZZ_CHECK(tavrin::http::StatusCode(header) == PlainStatus(header));
     (void)tavrin::http::ContentLength(header);
+    (void)tavrin::http::IsChunked(header);
+
+    // A chunked body gives no more data than it holds, and a body cut short
+    // of its last chunk gives none.
+    if (end != tavrin::http::kNoHeaderEnd) {
+        const std::string_view body = bytes.substr(end + 4);
+        std::string data = "kept";
+        if (tavrin::http::DecodeChunked(body, data)) {
+            FUZZ_CHECK(data.size() <= body.size());
+        } else {
+            FUZZ_CHECK(data == "kept");
+        }
+    }
 
     // The client takes the Set-Cookie values into its jar with Set.
     tavrin::CookieJar jar;

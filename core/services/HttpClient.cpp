@@ -493,7 +493,9 @@ bool CHttpClient::Receive(UINT_PTR s, int64_t deadline, std::string& header, boo
     // download afterwards.
     const size_t bodyStart = headerEnd + 4;
     const size_t room = m_limits.maxResponseBytes - std::min(m_limits.maxResponseBytes, bodyStart);
-    const int64_t contentLength = tavrin::http::ContentLength(header);
+    // A chunked body ends with its last chunk, not at a length.
+    const bool chunked = tavrin::http::IsChunked(header);
+    const int64_t contentLength = chunked ? -1 : tavrin::http::ContentLength(header);
     if (contentLength >= 0 && static_cast<uint64_t>(contentLength) > room) {
         WSASetLastError(WSAEMSGSIZE);
         return false;
@@ -538,5 +540,17 @@ bool CHttpClient::Receive(UINT_PTR s, int64_t deadline, std::string& header, boo
         filled += static_cast<size_t>(n);
     }
     content.SetSize(static_cast<INT_PTR>(filled));
+    if (chunked) {
+        std::string data;
+        const char* bytes = reinterpret_cast<const char*>(content.GetData());
+        // One cut short of its last chunk is a cut download, not a page.
+        if (!tavrin::http::DecodeChunked(std::string_view(bytes ? bytes : "", filled), data)) {
+            WSASetLastError(WSAECONNRESET);
+            return false;
+        }
+        content.SetSizeNoInit(static_cast<INT_PTR>(data.size()));
+        if (!data.empty())
+            std::memcpy(content.GetData(), data.data(), data.size());
+    }
     return true;
 }

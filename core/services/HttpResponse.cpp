@@ -154,6 +154,53 @@ int64_t ContentLength(std::string_view header)
     return valid ? length : -1;
 }
 
+bool IsChunked(std::string_view header)
+{
+    bool chunked = false;
+    ForEachValue(header, "transfer-encoding", [&](std::string_view value) {
+        // The last coding applied is the one named last.
+        const size_t comma = value.rfind(',');
+        const std::string_view last = TrimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
+        chunked = last.size() == 7 && StartsWithNoCase(last, "chunked");
+    });
+    return chunked;
+}
+
+bool DecodeChunked(std::string_view body, std::string& out)
+{
+    std::string data;
+    size_t at = 0;
+    for (;;) {
+        const size_t lineEnd = body.find("\r\n", at);
+        if (lineEnd == std::string_view::npos)
+            return false;
+        std::string_view line = body.substr(at, lineEnd - at);
+        line = TrimBlanks(line.substr(0, line.find(';')));
+        if (line.empty() || line.size() > 15)
+            return false;
+        size_t size = 0;
+        for (char c : line) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return false;
+            size = size * 16 + static_cast<size_t>(digit);
+        }
+        at = lineEnd + 2;
+        if (size == 0)
+            break;
+        if (body.size() - at < size + 2 || body.substr(at + size, 2) != "\r\n")
+            return false;
+        data.append(body.substr(at, size));
+        at += size + 2;
+    }
+    // Trailer lines may follow the last chunk; the body has ended with it.
+    out = std::move(data);
+    return true;
+}
+
 std::string ResolveLocation(std::string_view currentUrl, std::string_view location)
 {
     location = TrimBlanks(location);

@@ -35,6 +35,16 @@ std::string HeaderValue(std::string_view header, std::string_view name);
 // that is not a plain decimal number, or several that disagree.
 int64_t ContentLength(std::string_view header);
 
+// Whether the header announces a chunked body (a Transfer-Encoding that ends
+// with "chunked"). Such a body's Content-Length says nothing of it.
+bool IsChunked(std::string_view header);
+
+// The data of a chunked body: each chunk's size line (hexadecimal, any
+// extension after ";" ignored), its data and CR LF, up to the chunk of size
+// 0. False, with out unchanged, when the body is malformed or ends before
+// its last chunk: a body cut short in transit.
+bool DecodeChunked(std::string_view body, std::string& out);
+
 // The URL that a Location value leads to from the current URL: an absolute
 // URL as it is, "//host/..." with the http scheme, "/path" on the current
 // scheme, host and port, "?query" on the current path, and anything else

@@ -312,6 +312,43 @@ TEST_F(HttpClientTest, BodyShorterThanItsLengthFails)
     }
 }
 
+// A chunked body is handed out as its data; one that ends before its last
+// chunk was cut short in transit and fails, as a body short of its
+// Content-Length does, whatever Content-Length came beside it.
+TEST_F(HttpClientTest, AChunkedBodyCountsOnlyWithItsLastChunk)
+{
+    const char kTe[] = "Transfer-Encoding: chunked";
+    const struct {
+        const char* name;
+        std::vector<std::string> headers;
+        std::string body;
+        bool whole;
+        std::string data;
+    } cases[] = {
+        {"two chunks and the last", {kTe}, "5\r\n<html\r\nA;x=1\r\n></html>\r\n\r\n0\r\n\r\n", true,
+         "<html></html>\r\n"},
+        {"a trailer after the last chunk", {"Transfer-Encoding: gzip, Chunked"}, "2\r\nab\r\n0\r\nX-End: 1\r\n\r\n",
+         true, "ab"},
+        {"no chunk but the last", {kTe}, "0\r\n\r\n", true, ""},
+        {"a length that says otherwise", {kTe, "Content-Length: 3"}, "2\r\nab\r\n0\r\n\r\n", true, "ab"},
+        {"cut after a whole chunk", {kTe}, "5\r\n<html\r\n", false, ""},
+        {"cut inside a chunk", {kTe}, "5\r\n<ht", false, ""},
+        {"cut inside a size line", {kTe}, "5\r\n<html\r\n1", false, ""},
+        {"a chunk longer than its size", {kTe}, "2\r\nabc\r\n0\r\n\r\n", false, ""},
+        {"a size that is no number", {kTe}, "zz\r\nab\r\n0\r\n\r\n", false, ""},
+        {"not chunked: the bytes as they came", {"Transfer-Encoding: identity"}, "2\r\nab\r\n", true,
+         "2\r\nab\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(Reply::Http(200, c.body, c.headers, false));
+        std::string body;
+        EXPECT_EQ(Get(Url(), &body), c.whole ? TRUE : FALSE);
+        if (c.whole)
+            EXPECT_EQ(body, c.data);
+    }
+}
+
 TEST_F(HttpClientTest, ResponseSizeIsCapped)
 {
     tavrin::HttpLimits limits;
