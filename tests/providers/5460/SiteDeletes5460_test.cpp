@@ -101,5 +101,10 @@ TEST_F(SiteDeletes5460, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
     SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows());
 }
 
+TEST_F(SiteDeletes5460, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)
+{
+    SiteDeletes(window, sim).ExpectADeleteWhileThumbnailsAreMadeToStay(Rows()[1]);
+}
+
 } // namespace
 } // namespace tavrin::test

@@ -118,5 +118,10 @@ TEST_F(SiteDeletesChinaRen, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
     SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows());
 }
 
+TEST_F(SiteDeletesChinaRen, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)
+{
+    SiteDeletes(window, sim).ExpectADeleteWhileThumbnailsAreMadeToStay(Rows()[1]);
+}
+
 } // namespace
 } // namespace tavrin::test

@@ -21,12 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tavrin::test {
@@ -231,6 +236,45 @@ public:
             EXPECT_NE(CustoIdOf(store, row.added), "");
             m_sim.ClearFaults();
         }
+    }
+
+    // The photo row: an update lists the photos anew once it has saved
+    // them, making the missing thumbnails first. A delete the site did
+    // meanwhile stays done, in the list and on disk. A named pipe among the
+    // photos holds the update there until the delete has ended.
+    void ExpectADeleteWhileThumbnailsAreMadeToStay(const StoreDeletes& row)
+    {
+        CClassStore& store = *row.store;
+        store.SetSaveDelay(600000);
+        Update(store);
+        ASSERT_TRUE(Holds(IdsOnDisk(store), row.deleted));
+        row.addOnSite();
+        const std::filesystem::path pictures = NativePath((store.GetClassFolder() + "\\pictures").View());
+        std::filesystem::create_directories(pictures);
+        const std::string pipe = (pictures / "slow.jpg").string();
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        // Opening the writing end waits for the update to open the photo.
+        std::atomic<int> writer{-1};
+        std::thread opener([&] { writer = open(pipe.c_str(), O_WRONLY); });
+        StartUpdate(store);
+        const bool held = PumpUntil([&] { return writer.load() >= 0; });
+        if (!held)
+            close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+        opener.join();
+        // Its later reads find no file and go on at once.
+        unlink(pipe.c_str());
+        ASSERT_TRUE(held);
+
+        Delete(store, row.deleted, FALSE);
+        EXPECT_TRUE(IsUpdating(store));
+        close(writer);
+        ASSERT_TRUE(PumpUntil([&] { return !IsUpdating(store); }));
+        EXPECT_EQ(CustoIdOf(store, row.deleted), "");
+        EXPECT_NE(CustoIdOf(store, row.added), "");
+        EXPECT_TRUE(PumpUntil([&] {
+            const std::vector<std::string> onDisk = IdsOnDisk(store);
+            return !Holds(onDisk, row.deleted) && Holds(onDisk, row.added);
+        })) << TempDir::Read(StoreFilePath(store));
     }
 
 private:
