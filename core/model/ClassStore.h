@@ -140,7 +140,8 @@ public:
     // The site deleted a record and it has just left the document: writes
     // the document now, as SaveDocument does, unless an operation writes it
     // in steps (IsWritingDocument); then the save task writes it at that
-    // operation's end. The caller holds neither the items lock nor the file.
+    // operation's end. Not under the file lock; best outside the items
+    // lock, so that the window does not wait for the write.
     void SaveSiteChange();
     // A save that failed is shown to the user once until a save succeeds:
     // WM_CLASS_EVENT kSaveFailedEvent asks the window, which takes the line
@@ -410,7 +411,7 @@ private:
     bool m_saveWanted = false;   // a change waits for the save task
     bool m_saveRunning = false;  // the save task is posted and not yet done
     bool m_savePutOff = false;   // its last try was put off by an operation
-    uint64_t m_operationEnds = 0;
+    uint64_t m_operationEnds = 0;  // operations ended, by the release hook
     std::chrono::steady_clock::time_point m_saveDue;
     std::chrono::milliseconds m_saveDelay{2000};
     std::atomic<int> m_userSaves{0};
