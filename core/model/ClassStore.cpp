@@ -125,6 +125,7 @@ void WriteKeptUnread(const CString& xmlPath, const std::string& stamp, const CSt
 
 CClassStore::CClassStore()
 {
+    m_state.SetReleaseHook([this] { OnOperationEnd(); });
 }
 
 CClassStore::~CClassStore()
@@ -166,6 +167,11 @@ BOOL CClassStore::SaveDocument()
 {
     std::lock_guard<std::mutex> file(m_fileLock);
     auto document = Xml().Lock();
+    return SaveHeldDocument();
+}
+
+BOOL CClassStore::SaveHeldDocument()
+{
     // The items stay in the document, still marked modified: the next save
     // (an update, a change, the exit) writes them.
     if (!m_xml.Save()) {
@@ -175,6 +181,27 @@ BOOL CClassStore::SaveDocument()
     m_failureShown.store(false);
     KeepCountOfSaved();
     return TRUE;
+}
+
+void CClassStore::SaveSiteChange()
+{
+    if (m_countingCopy)
+        return;
+    // Read before the file is taken: a deferred load takes the items lock.
+    EnsureLoaded();
+    {
+        std::lock_guard<std::mutex> file(m_fileLock);
+        // Holding the document: an operation that starts now writes into it
+        // only after this save.
+        auto document = m_xml.Lock();
+        if (!IsWritingDocument()) {
+            if (m_xml.IsModified())
+                SaveHeldDocument();
+            return;
+        }
+    }
+    // Written once that operation's work is whole.
+    SaveSoon(TRUE);
 }
 
 void CClassStore::SetSaveDelay(DWORD milliseconds)
@@ -214,17 +241,35 @@ void CClassStore::RunUserSaves()
         if (IsClosing() || !m_saveWanted)
             break;
         m_saveWanted = false;
+        const uint64_t ends = m_operationEnds;
         lock.unlock();
         const BOOL done = SaveUserChanges();
         lock.lock();
-        if (!done && !m_saveWanted) {
+        m_savePutOff = !done;
+        if (!done) {
+            // The end of the operation that put it off brings the next try
+            // (OnOperationEnd), at once when it ended during this one; the
+            // delay only backs that up.
+            const auto retry =
+                std::chrono::steady_clock::now() + (m_operationEnds != ends ? std::chrono::milliseconds(0) : m_saveDelay);
+            if (!m_saveWanted || retry < m_saveDue)
+                m_saveDue = retry;
             m_saveWanted = true;
-            m_saveDue = std::chrono::steady_clock::now() + m_saveDelay;
         }
         if (!m_saveWanted)
             break;
     }
     m_saveRunning = false;
+}
+
+void CClassStore::OnOperationEnd()
+{
+    std::lock_guard<std::mutex> lock(m_saveLock);
+    ++m_operationEnds;
+    if (m_saveWanted && m_savePutOff) {
+        m_saveDue = std::chrono::steady_clock::now();
+        m_saveWake.notify_all();
+    }
 }
 
 BOOL CClassStore::SaveUserChanges()
@@ -234,7 +279,7 @@ BOOL CClassStore::SaveUserChanges()
         // Holding the document: an operation that starts now writes into it
         // only after this save, so the file never holds half of its work.
         auto document = Xml().Lock();
-        if (IsBusy()) {
+        if (IsWritingDocument()) {
             m_putOffSaves.fetch_add(1);
             return FALSE;
         }

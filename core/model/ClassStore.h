@@ -18,9 +18,10 @@
 // The user's changes (read marks, local deletes) reach the file soon, not
 // only at the end: SaveSoon has a save task of the store's pool write the
 // document after a short delay, so a burst of changes makes one write, or
-// at once for a delete. The task never writes while an operation of the
-// store runs (the operation's own save at its end takes the changes); it
-// waits and tries again.
+// at once for a delete. The task never writes while an operation that
+// writes the document in steps runs (the operation's own save at its end
+// takes the changes); it tries again when that operation ends. A delete the
+// site did is written at once the same way (SaveSiteChange).
 //
 // Teardown: the owner calls Close() before deleting a store (the school class
 // does), so that no task runs while a destructor of the store's chain runs.
@@ -71,6 +72,10 @@ public:
 
     // Busy state of the kind's network operations; a search does not count.
     virtual BOOL IsBusy();
+    // Whether an operation runs that writes the document in steps, so that
+    // the document is whole only at its end: the busy ones but a delete,
+    // whose removals are each whole. No user save writes meanwhile.
+    virtual BOOL IsWritingDocument() { return IsBusy(); }
 
     // Marks the store closing (start operations are refused, queued tasks
     // return at once) and aborts its requests.
@@ -132,6 +137,12 @@ public:
     // of the file written; FALSE, with a failure line in the class log, when
     // it could not be written.
     BOOL SaveDocument();
+    // The site deleted a record and it has just left the document: writes
+    // the document now, as SaveDocument does, unless an operation writes it
+    // in steps (IsWritingDocument); then the save task writes it at that
+    // operation's end. Not under the file lock; best outside the items
+    // lock, so that the window does not wait for the write.
+    void SaveSiteChange();
     // A save that failed is shown to the user once until a save succeeds:
     // WM_CLASS_EVENT kSaveFailedEvent asks the window, which takes the line
     // here (empty when there is none to show).
@@ -336,6 +347,12 @@ private:
     void RunUserSaves();
     // One user save; FALSE when an operation runs and it must be tried again.
     BOOL SaveUserChanges();
+    // The release hook: an operation ended, so a save put off for it is
+    // tried again now.
+    void OnOperationEnd();
+    // Writes the document the caller holds with the file: FALSE, with the
+    // failure line, when it could not be written; else the count is kept.
+    BOOL SaveHeldDocument();
     CString GetXmlPath();
     // LoadStoredItems, then keeps the unread count beside the file when the
     // file did not change while it was read.
@@ -389,10 +406,12 @@ private:
     CArray<CStoreItem*, CStoreItem*> m_items;
 
     std::mutex m_fileLock;  // one write of the file and its count at a time
-    std::mutex m_saveLock;  // guards the four below
+    std::mutex m_saveLock;  // guards the six below
     std::condition_variable m_saveWake;
     bool m_saveWanted = false;   // a change waits for the save task
     bool m_saveRunning = false;  // the save task is posted and not yet done
+    bool m_savePutOff = false;   // its last try was put off by an operation
+    uint64_t m_operationEnds = 0;  // operations ended, by the release hook
     std::chrono::steady_clock::time_point m_saveDue;
     std::chrono::milliseconds m_saveDelay{2000};
     std::atomic<int> m_userSaves{0};

@@ -134,6 +134,11 @@ BOOL CMessageStore::IsBusy()
            m_voteBusy.load();
 }
 
+BOOL CMessageStore::IsWritingDocument()
+{
+    return m_updateBusy.load() || m_sendBusy.load() || m_replyBusy.load() || m_voteBusy.load();
+}
+
 void CMessageStore::AbortRequests()
 {
     m_updateClient.Abort();

@@ -50,6 +50,7 @@ public:
     CString GetAuthImagePath(CString name) override;
     void SortRange(int lo, int hi, int column, BOOL ascending) override;
     BOOL IsBusy() override;
+    BOOL IsWritingDocument() override;
 
     // The provider's operations; the base bodies do nothing.
     virtual void Vote(CByteArray& form, int param);

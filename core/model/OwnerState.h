@@ -27,8 +27,14 @@ public:
 
     // Sets flag from 0 to 1; false when it was set already or the owner closes.
     bool Claim(std::atomic<int>& flag);
-    // Clears flag and wakes a teardown waiting for the owner to become idle.
+    // Clears flag and wakes a teardown waiting for the owner to become idle,
+    // then calls the release hook.
     void Release(std::atomic<int>& flag);
+    // Called on the releasing thread after every release: set once, before
+    // the owner's first claim. It may run under the releasing caller's locks,
+    // so it takes none but its own innermost ones. The owner outlives it:
+    // its teardown waits until no task of it runs.
+    void SetReleaseHook(std::function<void()> hook) { m_releaseHook = std::move(hook); }
 
     // Posts a task; on refusal (the pool has been shut down) the task is
     // deleted, which releases its claim. False when not posted.
@@ -53,6 +59,7 @@ private:
     std::atomic<bool> m_closing{false};
     HANDLE m_released;      // manual-reset event
     HANDLE m_releasedOnce;  // auto-reset event
+    std::function<void()> m_releaseHook;
 };
 
 // Base of the model's tasks: runs its operation unless the owner is closing,

@@ -66,6 +66,11 @@ BOOL CPictureStore::IsBusy()
     return m_deleteBusy.load() || m_updateBusy.load() || m_uploadBusy.load() || m_commentBusy.load();
 }
 
+BOOL CPictureStore::IsWritingDocument()
+{
+    return m_updateBusy.load() || m_uploadBusy.load() || m_commentBusy.load();
+}
+
 void CPictureStore::AbortRequests()
 {
     m_updateClient.Abort();

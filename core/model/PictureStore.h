@@ -43,6 +43,7 @@ public:
     CString GetAuthImagePath(CString name) override;
     void SortRange(int lo, int hi, int column, BOOL ascending) override;
     BOOL IsBusy() override;
+    BOOL IsWritingDocument() override;
 
     // The provider's operations and pages; the base bodies do nothing.
     virtual void SendComment(CString first, CString text, CString pictureId, int param);

@@ -47,6 +47,11 @@ BOOL CPrivateStore::IsBusy()
     return m_deleting.load() || m_updating.load() || m_sending.load() || m_replying.load();
 }
 
+BOOL CPrivateStore::IsWritingDocument()
+{
+    return m_updating.load() || m_sending.load() || m_replying.load();
+}
+
 void CPrivateStore::Reply(CString, CString, CString, CString, CString, int) {}
 void CPrivateStore::Send(CString, CString, CString, CString, CString, int) {}
 void CPrivateStore::Update(int) {}

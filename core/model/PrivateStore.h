@@ -34,6 +34,7 @@ public:
 
     void SortRange(int lo, int hi, int column, BOOL ascending) override;
     BOOL IsBusy() override;
+    BOOL IsWritingDocument() override;
 
     virtual void Reply(CString subject, CString content, CString realName, CString userName, CString userId,
                        int noteNumber);

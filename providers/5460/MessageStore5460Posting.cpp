@@ -361,6 +361,11 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
                    tavrin::FirstGroup(page, kMessageOrReply, tavrin::Case::Insensitive).IsEmpty() &&
                    tavrin::ClosesWith(page, "</html>");
         }
+        // Told done once it is gone from the file too.
+        if (gone) {
+            RemoveStoredMessage(targets[n].custoId, id);
+            SaveSiteChange();
+        }
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", id);
         else if (answered)
@@ -368,8 +373,6 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
         else
             line.Format("[留言]成功删除留言, 编号%s.", id);
         Log(line);
-        if (gone)
-            RemoveStoredMessage(targets[n].custoId, id);
     }
 
     Log("[留言]删除完成.");

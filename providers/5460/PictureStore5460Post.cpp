@@ -247,8 +247,10 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                 tavrin::WriteOutcome::Done) {
                 Log("[照片]删除失败");
             } else {
-                Log("[照片]成功删除.");
+                // Told done once it is gone from the file too.
                 RemoveStoredPhoto(target.custoId, commentId);
+                SaveSiteChange();
+                Log("[照片]成功删除.");
             }
         }
     }

@@ -316,7 +316,9 @@ void CPictureStore5460::MergeIndex(IndexRun& run, CStringArray& ids)
     m_newPictureCount = run.newPictures;
     m_newCommentCount = run.newComments;
     run.saved = tavrin::SavePicturesIfModified(*this);
-    LoadItems(TRUE);
+    // Listed from the document, not read back from the file: a delete done
+    // meanwhile (while the thumbnails are made) is not in the file yet.
+    LoadItems(FALSE);
     Post(22);
     // What a failed run read is kept, but its counts and "完成" would only
     // stand before its failure line as if the index were read.

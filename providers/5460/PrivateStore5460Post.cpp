@@ -160,9 +160,10 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
         CByteArray reply;
         const BOOL sent = m_deleteClient.Request(SubmitUrl(), form, reply, "");
         if (tavrin::JudgeWrite(m_deleteClient, sent, reply, account) == tavrin::WriteOutcome::Done) {
+            // Told done once it is gone from the file too.
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
             line.Format("[悄悄话]成功删除留言, 编号%s...", id);
             Log(line);
-            tavrin::RemoveDeletedRecord(*this, targets[n].key);
             continue;
         }
         // No answer of the site: the whole list page tells whether the note is
@@ -176,10 +177,10 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
                 deleted = !tavrin::p5460::ListsNote(page, id);
             }
         }
-        line.Format(deleted ? "[悄悄话]删除悄悄话成功, 编号%s." : "[悄悄话]删除悄悄话失败, 编号%s.", id);
-        Log(line);
         if (deleted)
             tavrin::RemoveDeletedRecord(*this, targets[n].key);
+        line.Format(deleted ? "[悄悄话]删除悄悄话成功, 编号%s." : "[悄悄话]删除悄悄话失败, 编号%s.", id);
+        Log(line);
     }
 
     Log("[悄悄话]删除完成.");

@@ -260,6 +260,9 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             gone = checked && tavrin::HoldsText(check, kGone) &&
                    tavrin::FirstGroup(tavrin::PageText(check), kEditBox, tavrin::Case::Insensitive).IsEmpty();
         }
+        // Told done once it is gone from the file too.
+        if (gone)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
         if (!gone)
             line.Format("[留言]删除留言失败, 编号%s.", ownId);
         else if (asked)
@@ -267,9 +270,7 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
         else
             line.Format("[留言]成功删除留言, 编号%s.", ownId);
         Log(line);
-        if (gone)
-            tavrin::RemoveDeletedRecord(*this, targets[n].key);
-        else if (asked && checked)
+        if (!gone && asked && checked)
             NoteRefusedDelete(targets[n].key.ownId);
     }
     Log("[留言]删除完成.");

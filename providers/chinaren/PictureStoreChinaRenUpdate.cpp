@@ -225,7 +225,9 @@ void CPictureStoreChinaRen::MergeIndex(IndexRun& run, CStringArray& ids)
     m_newPictureCount = counts.newPictures;
     m_newCommentCount = counts.newComments;
     run.saved = tavrin::SavePicturesIfModified(*this);
-    LoadItems(TRUE);
+    // Listed from the document, not read back from the file: a delete done
+    // meanwhile (while the thumbnails are made) is not in the file yet.
+    LoadItems(FALSE);
     tavrin::PostClassEvent(*this, 22);
     if (!run.saved)
         return;

@@ -229,6 +229,9 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
         const CString page = tavrin::PageText(history);
         const bool checked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account) && HistoryWhole(page);
         const bool deleted = checked && !HistoryLists(page, id);
+        // Told done once it is gone from the file too.
+        if (deleted)
+            tavrin::RemoveDeletedRecord(*this, targets[n].key);
         if (!deleted)
             line.Format("[小纸条]删除小纸条失败, 编号%s.", id);
         else if (answered)
@@ -236,9 +239,7 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
         else
             line.Format("[小纸条]删除小纸条成功, 编号%s.", id);
         Log(line);
-        if (deleted)
-            tavrin::RemoveDeletedRecord(*this, targets[n].key);
-        else if (asked && checked)
+        if (!deleted && asked && checked)
             NoteRefusedDelete(targets[n].key.ownId);
     }
     Log("[小纸条]删除完成.");

@@ -88,9 +88,15 @@ std::vector<SiteDeleteTarget> ListedDeleteTargets(CClassStore& store, const CStr
 
 bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key)
 {
-    CClassStore::ItemsLock lock = store.LockItems();
-    const int row = store.FindRecord(key);
-    return row >= 0 && store.RemoveListedRecord(row);
+    {
+        CClassStore::ItemsLock lock = store.LockItems();
+        const int row = store.FindRecord(key);
+        if (row < 0 || !store.RemoveListedRecord(row))
+            return false;
+    }
+    // Past the items lock: the window does not wait for the write.
+    store.SaveSiteChange();
+    return true;
 }
 
 void MarkNoteReplied(CPrivateStore& store, int noteNumber)

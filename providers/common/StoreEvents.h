@@ -54,8 +54,9 @@ struct SiteDeleteTarget {
 // they stay listed until the site shows them gone.
 std::vector<SiteDeleteTarget> ListedDeleteTargets(CClassStore& store, const CStringArray& custoIds);
 
-// The site showed the record gone: it leaves the list and the document.
-// False when it can no longer be found for certain.
+// The site showed the record gone: it leaves the list and the document,
+// and the file at once (CClassStore::SaveSiteChange). False when it can no
+// longer be found for certain.
 bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key);
 
 // After a successful reply: the note answered (found by its key, whatever

@@ -426,6 +426,9 @@ TEST_F(StoreFileTest, UnreadableFileIsNeverReplaced)
             ASSERT_EQ(notices.size(), 1u);
             EXPECT_NE(-1, notices[0].Find(tavrin::ShownNativePath(Path(kind.file)) + "无法读取")) << notices[0].GetString();
             EXPECT_FALSE(store->GetXmlFile()->Save());
+            // Nor does the write of a change the site made.
+            store->SaveSiteChange();
+            EXPECT_EQ(bytes, TempDir::Read(Path(kind.file)));
         }
         EXPECT_EQ(bytes, TempDir::Read(Path(kind.file)));
 

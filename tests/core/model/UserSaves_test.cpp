@@ -34,6 +34,26 @@ public:
     }
     void Update(int, int) override { Work("update", true); }
     void Send(CString, CString, int) override { Work("send", false); }
+    // The site deleted the records: each leaves as the providers' deletes
+    // take it, then the delete waits for the test.
+    void Delete(CStringArray& custoIds, int) override
+    {
+        for (INT_PTR n = 0; n < custoIds.GetSize(); ++n)
+            RemoveAtTheSite(*this, custoIds[n]);
+        halfDone.Open();
+        release.Wait();
+    }
+
+    static void RemoveAtTheSite(CClassStore& store, const CString& custoId)
+    {
+        {
+            CClassStore::ItemsLock lock = store.LockItems();
+            int row = -1;
+            store.LookupItem(CString(), custoId, &row);
+            store.RemoveListedRecord(row);
+        }
+        store.SaveSiteChange();
+    }
 
     Gate halfDone, release;
 
@@ -216,5 +236,61 @@ TEST_F(UserSavesTest, NoUserSaveWritesWhileAnOperationWorksOnTheDocument)
         EXPECT_EQ(Occurrences(file, "<" + op + "-whole"), 1u) << file;
         EXPECT_EQ(Occurrences(file, "read=\"1\""), 1u);
         EXPECT_EQ(Occurrences(file, "<item "), 2u);
+    }
+}
+
+// A record the site deleted is written at once; only an operation that has
+// its work half done in the document holds the write off, and then until
+// that operation ends, not a save delay later.
+TEST_F(UserSavesTest, ASiteDeleteIsWrittenAtOnceOrAtTheEndOfTheWorkThatHoldsTheDocument)
+{
+    struct Case {
+        const char* operation;
+        std::function<void(CWritingMessageStore&)> start;  // null: none runs
+        bool heldOff;
+    };
+    const std::vector<Case> cases = {
+        {"none", nullptr, false},
+        {"update", [](CWritingMessageStore& s) { s.StartUpdate(1, 0); }, true},
+        // Saves nothing at its end: its end brings the save task's write.
+        {"send", [](CWritingMessageStore& s) { s.StartSend("s", "c", 0); }, true},
+        // Another delete's removals are each whole: they hold nothing off.
+        {"delete", [](CWritingMessageStore& s) {
+             CStringArray ids;
+             ids.Add("1");
+             s.DeleteItems(ids, FALSE, 0);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        CWritingMessageStore store;
+        Load(store, MessageFile(3));
+        const std::string before = OnDisk();
+        // Only the operation's end can bring a held-off write in time.
+        store.SetSaveDelay(600000);
+        if (c.start) {
+            c.start(store);
+            store.halfDone.Wait();
+        }
+        CWritingMessageStore::RemoveAtTheSite(store, "3");
+        const auto gone = [&] { return Occurrences(OnDisk(), "custo_id=\"3\"") == 0; };
+        if (c.heldOff) {
+            // Tried and put off before the operation ends.
+            ASSERT_TRUE(WaitUntil([&] { return store.GetPutOffSaveCount() > 0; }));
+            EXPECT_EQ(OnDisk(), before) << "no half-done work is written";
+            store.release.Open();
+            ASSERT_TRUE(WaitUntil(gone));
+        } else {
+            EXPECT_TRUE(gone()) << "written before the call returns";
+        }
+        store.release.Open();
+        ASSERT_TRUE(WaitUntil([&] { return !store.IsBusy() && !store.GetXmlFile()->IsModified(); }));
+        const std::string file = OnDisk();
+        const std::string op = c.operation;
+        if (c.heldOff) {
+            EXPECT_EQ(Occurrences(file, "<" + op + "-half"), 1u) << file;
+            EXPECT_EQ(Occurrences(file, "<" + op + "-whole"), 1u) << file;
+        }
+        EXPECT_EQ(Occurrences(file, "<item "), op == "delete" ? 1u : 2u) << file;
     }
 }

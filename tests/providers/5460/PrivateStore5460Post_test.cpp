@@ -1,5 +1,7 @@
 #include "tests/providers/5460/PrivateStore5460Fixture.h"
 
+#include "tests/providers/common/SiteDeletes.h"
+
 #include "core/model/ContactStore.h"
 #include "platform/win/MessageBox.h"
 #include "tests/sim/5460/Site5460.h"
@@ -205,7 +207,7 @@ TEST_F(PrivatePostTest, AnswerToANoteNoLongerStored)
 TEST_F(PrivatePostTest, DeleteRemovesLocallyThenAtTheProvider)
 {
     StoreThreeNotes();
-    const std::string before = ReadFile(ClassFolder("301") + "/private.xml");
+    ASSERT_EQ(IdsOnDisk(*store), (std::vector<std::string>{"503", "502", "501"}));
     CStringArray ids;
     ids.Add(CustoIdOf("503"));
     ids.Add("999");
@@ -214,8 +216,9 @@ TEST_F(PrivatePostTest, DeleteRemovesLocallyThenAtTheProvider)
     EXPECT_EQ(store->GetItemCount(), 2);
     EXPECT_EQ(store->FindItem("503", ""), nullptr);
     EXPECT_EQ(Document().size(), 2u);
-    // The file waits for the store's next save.
-    EXPECT_EQ(ReadFile(ClassFolder("301") + "/private.xml"), before);
+    // The site deleted it: so has the file, before any update.
+    EXPECT_EQ(IdsOnDisk(*store), (std::vector<std::string>{"502", "501"}));
+    EXPECT_FALSE(store->GetXmlFile()->IsModified());
     auto posts = sim.Requests(kSubmit);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].Field("Operation"), "2");
