@@ -248,6 +248,16 @@ TEST_F(PrivatePostTest, AFailedDeleteIsJudgedByTheListPage)
          },
          "[悄悄话]删除悄悄话成功, 编号502."},
         {"501", [&] { sim.SetFault("", kList, sim::Fault::DropConnection()); }, "[悄悄话]删除悄悄话失败, 编号501."},
+        // Still listed, though its block does not read: not gone.
+        {"503",
+         [&] {
+             sim.SetFault("", kList, sim::Fault::Rewritten([](const sim::Request&, sim::Response& response) {
+                              const size_t link = response.body.find("<a href=\"privacySend.jsp");
+                              if (link != std::string::npos)
+                                  response.body.erase(link, response.body.find("</a>", link) + 4 - link);
+                          }));
+         },
+         "[悄悄话]删除悄悄话失败, 编号503."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
