@@ -35,6 +35,9 @@ BEGIN_MESSAGE_MAP(CMiscView, CFormView)
     ON_COMMAND(IDC_MISC_CAPTION, OnHide)
     ON_COMMAND(ID_COPY, OnCopy)
     ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_CUT, OnCut)
+    ON_COMMAND(ID_PASTE, OnPaste)
+    ON_COMMAND(ID_UNDO, OnUndo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -208,6 +211,26 @@ void CMiscView::OnSelectAll()
 {
     if (!LogShown() && m_wndBrowser.m_hWnd)
         m_wndBrowser.ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER);
+}
+
+// The frame's keys would keep these from a form field of the class page: the
+// page's engine does them there, and nothing elsewhere.
+void CMiscView::OnCut()
+{
+    if (!LogShown() && m_wndBrowser.m_hWnd)
+        m_wndBrowser.ExecWB(OLECMDID_CUT, OLECMDEXECOPT_DONTPROMPTUSER);
+}
+
+void CMiscView::OnPaste()
+{
+    if (!LogShown() && m_wndBrowser.m_hWnd)
+        m_wndBrowser.ExecWB(OLECMDID_PASTE, OLECMDEXECOPT_DONTPROMPTUSER);
+}
+
+void CMiscView::OnUndo()
+{
+    if (!LogShown() && m_wndBrowser.m_hWnd)
+        m_wndBrowser.ExecWB(OLECMDID_UNDO, OLECMDEXECOPT_DONTPROMPTUSER);
 }
 
 void CMiscView::RefreshLog()

@@ -44,6 +44,9 @@ public:
     void OnUpdateHide(CCmdUI* pCmdUI);
     void OnCopy();
     void OnSelectAll();
+    void OnCut();
+    void OnPaste();
+    void OnUndo();
 
     CXTCaption m_wndCaption;
     CXTListCtrl m_wndLog;

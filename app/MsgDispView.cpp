@@ -21,6 +21,9 @@ IMPLEMENT_DYNCREATE(CMsgDispView, CDocHostHtmlView)
 BEGIN_MESSAGE_MAP(CMsgDispView, CDocHostHtmlView)
     ON_COMMAND(ID_COPY, OnCopy)
     ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_CUT, OnCut)
+    ON_COMMAND(ID_PASTE, OnPaste)
+    ON_COMMAND(ID_UNDO, OnUndo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -204,3 +207,11 @@ void CMsgDispView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD, LPCTSTR, CByteArray
 void CMsgDispView::OnCopy() { ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr); }
 
 void CMsgDispView::OnSelectAll() { ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr); }
+
+// The frame's keys would keep these from a form field of the page: the
+// page's engine does them there, and nothing elsewhere.
+void CMsgDispView::OnCut() { ExecWB(OLECMDID_CUT, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr); }
+
+void CMsgDispView::OnPaste() { ExecWB(OLECMDID_PASTE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr); }
+
+void CMsgDispView::OnUndo() { ExecWB(OLECMDID_UNDO, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr); }

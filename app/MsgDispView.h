@@ -62,6 +62,9 @@ public:
 
     void OnCopy();
     void OnSelectAll();
+    void OnCut();
+    void OnPaste();
+    void OnUndo();
 
 protected:
     // The item lists the list links act on; null outside the main frame.

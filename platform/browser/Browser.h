@@ -1,5 +1,5 @@
 // The embedded browser as the HTML panes use it: navigate to a local file or a
-// URL, read the current location, copy and select all, and the before-navigate
+// URL, read the current location, the edit commands, and the before-navigate
 // event with the URL, the posted bytes and a cancel flag. Two engines stand
 // behind it: the headless one (tests) and WebKitGTK (real windows); the
 // installed presenter picks which one a new browser gets.
@@ -25,7 +25,10 @@ struct BeforeNavigate {
     bool cancel = false;  // set by the handler: the current page stays
 };
 
-enum class Command { Copy, SelectAll };
+// Copy and select all act on the page's selection, or on the text field that
+// has the focus; cut, paste and undo act only on such a field, and elsewhere
+// do nothing.
+enum class Command { Copy, SelectAll, Cut, Paste, Undo };
 
 // What the window hosting a browser answers for it. An empty callback, or
 // one answering false, leaves the engine to do it itself.
@@ -53,6 +56,7 @@ public:
     virtual bool Navigate(const std::string& target) = 0;
     // The current page's URL as the program sees it; empty before the first.
     virtual std::string GetLocationURL() const = 0;
+    // False when there is no page.
     virtual bool Exec(Command command) = 0;
     // The host window moved, changed size or was shown or hidden: the page
     // follows its client rectangle.

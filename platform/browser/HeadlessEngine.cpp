@@ -4,11 +4,15 @@
 #include "platform/base/Path.h"
 #include "platform/browser/BrowserUrl.h"
 #include "platform/browser/FormBody.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Window.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -43,6 +47,46 @@ std::string FileNameOf(const std::string& gbkPath)
     std::string native = NativePath(gbkPath);
     size_t slash = native.rfind('/');
     return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// Inputs whose type takes typed text, and text areas.
+bool TakesText(const HtmlControl& c)
+{
+    if (c.tag == "textarea")
+        return true;
+    static const char* const kOthers[] = {"button", "checkbox", "color", "file", "hidden",
+                                          "image",  "radio",    "range", "reset", "submit"};
+    return c.tag == "input" &&
+           std::none_of(std::begin(kOthers), std::end(kOthers), [&](const char* type) { return c.type == type; });
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(HWND owner, const std::string& text)
+{
+    if (!OpenClipboard(owner))
+        return;
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_TEXT, block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
 }
 
 } // namespace
@@ -87,8 +131,115 @@ bool HeadlessEngine::Exec(Command command)
 {
     if (m_location.empty())
         return false;
-    m_commands.push_back(command);
+    if (m_fieldFocused && GetFocus() == GetHost()) {
+        FieldCommand(command);
+        return true;
+    }
+    // Outside a text field there is nothing to cut, paste into or undo.
+    if (command == Command::Copy || command == Command::SelectAll)
+        m_commands.push_back(command);
     return true;
+}
+
+void HeadlessEngine::FieldCommand(Command command)
+{
+    const std::string text = FieldText(m_focusForm, m_focusName);
+    const bool selected = m_fieldSelected && !text.empty();
+    switch (command) {
+    case Command::SelectAll:
+        m_fieldSelected = true;
+        break;
+    case Command::Copy:
+        if (selected)
+            PutOnClipboard(GetHost(), text);
+        break;
+    case Command::Cut:
+        if (selected) {
+            PutOnClipboard(GetHost(), text);
+            EditField(m_focusForm, m_focusName, std::string());
+        }
+        break;
+    case Command::Paste: {
+        const std::string pasted = ClipboardText();
+        if (!pasted.empty())
+            EditField(m_focusForm, m_focusName, (selected ? std::string() : text) + pasted);
+        break;
+    }
+    case Command::Undo: {
+        // The focused field's last edit.
+        const auto field = std::make_pair(m_focusForm, m_focusName);
+        const auto last = std::find_if(m_undo.rbegin(), m_undo.rend(), [&](const auto& e) { return e.first == field; });
+        if (last != m_undo.rend()) {
+            SetTyped(m_focusForm, m_focusName, last->second);
+            m_undo.erase(std::next(last).base());
+            m_fieldSelected = false;
+            SetFormInput(true);
+        }
+        break;
+    }
+    }
+}
+
+bool HeadlessEngine::FocusField(size_t index, const std::string& name)
+{
+    if (!TextField(index, GbkToUtf8(name)))
+        return false;
+    m_fieldFocused = true;
+    m_focusForm = index;
+    m_focusName = name;
+    m_fieldSelected = false;
+    // As a click in the page gives the pane our focus.
+    if (GetFocus() != GetHost())
+        SetFocus(GetHost());
+    return true;
+}
+
+void HeadlessEngine::FocusPage()
+{
+    m_fieldFocused = false;
+    m_fieldSelected = false;
+    if (GetFocus() != GetHost())
+        SetFocus(GetHost());
+}
+
+std::string HeadlessEngine::FieldText(size_t index, const std::string& name) const
+{
+    if (index < m_typed.size()) {
+        for (const auto& [typedName, value] : m_typed[index])
+            if (typedName == name)
+                return value;
+    }
+    const HtmlControl* field = TextField(index, GbkToUtf8(name));
+    return field ? Utf8ToGbk(field->value) : std::string();
+}
+
+const HtmlControl* HeadlessEngine::TextField(size_t index, const std::string& utf8Name) const
+{
+    if (index >= m_page.forms.size())
+        return nullptr;
+    for (const HtmlControl& c : m_page.forms[index].controls)
+        if (c.name == utf8Name && TakesText(c))
+            return &c;
+    return nullptr;
+}
+
+void HeadlessEngine::EditField(size_t index, const std::string& gbkName, const std::string& text)
+{
+    m_undo.emplace_back(std::make_pair(index, gbkName), FieldText(index, gbkName));
+    SetTyped(index, gbkName, text);
+    if (m_fieldFocused && index == m_focusForm && gbkName == m_focusName)
+        m_fieldSelected = false;
+    SetFormInput(true);
+}
+
+void HeadlessEngine::SetTyped(size_t index, const std::string& gbkName, const std::string& value)
+{
+    if (m_typed.size() < m_page.forms.size())
+        m_typed.resize(m_page.forms.size());
+    FieldValues& typed = m_typed[index];
+    typed.erase(std::remove_if(typed.begin(), typed.end(), [&](const auto& v) { return v.first == gbkName; }),
+                typed.end());
+    typed.emplace_back(gbkName, value);
 }
 
 void HeadlessEngine::UpdatePlacement()
@@ -132,6 +283,14 @@ bool HeadlessEngine::TypeIntoForm(size_t index, const FieldValues& values)
 {
     if (index >= m_page.forms.size())
         return false;
+    // What is typed into a text field can be undone.
+    for (const auto& [name, value] : values) {
+        const std::string before = FieldText(index, name);
+        if (TextField(index, GbkToUtf8(name)) && before != value)
+            m_undo.emplace_back(std::make_pair(index, name), before);
+        if (m_fieldFocused && index == m_focusForm && name == m_focusName)
+            m_fieldSelected = false;
+    }
     if (m_typed.size() < m_page.forms.size())
         m_typed.resize(m_page.forms.size());
     FieldValues& typed = m_typed[index];
@@ -298,10 +457,18 @@ void HeadlessEngine::Go(const std::string& url, std::string headers, std::string
     Load(url);
 }
 
-void HeadlessEngine::LoadContent(const std::string& url, const std::string& html)
+void HeadlessEngine::ForgetInput()
 {
     m_typed.clear();
+    m_fieldFocused = false;
+    m_fieldSelected = false;
+    m_undo.clear();
     SetFormInput(false);
+}
+
+void HeadlessEngine::LoadContent(const std::string& url, const std::string& html)
+{
+    ForgetInput();
     m_location = url;
     m_history.push_back(ProgramUrl(url));
     m_page = ParseHtml(html);
@@ -309,8 +476,7 @@ void HeadlessEngine::LoadContent(const std::string& url, const std::string& html
 
 void HeadlessEngine::Load(const std::string& url)
 {
-    m_typed.clear();
-    SetFormInput(false);
+    ForgetInput();
     m_location = url;
     m_history.push_back(ProgramUrl(url));
     std::string bytes;

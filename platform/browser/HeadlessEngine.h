@@ -31,6 +31,8 @@ public:
 
     // Pages loaded, oldest first, as the program sees their URLs.
     const std::vector<std::string>& GetHistory() const { return m_history; }
+    // The commands that acted on the page itself (copy and select all with
+    // no text field focused), oldest first.
     const std::vector<Command>& GetCommands() const { return m_commands; }
     // The host's rectangle (parent coordinates) and visibility at the last placement.
     RECT GetPlacement() const { return m_placement; }
@@ -63,6 +65,15 @@ public:
     // first one when empty). False when there is no such form.
     bool SubmitForm(size_t index, const FieldValues& values = {}, const std::string& submitter = {});
 
+    // A click into a text field (an input that takes text, or a text area)
+    // of form number index, by name (GBK): the pane takes our focus and the
+    // caret goes to the end of the field's text. False when there is none.
+    bool FocusField(size_t index, const std::string& name);
+    // A click on the page away from its text fields.
+    void FocusPage();
+    // The text a text field shows (GBK): the page's, or what the user gave it.
+    std::string FieldText(size_t index, const std::string& name) const;
+
     // A right click in the page at the screen point, and a script's alert
     // (GBK): true when the engine shows its own menu or box, false when the
     // host showed one.
@@ -77,10 +88,26 @@ private:
     // Raises the event and loads; url is an engine URL.
     void Go(const std::string& url, std::string headers, std::string postData, std::string_view formCharset = {});
     void Load(const std::string& url);
+    // A new page: nothing typed, focused or to undo.
+    void ForgetInput();
+    const HtmlControl* TextField(size_t index, const std::string& utf8Name) const;
+    // The field gets new text (GBK); the old one can be undone.
+    void EditField(size_t index, const std::string& gbkName, const std::string& text);
+    // The command acting on the focused text field.
+    void FieldCommand(Command command);
+    void SetTyped(size_t index, const std::string& gbkName, const std::string& value);
 
     std::string m_location; // engine URL of the loaded page
     HtmlPage m_page;
-    std::vector<FieldValues> m_typed; // by form index, what TypeIntoForm gave
+    std::vector<FieldValues> m_typed; // by form index, what the user gave
+    // The page's focused text field (GBK name), which has our focus while the
+    // host has it; its whole text selected, else the caret at its end.
+    bool m_fieldFocused = false;
+    size_t m_focusForm = 0;
+    std::string m_focusName;
+    bool m_fieldSelected = false;
+    // The texts the fields had before each edit, last one last.
+    std::vector<std::pair<std::pair<size_t, std::string>, std::string>> m_undo;
     std::vector<std::string> m_history;
     std::vector<Command> m_commands;
     RECT m_placement{};

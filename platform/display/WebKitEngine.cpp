@@ -108,6 +108,7 @@ public:
     void StartClearedLoad();
     bool HostMenu(POINT screen) const { return HostShowsContextMenu(screen); }
     void NoteFormInput(bool given) { SetFormInput(given); }
+    void NoteFieldFocus(bool focused) { m_fieldFocused = focused; }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
 
     // Keys for the page wait while a press handed to it is not yet in the
@@ -137,6 +138,7 @@ private:
     int m_pressesOwed = 0;                // presses given, not yet seen in the page
     std::deque<GdkEvent*> m_keysAfterPress;
     guint m_pressWait = 0;                // lets the keys go if the page never tells
+    bool m_fieldFocused = false;          // the page's focus is in a text field
 };
 
 bool IsPost(WebKitURIRequest* request)
@@ -262,20 +264,29 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
         const char* uri = webkit_web_view_get_uri(view);
         static_cast<WebKitEngine*>(data)->m_charset = LocalPageCharset(uri ? uri : "");
         static_cast<WebKitEngine*>(data)->NoteFormInput(false);
+        static_cast<WebKitEngine*>(data)->NoteFieldFocus(false);
     }
 }
 
 // Tells the engine when the user types into or changes a form control of the
 // page: only events the user caused count, not a script's. And when a press
 // has reached the page, before the page's own handlers (which could stop it).
+// And whether the page's focus is in a text field, where the edit commands act
+// (a script's focus counts: the keys go there all the same).
 constexpr char kFormInputHandler[] = "tavrinFormInput";
 constexpr char kPressHandler[] = "tavrinPress";
+constexpr char kFieldHandler[] = "tavrinField";
 constexpr char kFormInputScript[] =
     "(function(){function given(e){var t=e.target;if(e.isTrusted&&t&&t.form!==undefined)"
     "window.webkit.messageHandlers.tavrinFormInput.postMessage(1);}"
     "document.addEventListener('input',given,true);document.addEventListener('change',given,true);"
     "window.addEventListener('pointerdown',function(e){if(e.isTrusted)"
-    "window.webkit.messageHandlers.tavrinPress.postMessage(1);},true);})();";
+    "window.webkit.messageHandlers.tavrinPress.postMessage(1);},true);"
+    "function field(t){return !!t&&(t.tagName=='TEXTAREA'||(t.tagName=='INPUT'&&"
+    "!/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/i.test(t.type)));}"
+    "function tell(f){window.webkit.messageHandlers.tavrinField.postMessage(f?1:0);}"
+    "document.addEventListener('focusin',function(e){tell(field(e.target));},true);"
+    "document.addEventListener('focusout',function(){tell(false);},true);})();";
 
 void OnFormInput(WebKitUserContentManager*, gpointer, gpointer data)
 {
@@ -291,6 +302,12 @@ void OnPressArrived(WebKitUserContentManager*, gpointer, gpointer data)
     static_cast<WebKitEngine*>(data)->PressArrived();
 }
 
+void OnFieldFocus(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    static_cast<WebKitEngine*>(data)->NoteFieldFocus(jsc_value_to_boolean(value));
+}
+
 WebKitUserContentManager* FormInputWatch()
 {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
@@ -300,6 +317,7 @@ WebKitUserContentManager* FormInputWatch()
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler(manager, kFormInputHandler);
     webkit_user_content_manager_register_script_message_handler(manager, kPressHandler);
+    webkit_user_content_manager_register_script_message_handler(manager, kFieldHandler);
     return manager;
 }
 
@@ -467,6 +485,7 @@ WebKitEngine::WebKitEngine(HWND host) : Engine(host)
     g_object_ref_sink(m_view);
     g_signal_connect(m_contents, "script-message-received::tavrinFormInput", G_CALLBACK(OnFormInput), this);
     g_signal_connect(m_contents, "script-message-received::tavrinPress", G_CALLBACK(OnPressArrived), this);
+    g_signal_connect(m_contents, "script-message-received::tavrinField", G_CALLBACK(OnFieldFocus), this);
     Views()[m_view] = this;
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -573,8 +592,18 @@ bool WebKitEngine::Exec(Command command)
 {
     if (!webkit_web_view_get_uri(m_view))
         return false;
-    webkit_web_view_execute_editing_command(
-        m_view, command == Command::Copy ? WEBKIT_EDITING_COMMAND_COPY : WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    const char* name = WEBKIT_EDITING_COMMAND_COPY;
+    switch (command) {
+    case Command::Copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case Command::SelectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case Command::Cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case Command::Paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case Command::Undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+    }
+    // Undo would take back an edit of a field the user has left.
+    const bool fieldOnly = command == Command::Cut || command == Command::Paste || command == Command::Undo;
+    if (!fieldOnly || (m_fieldFocused && GetFocus() == GetHost()))
+        webkit_web_view_execute_editing_command(m_view, name);
     return true;
 }
 

@@ -332,11 +332,17 @@ public:
         tavrin::browser::Engine* engine = Engine();
         if (!engine)
             return E_FAIL;
-        if (cmdID == OLECMDID_COPY)
-            return engine->Exec(tavrin::browser::Command::Copy) ? S_OK : E_FAIL;
-        if (cmdID == OLECMDID_SELECTALL)
-            return engine->Exec(tavrin::browser::Command::SelectAll) ? S_OK : E_FAIL;
-        return OLECMDERR_E_NOTSUPPORTED;
+        using tavrin::browser::Command;
+        Command command;
+        switch (cmdID) {
+        case OLECMDID_CUT: command = Command::Cut; break;
+        case OLECMDID_COPY: command = Command::Copy; break;
+        case OLECMDID_PASTE: command = Command::Paste; break;
+        case OLECMDID_UNDO: command = Command::Undo; break;
+        case OLECMDID_SELECTALL: command = Command::SelectAll; break;
+        default: return OLECMDERR_E_NOTSUPPORTED;
+        }
+        return engine->Exec(command) ? S_OK : E_FAIL;
     }
     HRESULT get_HWND(HWND* pHWND) override
     {

@@ -133,7 +133,13 @@ protected:
 typedef IDispatch* LPDISPATCH;
 
 // The browser's automation interface and its commands.
-enum OLECMDID { OLECMDID_COPY = 12, OLECMDID_PASTE = 13, OLECMDID_SELECTALL = 17 };
+enum OLECMDID {
+    OLECMDID_CUT = 11,
+    OLECMDID_COPY = 12,
+    OLECMDID_PASTE = 13,
+    OLECMDID_UNDO = 15,
+    OLECMDID_SELECTALL = 17
+};
 enum OLECMDEXECOPT {
     OLECMDEXECOPT_DODEFAULT = 0,
     OLECMDEXECOPT_PROMPTUSER = 1,

@@ -1,6 +1,7 @@
 // The browser panes in the real program: the tree's selection brings the
 // account's profile page into the display pane and the class page, its width
 // statement set to the pane, into the other-information pane.
+#include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
 #include "providers/5460/site.h"
 #include "providers/common/PageTemplate.h"
@@ -41,6 +42,8 @@ constexpr unsigned kClassColour = 0xC02060;
 constexpr unsigned kSubmitColour = 0x30A050;
 // The profile template's title box.
 constexpr unsigned kProfileBoxColour = 0xF5F9FD;
+// The profile's e-mail field.
+constexpr unsigned kFieldColour = 0xE0C040;
 
 // Bytes as a urlencoded form sends them.
 std::string FormEncoded(const std::vector<std::pair<std::string, std::string>>& fields)
@@ -66,8 +69,8 @@ std::string FormEncoded(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 // The demo account's profile page as the provider writes it: the template
-// filled with the values read. Only its submit button is made a large block
-// of its own colour, for the test to find and click.
+// filled with the values read. Only its submit button and its e-mail field
+// are made large blocks of their own colours, for the test to find and click.
 std::string FilledProfilePage(const std::string& programFolder)
 {
     CString page;
@@ -83,7 +86,9 @@ std::string FilledProfilePage(const std::string& programFolder)
     if (head == std::string::npos)
         return std::string();
     text.insert(head, "<style>input[type=submit]{position:fixed;right:0;bottom:0;width:160px;height:60px;"
-                      "border:0;background:#30a050;color:#30a050}</style>");
+                      "border:0;background:#30a050;color:#30a050}"
+                      "input[name=Email]{position:fixed;left:0;bottom:0;width:240px;height:40px;border:0;"
+                      "outline:none;padding:0 8px;background:#e0c040;color:#000000;font-size:16px}</style>");
     return text;
 }
 
@@ -183,6 +188,26 @@ protected:
         return text.str();
     }
 
+    // Columns of the box (its edges left out) where anything but its own
+    // colour shows: the caret makes one or two once it has the focus, text
+    // or a selection many.
+    int InkColumns(unsigned long window, const RECT& box, unsigned colour)
+    {
+        int cw = 0, ch = 0;
+        const std::vector<unsigned> shot = m_x.Capture(window, cw, ch);
+        const int left = std::max(0, static_cast<int>(box.left) + 3);
+        const int right = std::min(cw, static_cast<int>(box.right) - 3);
+        const int top = std::max(0, static_cast<int>(box.top) + 3);
+        const int bottom = std::min(ch, static_cast<int>(box.bottom) - 3);
+        int columns = 0;
+        for (int x = left; x < right; ++x) {
+            bool ink = false;
+            for (int y = top; y < bottom; ++y)
+                ink = ink || (shot[static_cast<size_t>(y) * cw + x] & 0xFFFFFF) != colour;
+            columns += ink;
+        }
+        return columns;
+    }
 };
 
 TEST_F(BrowserPanesEndToEnd, TheSelectedAccountShowsItsProfileAndItsClassShowsTheClassPage)
@@ -337,7 +362,8 @@ TEST_F(BrowserPanesEndToEnd, CopyInTheOtherInformationPaneTakesTheClassPageOnlyW
 }
 
 // The profile form posted from the page reaches the site as the form's
-// bytes; posted again while the first waits at a gate, it sends nothing more.
+// bytes, with a text pasted into a field by Ctrl+V; posted again while the
+// first waits at a gate, it sends nothing more.
 TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
 {
     tavrin::sim::p5460::Install(m_sim);
@@ -359,6 +385,33 @@ TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
         << "the template's title box";
     RECT button{};
     ASSERT_TRUE(Bounds(window, kSubmitColour, button));
+
+    // Another program copied a text. The frame's edit keys act on the page's
+    // field as a browser's do: Ctrl+V pastes it, Ctrl+A and Ctrl+X cut it to
+    // the clipboard, Ctrl+Z brings it back. Each key once the field shows
+    // what the one before did.
+    const std::string pasted = "粘贴 a@b.cn";
+    ClipboardOwner copied(tavrin::GbkToUtf8(pasted));
+    ASSERT_TRUE(copied.Owns());
+    RECT field{};
+    ASSERT_TRUE(Bounds(window, kFieldColour, field));
+    const int needed = 3 * 9; // columns of ink for the text's nine characters and more
+    m_x.Click(window, (field.left + field.right) / 2, (field.top + field.bottom) / 2);
+    ASSERT_TRUE(Eventually([&] { return InkColumns(window, field, kFieldColour) > 0; }, 10)) << "the caret";
+    m_x.Chord("Control_L", "v");
+    EXPECT_TRUE(Eventually([&] { return InkColumns(window, field, kFieldColour) >= needed; }, 10)) << "pasted";
+    int cw = 0, ch = 0;
+    m_x.Capture(window, cw, ch, "app-panes-profile-pasted");
+    m_x.Chord("Control_L", "a");
+    m_x.Chord("Control_L", "x");
+    EXPECT_TRUE(Eventually([&] { return copied.Lost() && m_x.ClipboardText() == tavrin::GbkToUtf8(pasted); }, 10))
+        << "the field's text cut to the clipboard";
+    EXPECT_TRUE(Eventually([&] { return InkColumns(window, field, kFieldColour) <= 2; }, 10)) << "cut";
+    m_x.Capture(window, cw, ch, "app-panes-profile-cut");
+    m_x.Chord("Control_L", "z");
+    EXPECT_TRUE(Eventually([&] { return InkColumns(window, field, kFieldColour) >= needed; }, 10)) << "undone";
+    m_x.Capture(window, cw, ch, "app-panes-profile-undone");
+
     m_x.Click(window, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
     ASSERT_TRUE(gate->WaitArrivals(1)) << run.Output();
     const std::vector<tavrin::sim::Request> posts = m_sim.Requests(update);
@@ -378,7 +431,7 @@ TEST_F(BrowserPanesEndToEnd, TheProfileFormPostedFromThePageReachesTheSiteOnce)
                                           {"company", "c"},
                                           {"Tele", ""},
                                           {"mobileCode", ""},
-                                          {"Email", ""},
+                                          {"Email", pasted},
                                           {"Icq", ""},
                                           {"homePage", ""},
                                           {"Info", "hello world"},

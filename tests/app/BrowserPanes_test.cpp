@@ -1,13 +1,16 @@
 // The browser panes on the headless engine: the hosting view's answers and
 // its failure, the dialog control's link hand-over, the display pane's page
 // fallbacks and in-page links (only a URL that begins with a link's text
-// starts its operation, with the posted bytes unchanged), and the
-// other-information pane's log and class page with its width statement.
+// starts its operation, with the posted bytes unchanged), the
+// other-information pane's log and class page with its width statement, and
+// the frame's edit keys in the pages' text fields.
+#include "app/ComposeView.h"
 #include "app/CurrentSelection.h"
 #include "app/DocHostHtmlView.h"
 #include "app/HtmlCtrl.h"
 #include "app/MiscView.h"
 #include "app/MsgDispView.h"
+#include "app/MsgListView.h"
 #include "core/model/Account.h"
 #include "core/model/MessageStore.h"
 #include "core/model/PictureStore.h"
@@ -18,14 +21,19 @@
 #include "platform/browser/HeadlessEngine.h"
 #include "platform/mfc/FrameWnd.h"
 #include "platform/mfc/Static.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Focus.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/User.h"
 #include "res/resource.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -605,6 +613,181 @@ TEST(MiscWidth, OnlyTheTemplatesOwnDigitStatementIsRewritten)
         std::string page = c.page;
         EXPECT_EQ(CMiscView::RewriteWidth(page, 85), c.rewritten) << c.what;
         EXPECT_EQ(page, c.rewritten ? c.expected : c.page) << c.what;
+    }
+}
+
+// The edit keys
+
+void PutOnClipboard(const std::string& text)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_TEXT, block);
+    ::CloseClipboard();
+}
+
+std::string FromClipboard()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE block = ::GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(::GlobalLock(block));
+        ::GlobalUnlock(block);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// The main frame, a class selected, with a form in the display pane and
+// another in the class page of the other-information pane; keys go through
+// the program's loop.
+class EditKeysTest : public tavrin::test::FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        DeclineFirstAccount();
+        // A class selected: the compose pane takes text.
+        CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
+        Tree().RebuildTree();
+        Tree().SelectClass(schoolClass);
+        Pump();
+        m_page = m_dir.Write("form.htm", "<html><body><form action=\"tavrin:x\" method=\"post\">"
+                                         "<input name=\"t\" value=\"ab\"><textarea name=\"note\">n</textarea>"
+                                         "</form></body></html>")
+                     .string();
+    }
+
+    // Each pane shows the form afresh.
+    void ShowForms()
+    {
+        const CString path = tavrin::ProgramPath(m_page).Str().c_str();
+        m_frame->m_pDispView->ShowPage(path);
+        m_frame->m_pMiscView->SendMessage(WM_COMMAND, ID_MISC_SHOW_CLASS_INFO);
+        m_frame->m_pMiscView->m_wndBrowser.Navigate(path);
+        Pump();
+    }
+
+    HeadlessEngine& Display() { return *HeadlessEngine::FromHost(m_frame->m_pDispView->m_wndBrowser.m_hWnd); }
+    HeadlessEngine& ClassPage() { return *HeadlessEngine::FromHost(m_frame->m_pMiscView->m_wndBrowser.m_hWnd); }
+
+    // Ctrl with each letter in turn, as the desktop sends them.
+    void PressWithControl(const std::string& letters)
+    {
+        for (const char letter : letters) {
+            tavrin::win::InjectKey(VK_CONTROL, true);
+            tavrin::win::InjectKey(static_cast<UINT>(letter), true);
+            tavrin::win::InjectKey(static_cast<UINT>(letter), false);
+            tavrin::win::InjectKey(VK_CONTROL, false);
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!AfxPreTranslateMessage(&msg)) {
+                    ::TranslateMessage(&msg);
+                    ::DispatchMessage(&msg);
+                }
+            }
+        }
+    }
+
+    std::string m_page;
+};
+
+// Ctrl+V, X, C, A and Z act on a page's focused text field as a browser's
+// do; elsewhere they keep their own meaning: the page's selection for copy
+// and select all, nothing for the others, and other panes' own commands.
+TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
+{
+    using tavrin::browser::Command;
+    enum class Pane { Display, ClassPage };
+    enum class Focus {
+        Field,       // a click into the field
+        Page,        // a click on the page away from its text fields
+        Tree,        // the field had it, then the tree took it
+        Frame,       // the field had it, then the frame itself took it
+        Log,         // the field had it, then the log was shown over the page
+        ComposeBody, // the field had it, then the compose pane's body took it
+    };
+    struct Case {
+        const char* what;
+        Pane pane;
+        Focus focus;
+        std::string keys;
+        std::string field;     // the text field afterwards, "ab" before
+        std::string clipboard; // "xy" before
+        std::vector<Command> pageCommands;
+        bool edited; // the user's input to the form, as typing is
+    } cases[] = {
+        {"paste at the caret", Pane::Display, Focus::Field, "V", "abxy", "xy", {}, true},
+        {"paste over the whole text", Pane::Display, Focus::Field, "AV", "xy", "xy", {}, true},
+        {"cut the whole text", Pane::Display, Focus::Field, "AX", "", "ab", {}, true},
+        {"copy the whole text", Pane::Display, Focus::Field, "AC", "ab", "ab", {}, false},
+        {"copy and cut with nothing selected", Pane::Display, Focus::Field, "CX", "ab", "xy", {}, false},
+        {"undo a paste", Pane::Display, Focus::Field, "VZ", "ab", "xy", {}, true},
+        {"undo a cut, then paste it twice", Pane::Display, Focus::Field, "AXZVV", "ababab", "ab", {}, true},
+        {"the page without a text field", Pane::Display, Focus::Page, "VXZAC", "ab", "xy",
+         {Command::SelectAll, Command::Copy}, false},
+        {"the tree has the focus", Pane::Display, Focus::Tree, "VXZAC", "ab", "xy", {}, false},
+        {"the frame has the focus, the pane still active", Pane::Display, Focus::Frame, "VXZAC", "ab", "xy",
+         {Command::SelectAll, Command::Copy}, false},
+        {"the compose body has the focus", Pane::Display, Focus::ComposeBody, "V", "ab", "xy", {}, false},
+        {"the class page's field", Pane::ClassPage, Focus::Field, "AXVV", "abab", "ab", {}, true},
+        {"the class page without a text field", Pane::ClassPage, Focus::Page, "VXZAC", "ab", "xy",
+         {Command::SelectAll, Command::Copy}, false},
+        {"the log over the class page", Pane::ClassPage, Focus::Log, "VXZAC", "ab", "xy", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowForms();
+        PutOnClipboard("xy");
+        HeadlessEngine& engine = c.pane == Pane::Display ? Display() : ClassPage();
+        HeadlessEngine& other = c.pane == Pane::Display ? ClassPage() : Display();
+        const std::vector<Command> before = engine.GetCommands();
+        const std::vector<Command> otherBefore = other.GetCommands();
+        if (c.focus == Focus::Page)
+            engine.FocusPage();
+        else
+            ASSERT_TRUE(engine.FocusField(0, "t"));
+        ASSERT_EQ(::GetFocus(), (c.pane == Pane::Display ? m_frame->m_pDispView->m_wndBrowser.m_hWnd
+                                                          : m_frame->m_pMiscView->m_wndBrowser.m_hWnd));
+        // As the click makes its pane the active view.
+        m_frame->SetActiveView(c.pane == Pane::Display ? static_cast<CView*>(m_frame->m_pDispView)
+                                                       : static_cast<CView*>(m_frame->m_pMiscView),
+                               FALSE);
+        CComposeView& compose = *m_frame->m_pComposeView;
+        compose.m_wndBody.SetWindowText("");
+        switch (c.focus) {
+        case Focus::Tree: TreeCtrl().SetFocus(); break;
+        case Focus::Frame: m_frame->SetFocus(); break;
+        case Focus::Log:
+            m_frame->m_pMiscView->SendMessage(WM_COMMAND, ID_MISC_SHOW_LOG);
+            m_frame->m_pMiscView->m_wndLog.SetFocus();
+            break;
+        case Focus::ComposeBody:
+            m_frame->ShowComposePane(TRUE);
+            compose.m_wndBody.SetFocus();
+            ASSERT_EQ(::GetFocus(), compose.m_wndBody.m_hWnd);
+            break;
+        default: break;
+        }
+
+        PressWithControl(c.keys);
+        EXPECT_EQ(engine.FieldText(0, "t"), c.field);
+        EXPECT_EQ(engine.FieldText(0, "note"), "n") << "the other field";
+        EXPECT_EQ(FromClipboard(), c.clipboard);
+        std::vector<Command> commands(engine.GetCommands().begin() + static_cast<long>(before.size()),
+                                      engine.GetCommands().end());
+        EXPECT_EQ(commands, c.pageCommands);
+        EXPECT_EQ(other.GetCommands(), otherBefore) << "the other pane";
+        EXPECT_EQ(engine.HasFormInput(), c.edited);
+        if (c.focus == Focus::ComposeBody) {
+            CString body;
+            compose.m_wndBody.GetWindowText(body);
+            EXPECT_STREQ(body, "xy") << "the body's own paste";
+        }
     }
 }
 

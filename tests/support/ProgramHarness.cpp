@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -1137,6 +1140,89 @@ void XSession::PlayPanel(bool top, int height)
             return;
         Sleep(20);
     }
+}
+
+// Clipboard owner
+
+// A connection of its own, served on a thread of its own: the test's thread
+// waits on the program meanwhile.
+struct ClipboardOwner::Server {
+    Display* display = nullptr;
+    Window window = 0;
+    std::string text;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lost{false};
+    std::thread thread;
+
+    void Answer(const XSelectionRequestEvent& request)
+    {
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom plain = XInternAtom(display, "text/plain;charset=utf-8", False);
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        // Old clients name no property: the target's name serves.
+        reply.xselection.property = request.property != None ? request.property : request.target;
+        if (request.target == targets) {
+            Atom offered[] = {targets, utf8, plain};
+            XChangeProperty(display, request.requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(offered), 3);
+        } else if (request.target == utf8 || request.target == plain) {
+            XChangeProperty(display, request.requestor, reply.xselection.property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        } else {
+            reply.xselection.property = None;
+        }
+        XSendEvent(display, request.requestor, False, 0, &reply);
+        XFlush(display);
+    }
+
+    void Serve()
+    {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        while (!stop) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest)
+                    Answer(event.xselectionrequest);
+                else if (event.type == SelectionClear)
+                    lost = true;
+            }
+            poll(&connection, 1, 50);
+        }
+    }
+};
+
+ClipboardOwner::ClipboardOwner(const std::string& utf8) : m_server(std::make_unique<Server>())
+{
+    Server& server = *m_server;
+    server.text = utf8;
+    server.display = XOpenDisplay(nullptr);
+    if (!server.display)
+        return;
+    server.window = XCreateSimpleWindow(server.display, DefaultRootWindow(server.display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(server.display, "CLIPBOARD", False);
+    XSetSelectionOwner(server.display, clipboard, server.window, CurrentTime);
+    m_owns = XGetSelectionOwner(server.display, clipboard) == server.window;
+    XFlush(server.display);
+    server.thread = std::thread([&server] { server.Serve(); });
+}
+
+bool ClipboardOwner::Lost() const { return m_server->lost; }
+
+ClipboardOwner::~ClipboardOwner()
+{
+    if (!m_server->display)
+        return;
+    m_server->stop = true;
+    m_server->thread.join();
+    XDestroyWindow(m_server->display, m_server->window);
+    XCloseDisplay(m_server->display);
 }
 
 } // namespace tavrin::test

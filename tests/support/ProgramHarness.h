@@ -219,4 +219,24 @@ private:
     unsigned long m_dockHolder = 0;
 };
 
+// Another program that copied a text: it owns the display's clipboard and
+// hands the text (UTF-8) to whoever pastes, until another program copies or
+// this one goes.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const std::string& utf8);
+    ~ClipboardOwner();
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+    // It took the clipboard.
+    bool Owns() const { return m_owns; }
+    // Another program has copied since.
+    bool Lost() const;
+
+private:
+    struct Server;
+    std::unique_ptr<Server> m_server;
+    bool m_owns = false;
+};
+
 } // namespace tavrin::test

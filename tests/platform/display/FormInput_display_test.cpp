@@ -1,11 +1,14 @@
 // The desktop browser engine tells when the user has given a page's forms
-// input: typing and picking a file count; a script's changes, a form sent to
-// the program and a new page clear or leave it clear.
+// input: typing, a paste and picking a file count; a script's changes, a form
+// sent to the program and a new page clear or leave it clear. Paste and undo
+// act only on the focused text field of a pane that has our focus.
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
 #include "platform/browser/BrowserWindow.h"
 #include "platform/display/GtkPresenter.h"
 #include "platform/display/WebKitEngine.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Window.h"
 #include "tests/support/DisplayPump.h"
 #include "tests/support/TempDir.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,34 @@ TEST(WebKitFormInput, TheUsersTypingAndPicksCountAScriptsChangesDoNot)
     EXPECT_EQ(events[0].url, "tavrin:上传照片");
     settle();
     EXPECT_FALSE(engine->HasFormInput()) << "sent to the program";
+
+    // The box still has the page's focus.
+    auto title = [&] { return RunPageScript(pane, "document.getElementById('title').value"); };
+    const std::string typed = title();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL copied = GlobalAlloc(GMEM_MOVEABLE, sizeof "pz");
+    std::memcpy(GlobalLock(copied), "pz", sizeof "pz");
+    GlobalUnlock(copied);
+    SetClipboardData(CF_TEXT, copied);
+    CloseClipboard();
+    SetFocus(frame);
+    EXPECT_TRUE(engine->Exec(browser::Command::Paste));
+    settle();
+    EXPECT_EQ(title(), typed) << "no paste while the pane is without our focus";
+    SetFocus(pane);
+    EXPECT_TRUE(engine->Exec(browser::Command::Paste));
+    EXPECT_TRUE(PumpUntil([&] { return title() == typed + "pz"; })) << "pasted into the box: " << title();
+    EXPECT_TRUE(PumpUntil([&] { return engine->HasFormInput(); }, 5000)) << "a paste counts";
+    RunPageScript(pane, "document.getElementById('file').focus(); 1");
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.activeElement.id") == "file"; }));
+    EXPECT_TRUE(engine->Exec(browser::Command::Undo));
+    settle();
+    EXPECT_EQ(title(), typed + "pz") << "no undo with a control that takes no text focused";
+    RunPageScript(pane, "document.getElementById('title').focus(); 1");
+    ASSERT_TRUE(PumpUntil([&] { return RunPageScript(pane, "document.activeElement.id") == "title"; }));
+    EXPECT_TRUE(engine->Exec(browser::Command::Undo));
+    EXPECT_TRUE(PumpUntil([&] { return title() == typed; })) << "the paste undone: " << title();
 
     // A file picked in the chooser counts.
     browser::SetFileChooser([&](bool) { return std::vector<std::string>{ProgramPath(photo.string()).Str()}; });
