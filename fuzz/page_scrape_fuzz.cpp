@@ -99,9 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(!tavrin::ReadToItsEnd(CString(blanked + "x"), pattern.text, "<td", "</html>"));
         }
         // Text after the page's end is no part of the list: it neither
-        // cuts a list short nor makes one whole. The items and boxes of a
-        // list come in page order, each item whole in the page.
-        if (!HoldsNoCase(page, "</html>")) {
+        // cuts a list short nor makes one whole, unless the text ended
+        // inside a tag. The items and boxes of a list come in page order,
+        // each item whole in the page.
+        const size_t lastOpen = page.rfind('<');
+        const bool insideTag = lastOpen != std::string_view::npos && page.find('>', lastOpen) == std::string_view::npos;
+        if (!HoldsNoCase(page, "</html>") && !insideTag) {
             const bool reaches = tavrin::ListReachesItsEnd(text, pattern.text, "isDelete", "<td", "</table>");
             FUZZ_CHECK(tavrin::ListReachesItsEnd(CString(blanked + "</html><td>"), pattern.text, "isDelete", "<td",
                                                  "</table>") ==

@@ -205,6 +205,9 @@ public:
     // only within the listing the key was taken from.
     std::vector<int> FindRecords(const std::vector<tavrin::RecordKey>& keys);
     int FindRecord(const tavrin::RecordKey& key);
+    // The site deleted the record of key (the items lock is held): a kind
+    // whose update may still hold an older page of the site remembers it.
+    virtual void NoteGoneAtSite(const tavrin::RecordKey&) {}
 
     // The records the user asks the next delete about, taken before the
     // question (window thread): a server delete finds them again when it

@@ -52,6 +52,19 @@ BOOL CPrivateStore::IsWritingDocument()
     return m_updating.load() || m_sending.load() || m_replying.load();
 }
 
+void CPrivateStore::NoteGoneAtSite(const tavrin::RecordKey& key)
+{
+    ItemsLock lock = LockItems();
+    if (!key.ownId.IsEmpty())
+        m_goneAtSite.push_back(key.ownId);
+}
+
+void CPrivateStore::ForgetGoneAtSite()
+{
+    ItemsLock lock = LockItems();
+    m_goneAtSite.clear();
+}
+
 void CPrivateStore::Reply(CString, CString, CString, CString, CString, int) {}
 void CPrivateStore::Send(CString, CString, CString, CString, CString, int) {}
 void CPrivateStore::Update(int) {}

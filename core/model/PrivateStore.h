@@ -6,6 +6,7 @@
 #include "core/services/HttpClient.h"
 
 #include <atomic>
+#include <vector>
 
 class CPrivateItem : public CStoreItem {
 public:
@@ -64,6 +65,14 @@ public:
     // ReplyTo, the note with this custo_id. The caller holds the items lock.
     CPrivateItem* FindAnsweredNote(int noteNumber);
 
+    // The site's numbers of the notes it deleted since the running update
+    // began: the page that update read before may still list them, and
+    // they must not come back from it. The update forgets them as it
+    // begins; both under the items lock.
+    void NoteGoneAtSite(const tavrin::RecordKey& key) override;
+    void ForgetGoneAtSite();
+    const std::vector<CString>& GetGoneAtSite() const { return m_goneAtSite; }
+
     BOOL IsUpdating() const { return m_updating.load() != 0; }
     BOOL IsDeleting() const { return m_deleting.load() != 0; }
     BOOL IsReplying() const { return m_replying.load() != 0; }
@@ -105,6 +114,7 @@ private:
     bool m_haveAskedReply = false;
     tavrin::RecordKey m_replyKey;    // items lock
     bool m_haveReplyKey = false;
+    std::vector<CString> m_goneAtSite;  // items lock
 };
 
 class CPrivateUpdateTask : public tavrin::ClaimedCall {

@@ -361,7 +361,7 @@ void CMessageStore5460::Delete(CStringArray& custoIds, int)
                    tavrin::FirstGroup(page, kMessageOrReply, tavrin::Case::Insensitive).IsEmpty() &&
                    tavrin::ClosesWith(page, "</html>");
         }
-        // Told done once it is gone from the file too.
+        // Written to the file before it is told done; a write that fails says so first.
         if (gone) {
             RemoveStoredMessage(targets[n].custoId, id);
             SaveSiteChange();

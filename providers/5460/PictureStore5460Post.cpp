@@ -247,7 +247,7 @@ void CPictureStore5460::Delete(CStringArray& custoIds, int)
                 tavrin::WriteOutcome::Done) {
                 Log("[照片]删除失败");
             } else {
-                // Told done once it is gone from the file too.
+                // Written to the file before it is told done; a write that fails says so first.
                 RemoveStoredPhoto(target.custoId, commentId);
                 SaveSiteChange();
                 Log("[照片]成功删除.");

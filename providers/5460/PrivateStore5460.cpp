@@ -40,6 +40,7 @@ std::vector<NoteBlock> ReadNoteBlocks(const CString& page)
     std::vector<NoteBlock> out;
     for (const ListedItem& listed : ListedItems(page, kBlockPattern, kBoxName, BoxPlace::Last)) {
         NoteBlock block;
+        block.block = !listed.text.IsEmpty();
         block.id = listed.box;
         block.skip = listed.text.Find(kSkipMarker) >= 0;
         std::vector<CString> groups;
@@ -141,6 +142,8 @@ void CPrivateStore5460::Update(int mode)
 {
     Log("[悄悄话]开始更新...");
     Post(25);
+    // Deletes the site does from here on are newer than the page read below.
+    ForgetGoneAtSite();
     m_newNoteCount.store(0);
     PrepareHttpClient(&m_updateClient);
 
@@ -191,16 +194,16 @@ void CPrivateStore5460::Update(int mode)
         } else {
             const std::vector<tavrin::p5460::NoteBlock> blocks =
                 tavrin::p5460::ReadNoteBlocks(tavrin::PageText(reply));
-            // The whole list, its delete form reached: an empty one says the
-            // site keeps no note; one whose notes all fail to read says
-            // nothing of them.
-            bool listed = false;
+            // The whole list, its delete form reached: one that shows no
+            // note says the site keeps none; one whose notes all fail to
+            // read, or carry no number, says nothing of them.
+            bool shown = false;
             bool read = false;
             for (const tavrin::p5460::NoteBlock& block : blocks) {
-                listed = listed || tavrin::IsNumericId(block.id);
-                read = read || block.hasFields;
+                shown = shown || block.block || tavrin::IsNumericId(block.id);
+                read = read || (block.hasFields && tavrin::IsNumericId(block.id));
             }
-            parsed = read || !listed;
+            parsed = read || !shown;
             if (!parsed)
                 failure = "[悄悄话]读取网页错误, 更新失败.";
             std::vector<CString> unreadable;

@@ -55,6 +55,7 @@ namespace tavrin::p5460 {
 
 // One note of the list page: its block read, or only its check box.
 struct NoteBlock {
+    bool block = false;    // a block of the page, not a check box alone
     bool skip = false;     // a note of the user's own (the send marker)
     bool hasFields = false;
     // With the fields read, the field pattern's number; else the check box's.

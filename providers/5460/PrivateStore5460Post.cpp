@@ -160,7 +160,7 @@ void CPrivateStore5460::Delete(CStringArray& custoIds, int)
         CByteArray reply;
         const BOOL sent = m_deleteClient.Request(SubmitUrl(), form, reply, "");
         if (tavrin::JudgeWrite(m_deleteClient, sent, reply, account) == tavrin::WriteOutcome::Done) {
-            // Told done once it is gone from the file too.
+            // Written to the file before it is told done; a write that fails says so first.
             tavrin::RemoveDeletedRecord(*this, targets[n].key);
             line.Format("[悄悄话]成功删除留言, 编号%s...", id);
             Log(line);

@@ -260,7 +260,7 @@ void CMessageStoreChinaRen::Delete(CStringArray& custoIds, int)
             gone = checked && tavrin::HoldsText(check, kGone) &&
                    tavrin::FirstGroup(tavrin::PageText(check), kEditBox, tavrin::Case::Insensitive).IsEmpty();
         }
-        // Told done once it is gone from the file too.
+        // Written to the file before it is told done; a write that fails says so first.
         if (gone)
             tavrin::RemoveDeletedRecord(*this, targets[n].key);
         if (!gone)

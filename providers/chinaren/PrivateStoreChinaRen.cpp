@@ -82,10 +82,11 @@ std::vector<NoteRow> ReadNoteRows(const CString& page)
             note.content.Replace("\r", "");
             note.content.Replace("\n", "");
             note.userName = groups[5];
-        } else if (IsNumericId(listed.box)) {
+        } else if (IsNumericId(listed.box) || HoldsText(listed.text, "addURLLink(")) {
             // A note's row that does not read (its text carried a row's
-            // end, or it has no reply link): known by its box alone.
-            note.id = listed.box;
+            // end, or it has no reply link): known by its box alone, if
+            // the box carries a number.
+            note.id = IsNumericId(listed.box) ? listed.box : CString();
         } else {
             continue;
         }
@@ -106,6 +107,8 @@ void CPrivateStoreChinaRen::Update(int mode)
     // The update task holds the busy flag from the start operation on.
     Log("[小纸条]开始更新...");
     tavrin::PostClassEvent(*this, 25);
+    // Deletes the site does from here on are newer than the page read below.
+    ForgetGoneAtSite();
     PrepareHttpClient(&m_updateClient);
     CSchoolClass* schoolClass = GetSchoolClass();
     CString url;
@@ -154,14 +157,12 @@ void CPrivateStoreChinaRen::Update(int mode)
             const std::vector<tavrin::chinaren::NoteRow> rows =
                 tavrin::chinaren::ReadNoteRows(tavrin::PageText(reply));
             // A page without a single note is not taken for the list: a
-            // broken or foreign page must not empty the store. Nor is one
-            // whose notes all fail to read.
-            listed = !rows.empty();
-            const bool read = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.read; });
-            if (listed && !read) {
-                listed = false;
+            // broken or foreign page must not empty the store. One whose
+            // notes all fail to read, or carry no number, says nothing of them.
+            listed = std::any_of(rows.begin(), rows.end(),
+                                 [](const auto& row) { return row.read && tavrin::IsNumericId(row.id); });
+            if (!listed && !rows.empty())
                 failure = "[小纸条]读取网页错误, 更新失败.";
-            }
             std::vector<CString> unreadable;
             for (const tavrin::chinaren::NoteRow& row : rows) {
                 if (!failure.IsEmpty())
@@ -171,7 +172,7 @@ void CPrivateStoreChinaRen::Update(int mode)
                 // reads on, or the notes after it would be dropped. The mark
                 // itself is taken only when it has one.
                 if (row.id.IsEmpty()) {
-                    if (mode == 1)
+                    if (mode == 1 && row.read)
                         break;
                     continue;
                 }

@@ -62,7 +62,8 @@ struct NoteRow {
     CString userName;
 };
 // The notes of the note page, in page order: the rows that read, and the
-// check boxes of notes whose rows do not.
+// notes whose rows do not, known by their check boxes (empty id when the
+// box carries no number).
 std::vector<NoteRow> ReadNoteRows(const CString& page);
 // Whether the note page reached the end of its list: the note table closed
 // after the last row and the last note's box, no row begun after them.

@@ -229,7 +229,7 @@ void CPrivateStoreChinaRen::Delete(CStringArray& custoIds, int)
         const CString page = tavrin::PageText(history);
         const bool checked = !tavrin::IsNonAnswer(m_deleteClient, read, history, account) && HistoryWhole(page);
         const bool deleted = checked && !HistoryLists(page, id);
-        // Told done once it is gone from the file too.
+        // Written to the file before it is told done; a write that fails says so first.
         if (deleted)
             tavrin::RemoveDeletedRecord(*this, targets[n].key);
         if (!deleted)

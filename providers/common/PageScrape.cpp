@@ -208,20 +208,21 @@ bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string
                        std::string_view listEnd)
 {
     const std::string name = RegexLiteral(boxName);
-    const std::string last = std::string("(?:") + itemPattern + ")|(?:" + CheckBoxPattern(boxName) + ")";
-    // A box begun, closed or not.
-    const std::string boxStart = "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + name + "(?![^\"'\\s/>])";
+    // A note's box carries its number; a box without one ("select all") names no note.
+    const std::string numbered = "<input\\b(?=[^>]*?\\svalue\\s*=\\s*[\"']?[0-9])[^>]*?\\sname\\s*=\\s*[\"']?" + name +
+                                 "(?=[\"'\\s/>])[^>]*>";
+    const std::string last = std::string("(?:") + itemPattern + ")|(?:" + numbered + ")";
+    // A box begun and cut off with the text.
+    const std::string cutBox = "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + name + "(?![^\"'\\s/>])[^>]*\\z";
     std::string storage;
     const std::string_view view = ScanText(text, storage);
     const char* afterLast = nullptr;
     if (!EndOfLast(view, last.c_str(), afterLast))
         return false;
     const char* end = view.data() + view.size();
-    const std::string_view rest(afterLast, static_cast<size_t>(end - afterLast));
-    if (FindNoCase(rest, listEnd) == std::string_view::npos || AnyMatch(afterLast, end, boxStart.c_str()))
-        return false;
-    const size_t pageEnd = FindNoCase(rest, "</html>");
-    return !AnyMatch(afterLast, pageEnd == std::string_view::npos ? end : afterLast + pageEnd, itemStart);
+    const size_t listEndAt = FindNoCase(std::string_view(afterLast, static_cast<size_t>(end - afterLast)), listEnd);
+    return listEndAt != std::string_view::npos && !AnyMatch(afterLast, afterLast + listEndAt, itemStart) &&
+           !AnyMatch(afterLast, end, cutBox.c_str());
 }
 
 std::string CheckBoxPattern(std::string_view name)

@@ -48,11 +48,11 @@ bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* item
 // Whether a list of notes reached its own end, judged by markup a member's
 // text cannot carry after the last note: the list's end tag (listEnd, any
 // case) stands after the last whole item (itemPattern) and the last check
-// box named boxName; after them no item begins (itemStart) before the
-// page's end ("</html>", or the end of the text), and no box begins at
-// all. A page cut at an item's end and closed anyway lacks the list's end;
-// what a server puts after the page's end is no part of the list. Patterns
-// match in either case.
+// box named boxName that carries a number, with no item begun (itemStart)
+// between them, and the text does not end inside a box so named. A page
+// cut at an item's end and closed anyway lacks the list's end; what stands
+// after the list's end (a form, a "select all" box, a server's trailer) is
+// none of the list's. Patterns match in either case.
 bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string_view boxName, const char* itemStart,
                        std::string_view listEnd);
 

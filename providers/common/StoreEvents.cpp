@@ -90,6 +90,9 @@ bool RemoveDeletedRecord(CClassStore& store, const RecordKey& key)
 {
     {
         CClassStore::ItemsLock lock = store.LockItems();
+        // Remembered in the same hold: an update that writes the list anew
+        // from a page read before does so before this or knows of it.
+        store.NoteGoneAtSite(key);
         const int row = store.FindRecord(key);
         if (row < 0 || !store.RemoveListedRecord(row))
             return false;

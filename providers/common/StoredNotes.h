@@ -9,6 +9,7 @@
 #include "platform/base/String.h"
 #include "providers/common/NumericId.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -75,7 +76,8 @@ bool ReadHeldNote(CXmlFile& xml, const CString& id, Item& item)
 
 // Writes the notes one read of the list met (lastFirst: the last on the
 // page first) into the store's document: on top of the notes it holds, or
-// in their place when replace. The caller holds the store's items lock from
+// in their place when replace; none the site deleted since the update
+// began. The caller holds the store's items lock from
 // before this until the list is rebuilt. A held note keeps its read mark and
 // answer, and is written again only in place of the old ones, from the page
 // or, where the page only names it, as it was held; counter numbers the
@@ -109,7 +111,11 @@ int WriteReadNotes(CPrivateStore& store, std::vector<PageNote<Item>>& lastFirst,
     std::optional<Item> newest;
     // A note the page lists twice is one note at the site: stored once.
     std::set<CString, StoredNotes::IdLess> taken;
+    const std::vector<CString>& gone = store.GetGoneAtSite();
     for (PageNote<Item>& entry : lastFirst) {
+        // Deleted at the site since the page was read: it stays deleted.
+        if (std::any_of(gone.begin(), gone.end(), [&](const CString& id) { return IdsEqual(id, entry.id); }))
+            continue;
         if (entry.note)
             newest = *entry.note;
         const auto kept = held.find(entry.id);

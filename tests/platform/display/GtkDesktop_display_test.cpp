@@ -655,47 +655,12 @@ TEST(GtkDesktopDisplay, ClipboardTextGoesBothWays)
     Display* x = owner.Get();
     const Atom clipboard = owner.Intern("CLIPBOARD");
     const Atom utf8 = owner.Intern("UTF8_STRING");
-    const Atom targets = owner.Intern("TARGETS");
     const std::string theirs = GbkToUtf8("别的程序复制的");
 
     // Another program owns the clipboard and serves its text until it loses it.
+    test::ClipboardOwner theirsOwner(theirs);
+    ASSERT_TRUE(theirsOwner.Owns());
     Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(x, clipboard, window, CurrentTime);
-    XFlush(x);
-    ASSERT_EQ(XGetSelectionOwner(x, clipboard), window);
-    std::atomic<bool> lost{false};
-    std::thread server([&] {
-        for (;;) {
-            XEvent event;
-            XNextEvent(x, &event);
-            if (event.type == SelectionClear) {
-                lost = true;
-                return;
-            }
-            if (event.type != SelectionRequest)
-                continue;
-            const XSelectionRequestEvent& request = event.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.time = request.time;
-            reply.xselection.property = request.property;
-            if (request.target == targets) {
-                Atom offered[] = {targets, utf8};
-                XChangeProperty(x, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(offered), 2);
-            } else if (request.target == utf8) {
-                XChangeProperty(x, request.requestor, request.property, utf8, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(theirs.data()), static_cast<int>(theirs.size()));
-            } else {
-                reply.xselection.property = None;
-            }
-            XSendEvent(x, request.requestor, False, 0, &reply);
-            XFlush(x);
-        }
-    });
     // The program reads and writes through the clipboard calls.
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -713,8 +678,7 @@ TEST(GtkDesktopDisplay, ClipboardTextGoesBothWays)
     GlobalUnlock(copy);
     ASSERT_EQ(SetClipboardData(CF_TEXT, copy), copy);
     ASSERT_TRUE(CloseClipboard());
-    ASSERT_TRUE(PumpUntil([&] { return lost.load(); }));
-    server.join();
+    ASSERT_TRUE(PumpUntil([&] { return theirsOwner.Lost(); }));
     const Atom property = owner.Intern("TAVRIN_TEST_PASTE");
     XConvertSelection(x, clipboard, utf8, property, window, CurrentTime);
     XFlush(x);

@@ -972,5 +972,64 @@ TEST_F(PrivateReadAllTest, ANewestFirstRunGoesPastANoteThatDoesNotRead)
     }
 }
 
+// A whole list page that lists every held note keeps them all with their
+// marks, whatever else the page holds; a page whose note blocks all fail to
+// read, their boxes without a number, says nothing of the notes and empties
+// nothing.
+TEST_F(PrivateReadAllTest, AnOrdinaryPageKeepsTheHeldNotesAndOneOfNotesWithoutNumbersIsNoList)
+{
+    const std::vector<std::string> used = {"503:0:no", "502:1:no", "501:0:yes"};
+    using Rewrite = std::function<void(std::string&)>;
+    auto inserted = [](std::string before, std::string text) -> Rewrite {
+        return [before, text](std::string& body) {
+            const size_t at = body.find(before);
+            if (at != std::string::npos)
+                body.insert(at, text);
+        };
+    };
+    auto unnumbered = [](const char* to) -> Rewrite {
+        return [to](std::string& body) {
+            for (const char* id : {"503", "502", "501"}) {
+                const std::string box = std::string(" value=\"") + id + "\"";
+                body.replace(body.find(box), box.size(), to);
+            }
+        };
+    };
+    struct Case {
+        const char* name;
+        Rewrite rewrite;
+        const char* end;
+    } cases[] = {
+        // The list's own "select all" box, in the form after the notes.
+        {"a select-all box after the notes",
+         inserted("</table>\r\n</form>",
+                  "<tr><td colspan=\"4\"><input type=\"checkbox\" name=\"isDelete\" onclick=\"all(this)\">全选"
+                  "</td></tr>\r\n"),
+         "[悄悄话]更新完成, 0条新信息."},
+        // A short send form under the list: its subject cell is no note.
+        {"a send form after the list",
+         inserted("\r\n</body>",
+                  "<form action=\"privacySend.jsp\"><table><tr><td>主题：<input name=\"Title\"></td></tr>"
+                  "</table></form>"),
+         "[悄悄话]更新完成, 0条新信息."},
+        {"every box without a number", unnumbered(""), "[悄悄话]读取网页错误, 更新失败."},
+        {"every box with an empty number", unnumbered(" value=\"\""), "[悄悄话]读取网页错误, 更新失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes({n503, n502, n501});
+        sim.SetFault("", kList, sim::Fault::Rewritten([rewrite = c.rewrite](const sim::Request&, sim::Response& r) {
+            rewrite(r.body);
+        }));
+        Mark();
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(NoteLog().back(), c.end);
+    }
+}
+
 } // namespace
 } // namespace tavrin::test

@@ -101,6 +101,11 @@ TEST_F(SiteDeletes5460, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
     SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows());
 }
 
+TEST_F(SiteDeletes5460, ADeleteDuringAnUpdatesOlderPageStaysDone)
+{
+    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdatesOlderPageToStay(Rows());
+}
+
 TEST_F(SiteDeletes5460, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)
 {
     SiteDeletes(window, sim).ExpectADeleteWhileThumbnailsAreMadeToStay(Rows()[1]);

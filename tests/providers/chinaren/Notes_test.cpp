@@ -1087,5 +1087,102 @@ TEST_F(ChinaRenReadAll, ANewestFirstRunGoesPastANoteThatDoesNotRead)
     }
 }
 
+// A whole note page that lists every held note keeps them all with their
+// marks, whatever else the page holds; a page whose note rows all fail to
+// read, their boxes without a number, is a failed read, not a page read.
+TEST_F(ChinaRenReadAll, AReadAllOfAnOrdinaryOrUnreadablePageKeepsTheHeldNotes)
+{
+    const std::vector<std::string> used = {"13:0:no", "12:1:no", "11:0:yes"};
+    using Rewrite = std::function<void(std::string&)>;
+    auto inserted = [](std::string before, std::string text) -> Rewrite {
+        return [before, text](std::string& body) {
+            const size_t at = body.find(before);
+            ASSERT_NE(at, std::string::npos) << before;
+            body.insert(at, text);
+        };
+    };
+    struct Case {
+        const char* name;
+        Rewrite rewrite;
+        const char* end;
+    } cases[] = {
+        {"a select-all box in the header row", inserted("选择</td>", "<input type=checkbox name=msgid onclick=all(this)>"),
+         "[小纸条]更新完成, 0条新信息."},
+        // The list's "select all" box and its delete button under the table.
+        {"a select-all box under the table",
+         inserted("\r\n</body>", "<input type=checkbox name=msgid onclick=all(this)>全选 <input type=button value=删除>"),
+         "[小纸条]更新完成, 0条新信息."},
+        // Three notes listed, none reads: nothing is known of them.
+        {"every box without a number",
+         [](std::string& body) {
+             for (const char* id : {"13", "12", "11"}) {
+                 const std::string box = std::string(" value=\"") + id + "\"";
+                 body.erase(body.find(box), box.size());
+             }
+         },
+         "[小纸条]读取网页错误, 更新失败."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAndUse();
+        ASSERT_EQ(OnDisk(), used);
+        SetNotes({n13, n12, n11});
+        sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                     sim::Fault::Rewritten([rewrite = c.rewrite](const sim::Request&, sim::Response& r) {
+                         rewrite(r.body);
+                     }));
+        Update(0);
+        sim.ClearFaults();
+        EXPECT_EQ(OnDisk(), used);
+        EXPECT_EQ(LastLine(), c.end);
+    }
+}
+
+// A note the site deleted while a read-all waited for its page (made before
+// the delete) stays deleted: told done, it comes back neither in the list
+// nor on disk, nor is it counted new.
+TEST_F(ChinaRenReadAll, ASiteDeleteDuringAReadAllStaysDone)
+{
+    StoreAndUse();
+    store->SetSaveDelay(600000);
+    auto gate = std::make_shared<sim::Gate>();
+    // The update reads the page twice and lists the second: that one is
+    // made, then held.
+    auto served = std::make_shared<std::atomic<int>>(0);
+    sim.SetFault(tavrin::chinaren::kClassHost, "/online/online_msg.jsp",
+                 sim::Fault::Rewritten([gate, served](const sim::Request&, sim::Response&) {
+                     if (++*served == 2)
+                         gate->Pass();
+                 }));
+    store->StartUpdate(0);
+    ASSERT_TRUE(gate->WaitArrivals(1));
+    std::string custoId;
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        custoId = store->FindItem("12", "")->m_custoId.Str();
+    }
+    const size_t from = ClassLog(schoolClass).size();
+    Delete({custoId});
+    const std::vector<std::string> lines = Tail(from);
+    ASSERT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.find("成功") != std::string::npos &&
+                                      line.find("编号12") != std::string::npos;
+                           }),
+              lines.end());
+
+    gate->Open();
+    Await([&] { return store->IsUpdating(); });
+    sim.ClearFaults();
+    Await([&] { return store->GetXmlFile()->IsModified(); });
+    {
+        CClassStore::ItemsLock lock = store->LockItems();
+        EXPECT_EQ(store->FindItem("12", ""), nullptr);
+    }
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"13:0:no", "11:0:yes"}));
+    EXPECT_EQ(store->GetNewNoteCount(), 0);
+    EXPECT_EQ(LastLine(), "[小纸条]更新完成, 0条新信息.");
+}
+
 } // namespace
 } // namespace tavrin::test

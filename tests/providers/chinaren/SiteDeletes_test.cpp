@@ -118,6 +118,11 @@ TEST_F(SiteDeletesChinaRen, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
     SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows());
 }
 
+TEST_F(SiteDeletesChinaRen, ADeleteDuringAnUpdatesOlderPageStaysDone)
+{
+    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdatesOlderPageToStay(Rows());
+}
+
 TEST_F(SiteDeletesChinaRen, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)
 {
     SiteDeletes(window, sim).ExpectADeleteWhileThumbnailsAreMadeToStay(Rows()[1]);

@@ -41,9 +41,10 @@ TEST(ReadToItsEnd, AListIsWholeOnlyWhenItClosesWithNoItemBegunAfterTheLast)
 }
 
 // A list of notes reaches its end when its own end tag follows the last
-// item and the last check box, whatever comes after the page's end; a page
-// cut at an item's end and closed anyway lacks the tag, and a member's text
-// inside an item cannot stand in for it.
+// item and the last numbered check box, with no item begun between them;
+// what stands after the list's end is none of the list's. A page cut at an
+// item's end and closed anyway lacks the tag, and a member's text inside an
+// item cannot stand in for it.
 TEST(ListReachesItsEnd, TheListsEndTagMustFollowTheLastItemAndBox)
 {
     const char kBox[] = "<input name=\"n\" value=\"1\">";
@@ -55,22 +56,23 @@ TEST(ListReachesItsEnd, TheListsEndTagMustFollowTheLastItemAndBox)
         {"two items, the list closed", "<html><ul><li>a</li><li>b</li></ul></html>", true},
         {"an empty list", "<html><ul></ul></html>", true},
         {"the end tag in capitals", "<html><ul><li>a</li></UL></html>", true},
-        {"text after the page's end", "<html><ul><li>a</li></ul></html><script>count()</script><li>x", true},
+        {"text after the page's end", "<html><ul><li>a</li></ul></html><script>count()</script>", true},
         {"no page end at all", "<html><ul><li>a</li></ul>", true},
-        {"the page end in capitals, an item begun after it", "<ul><li>a</li></ul></HTML><li>", true},
+        {"an item begun after the list's end", "<ul><li>a</li></ul><form><li>subject <input name=t></form>", true},
         {"cut at the first item's end, closed", "<html><ul><li>a</li></html>", false},
         {"cut at the first item's end", "<html><ul><li>a</li>", false},
+        {"cut inside the second item, the list closed", "<html><ul><li>a</li><li>b</ul></html>", false},
         {"the end tag only inside an item", "<html><ul><li>a</ul></li></html>", false},
         {"the end tag before the last item", "<html><ul><li>a</li></ul><li>b</li></html>", false},
-        {"cut inside the second item after the end tag", "<html><ul><li>a</li></ul><li>b</html>", false},
-        {"cut inside the second item, no page end", "<html><ul><li>a</li></ul><li>b", false},
-        // The boxes name the notes: a box after the last item counts as a
-        // note, and one begun but cut counts as a note cut short, also
-        // after the page's end.
+        // The boxes name the notes: a numbered box after the last item
+        // counts as a note, and one begun but cut off with the text counts
+        // as a note cut short, also after the list's end.
         {"a box after the last item, the list closed", std::string("<ul><li>a</li>") + kBox + "</ul>", true},
         {"a box after the last item, the end tag before it", std::string("<ul><li>a</li></ul>") + kBox, false},
+        {"a box with its number after it", "<ul><li>a</li></ul><input value=2 name=n>", false},
         {"a box cut short after the last item", "<ul><li>a</li></ul><input name=\"n\" value=\"2\"", false},
         {"a box cut short after the page's end", "<ul><li>a</li></ul></html><input name=n", false},
+        {"a select-all box after the end", "<ul><li>a</li></ul><input type=checkbox name=n onclick=all()>", true},
         {"another box name after the end", "<ul><li>a</li></ul><input name=\"nx\" value=\"2\"", true},
         {"a box inside the last item", std::string("<ul><li>a") + kBox + "</li></ul>", true},
     };

@@ -238,6 +238,36 @@ public:
         }
     }
 
+    // Every row: a site delete while the store's update holds its first
+    // page, made before the delete and so still listing the record, stays
+    // done: the record comes back neither in the list nor on disk.
+    void ExpectADeleteDuringAnUpdatesOlderPageToStay(const std::vector<StoreDeletes>& rows)
+    {
+        for (const StoreDeletes& row : rows) {
+            CClassStore& store = *row.store;
+            SCOPED_TRACE(store.GetXmlFileName().Str());
+            store.SetSaveDelay(600000);
+            Update(store);
+            ASSERT_TRUE(Holds(IdsOnDisk(store), row.deleted));
+            auto gate = std::make_shared<sim::Gate>();
+            m_sim.SetFault(row.updateHost, row.updatePath,
+                           sim::Fault::Rewritten([gate](const sim::Request&, sim::Response&) { gate->Pass(); })
+                               .Times(1));
+            StartUpdate(store);
+            ASSERT_TRUE(gate->WaitArrivals(1));
+
+            Delete(store, row.deleted, FALSE);
+            ASSERT_EQ(CustoIdOf(store, row.deleted), "") << "told done";
+
+            gate->Open();
+            ASSERT_TRUE(PumpUntil([&] { return !IsUpdating(store); }));
+            m_sim.ClearFaults();
+            ASSERT_TRUE(PumpUntil([&] { return !store.GetXmlFile()->IsModified(); }));
+            EXPECT_EQ(CustoIdOf(store, row.deleted), "") << "listed again";
+            EXPECT_FALSE(Holds(IdsOnDisk(store), row.deleted)) << TempDir::Read(StoreFilePath(store));
+        }
+    }
+
     // The photo row: an update lists the photos anew once it has saved
     // them, making the missing thumbnails first. A delete the site did
     // meanwhile stays done, in the list and on disk. A named pipe among the
