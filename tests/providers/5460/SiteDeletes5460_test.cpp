@@ -103,7 +103,7 @@ TEST_F(SiteDeletes5460, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
 
 TEST_F(SiteDeletes5460, ADeleteDuringAnUpdatesOlderPageStaysDone)
 {
-    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdatesOlderPageToStay(Rows());
+    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows(), true);
 }
 
 TEST_F(SiteDeletes5460, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)

@@ -120,7 +120,7 @@ TEST_F(SiteDeletesChinaRen, ADeleteDuringAnUpdateIsOnDiskAtTheUpdatesEnd)
 
 TEST_F(SiteDeletesChinaRen, ADeleteDuringAnUpdatesOlderPageStaysDone)
 {
-    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdatesOlderPageToStay(Rows());
+    SiteDeletes(window, sim).ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(Rows(), true);
 }
 
 TEST_F(SiteDeletesChinaRen, APhotoDeleteStaysDoneWhileTheUpdateMakesThumbnails)

@@ -206,8 +206,10 @@ public:
     // Every row: a site delete while the store's update waits for its first
     // page leaves the file to the update; once the update has ended, soon
     // and not a save delay later, the file holds all the update stored and
-    // not the deleted record.
-    void ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(const std::vector<StoreDeletes>& rows)
+    // not the deleted record. With pageFirst the page was made before the
+    // delete and still lists the record: it comes back neither in the list
+    // nor on disk.
+    void ExpectADeleteDuringAnUpdateOnDiskAtItsEnd(const std::vector<StoreDeletes>& rows, bool pageFirst = false)
     {
         for (const StoreDeletes& row : rows) {
             CClassStore& store = *row.store;
@@ -217,7 +219,12 @@ public:
             ASSERT_TRUE(Holds(IdsOnDisk(store), row.deleted));
             row.addOnSite();
             auto gate = std::make_shared<sim::Gate>();
-            m_sim.SetFault(row.updateHost, row.updatePath, sim::Fault::StallAt(gate).Times(1));
+            m_sim.SetFault(row.updateHost, row.updatePath,
+                           (pageFirst ? sim::Fault::Rewritten([gate](const sim::Request&, sim::Response&) {
+                               gate->Pass();
+                           })
+                                      : sim::Fault::StallAt(gate))
+                               .Times(1));
             StartUpdate(store);
             ASSERT_TRUE(gate->WaitArrivals(1));
 
@@ -234,37 +241,8 @@ public:
                 return !Holds(onDisk, row.deleted) && Holds(onDisk, row.added);
             })) << TempDir::Read(StoreFilePath(store));
             EXPECT_NE(CustoIdOf(store, row.added), "");
-            m_sim.ClearFaults();
-        }
-    }
-
-    // Every row: a site delete while the store's update holds its first
-    // page, made before the delete and so still listing the record, stays
-    // done: the record comes back neither in the list nor on disk.
-    void ExpectADeleteDuringAnUpdatesOlderPageToStay(const std::vector<StoreDeletes>& rows)
-    {
-        for (const StoreDeletes& row : rows) {
-            CClassStore& store = *row.store;
-            SCOPED_TRACE(store.GetXmlFileName().Str());
-            store.SetSaveDelay(600000);
-            Update(store);
-            ASSERT_TRUE(Holds(IdsOnDisk(store), row.deleted));
-            auto gate = std::make_shared<sim::Gate>();
-            m_sim.SetFault(row.updateHost, row.updatePath,
-                           sim::Fault::Rewritten([gate](const sim::Request&, sim::Response&) { gate->Pass(); })
-                               .Times(1));
-            StartUpdate(store);
-            ASSERT_TRUE(gate->WaitArrivals(1));
-
-            Delete(store, row.deleted, FALSE);
-            ASSERT_EQ(CustoIdOf(store, row.deleted), "") << "told done";
-
-            gate->Open();
-            ASSERT_TRUE(PumpUntil([&] { return !IsUpdating(store); }));
-            m_sim.ClearFaults();
-            ASSERT_TRUE(PumpUntil([&] { return !store.GetXmlFile()->IsModified(); }));
             EXPECT_EQ(CustoIdOf(store, row.deleted), "") << "listed again";
-            EXPECT_FALSE(Holds(IdsOnDisk(store), row.deleted)) << TempDir::Read(StoreFilePath(store));
+            m_sim.ClearFaults();
         }
     }
 
