@@ -213,19 +213,16 @@ void CPrivateStore5460::Update(int mode)
                 // A note without a number can be neither compared nor deleted.
                 if (!tavrin::IsNumericId(block.id))
                     continue;
-                if (block.hasFields && haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0)
+                const bool known = haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0;
+                if (block.hasFields && known)
                     break;
                 tavrin::PageNote<CPrivateItem5460> entry;
                 entry.id = block.id;
-                if (!block.hasFields) {
+                if (!block.hasFields || block.skip) {
                     // Passed over, as a block without its fields is; a
                     // read-all keeps the note if it holds it.
-                    if (!block.skip && !(haveLast && tavrin::CompareIds(last.m_id, block.id) >= 0))
+                    if (!block.hasFields && !block.skip && !known)
                         unreadable.push_back(block.id);
-                    fresh.insert(fresh.begin(), entry);
-                    continue;
-                }
-                if (block.skip) {
                     fresh.insert(fresh.begin(), entry);
                     continue;
                 }
@@ -256,11 +253,8 @@ void CPrivateStore5460::Update(int mode)
                 }
                 fresh.insert(fresh.begin(), std::move(entry));
             }
-            for (const CString& id : unreadable) {
-                CString line;
-                line.Format("[悄悄话]无法读取悄悄话, 编号%s.", static_cast<const char*>(id));
-                Log(line);
-            }
+            for (const CString& id : unreadable)
+                Log(tavrin::UnreadNoteLine("悄悄话", id));
         }
     }
 

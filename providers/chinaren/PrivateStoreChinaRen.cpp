@@ -217,11 +217,8 @@ void CPrivateStoreChinaRen::Update(int mode)
                 }
                 kept.push_back(std::move(entry));
             }
-            for (const CString& id : unreadable) {
-                CString line;
-                line.Format("[小纸条]无法读取小纸条, 编号%s.", static_cast<const char*>(id));
-                Log(line);
-            }
+            for (const CString& id : unreadable)
+                Log(tavrin::UnreadNoteLine("小纸条", id));
         }
     }
 

@@ -190,6 +190,13 @@ size_t FindNoCase(std::string_view text, std::string_view what)
     return found == text.end() ? std::string_view::npos : static_cast<size_t>(found - text.begin());
 }
 
+// An input tag up to its name attribute naming name (quoted or not); a
+// lookahead given as tagTest stands at the tag's start.
+std::string BoxUpToItsName(std::string_view name, std::string_view tagTest = {})
+{
+    return "<input\\b" + std::string(tagTest) + "[^>]*?\\sname\\s*=\\s*[\"']?" + RegexLiteral(name);
+}
+
 } // namespace
 
 bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* itemStart, std::string_view closing)
@@ -207,13 +214,12 @@ bool ReadToItsEnd(const CString& text, const char* itemPattern, const char* item
 bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string_view boxName, const char* itemStart,
                        std::string_view listEnd)
 {
-    const std::string name = RegexLiteral(boxName);
     // A note's box carries its number; a box without one ("select all") names no note.
-    const std::string numbered = "<input\\b(?=[^>]*?\\svalue\\s*=\\s*[\"']?[0-9])[^>]*?\\sname\\s*=\\s*[\"']?" + name +
-                                 "(?=[\"'\\s/>])[^>]*>";
+    const std::string numbered =
+        BoxUpToItsName(boxName, "(?=[^>]*?\\svalue\\s*=\\s*[\"']?[0-9])") + "(?=[\"'\\s/>])[^>]*>";
     const std::string last = std::string("(?:") + itemPattern + ")|(?:" + numbered + ")";
     // A box begun and cut off with the text.
-    const std::string cutBox = "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + name + "(?![^\"'\\s/>])[^>]*\\z";
+    const std::string cutBox = BoxUpToItsName(boxName) + "(?![^\"'\\s/>])[^>]*\\z";
     std::string storage;
     const std::string_view view = ScanText(text, storage);
     const char* afterLast = nullptr;
@@ -227,7 +233,7 @@ bool ListReachesItsEnd(const CString& text, const char* itemPattern, std::string
 
 std::string CheckBoxPattern(std::string_view name)
 {
-    return "<input\\b[^>]*?\\sname\\s*=\\s*[\"']?" + RegexLiteral(name) + "(?=[\"'\\s/>])[^>]*>";
+    return BoxUpToItsName(name) + "(?=[\"'\\s/>])[^>]*>";
 }
 
 std::vector<ListedItem> ListedItems(const CString& text, const char* itemPattern, std::string_view boxName,

@@ -44,6 +44,15 @@ private:
     std::map<CString, NoteMarks, IdLess> m_byId;
 };
 
+// The class log's line for a note the list page names but that does not
+// read ("悄悄话", "小纸条").
+inline CString UnreadNoteLine(const char* feature, const CString& id)
+{
+    CString line;
+    line.Format("[%s]无法读取%s, 编号%s.", feature, feature, static_cast<const char*>(id));
+    return line;
+}
+
 // One note a read of the list met: read and kept, or only named by the
 // number of its check box (its row did not read, or the store keeps no
 // such note, a stranger's say). A read-all keeps a held note so named as

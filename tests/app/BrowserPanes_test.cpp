@@ -28,6 +28,7 @@
 #include "platform/win/User.h"
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ClipboardText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@
 namespace {
 
 using tavrin::browser::HeadlessEngine;
+using tavrin::test::ClipboardText;
+using tavrin::test::PutOnClipboard;
 namespace fs = std::filesystem;
 
 void DrainMessages()
@@ -618,29 +621,6 @@ TEST(MiscWidth, OnlyTheTemplatesOwnDigitStatementIsRewritten)
 
 // The edit keys
 
-void PutOnClipboard(const std::string& text)
-{
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    ::EmptyClipboard();
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
-    ::GlobalUnlock(block);
-    ::SetClipboardData(CF_TEXT, block);
-    ::CloseClipboard();
-}
-
-std::string FromClipboard()
-{
-    std::string text;
-    if (!::OpenClipboard(nullptr))
-        return text;
-    if (HANDLE block = ::GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(::GlobalLock(block));
-        ::GlobalUnlock(block);
-    }
-    ::CloseClipboard();
-    return text;
-}
 
 // The main frame, a class selected, with a form in the display pane and
 // another in the class page of the other-information pane; keys go through
@@ -777,7 +757,7 @@ TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
         PressWithControl(c.keys);
         EXPECT_EQ(engine.FieldText(0, "t"), c.field);
         EXPECT_EQ(engine.FieldText(0, "note"), "n") << "the other field";
-        EXPECT_EQ(FromClipboard(), c.clipboard);
+        EXPECT_EQ(ClipboardText(), c.clipboard);
         std::vector<Command> commands(engine.GetCommands().begin() + static_cast<long>(before.size()),
                                       engine.GetCommands().end());
         EXPECT_EQ(commands, c.pageCommands);

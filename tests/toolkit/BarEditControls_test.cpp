@@ -11,6 +11,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Registry.h"
+#include "tests/support/ClipboardText.h"
 #include "tests/toolkit/CommandBarTestSupport.h"
 #include "tests/toolkit/SearchBarFrame.h"
 #include "tests/toolkit/ToolBarTestFrame.h"
@@ -50,32 +51,6 @@ public:
     }
 };
 
-void SetClipboardText(const char* pszText)
-{
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    ::EmptyClipboard();
-    if (pszText) {
-        const size_t n = std::strlen(pszText) + 1;
-        HGLOBAL hMem = ::GlobalAlloc(GMEM_MOVEABLE, n);
-        std::memcpy(::GlobalLock(hMem), pszText, n);
-        ::GlobalUnlock(hMem);
-        ::SetClipboardData(CF_TEXT, hMem);
-    }
-    ::CloseClipboard();
-}
-
-std::string ClipboardText()
-{
-    std::string text;
-    if (!::OpenClipboard(nullptr))
-        return text;
-    if (HANDLE hData = ::GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(::GlobalLock(hData));
-        ::GlobalUnlock(hData);
-    }
-    ::CloseClipboard();
-    return text;
-}
 
 CString WindowText(CWnd* pWnd)
 {
@@ -377,7 +352,7 @@ TEST_F(BarEditControlsTest, ContextMenuOnAnUnfocusedBoxSelectsAllAndPasteFocuses
         Combo()->SetEditText("旧文字");
         m_frame->m_view.SetFocus();
         Edit()->SetSel(0, 0);
-        SetClipboardText("新");
+        PutOnClipboard("新");
         s_nAnswer = c.nAnswer;
         s_nShown = 0;
         CXTPEdit::s_pfnTrackContextMenu = [](CXTPEdit* pEdit, CPoint) -> UINT {
@@ -401,7 +376,7 @@ TEST_F(BarEditControlsTest, ContextMenuOnAnUnfocusedBoxSelectsAllAndPasteFocuses
 TEST_F(BarEditControlsTest, TheEditMenuOffersCutCopyPasteAndPastes)
 {
     Combo()->SetEditText("旧");
-    SetClipboardText("新");
+    PutOnClipboard("新");
     std::vector<CString> captions;
     std::vector<int> ids;
     m_frame->m_onAction = [&] {
@@ -438,12 +413,12 @@ TEST_F(BarEditControlsTest, FrameCutCopyPasteActOnTheFocusedBox)
     ClickIntoBox();
     Combo()->SetEditText("hello");
     Edit()->SetSel(0, 0);
-    SetClipboardText(nullptr);
+    PutOnClipboard(nullptr);
     EXPECT_EQ(state(kCopy), 0);
     EXPECT_EQ(state(kCut), 0);
     EXPECT_EQ(state(kPaste), 0);
     Edit()->SetSel(0, 2);
-    SetClipboardText("x");
+    PutOnClipboard("x");
     EXPECT_EQ(state(kCopy), 1);
     EXPECT_EQ(state(kCut), 1);
     EXPECT_EQ(state(kPaste), 1);

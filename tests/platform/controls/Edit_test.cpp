@@ -2,6 +2,7 @@
 #include "platform/win/Caret.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/controls/ControlHost.h"
+#include "tests/support/ClipboardText.h"
 
 #include <gtest/gtest.h>
 
@@ -239,48 +240,20 @@ TEST_F(EditTest, CentredTextAndLongTextScrolls)
     EXPECT_EQ(static_cast<short>(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 0, 0))), 1);
 }
 
-namespace {
-
-void PutOnClipboard(const std::string& text)
-{
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string FromClipboard()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return "<busy>";
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(block));
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return text;
-}
-
-} // namespace
-
 TEST_F(EditTest, ClipboardCutCopyPaste)
 {
     HWND e = Make(0, "copy me");
     SetFocus(e);
     SendMessageA(e, EM_SETSEL, 0, 4);
     Type("\x03"); // Ctrl+C
-    EXPECT_EQ(FromClipboard(), "copy");
+    EXPECT_EQ(ClipboardText(), "copy");
     Key(VK_END);
     Type("\x16"); // Ctrl+V
     EXPECT_EQ(Text(e), "copy mecopy");
     SendMessageA(e, EM_SETSEL, 0, 5);
     Type("\x18"); // Ctrl+X
     EXPECT_EQ(Text(e), "mecopy");
-    EXPECT_EQ(FromClipboard(), "copy ");
+    EXPECT_EQ(ClipboardText(), "copy ");
     SendMessageA(e, EM_SETSEL, 0, 2);
     SendMessageA(e, WM_CLEAR, 0, 0);
     EXPECT_EQ(Text(e), "copy");
@@ -294,7 +267,7 @@ TEST_F(EditTest, ClipboardCutCopyPaste)
     Type("\x01");
     Type("\x18");
     EXPECT_EQ(Text(e), "");
-    EXPECT_EQ(FromClipboard(), "one");
+    EXPECT_EQ(ClipboardText(), "one");
 }
 
 TEST_F(EditTest, PastesKeepTheFieldsRules)
@@ -305,7 +278,7 @@ TEST_F(EditTest, PastesKeepTheFieldsRules)
     SendMessageA(masked, EM_SETSEL, 0, -1);
     SendMessageA(masked, WM_COPY, 0, 0);
     SendMessageA(masked, WM_CUT, 0, 0);
-    EXPECT_EQ(FromClipboard(), "before");
+    EXPECT_EQ(ClipboardText(), "before");
     EXPECT_EQ(Text(masked), "secret");
     // Digits only: a paste with anything else is refused whole.
     HWND number = Make(ES_NUMBER, "1", {20, 60, 220, 84});
