@@ -11,7 +11,7 @@
 #include "platform/base/Time.h"
 #include "providers/5460/Account5460.h"
 #include "providers/5460/SchoolClass5460.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "fuzz/FuzzText.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <algorithm>
 #include <string>

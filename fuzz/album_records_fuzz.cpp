@@ -7,7 +7,7 @@
 #include "fuzz/FuzzText.h"
 #include "providers/chinaren/AlbumRecords.h"
 #include "providers/chinaren/PictureStoreChinaRen.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <cstdint>
 #include <string>

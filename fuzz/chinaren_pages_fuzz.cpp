@@ -30,7 +30,7 @@
 #include "providers/chinaren/MessageStoreChinaRen.h"
 #include "providers/chinaren/PrivateStoreChinaRen.h"
 #include "providers/chinaren/SignIn.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageScrape.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // transitive), leading zeros never count, ids that fit 64 bits compare as
 // their values, and every number sorts before every other text.
 #include "fuzz/FuzzText.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <cstdint>
 #include <cstdlib>

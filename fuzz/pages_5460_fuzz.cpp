@@ -22,7 +22,7 @@
 #include "providers/5460/PhotoUpload.h"
 #include "providers/5460/PrivateStore5460.h"
 #include "providers/5460/SignIn.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageScrape.h"
 
 #include <algorithm>

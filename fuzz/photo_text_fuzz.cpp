@@ -7,7 +7,7 @@
 #include "platform/base/Url.h"
 #include "providers/5460/PhotoText.h"
 #include "providers/5460/site.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <cstdint>
 #include <string>

@@ -7,6 +7,7 @@
 #include "core/services/Config.h"
 #include "core/services/DamageNotices.h"
 #include "core/services/HttpClient.h"
+#include "core/services/NumericId.h"
 #include "core/services/XmlText.h"
 #include "platform/base/AtomicWrite.h"
 #include "platform/base/CodePage.h"
@@ -880,6 +881,17 @@ std::vector<tavrin::RecordKey> CClassStore::KeysOf(const std::vector<CString>& c
         }
     }
     return keys;
+}
+
+int CClassStore::CompareTies(const CStoreItem& a, const CStoreItem& b, int column, BOOL ascending)
+{
+    if (const int byKey = CompareInitialKey(a, b))
+        return byKey < 0 ? 1 : -1;
+    const bool idsAscending = column == GetInitialSortColumn() && ascending;
+    if (const int byId = tavrin::CompareIds(a.m_id, b.m_id))
+        return (byId < 0) == idsAscending ? -1 : 1;
+    const int byShown = a.GetShownFields().Compare(b.GetShownFields());
+    return byShown < 0 ? -1 : (byShown > 0 ? 1 : 0);
 }
 
 CString CClassStore::MatchedId(const CString& id) { return HasNumberIds() ? OwnIdKey(id) : FirstPiece(id); }

@@ -244,6 +244,10 @@ public:
     };
 
 protected:
+    // The kind's initial sort column, and its key compared ascending for the
+    // order among equal keys; 0 and no key in the base.
+    virtual int GetInitialSortColumn() const { return 0; }
+    virtual int CompareInitialKey(const CStoreItem&, const CStoreItem&) const { return 0; }
     // Whether the site numbers the records: their ids then match as numbers
     // ("0502" is "502"); a member's id is a user name, matched as written.
     virtual BOOL HasNumberIds() { return TRUE; }
@@ -287,9 +291,17 @@ protected:
     void WaitUntilIdle();
 
     // The quicksort every kind shares; recursion goes through the virtual
-    // SortRange. compare(item, pivotItem) orders two records by the column.
+    // SortRange. compare(item, pivotItem) orders two records by the column;
+    // records it finds equal keep the kind's order among equals (CompareTies).
     template <typename Compare>
     void QuickSortRange(int lo, int hi, int column, BOOL ascending, Compare compare);
+    // The order of records whose keys of the sorted column are equal, the
+    // same whatever the order the file or the page listed them in: the
+    // kind's initial order (newest first), then the site's id, then what the
+    // row shows. Never the custo_id, which a renumbering changes, so an
+    // update moves no record among its equals. Sorted by the initial column
+    // itself, equal times follow the chosen direction by their ids.
+    int CompareTies(const CStoreItem& a, const CStoreItem& b, int column, BOOL ascending);
 
     // Removes the records with these custo_ids from the list and the
     // elements they were listed from from the document (local deletion). A
@@ -449,21 +461,20 @@ void CClassStore::QuickSortRange(int lo, int hi, int column, BOOL ascending, Com
     CStoreItem** items = m_items.GetData();
     // The pivot is a copy: the swaps below move the record it came from.
     CStoreItem* pivotItem = items[(lo + hi) / 2];
-    auto below = [&](CStoreItem* item) { return compare(item, pivotItem) < 0; };
-    auto above = [&](CStoreItem* item) { return compare(item, pivotItem) > 0; };
+    // The list's order against the pivot: the column in the chosen
+    // direction, then the order among equals.
+    auto order = [&](CStoreItem* item) {
+        const int byColumn = compare(item, pivotItem);
+        if (byColumn != 0)
+            return (byColumn < 0) == static_cast<bool>(ascending) ? -1 : 1;
+        return CompareTies(*item, *pivotItem, column, ascending);
+    };
     int i = lo, j = hi;
     do {
-        if (ascending) {
-            while (below(items[i]) && i < hi)
-                ++i;
-            while (above(items[j]) && j > lo)
-                --j;
-        } else {
-            while (above(items[i]) && i < hi)
-                ++i;
-            while (below(items[j]) && j > lo)
-                --j;
-        }
+        while (order(items[i]) < 0 && i < hi)
+            ++i;
+        while (order(items[j]) > 0 && j > lo)
+            --j;
         if (i > j)
             break;
         std::swap(items[i], items[j]);

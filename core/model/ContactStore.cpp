@@ -32,7 +32,7 @@ void CContactItem::WriteXml(CContactItem* item, CXmlCursor* cursor)
 
 CContactStore::CContactStore()
 {
-    SetSort(5, FALSE);
+    SetSort(kInitialSortColumn, FALSE);
     SetXmlFileName("contact.xml");
     SetRootName("contact");
 }
@@ -104,6 +104,11 @@ void CContactStore::StopUpdate()
 {
     if (m_busy.load())
         m_connection.Abort();
+}
+
+int CContactStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const
+{
+    return CompareStoreText(static_cast<const CContactItem&>(a).m_lastVisit, static_cast<const CContactItem&>(b).m_lastVisit);
 }
 
 void CContactStore::SortRange(int lo, int hi, int column, BOOL ascending)

@@ -29,6 +29,9 @@ public:
 
 class CContactStore : public CClassStore {
 public:
+    // Newest first, by the last visit.
+    static constexpr int kInitialSortColumn = 5;
+
     CContactStore();
     ~CContactStore() override;
 
@@ -76,6 +79,8 @@ protected:
     bool SaveMembers();
     void LoadStoredItems() override { LoadItems(TRUE); }
     CClassStore* NewStoreOfKind() override { return new CContactStore; }
+    int GetInitialSortColumn() const override { return kInitialSortColumn; }
+    int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
     BOOL HasNumberIds() override { return FALSE; }
     void AbortRequests() override;
 

@@ -62,7 +62,7 @@ void CMessageItem::WriteXml(CMessageItem* item, CXmlCursor* cursor)
 
 CMessageStore::CMessageStore()
 {
-    SetSort(3, FALSE);
+    SetSort(kInitialSortColumn, FALSE);
     SetXmlFileName("message.xml");
     SetRootName("message");
 }
@@ -209,6 +209,11 @@ void CMessageStore::DeleteItems(const CStringArray& custoIds, BOOL localOnly, in
         return;
     }
     DeleteLocally(custoIds);
+}
+
+int CMessageStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const
+{
+    return CompareStoreText(static_cast<const CMessageItem&>(a).m_time, static_cast<const CMessageItem&>(b).m_time);
 }
 
 void CMessageStore::SortRange(int lo, int hi, int column, BOOL ascending)

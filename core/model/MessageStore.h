@@ -44,6 +44,9 @@ CString OwnIdKey(const CString& joined);
 
 class CMessageStore : public CClassStore {
 public:
+    // Newest first, by time.
+    static constexpr int kInitialSortColumn = 3;
+
     CMessageStore();
     ~CMessageStore() override;
 
@@ -116,6 +119,8 @@ protected:
     // The rebuild of LoadItems, without keeping the current record.
     void ListDocument(BOOL reload);
     CClassStore* NewStoreOfKind() override { return new CMessageStore; }
+    int GetInitialSortColumn() const override { return kInitialSortColumn; }
+    int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
     CString GetLoadKey() override;
     void AbortRequests() override;
     // Lists the class vote the cursor stands on first, as a pinned record

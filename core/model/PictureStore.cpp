@@ -46,7 +46,7 @@ void CPictureItem::WriteXml(CPictureItem* item, CXmlCursor* cursor)
 
 CPictureStore::CPictureStore()
 {
-    SetSort(5, FALSE);
+    SetSort(kInitialSortColumn, FALSE);
     SetXmlFileName("picture.xml");
     SetRootName("picture");
 }
@@ -178,6 +178,11 @@ void CPictureStore::RunUploads(const CString& body, const std::function<void(con
         if (m_uploads.empty() || IsClosing())
             return;
     }
+}
+
+int CPictureStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const
+{
+    return CompareStoreText(static_cast<const CPictureItem&>(a).m_uploadTime, static_cast<const CPictureItem&>(b).m_uploadTime);
 }
 
 void CPictureStore::SortRange(int lo, int hi, int column, BOOL ascending)

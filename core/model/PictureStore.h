@@ -37,6 +37,9 @@ public:
 
 class CPictureStore : public CClassStore {
 public:
+    // Newest first, by upload time.
+    static constexpr int kInitialSortColumn = 5;
+
     CPictureStore();
     ~CPictureStore() override;
 
@@ -104,6 +107,8 @@ public:
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
     CClassStore* NewStoreOfKind() override { return new CPictureStore; }
+    int GetInitialSortColumn() const override { return kInitialSortColumn; }
+    int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
     void AbortRequests() override;
 
     // For the provider's Upload: queues the body (unless StartUpload did),

@@ -32,7 +32,7 @@ void CPrivateItem::WriteXml(CPrivateItem* item, CXmlCursor* cursor)
 
 CPrivateStore::CPrivateStore()
 {
-    SetSort(3, FALSE);
+    SetSort(kInitialSortColumn, FALSE);
     SetXmlFileName("private.xml");
     SetRootName("private");
 }
@@ -183,6 +183,11 @@ void CPrivateStore::AbortRequests()
     m_sendClient.Abort();
     m_replyClient.Abort();
     m_deleteClient.Abort();
+}
+
+int CPrivateStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const
+{
+    return CompareStoreText(static_cast<const CPrivateItem&>(a).m_time, static_cast<const CPrivateItem&>(b).m_time);
 }
 
 void CPrivateStore::SortRange(int lo, int hi, int column, BOOL ascending)

@@ -30,6 +30,9 @@ public:
 
 class CPrivateStore : public CClassStore {
 public:
+    // Newest first, by time.
+    static constexpr int kInitialSortColumn = 3;
+
     CPrivateStore();
     ~CPrivateStore() override;
 
@@ -94,6 +97,8 @@ public:
 protected:
     void LoadStoredItems() override { LoadItems(TRUE); }
     CClassStore* NewStoreOfKind() override { return new CPrivateStore; }
+    int GetInitialSortColumn() const override { return kInitialSortColumn; }
+    int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
     void AbortRequests() override;
     void OnClose() override;
     // Logs the stop line of a running update (once) and aborts it.

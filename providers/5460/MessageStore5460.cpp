@@ -18,7 +18,7 @@
 #include "providers/5460/site.h"
 #include "providers/common/Escape.h"
 #include "providers/common/HtmlSanitizer.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <algorithm>
 #include <bitset>
@@ -180,22 +180,6 @@ void OrderEqualTimes(std::vector<CMessageItem5460>& messages)
 }
 
 } // namespace
-
-void CMessageStore5460::SortRange(int lo, int hi, int column, BOOL ascending)
-{
-    if (column != 3) {
-        CMessageStore::SortRange(lo, hi, column, ascending);
-        return;
-    }
-    // Equal times (minutes) by the board's id: the newer goes where the newer
-    // goes, and a sort done again reshuffles nothing.
-    QuickSortRange(lo, hi, column, ascending, [](CStoreItem* a, CStoreItem* b) {
-        const CMessageItem* x = static_cast<CMessageItem*>(a);
-        const CMessageItem* y = static_cast<CMessageItem*>(b);
-        const int byTime = CompareStoreText(x->m_time, y->m_time);
-        return byTime != 0 ? byTime : tavrin::CompareIds(FirstPiece(x->m_id), FirstPiece(y->m_id));
-    });
-}
 
 void CMessageStore5460::Update(int count, int mode)
 {

@@ -54,8 +54,6 @@ public:
     void Send(CString subject, CString text, int param) override;
     void Update(int count, int mode) override;
     void Delete(CStringArray& custoIds, int param) override;
-    // The time column breaks ties by the board's id.
-    void SortRange(int lo, int hi, int column, BOOL ascending) override;
 
     // The value a list shows for a joined field: the first reply's value when
     // there is one, else the message's own.

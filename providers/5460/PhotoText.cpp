@@ -1,7 +1,7 @@
 #include "providers/5460/PhotoText.h"
 
 #include "providers/5460/site.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageMarkup.h"
 #include "providers/common/ProviderUrl.h"
 

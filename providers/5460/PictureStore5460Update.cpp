@@ -13,7 +13,7 @@
 #include "platform/base/AtomicWrite.h"
 #include "platform/base/FileApi.h"
 #include "providers/5460/PhotoText.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PhotoMerge.h"
 #include "providers/common/PictureSteps.h"
 

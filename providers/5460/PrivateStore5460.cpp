@@ -10,7 +10,7 @@
 #include "providers/common/PageScrape.h"
 #include "providers/5460/SignIn.h"
 #include "providers/common/Escape.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/NoteSenders.h"
 #include "providers/common/StoredNotes.h"
 

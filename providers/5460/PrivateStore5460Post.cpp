@@ -11,7 +11,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/win/MessageBox.h"
 #include "providers/common/HtmlSanitizer.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageTemplate.h"
 #include "providers/common/StoreEvents.h"
 #include "providers/common/WriteAnswer.h"

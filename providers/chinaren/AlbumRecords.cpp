@@ -4,7 +4,7 @@
 #include "providers/chinaren/PictureStoreChinaRen.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/HtmlSanitizer.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/ProviderUrl.h"
 

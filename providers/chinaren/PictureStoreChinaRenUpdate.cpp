@@ -11,7 +11,7 @@
 #include "providers/chinaren/AuthCode.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PhotoMerge.h"
 #include "providers/common/PictureFetch.h"

@@ -11,7 +11,7 @@
 #include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
 #include "providers/common/HtmlSanitizer.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/NoteSenders.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/PageTemplate.h"

@@ -11,7 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "providers/chinaren/site.h"
 #include "providers/common/Escape.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/PageScrape.h"
 #include "providers/common/Session.h"
 #include "providers/common/StoreEvents.h"

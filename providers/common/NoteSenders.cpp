@@ -3,7 +3,7 @@
 #include "core/model/ContactStore.h"
 #include "core/model/SchoolClass.h"
 #include "core/services/XmlText.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 #include "providers/common/UpdateEnd.h"
 
 namespace tavrin {

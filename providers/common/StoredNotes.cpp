@@ -3,7 +3,7 @@
 #include "core/model/PrivateStore.h"
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <cstdlib>
 

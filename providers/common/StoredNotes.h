@@ -7,7 +7,7 @@
 #include "core/services/XmlCursor.h"
 #include "core/services/XmlFile.h"
 #include "platform/base/String.h"
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "providers/common/NumericId.h"
+#include "core/services/NumericId.h"
 
 #include <string_view>
 
