@@ -21,6 +21,7 @@ struct ListPosition {
     bool atTop = true;
     std::vector<RecordKey> inView; // the rows in view, the top one first
     std::vector<RecordKey> selected;
+    RecordKey focused;             // the row the keyboard goes on from
     RecordKey current;             // the store's current record
 };
 

@@ -616,6 +616,8 @@ std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* st
     const size_t inView = rows.size();
     for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
         rows.push_back(row);
+    const size_t selectedEnd = rows.size();
+    rows.push_back(list.GetNextItem(-1, LVNI_FOCUSED));
     // The rows' records as they were counted: the store may have numbered
     // them anew since.
     std::vector<RecordKey> keys = ShownKeys(page, rows);
@@ -623,10 +625,11 @@ std::optional<ListPosition> CMsgListView::SeenPosition(int page, CClassStore* st
     ListPosition seen;
     seen.atTop = top == 0;
     seen.inView.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(inView));
-    for (size_t k = inView; k + 1 < keys.size(); ++k) {
+    for (size_t k = inView; k < selectedEnd; ++k) {
         if (!keys[k].custoId.IsEmpty())
             seen.selected.push_back(keys[k]);
     }
+    seen.focused = keys[selectedEnd];
     seen.current = keys.back();
     return seen;
 }
@@ -636,6 +639,7 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
 {
     std::vector<RecordKey> keys = seen.inView;
     keys.insert(keys.end(), seen.selected.begin(), seen.selected.end());
+    keys.push_back(seen.focused);
     keys.push_back(seen.current);
     // Among the rows as the list counted them: the store may change again
     // before its next refresh.
@@ -667,7 +671,8 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
     const bool leaveCurrent = page == GetCurrentPage();
     currentSelected = false;
     m_bRestoring = true;
-    for (size_t k = inView; k + 1 < rows.size(); ++k) {
+    const size_t selectedEnd = rows.size() - 2;
+    for (size_t k = inView; k < selectedEnd; ++k) {
         if (rows[k] < 0)
             continue;
         if (rows[k] == currentRow) {
@@ -677,6 +682,10 @@ BOOL CMsgListView::KeepPosition(int page, CClassStore* store, const ListPosition
         }
         list.SetItemState(rows[k], LVIS_SELECTED, LVIS_SELECTED);
     }
+    // The list was emptied while the update ran, which took its focused row:
+    // the arrow keys go on from where the user left them, not from the top.
+    if (const int focused = rows[selectedEnd]; focused >= 0)
+        list.SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
     m_bRestoring = false;
     return top >= 0;
 }

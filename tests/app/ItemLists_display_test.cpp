@@ -258,7 +258,11 @@ bool RowSelected(XSession& x, unsigned long window, int tx, int ty)
 // message and no other; the next message then takes its place, selected,
 // and its page is shown. Last, updates end while a row's menu, the delete's
 // question or another dialog is open: the chosen row alone stays selected,
-// whichever record is current, and the delete takes it alone.
+// whichever record is current, and the delete takes it alone. Sorted by
+// author, a member's rows stand in one order: an update that brings another
+// member's messages, listed below the view, leaves every row in view and
+// the chosen row's focus frame as they were, and a right click there
+// deletes the chosen message.
 TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesTheSelectedRowInPlace)
 {
     tavrin::sim::p5460::Install(m_sim);
@@ -581,6 +585,100 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
         EXPECT_TRUE(Eventually([&] { return onlySelected({"新留言2", "近况3"}, "lists-upd-export-after"); }, 20))
             << selectedRows("lists-upd-export-after");
         EXPECT_NE(TempDir::Read(page).find("新留言2"), std::string::npos) << "the current record's page stays";
+    }
+    {
+        SCOPED_TRACE("sorted by author");
+        // Ascending by author: 李明's rows, 王芳's one, then 张三's many.
+        int hx = 0, hy = 0;
+        ASSERT_TRUE(WaitForText(window, "留言人", false, kHeader0, kHeader1, "lists-author-header", &hx, &hy));
+        m_x.Click(window, hx + 8, hy + 5);
+        int fx = 0, fy = 0, lx = 0, ly = 0;
+        ASSERT_TRUE(Eventually(
+            [&] { return rowAt("新留言1", "lists-author-sorted", fx, fy) && rowAt("近况3", "lists-author-sorted", lx, ly) && ly < fy; },
+            20));
+        // Three rows below 王芳's, by the keyboard: one of 张三's, selected,
+        // read and shown.
+        m_x.Click(window, fx + 10, fy + 6);
+        for (int i = 0; i < 3; ++i)
+            m_x.Key("Down");
+        const std::string title = "主题";
+        std::string chosen;
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const std::string shown = TempDir::Read(page);
+                const size_t at = shown.find(title);
+                if (at == std::string::npos || shown.find("新留言1") != std::string::npos)
+                    return false;
+                chosen = shown.substr(at, title.size() + 2);
+                return true;
+            },
+            10));
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(WaitForText(window, chosen.c_str(), false, kRows0, kRows2, "lists-author-chosen", &cx, &cy));
+        ASSERT_TRUE(RowSelected(m_x, window, cx, cy)) << chosen;
+        // The rows in view, left of the scroll bar, the chosen one's focus
+        // frame among them.
+        int w0 = 0, h0 = 0;
+        const std::vector<unsigned> before = m_x.Capture(window, w0, h0, "lists-author-before");
+        ASSERT_FALSE(before.empty());
+        const int top = PanesTop(before, w0, h0);
+        auto rowsMoved = [&](const std::vector<unsigned>& shot) {
+            int moved = 0;
+            for (int y = top + kRows0; y < top + kRows2 - 20; ++y)
+                for (int x = cx - 20; x < w0 - 40; ++x)
+                    moved += shot[static_cast<size_t>(y) * w0 + x] != before[static_cast<size_t>(y) * w0 + x];
+            return moved;
+        };
+        auto items = [&] {
+            const std::string xml = TempDir::Read(file);
+            int n = 0;
+            for (size_t at = xml.find("<item "); at != std::string::npos; at = xml.find("<item ", at + 1))
+                ++n;
+            return n;
+        };
+
+        // An update brings three messages of a member whose rows sort below
+        // every row in view.
+        m_sim.Edit([&](tavrin::sim::Scenario& s) {
+            auto& messages = s.FindClass("20001")->messages;
+            for (int i = 1; i <= 3; ++i) {
+                tavrin::sim::Message m;
+                m.id = std::to_string(2100 + i);
+                m.title = "赵六" + std::to_string(i);
+                m.time = "2006-06-12 08:0" + std::to_string(i);
+                m.content = "新内容";
+                m.user = "赵六";
+                m.userId = "100009";
+                messages.insert(messages.begin(), m);
+            }
+        });
+        total += 3;
+        m_x.Click(window, kRefreshX, kButtonY);
+        ASSERT_TRUE(WaitForText(window, ("/" + std::to_string(total) + ")").c_str(), false, kTabs0, kTabs1,
+                                "lists-author-updated"))
+            << run.Output();
+        int moved = -1;
+        EXPECT_TRUE(Eventually(
+            [&] {
+                int w = 0, h = 0;
+                const std::vector<unsigned> shot = m_x.Capture(window, w, h);
+                moved = w == w0 && h == h0 ? rowsMoved(shot) : -1;
+                return moved == 0;
+            },
+            20))
+            << moved << " pixels of the rows in view changed";
+        m_x.Capture(window, w, h, "lists-author-after");
+        EXPECT_TRUE(RowSelected(m_x, window, cx, cy)) << chosen;
+
+        // A right click where the chosen row stands: its menu's delete, here
+        // only, takes that message and no other.
+        const int stored = items();
+        ASSERT_TRUE(PopupItem(window, cx + 10, cy + 6, 3, 0, "删除", "lists-author-row-menu", true));
+        const unsigned long ask = m_x.WaitForWindow(tavrin::GbkToUtf8("警告"), run.Pid(), 20000);
+        ASSERT_NE(ask, 0u);
+        ASSERT_TRUE(deleteHereOnly(ask));
+        EXPECT_TRUE(Eventually([&] { return TempDir::Read(file).find(chosen) == std::string::npos; }, 15)) << chosen;
+        EXPECT_EQ(items(), stored - 1);
     }
     m_x.CapturePainted(window, w, h, "lists-upd-end");
     EXPECT_EQ(CloseAnsweringUpdate(m_x, run, window, false), 0) << run.Output();

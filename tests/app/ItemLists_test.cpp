@@ -1307,11 +1307,14 @@ TEST_F(ItemListsTest, RowsInsertedOrRemovedAboveKeepTheSelectionAndTheRowsInView
         list.EnsureVisible(59, FALSE);
         list.EnsureVisible(c.top, FALSE);
         ASSERT_EQ(list.GetTopIndex(), c.top);
-        // Two records selected, the second click's the current one.
+        // Two records selected, the second click's the current one; the
+        // arrow keys last went to the first.
+        list.SetItemState(c.top + 4, LVIS_FOCUSED, LVIS_FOCUSED);
         Select(kMessagePage, c.top + 4);
         Select(kMessagePage, c.top + 2);
         const CString other = Custo(c.top + 5), chosen = Custo(c.top + 3);
         ASSERT_EQ(Messages()->GetCurrentCustoId(), chosen);
+        ASSERT_EQ(Messages()->GetItem(list.GetNextItem(-1, LVNI_FOCUSED))->m_custoId, other);
         CRect before;
         list.GetItemRect(c.top + 2, &before, LVIR_BOUNDS);
 
@@ -1358,6 +1361,9 @@ TEST_F(ItemListsTest, RowsInsertedOrRemovedAboveKeepTheSelectionAndTheRowsInView
         std::vector<CString> expected = {other, current};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(selected, expected);
+        const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+        ASSERT_GE(focused, 0) << "the keys would start again at the top";
+        EXPECT_EQ(Messages()->GetItem(focused)->m_custoId, other);
         EXPECT_EQ(ReadPage("message.htm"), "page " + std::string(current.GetString()));
         if (c.top > 0 && !c.restored) {
             // The chosen row where it was on the screen.
