@@ -237,6 +237,21 @@ bool ClickDialogText(XSession& x, unsigned long dialog, const char* text)
     return found;
 }
 
+// A member's message on the class's board, the newest.
+void PostNewest(tavrin::sim::Scenario& s, const std::string& id, const std::string& title, const std::string& time,
+                const char* user, const char* userId)
+{
+    tavrin::sim::Message m;
+    m.id = id;
+    m.title = title;
+    m.time = time;
+    m.content = "新内容";
+    m.user = user;
+    m.userId = userId;
+    auto& messages = s.FindClass("20001")->messages;
+    messages.insert(messages.begin(), m);
+}
+
 // Whether the list row whose text shows at (x, y) is drawn selected: the
 // cell left of its text is not the window's colour.
 bool RowSelected(XSession& x, unsigned long window, int tx, int ty)
@@ -450,15 +465,8 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
     auto startStalledUpdate = [&](std::shared_ptr<tavrin::sim::Gate>& gate) {
         ++added;
         m_sim.Edit([&](tavrin::sim::Scenario& s) {
-            tavrin::sim::Message m;
-            m.id = std::to_string(2005 + added);
-            m.title = "近况" + std::to_string(added);
-            m.time = "2006-06-11 08:0" + std::to_string(added);
-            m.content = "新内容";
-            m.user = "李明";
-            m.userId = "100001";
-            auto& messages = s.FindClass("20001")->messages;
-            messages.insert(messages.begin(), m);
+            PostNewest(s, std::to_string(2005 + added), "近况" + std::to_string(added),
+                       "2006-06-11 08:0" + std::to_string(added), "李明", "100001");
         });
         gate = std::make_shared<tavrin::sim::Gate>();
         m_sim.SetFault("", "/gy5460/jsp/liuyan/liuyan.jsp", tavrin::sim::Fault::StallAt(gate));
@@ -640,17 +648,9 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
         // An update brings three messages of a member whose rows sort below
         // every row in view.
         m_sim.Edit([&](tavrin::sim::Scenario& s) {
-            auto& messages = s.FindClass("20001")->messages;
-            for (int i = 1; i <= 3; ++i) {
-                tavrin::sim::Message m;
-                m.id = std::to_string(2100 + i);
-                m.title = "赵六" + std::to_string(i);
-                m.time = "2006-06-12 08:0" + std::to_string(i);
-                m.content = "新内容";
-                m.user = "赵六";
-                m.userId = "100009";
-                messages.insert(messages.begin(), m);
-            }
+            for (int i = 1; i <= 3; ++i)
+                PostNewest(s, std::to_string(2100 + i), "赵六" + std::to_string(i), "2006-06-12 08:0" + std::to_string(i),
+                           "赵六", "100009");
         });
         total += 3;
         m_x.Click(window, kRefreshX, kButtonY);
