@@ -631,6 +631,9 @@ protected:
     {
         FrameFixture::SetUp();
         DeclineFirstAccount();
+        // No preview of the compose pane's text: the cases clear it, and a
+        // moment later its preview would replace the display pane's form.
+        SetConfigInt(CFG_COMPOSE_PREVIEW, 0);
         // A class selected: the compose pane takes text.
         CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
         Tree().RebuildTree();
