@@ -135,9 +135,15 @@ bool HeadlessEngine::Exec(Command command)
         FieldCommand(command);
         return true;
     }
-    // Outside a text field there is nothing to cut, paste into or undo.
-    if (command == Command::Copy || command == Command::SelectAll)
+    // Outside a text field there is nothing to cut, paste into or undo, and
+    // a copy without a selection leaves the clipboard as it was.
+    if (command == Command::SelectAll) {
+        m_pageSelection = Utf8ToGbk(m_page.text);
         m_commands.push_back(command);
+    } else if (command == Command::Copy && !m_pageSelection.empty()) {
+        PutOnClipboard(GetHost(), m_pageSelection);
+        m_commands.push_back(command);
+    }
     return true;
 }
 
@@ -188,6 +194,7 @@ bool HeadlessEngine::FocusField(size_t index, const std::string& name)
     m_focusForm = index;
     m_focusName = name;
     m_fieldSelected = false;
+    m_pageSelection.clear();
     // As a click in the page gives the pane our focus.
     if (GetFocus() != GetHost())
         SetFocus(GetHost());
@@ -198,8 +205,18 @@ void HeadlessEngine::FocusPage()
 {
     m_fieldFocused = false;
     m_fieldSelected = false;
+    m_pageSelection.clear();
     if (GetFocus() != GetHost())
         SetFocus(GetHost());
+}
+
+bool HeadlessEngine::SelectOnPage(const std::string& gbkText)
+{
+    if (gbkText.empty() || m_page.text.find(GbkToUtf8(gbkText)) == std::string::npos)
+        return false;
+    FocusPage();
+    m_pageSelection = gbkText;
+    return true;
 }
 
 std::string HeadlessEngine::FieldText(size_t index, const std::string& name) const
@@ -462,6 +479,7 @@ void HeadlessEngine::ForgetInput()
     m_typed.clear();
     m_fieldFocused = false;
     m_fieldSelected = false;
+    m_pageSelection.clear();
     m_undo.clear();
     SetFormInput(false);
 }

@@ -31,8 +31,9 @@ public:
 
     // Pages loaded, oldest first, as the program sees their URLs.
     const std::vector<std::string>& GetHistory() const { return m_history; }
-    // The commands that acted on the page itself (copy and select all with
-    // no text field focused), oldest first.
+    // The commands that acted on the page itself, with no text field
+    // focused, oldest first: select all, and copy when the page has a
+    // selection.
     const std::vector<Command>& GetCommands() const { return m_commands; }
     // The host's rectangle (parent coordinates) and visibility at the last placement.
     RECT GetPlacement() const { return m_placement; }
@@ -69,8 +70,13 @@ public:
     // of form number index, by name (GBK): the pane takes our focus and the
     // caret goes to the end of the field's text. False when there is none.
     bool FocusField(size_t index, const std::string& name);
-    // A click on the page away from its text fields.
+    // A click on the page away from its text fields; it clears the page's
+    // selection.
     void FocusPage();
+    // A drag over text the page shows (GBK), away from its text fields: the
+    // page's selection, which a copy puts on the clipboard. False when the
+    // page does not show that text.
+    bool SelectOnPage(const std::string& gbkText);
     // The text a text field shows (GBK): the page's, or what the user gave it.
     std::string FieldText(size_t index, const std::string& name) const;
 
@@ -106,6 +112,7 @@ private:
     size_t m_focusForm = 0;
     std::string m_focusName;
     bool m_fieldSelected = false;
+    std::string m_pageSelection; // GBK; empty: nothing selected on the page
     // The texts the fields had before each edit, last one last.
     std::vector<std::pair<std::pair<size_t, std::string>, std::string>> m_undo;
     std::vector<std::string> m_history;

@@ -284,6 +284,7 @@ HtmlPage ParseHtml(std::string_view bytes)
     bool optionHasValue = false;
     HtmlLink* link = nullptr;
     std::string linkText;
+    std::string pageText;
 
     auto endOption = [&] {
         if (option && !optionHasValue)
@@ -295,6 +296,8 @@ HtmlPage ParseHtml(std::string_view bytes)
             linkText += s;
         if (option)
             optionText += s;
+        else if (!select)
+            pageText += s;
     };
 
     size_t i = 0;
@@ -416,6 +419,7 @@ HtmlPage ParseHtml(std::string_view bytes)
     endOption();
     if (link)
         link->text = CollapseSpace(DecodeEntities(linkText));
+    page.text = CollapseSpace(DecodeEntities(pageText));
     return page;
 }
 

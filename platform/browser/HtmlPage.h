@@ -1,5 +1,5 @@
-// What the headless engine knows of a loaded page: its charset, its links
-// and its forms with their controls. A small tolerant scanner, not a
+// What the headless engine knows of a loaded page: its charset, its text,
+// its links and its forms with their controls. A small tolerant scanner, not a
 // renderer: enough to follow a link or submit a form as a browser would.
 #pragma once
 
@@ -41,6 +41,10 @@ struct HtmlLink {
 // Every text field is UTF-8; the page's own bytes are converted from its charset.
 struct HtmlPage {
     std::string charset = "GBK"; // "GBK" or "UTF-8"
+    // The text a selection of the whole page holds: what stands outside tags,
+    // white space collapsed; scripts, styles, the title and the text of form
+    // controls left out, as a browser leaves them out of a copy.
+    std::string text;
     std::vector<HtmlLink> links;
     std::vector<HtmlForm> forms;
 };

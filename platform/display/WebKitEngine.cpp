@@ -76,6 +76,12 @@ struct Routed {
     GdkEvent* event;
 };
 
+// Input for the page held back: a key, or else an edit command.
+struct Held {
+    GdkEvent* key;
+    Command command;
+};
+
 // A key handed to the page carries this mark, so that the copy the view hands
 // back when the page did not want it is told from a new key. Keys from the
 // desktop carry 0 or 1 there, and two of them can match in every other field
@@ -111,14 +117,23 @@ public:
     void NoteFieldFocus(bool focused) { m_fieldFocused = focused; }
     bool HostBox(const std::string& text) const { return HostShowsMessage(text); }
 
-    // Keys for the page wait while a press handed to it is not yet in the
-    // page: the view sends a press only once the page has taken the pointer
-    // moves before it, and a key at once, so a key typed after a click would
-    // reach the page first, in the box the user clicked away from.
+    // Keys and edit commands for the page wait while a press handed to it is
+    // not yet in the page: the view sends a press only once the page has
+    // taken the pointer moves before it, and a key at once, so a key typed
+    // after a click would reach the page first, in the box the user clicked
+    // away from. They wait for a copy or cut given before them too, which
+    // first asks the page whether it has a selection: typed over the
+    // selection first, they would leave it nothing to take.
     void PressGiven();
     void PressArrived();
     void GiveKey(GdkEvent* event);
     void LetKeysGo();
+    // The held input goes to the page, in the order given, up to the next
+    // wait.
+    void RunHeld();
+    // The page's answer for the copy or cut asked about: whether it has a
+    // selection.
+    void EditAnswered(bool selected);
 
     bool m_programLoad = false;
     bool m_reinjecting = false;
@@ -136,9 +151,11 @@ private:
     guint m_loadSource = 0;
     bool m_clearing = false; // the engine's memory cache is being emptied before a load
     int m_pressesOwed = 0;                // presses given, not yet seen in the page
-    std::deque<GdkEvent*> m_keysAfterPress;
+    std::deque<Held> m_held;              // oldest first
     guint m_pressWait = 0;                // lets the keys go if the page never tells
     bool m_fieldFocused = false;          // the page's focus is in a text field
+    bool m_asking = false;                // a copy or cut waits for the page's answer
+    Command m_asked = Command::Copy;      // which of them
 };
 
 bool IsPost(WebKitURIRequest* request)
@@ -514,8 +531,9 @@ WebKitEngine::~WebKitEngine()
         gdk_event_free(r.event);
     if (m_pressWait)
         g_source_remove(m_pressWait);
-    for (GdkEvent* key : m_keysAfterPress)
-        gdk_event_free(key);
+    for (Held& held : m_held)
+        if (held.key)
+            gdk_event_free(held.key);
     Views().erase(m_view);
     display::gtk::DetachWidget(GetHost());
     g_object_unref(m_view);
@@ -588,23 +606,85 @@ std::string WebKitEngine::GetLocationURL() const
     return uri ? ProgramUrl(uri) : std::string();
 }
 
+const char* EditingCommandName(Command command)
+{
+    switch (command) {
+    case Command::Copy: return WEBKIT_EDITING_COMMAND_COPY;
+    case Command::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    case Command::Cut: return WEBKIT_EDITING_COMMAND_CUT;
+    case Command::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
+    case Command::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
+    }
+    return WEBKIT_EDITING_COMMAND_COPY;
+}
+
+// Whether the page has something to copy or cut: a selection in the focused
+// text field, else in the focused frame. The engine's own answer will not do:
+// it lets a copy go with a mere caret in the page, and that copy empties the
+// clipboard. Run in a world of its own, so that no page script can change the
+// answer. A frame of another origin cannot be read; the engine decides there.
+constexpr char kSelectionWorld[] = "tavrinSelection";
+constexpr char kSelectionScript[] =
+    "(function(){var d=document;for(;;){var e=d.activeElement;"
+    "if(e&&(e.tagName=='IFRAME'||e.tagName=='FRAME')){var c=null;try{c=e.contentDocument;}catch(x){}"
+    "if(!c)return true;d=c;continue;}"
+    "if(e&&(e.tagName=='INPUT'||e.tagName=='TEXTAREA')){var s=null,t=null;"
+    "try{s=e.selectionStart;t=e.selectionEnd;}catch(x){}if(s!==null&&s!==undefined)return s!==t;}"
+    "var g=d.getSelection();return !!g&&!g.isCollapsed;}})()";
+
+void OnSelectionRead(GObject* source, GAsyncResult* result, gpointer)
+{
+    auto* view = WEBKIT_WEB_VIEW(source);
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, nullptr);
+    const bool selected = value && jsc_value_to_boolean(value);
+    if (value)
+        g_object_unref(value);
+    // The engine may have gone meanwhile; the view it had is still ours.
+    if (WebKitEngine* self = EngineOf(view))
+        self->EditAnswered(selected);
+    g_object_unref(view);
+}
+
 bool WebKitEngine::Exec(Command command)
 {
     if (!webkit_web_view_get_uri(m_view))
         return false;
-    const char* name = WEBKIT_EDITING_COMMAND_COPY;
-    switch (command) {
-    case Command::Copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
-    case Command::SelectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
-    case Command::Cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
-    case Command::Paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
-    case Command::Undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
-    }
     // Undo would take back an edit of a field the user has left.
     const bool fieldOnly = command == Command::Cut || command == Command::Paste || command == Command::Undo;
-    if (!fieldOnly || (m_fieldFocused && GetFocus() == GetHost()))
-        webkit_web_view_execute_editing_command(m_view, name);
+    if (!fieldOnly || (m_fieldFocused && GetFocus() == GetHost())) {
+        m_held.push_back(Held{nullptr, command});
+        RunHeld();
+    }
     return true;
+}
+
+void WebKitEngine::RunHeld()
+{
+    while (m_pressesOwed == 0 && !m_asking && !m_held.empty()) {
+        const Held held = m_held.front();
+        m_held.pop_front();
+        if (held.key) {
+            Reinject(this, held.key);
+        } else if (held.command == Command::Copy || held.command == Command::Cut) {
+            // Without a selection the engine would still claim the clipboard,
+            // and the text another program copied there would be lost.
+            m_asking = true;
+            m_asked = held.command;
+            g_object_ref(m_view);
+            webkit_web_view_evaluate_javascript(m_view, kSelectionScript, -1, kSelectionWorld, nullptr, nullptr,
+                                                OnSelectionRead, nullptr);
+        } else {
+            webkit_web_view_execute_editing_command(m_view, EditingCommandName(held.command));
+        }
+    }
+}
+
+void WebKitEngine::EditAnswered(bool selected)
+{
+    m_asking = false;
+    if (selected)
+        webkit_web_view_execute_editing_command(m_view, EditingCommandName(m_asked));
+    RunHeld();
 }
 
 void WebKitEngine::UpdatePlacement()
@@ -696,18 +776,13 @@ void WebKitEngine::LetKeysGo()
     if (m_pressWait)
         g_source_remove(m_pressWait);
     m_pressWait = 0;
-    std::deque<GdkEvent*> keys;
-    keys.swap(m_keysAfterPress);
-    for (GdkEvent* key : keys)
-        Reinject(this, key);
+    RunHeld();
 }
 
 void WebKitEngine::GiveKey(GdkEvent* event)
 {
-    if (m_pressesOwed > 0)
-        m_keysAfterPress.push_back(event);
-    else
-        Reinject(this, event);
+    m_held.push_back(Held{event, Command::Copy});
+    RunHeld();
 }
 
 } // namespace

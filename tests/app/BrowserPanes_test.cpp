@@ -517,6 +517,12 @@ TEST_F(MiscTest, RefreshingTheLogKeepsTheChosenView)
 
 TEST_F(MiscTest, TheMenuCommandsAndTheCaptionSwitchAndStoreTheView)
 {
+    // Text of the class page selected: there is something to copy.
+    HeadlessEngine* engine = HeadlessEngine::FromHost(view->m_wndBrowser.m_hWnd);
+    ASSERT_NE(engine, nullptr);
+    const fs::path page = data.Write("page.htm", "<html><body>班级信息</body></html>");
+    view->m_wndBrowser.Navigate(tavrin::ProgramPath(page.string()).Str().c_str());
+    ASSERT_TRUE(engine->SelectOnPage("信息"));
     EXPECT_EQ(GetConfig(CFG_MISC_CUR_VISIBLE), "0");
     EXPECT_FALSE((view->m_wndLog.GetStyle() & WS_VISIBLE));
     EXPECT_STREQ(view->m_wndCaption.GetCaptionText(), "班级信息");
@@ -525,8 +531,6 @@ TEST_F(MiscTest, TheMenuCommandsAndTheCaptionSwitchAndStoreTheView)
     EXPECT_TRUE((view->m_wndLog.GetStyle() & WS_VISIBLE));
     EXPECT_STREQ(view->m_wndCaption.GetCaptionText(), "状态记录");
     // Copying works only on the class page.
-    HeadlessEngine* engine = HeadlessEngine::FromHost(view->m_wndBrowser.m_hWnd);
-    ASSERT_NE(engine, nullptr);
     view->SendMessage(WM_COMMAND, ID_COPY);
     EXPECT_TRUE(engine->GetCommands().empty());
     view->SendMessage(WM_COMMAND, ID_MISC_SHOW_CLASS_INFO);
@@ -631,12 +635,15 @@ protected:
     {
         FrameFixture::SetUp();
         DeclineFirstAccount();
+        // No preview of the compose pane's text: the cases clear it, and a
+        // moment later its preview would replace the display pane's form.
+        SetConfigInt(CFG_COMPOSE_PREVIEW, 0);
         // A class selected: the compose pane takes text.
         CSchoolClass* schoolClass = AddClass(AddAccount("u1"), "c1", "甲班");
         Tree().RebuildTree();
         Tree().SelectClass(schoolClass);
         Pump();
-        m_page = m_dir.Write("form.htm", "<html><body><form action=\"tavrin:x\" method=\"post\">"
+        m_page = m_dir.Write("form.htm", "<html><body><p>班级表单</p><form action=\"tavrin:x\" method=\"post\">"
                                          "<input name=\"t\" value=\"ab\"><textarea name=\"note\">n</textarea>"
                                          "</form></body></html>")
                      .string();
@@ -679,6 +686,7 @@ protected:
 // Ctrl+V, X, C, A and Z act on a page's focused text field as a browser's
 // do; elsewhere they keep their own meaning: the page's selection for copy
 // and select all, nothing for the others, and other panes' own commands.
+// A copy or cut with nothing selected leaves what another program copied.
 TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
 {
     using tavrin::browser::Command;
@@ -686,6 +694,7 @@ TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
     enum class Focus {
         Field,       // a click into the field
         Page,        // a click on the page away from its text fields
+        Selection,   // a drag over the page's text "表单", away from its text fields
         Tree,        // the field had it, then the tree took it
         Frame,       // the field had it, then the frame itself took it
         Log,         // the field had it, then the log was shown over the page
@@ -706,16 +715,26 @@ TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
         {"cut the whole text", Pane::Display, Focus::Field, "AX", "", "ab", {}, true},
         {"copy the whole text", Pane::Display, Focus::Field, "AC", "ab", "ab", {}, false},
         {"copy and cut with nothing selected", Pane::Display, Focus::Field, "CX", "ab", "xy", {}, false},
+        {"copy and cut with nothing selected on the page", Pane::Display, Focus::Page, "CX", "ab", "xy", {}, false},
+        {"copy the page's selection, which no cut takes", Pane::Display, Focus::Selection, "XC", "ab", "表单",
+         {Command::Copy}, false},
         {"undo a paste", Pane::Display, Focus::Field, "VZ", "ab", "xy", {}, true},
         {"undo a cut, then paste it twice", Pane::Display, Focus::Field, "AXZVV", "ababab", "ab", {}, true},
-        {"the page without a text field", Pane::Display, Focus::Page, "VXZAC", "ab", "xy",
+        {"the page without a text field", Pane::Display, Focus::Page, "VXZAC", "ab", "班级表单",
          {Command::SelectAll, Command::Copy}, false},
         {"the tree has the focus", Pane::Display, Focus::Tree, "VXZAC", "ab", "xy", {}, false},
-        {"the frame has the focus, the pane still active", Pane::Display, Focus::Frame, "VXZAC", "ab", "xy",
+        {"the frame has the focus, the pane still active", Pane::Display, Focus::Frame, "VXZAC", "ab", "班级表单",
          {Command::SelectAll, Command::Copy}, false},
         {"the compose body has the focus", Pane::Display, Focus::ComposeBody, "V", "ab", "xy", {}, false},
         {"the class page's field", Pane::ClassPage, Focus::Field, "AXVV", "abab", "ab", {}, true},
-        {"the class page without a text field", Pane::ClassPage, Focus::Page, "VXZAC", "ab", "xy",
+        {"copy the class page's field text", Pane::ClassPage, Focus::Field, "AC", "ab", "ab", {}, false},
+        {"copy and cut with nothing selected in the class page's field", Pane::ClassPage, Focus::Field, "CX", "ab",
+         "xy", {}, false},
+        {"copy and cut with nothing selected on the class page", Pane::ClassPage, Focus::Page, "CX", "ab", "xy", {},
+         false},
+        {"copy the class page's selection, which no cut takes", Pane::ClassPage, Focus::Selection, "XC", "ab", "表单",
+         {Command::Copy}, false},
+        {"the class page without a text field", Pane::ClassPage, Focus::Page, "VXZAC", "ab", "班级表单",
          {Command::SelectAll, Command::Copy}, false},
         {"the log over the class page", Pane::ClassPage, Focus::Log, "VXZAC", "ab", "xy", {}, false},
     };
@@ -729,6 +748,8 @@ TEST_F(EditKeysTest, TheEditKeysActOnThePagesFocusedTextFieldOnly)
         const std::vector<Command> otherBefore = other.GetCommands();
         if (c.focus == Focus::Page)
             engine.FocusPage();
+        else if (c.focus == Focus::Selection)
+            ASSERT_TRUE(engine.SelectOnPage("表单"));
         else
             ASSERT_TRUE(engine.FocusField(0, "t"));
         ASSERT_EQ(::GetFocus(), (c.pane == Pane::Display ? m_frame->m_pDispView->m_wndBrowser.m_hWnd

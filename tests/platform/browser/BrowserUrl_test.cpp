@@ -246,6 +246,24 @@ TEST(HtmlPage, LinksAndForms)
     EXPECT_EQ(form.controls[6].type, "submit");
 }
 
+// The text a selection of the whole page copies, as a browser copies it.
+TEST(HtmlPage, ThePagesTextLeavesOutScriptsAndControls)
+{
+    struct Case {
+        const char* html; // GBK
+        const char* text; // GBK
+    } cases[] = {
+        {"<p>  班级\n\t相册 </p>", "班级 相册"},
+        {"<a href=\"tavrin:x\">张三</a>&amp;<b>&lt;李四&gt;</b>", "张三&<李四>"},
+        {"<title>标题</title><style>p{}</style><script>var s='<p>x</p>';</script>正文", "正文"},
+        {"<!-- 注释 -->正文<!doctype x>", "正文"},
+        {"<form><input value=\"甲\"><textarea>乙</textarea><select><option>丙<option>丁</select></form>尾", "尾"},
+        {"<form><input name=t>", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseHtml(c.html).text, U(c.text)) << c.html;
+}
+
 TEST(HtmlPage, InvalidBytesOfAUtf8PageBecomeReplacementCharacters)
 {
     // Fields are UTF-8 whatever the page holds, as a browser reads it.

@@ -172,6 +172,11 @@ TEST_F(HeadlessEngineTest, CommandsNeedAPage)
 {
     HeadlessEngine blank(FakeHost(2));
     EXPECT_FALSE(blank.Exec(Command::Copy));
+    // With nothing selected a copy is taken and does nothing.
+    EXPECT_TRUE(engine.Exec(Command::Copy));
+    EXPECT_TRUE(engine.GetCommands().empty());
+    EXPECT_FALSE(engine.SelectOnPage("投票")) << "a button's text is not the page's";
+    ASSERT_TRUE(engine.SelectOnPage("张三"));
     EXPECT_TRUE(engine.Exec(Command::Copy));
     EXPECT_TRUE(engine.Exec(Command::SelectAll));
     EXPECT_EQ(engine.GetCommands(), (std::vector<Command>{Command::Copy, Command::SelectAll}));

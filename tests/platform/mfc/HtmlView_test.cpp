@@ -155,10 +155,11 @@ TEST_F(HtmlViewTest, TheViewNavigatesCopiesAndSelectsAll)
     ASSERT_EQ(view->m_seen.size(), 1u);
     EXPECT_EQ(view->m_seen[0].url, location);
 
-    view->ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
-    view->ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
     HeadlessEngine* engine = HeadlessEngine::FromHost(view->m_wndBrowser.m_hWnd);
     ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->SelectOnPage("下一页"));
+    view->ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
+    view->ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
     EXPECT_EQ(engine->GetCommands(), (std::vector<Command>{Command::Copy, Command::SelectAll}));
 
     // The browser keeps to the view's client area.
@@ -260,6 +261,7 @@ TEST_F(HtmlViewTest, AFormsTemplateBrowserIsDrivenByDispatchIds)
 
     form->m_browser.Navigate(page.c_str());
     EXPECT_TRUE(EndsWith(std::string(form->m_browser.GetLocationURL()), "/page.htm"));
+    ASSERT_TRUE(HeadlessEngine::FromHost(hBrowser)->SelectOnPage("下一页"));
     form->m_browser.ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER);
     form->m_browser.ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DONTPROMPTUSER);
     form->m_browser.ExecWB(99, OLECMDEXECOPT_DONTPROMPTUSER); // not supported: nothing happens
