@@ -40,3 +40,20 @@ target_compile_definitions(tavrin_bench_support PUBLIC
 if(TARGET tavrin)
   target_compile_definitions(tavrin_bench_support PRIVATE TAVRIN_PROGRAM="$<TARGET_FILE:tavrin>")
 endif()
+
+# Every object of the library linked, as a benchmark links it but without
+# GoogleTest: an undefined symbol in any of them fails this build, whichever
+# build it is, not only the benchmarks' (which CI does not make).
+set(bench_support_check ${CMAKE_CURRENT_BINARY_DIR}/bench_support_links.cpp)
+file(CONFIGURE OUTPUT ${bench_support_check} CONTENT "int main() { return 0; }\n")
+add_executable(bench_support_links ${bench_support_check})
+target_link_libraries(bench_support_links PRIVATE
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavrin_bench_support>" ${TAVRIN_BENCH_LIBS})
+
+# Neither these helpers nor what the benchmarks include from the tree use
+# GoogleTest or have moved away.
+add_custom_target(check_bench_includes ALL
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-bench-includes ${TAVRIN_BENCH_SUPPORT_FILES}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Checking what the benchmarks take from the tree"
+  VERBATIM)
