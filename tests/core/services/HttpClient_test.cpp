@@ -344,8 +344,9 @@ TEST_F(HttpClientTest, AChunkedBodyCountsOnlyWithItsLastChunk)
         server.Enqueue(Reply::Http(200, c.body, c.headers, false));
         std::string body;
         EXPECT_EQ(Get(Url(), &body), c.whole ? TRUE : FALSE);
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(body, c.data);
+        }
     }
 }
 
