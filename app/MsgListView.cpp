@@ -368,6 +368,10 @@ void CMsgListView::OnItemChanged(int page, const NMLISTVIEW* pItem)
 {
     if (m_bRestoring || !(pItem->uChanged & LVIF_STATE) || !(pItem->uNewState & LVIS_SELECTED) || pItem->iItem == -1)
         return;
+    // A selected row that only lost the focus (Ctrl with an arrow key) was
+    // not chosen again: the record the user chose stays current.
+    if (!(pItem->uNewState & ~pItem->uOldState & (LVIS_SELECTED | LVIS_FOCUSED)))
+        return;
     ShowItemPage(page, pItem->iItem);
 }
 

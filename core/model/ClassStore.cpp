@@ -888,10 +888,17 @@ int CClassStore::CompareTies(const CStoreItem& a, const CStoreItem& b, int colum
     if (const int byKey = CompareInitialKey(a, b))
         return byKey < 0 ? 1 : -1;
     const bool idsAscending = column == GetInitialSortColumn() && ascending;
-    if (const int byId = tavrin::CompareIds(a.m_id, b.m_id))
+    // Ids equal in value ("7" and "007") by their text.
+    int byId = tavrin::CompareIds(a.m_id, b.m_id);
+    if (byId == 0)
+        byId = a.m_id.Compare(b.m_id);
+    if (byId != 0)
         return (byId < 0) == idsAscending ? -1 : 1;
     const int byShown = a.GetShownFields().Compare(b.GetShownFields());
-    return byShown < 0 ? -1 : (byShown > 0 ? 1 : 0);
+    if (byShown != 0)
+        return byShown < 0 ? -1 : 1;
+    const int byCounts = CompareCounts(a, b);
+    return byCounts < 0 ? -1 : (byCounts > 0 ? 1 : 0);
 }
 
 CString CClassStore::MatchedId(const CString& id) { return HasNumberIds() ? OwnIdKey(id) : FirstPiece(id); }

@@ -248,6 +248,9 @@ protected:
     // order among equal keys; 0 and no key in the base.
     virtual int GetInitialSortColumn() const { return 0; }
     virtual int CompareInitialKey(const CStoreItem&, const CStoreItem&) const { return 0; }
+    // The counts a row shows besides its shown fields (GetShownFields), last
+    // in the order among equals; 0 in the base.
+    virtual int CompareCounts(const CStoreItem&, const CStoreItem&) const { return 0; }
     // Whether the site numbers the records: their ids then match as numbers
     // ("0502" is "502"); a member's id is a user name, matched as written.
     virtual BOOL HasNumberIds() { return TRUE; }

@@ -111,6 +111,13 @@ int CContactStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) c
     return CompareStoreText(static_cast<const CContactItem&>(a).m_lastVisit, static_cast<const CContactItem&>(b).m_lastVisit);
 }
 
+int CContactStore::CompareCounts(const CStoreItem& a, const CStoreItem& b) const
+{
+    const CContactItem& x = static_cast<const CContactItem&>(a);
+    const CContactItem& y = static_cast<const CContactItem&>(b);
+    return CompareStoreText(x.m_visitTime, y.m_visitTime);
+}
+
 void CContactStore::SortRange(int lo, int hi, int column, BOOL ascending)
 {
     if (column < 1 || column > 5)

@@ -81,6 +81,7 @@ protected:
     CClassStore* NewStoreOfKind() override { return new CContactStore; }
     int GetInitialSortColumn() const override { return kInitialSortColumn; }
     int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
+    int CompareCounts(const CStoreItem& a, const CStoreItem& b) const override;
     BOOL HasNumberIds() override { return FALSE; }
     void AbortRequests() override;
 

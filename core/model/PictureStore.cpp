@@ -185,6 +185,14 @@ int CPictureStore::CompareInitialKey(const CStoreItem& a, const CStoreItem& b) c
     return CompareStoreText(static_cast<const CPictureItem&>(a).m_uploadTime, static_cast<const CPictureItem&>(b).m_uploadTime);
 }
 
+int CPictureStore::CompareCounts(const CStoreItem& a, const CStoreItem& b) const
+{
+    const CPictureItem& x = static_cast<const CPictureItem&>(a);
+    const CPictureItem& y = static_cast<const CPictureItem&>(b);
+    const int byFirst = CompareStoreText(x.m_click, y.m_click);
+    return byFirst != 0 ? byFirst : CompareStoreText(x.m_commentNum, y.m_commentNum);
+}
+
 void CPictureStore::SortRange(int lo, int hi, int column, BOOL ascending)
 {
     if (column == 3 || column == 4) {

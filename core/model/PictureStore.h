@@ -109,6 +109,7 @@ protected:
     CClassStore* NewStoreOfKind() override { return new CPictureStore; }
     int GetInitialSortColumn() const override { return kInitialSortColumn; }
     int CompareInitialKey(const CStoreItem& a, const CStoreItem& b) const override;
+    int CompareCounts(const CStoreItem& a, const CStoreItem& b) const override;
     void AbortRequests() override;
 
     // For the provider's Upload: queues the body (unless StartUpload did),

@@ -604,23 +604,14 @@ TEST_F(ItemListsEndToEnd, AReadMarkAndALocalDeleteOutliveAKillAndAnUpdateLeavesT
         ASSERT_TRUE(Eventually(
             [&] { return rowAt("新留言1", "lists-author-sorted", fx, fy) && rowAt("近况3", "lists-author-sorted", lx, ly) && ly < fy; },
             20));
-        // Three rows below 王芳's, by the keyboard: one of 张三's, selected,
-        // read and shown.
+        // Three rows below 王芳's, by the keyboard: 张三's rows stand newest
+        // first, "主题27", "主题25" ("主题26" was deleted), then the one chosen,
+        // selected, read and shown.
         m_x.Click(window, fx + 10, fy + 6);
         for (int i = 0; i < 3; ++i)
             m_x.Key("Down");
-        const std::string title = "主题";
-        std::string chosen;
-        ASSERT_TRUE(Eventually(
-            [&] {
-                const std::string shown = TempDir::Read(page);
-                const size_t at = shown.find(title);
-                if (at == std::string::npos || shown.find("新留言1") != std::string::npos)
-                    return false;
-                chosen = shown.substr(at, title.size() + 2);
-                return true;
-            },
-            10));
+        const std::string chosen = "主题24";
+        ASSERT_TRUE(Eventually([&] { return TempDir::Read(page).find(chosen) != std::string::npos; }, 10));
         int cx = 0, cy = 0;
         ASSERT_TRUE(WaitForText(window, chosen.c_str(), false, kRows0, kRows2, "lists-author-chosen", &cx, &cy));
         ASSERT_TRUE(RowSelected(m_x, window, cx, cy)) << chosen;

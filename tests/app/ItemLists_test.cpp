@@ -1365,6 +1365,12 @@ TEST_F(ItemListsTest, RowsInsertedOrRemovedAboveKeepTheSelectionAndTheRowsInView
         ASSERT_GE(focused, 0) << "the keys would start again at the top";
         EXPECT_EQ(Messages()->GetItem(focused)->m_custoId, other);
         EXPECT_EQ(ReadPage("message.htm"), "page " + std::string(current.GetString()));
+        // Ctrl with an arrow key moves the focus on alone: the selected row
+        // it leaves is not chosen again.
+        list.SetItemState(focused + 1, LVIS_FOCUSED, LVIS_FOCUSED);
+        Pump();
+        EXPECT_EQ(Messages()->GetCurrentCustoId(), current);
+        EXPECT_EQ(ReadPage("message.htm"), "page " + std::string(current.GetString()));
         if (c.top > 0 && !c.restored) {
             // The chosen row where it was on the screen.
             int row = -1;

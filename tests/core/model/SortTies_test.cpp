@@ -211,3 +211,65 @@ TEST(SortTies, EqualKeysStandNewestFirstThenByTheSitesId)
         }
     }
 }
+
+// Records alike in every key of the sort, their ids equal in value or
+// missing, still stand in one order: by the ids' text, then by what else the
+// row shows (a photo's clicks and comments, a member's visits).
+TEST(SortTies, RecordsAlikeButForACountOrTheirIdsTextStandInOneOrder)
+{
+    auto photo = [](const char* id, const char* clicks, const char* comments) {
+        return Record{id,
+                      {{"click", clicks}, {"comment_num", comments}, {"upload_time", "2006-06-01"}, {"tile", "湖边"},
+                       {"upload_user", "ann"}}};
+    };
+    auto member = [](const char* id, const char* visits) {
+        return Record{id,
+                      {{"real_name", "王芳"}, {"user_name", "wf"}, {"last_visit", "2006-06-01"}, {"visit_time", visits}}};
+    };
+    // What tells the rows apart on the screen.
+    auto photoRow = [](CStoreItem* item) {
+        auto* p = static_cast<CPictureItem*>(item);
+        return std::string(p->m_id.GetString()) + "/" + p->m_click.GetString() + "/" + p->m_commentNum.GetString();
+    };
+    auto memberRow = [](CStoreItem* item) {
+        return std::string(item->m_id.GetString()) + "/" + static_cast<CContactItem*>(item)->m_visitTime.GetString();
+    };
+    struct Case {
+        const char* what;
+        const Kind& kind;
+        std::vector<Record> records;
+        std::string (*row)(CStoreItem*);
+    };
+    const Case cases[] = {
+        {"photos alike but for their clicks", kKinds[1], {photo("7", "9", "0"), photo("7", "3", "0")}, photoRow},
+        {"photos alike but for their comments", kKinds[1], {photo("", "1", "0"), photo("", "1", "2")}, photoRow},
+        {"photos whose ids are one number", kKinds[1], {photo("7", "1", "0"), photo("007", "1", "0")}, photoRow},
+        {"members alike but for their visits", kKinds[2], {member("wf", "3"), member("wf", "12")}, memberRow},
+    };
+    for (const Case& c : cases) {
+        for (int column : c.kind.columns) {
+            for (BOOL ascending : {TRUE, FALSE}) {
+                SCOPED_TRACE(std::string(c.what) + ", column " + std::to_string(column) +
+                             (ascending ? " ascending" : " descending"));
+                std::vector<std::vector<std::string>> orders;
+                for (bool reversed : {false, true}) {
+                    std::vector<Record> listed = c.records;
+                    if (reversed)
+                        std::reverse(listed.begin(), listed.end());
+                    TempDir dir;
+                    dir.Write(c.kind.file, FileOf(c.kind, listed));
+                    std::unique_ptr<CClassStore> store = c.kind.make();
+                    store->SetClassFolder(dir.Path().string().c_str());
+                    store->SetSort(column, ascending);
+                    c.kind.reload(*store);
+                    std::vector<std::string> rows;
+                    auto lock = store->LockItems();
+                    for (int i = 0; i < store->GetItemCount(); ++i)
+                        rows.push_back(c.row(store->GetItem(i)));
+                    orders.push_back(rows);
+                }
+                EXPECT_EQ(orders[0], orders[1]);
+            }
+        }
+    }
+}
